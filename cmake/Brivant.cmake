@@ -1,0 +1,56 @@
+# Shared build rules: warnings, and one static library plus one test executable per area.
+
+add_library(brivant_warnings INTERFACE)
+target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(BRIVANT_WERROR)
+    target_compile_options(brivant_warnings INTERFACE -Werror)
+endif()
+
+set(BRIVANT_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources" CACHE PATH "The framework bundle")
+
+# brivant_area(<target> SOURCES_DIR <dir> INCLUDE_DIR <dir> TESTS_DIRS <dir>... [DEPS ...] [TEST_DEPS ...])
+# Sources and tests are picked up from their folders so that areas can grow independently.
+function(brivant_area target)
+    cmake_parse_arguments(A "" "SOURCES_DIR;INCLUDE_DIR" "TESTS_DIRS;DEPS;TEST_DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${A_SOURCES_DIR}/*.cpp")
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC "${A_INCLUDE_DIR}")
+        target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE brivant_warnings)
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE "${A_INCLUDE_DIR}")
+        target_link_libraries(${target} INTERFACE ${A_DEPS})
+    endif()
+
+    if(BRIVANT_TESTS AND A_TESTS_DIRS)
+        set(tests "")
+        foreach(dir IN LISTS A_TESTS_DIRS)
+            file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+            list(APPEND tests ${found})
+        endforeach()
+        if(tests)
+            add_executable(${target}_tests ${tests})
+            target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} brivant_test_support
+                                                          brivant_warnings GTest::gmock GTest::gtest_main)
+            gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+                                 PROPERTIES ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}")
+        endif()
+    endif()
+endfunction()
+
+# tests/support: fixtures shared by every test executable (temporary directories, the loopback server).
+function(brivant_add_test_support)
+    file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
+    if(sources)
+        add_library(brivant_test_support STATIC ${sources})
+        target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings)
+    else()
+        add_library(brivant_test_support INTERFACE)
+    endif()
+    if(sources)
+        target_include_directories(brivant_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+    else()
+        target_include_directories(brivant_test_support INTERFACE "${PROJECT_SOURCE_DIR}/tests")
+    endif()
+endfunction()

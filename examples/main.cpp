@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("brivant example host");
+    return 0;
+}
