@@ -49,7 +49,8 @@ void Dictionary::setObject(Id value, Id key) {
     if (!key) {
         Exception::raise(ExceptionName::invalidArgument, "key cannot be nil");
     }
-    store(indexOf(*key), std::move(value), std::move(key));
+    auto index = indexOf(*key);
+    store(index, std::move(value), std::move(key));
 }
 
 void Dictionary::setObject(Id value, std::string_view key) {

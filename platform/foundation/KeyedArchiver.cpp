@@ -191,10 +191,10 @@ std::expected<Id, Error> KeyedUnarchiver::unarchivedObject(const Data& data, Cla
     if (archive.is_discarded()) {
         return std::unexpected(corruptError("the data is not a keyed archive"));
     }
-    return unarchivedObject(archive, allowed);
+    return unarchivedObjectFromJson(archive, allowed);
 }
 
-std::expected<Id, Error> KeyedUnarchiver::unarchivedObject(const Json& archive, Classes allowed) {
+std::expected<Id, Error> KeyedUnarchiver::unarchivedObjectFromJson(const Json& archive, Classes allowed) {
     auto field = [&](std::string_view name) -> const Json* {
         if (!archive.is_object()) {
             return nullptr;
@@ -267,7 +267,7 @@ Id KeyedUnarchiver::decodeValue(const Json& json, std::string_view key, Classes 
         return makeString(json.get<std::string>());
     }
     auto ref = json.is_object() ? json.find("$ref") : json.end();
-    if (ref == json.end() || !ref->is_number_unsigned()) {
+    if (ref == json.end() || !ref->is_number_integer() || ref->get<std::int64_t>() < 0) {
         failWrongType(key, "an object");
         return nullptr;
     }

@@ -63,11 +63,15 @@ public:
     static std::expected<Id, Error> unarchivedObject(const Data& data, std::initializer_list<const Class*> allowed) {
         return unarchivedObject(data, Classes(allowed.begin(), allowed.size()));
     }
-    static std::expected<Id, Error> unarchivedObject(const Json& archive, Classes allowed);
+    static std::expected<Id, Error> unarchivedObjectFromJson(const Json& archive, Classes allowed);
     // The root must be a T; further classes may be allowed for the objects inside it.
     template <class T>
-    static std::expected<std::shared_ptr<T>, Error>
-    unarchivedObjectOfClass(const Data& data, std::initializer_list<const Class*> more = {});
+    static std::expected<std::shared_ptr<T>, Error> unarchivedObjectOfClass(const Data& data, Classes more = {});
+    template <class T>
+    static std::expected<std::shared_ptr<T>, Error> unarchivedObjectOfClass(const Data& data,
+                                                                            std::initializer_list<const Class*> more) {
+        return unarchivedObjectOfClass<T>(data, Classes(more.begin(), more.size()));
+    }
 
     bool containsValueForKey(std::string_view key) const;
 
@@ -117,8 +121,7 @@ private:
 };
 
 template <class T>
-std::expected<std::shared_ptr<T>, Error>
-KeyedUnarchiver::unarchivedObjectOfClass(const Data& data, std::initializer_list<const Class*> more) {
+std::expected<std::shared_ptr<T>, Error> KeyedUnarchiver::unarchivedObjectOfClass(const Data& data, Classes more) {
     std::vector<const Class*> allowed{&T::staticClass()};
     allowed.insert(allowed.end(), more.begin(), more.end());
     auto object = unarchivedObject(data, Classes(allowed));
