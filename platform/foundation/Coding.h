@@ -409,7 +409,9 @@ private:
 // ---- implementation of the templates ----
 
 template <class T> void Encoder::encode(const T& value) {
-    if constexpr (std::is_same_v<T, bool> || detail::isInteger<T>) {
+    if constexpr (std::is_same_v<T, Json>) {
+        encodeJson(value);
+    } else if constexpr (std::is_same_v<T, bool> || detail::isInteger<T>) {
         *value_ = value;
     } else if constexpr (std::is_same_v<T, double>) {
         encodeDouble(value);
@@ -419,8 +421,6 @@ template <class T> void Encoder::encode(const T& value) {
         *value_ = base64EncodedString(value);
     } else if constexpr (std::is_same_v<T, Date>) {
         encodeDate(value);
-    } else if constexpr (std::is_same_v<T, Json>) {
-        encodeJson(value);
     } else if constexpr (detail::isOptional<T>) {
         if (value) {
             encode(*value);

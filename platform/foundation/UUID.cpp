@@ -2,8 +2,11 @@
 
 #include "foundation/Coding.h"
 
-#include <random>
+#include <cerrno>
 #include <string_view>
+#include <system_error>
+
+#include <sys/random.h>
 
 namespace fnd {
 namespace {
@@ -28,12 +31,14 @@ bool isDashPosition(std::size_t index) {
 } // namespace
 
 UUID::UUID() {
-    // random_device reads the kernel's random source on this platform.
-    std::random_device source;
-    for (std::size_t i = 0; i < bytes_.size(); i += 4) {
-        std::uint32_t word = source();
-        for (std::size_t j = 0; j < 4; ++j) {
-            bytes_[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+    // The kernel's random source; getrandom blocks only until it is seeded at boot.
+    std::size_t filled = 0;
+    while (filled < bytes_.size()) {
+        ssize_t got = getrandom(bytes_.data() + filled, bytes_.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "getrandom");
         }
     }
     bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);

@@ -28,6 +28,7 @@ TEST(StringFormat, IntegersAndPositionsMix) {
     EXPECT_EQ(fnd::formatString("%lu/%ld", {12, 100}), "12/100");
     EXPECT_EQ(fnd::formatString("%d items", {-3}), "-3 items");
     EXPECT_EQ(fnd::formatString("%2$@ before %1$@", {"b", "a"}), "a before b");
+    EXPECT_EQ(fnd::formatString("%2$ld of %1$lu, then %@", {3, 4}), "4 of 3, then 3");
     EXPECT_EQ(fnd::formatString("%@ is %ld", {std::string("x"), 42L}), "x is 42");
     // A text holding a placeholder is written as it is, never formatted again.
     EXPECT_EQ(fnd::formatString("[%@]", {"%@ %d"}), "[%@ %d]");
