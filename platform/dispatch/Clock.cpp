@@ -54,8 +54,9 @@ private:
                 changed_.wait(lock);
                 continue;
             }
-            if (agenda_.top().deadline > now()) {
-                changed_.wait_until(lock, agenda_.top().deadline);
+            if (const auto deadline = agenda_.top().deadline; deadline > now()) {
+                // A copy: wait_until reads it again after waking, when the agenda may have been reallocated.
+                changed_.wait_until(lock, deadline);
                 continue;
             }
             Entry entry = std::move(const_cast<Entry&>(agenda_.top()));

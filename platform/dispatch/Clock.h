@@ -52,6 +52,7 @@ private:
 };
 
 // Makes `clock` the current clock for its scope: `dispatch::ManualClock clock; dispatch::ClockOverride use(clock);`
+// The clock must outlive the override.
 class ClockOverride {
 public:
     explicit ClockOverride(Clock& clock);

@@ -33,8 +33,8 @@ public:
     // Runs `work` as part of this queue and waits for it. On a serial queue the caller's thread runs it once the
     // queue's earlier work is done; on the main queue from the main thread it runs inline. Calling sync on the serial
     // queue that is running the caller deadlocks, as on the platform.
-    template <class F> std::invoke_result_t<F&> sync(F&& work) const {
-        using Result = std::invoke_result_t<F&>;
+    template <class F> std::decay_t<std::invoke_result_t<F&>> sync(F&& work) const {
+        using Result = std::decay_t<std::invoke_result_t<F&>>;
         if constexpr (std::is_void_v<Result>) {
             syncVoid([&work] { work(); });
         } else {
