@@ -73,6 +73,13 @@ std::unexpected<Error> failure(int errorNumber, const fs::path& path, bool writi
     return std::unexpected(FileError::fromErrno(errorNumber, path, writing));
 }
 
+std::expected<void, Error> outcome(const std::error_code& ec, const fs::path& written) {
+    if (ec) {
+        return failure(ec.value(), written, true);
+    }
+    return {};
+}
+
 // Creates the missing directories of the path with the mode; existing ones are left alone.
 int makeDirectories(const fs::path& path, mode_t mode) {
     fs::path partial;
@@ -92,6 +99,17 @@ int makeDirectories(const fs::path& path, mode_t mode) {
 bool itemExists(const fs::path& path) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(path, ignored));
+}
+
+// Copying and moving need a source and never replace a destination.
+std::expected<void, Error> canTransfer(const fs::path& from, const fs::path& to) {
+    if (!itemExists(from)) {
+        return failure(ENOENT, from, false);
+    }
+    if (itemExists(to)) {
+        return failure(EEXIST, to, true);
+    }
+    return {};
 }
 
 bool writeAll(int fd, const Data& contents) {
@@ -300,33 +318,21 @@ std::expected<void, Error> FileManager::removeItem(const Path& path) {
     }
     std::error_code ec;
     fs::remove_all(path, ec);
-    if (ec) {
-        return failure(ec.value(), path, true);
-    }
-    return {};
+    return outcome(ec, path);
 }
 
 std::expected<void, Error> FileManager::copyItem(const Path& from, const Path& to) {
-    if (!itemExists(from)) {
-        return failure(ENOENT, from, false);
-    }
-    if (itemExists(to)) {
-        return failure(EEXIST, to, true);
+    if (auto ready = canTransfer(from, to); !ready) {
+        return ready;
     }
     std::error_code ec;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) {
-        return failure(ec.value(), to, true);
-    }
-    return {};
+    return outcome(ec, to);
 }
 
 std::expected<void, Error> FileManager::moveItem(const Path& from, const Path& to) {
-    if (!itemExists(from)) {
-        return failure(ENOENT, from, false);
-    }
-    if (itemExists(to)) {
-        return failure(EEXIST, to, true);
+    if (auto ready = canTransfer(from, to); !ready) {
+        return ready;
     }
     if (::rename(from.c_str(), to.c_str()) == 0) {
         return {};

@@ -104,6 +104,10 @@ fs::path preferencesDirectory() {
     return FileManager::defaultManager()->libraryDirectory() / "Preferences";
 }
 
+template <class T> std::optional<T> readAs(const std::optional<Json>& value, bool (Json::*isKind)() const noexcept) {
+    return value && ((*value).*isKind)() ? std::optional<T>(value->get<T>()) : std::nullopt;
+}
+
 std::mutex registryMutex;
 std::map<fs::path, std::weak_ptr<UserDefaults>> registry;
 std::shared_ptr<UserDefaults> currentStandard;
@@ -164,42 +168,32 @@ std::optional<Json> UserDefaults::objectForKey(const std::string& key) const {
 }
 
 std::optional<bool> UserDefaults::boolForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_boolean() ? std::optional(value->get<bool>()) : std::nullopt;
+    return readAs<bool>(objectForKey(key), &Json::is_boolean);
 }
 
 std::optional<std::int64_t> UserDefaults::integerForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_number_integer() ? std::optional(value->get<std::int64_t>()) : std::nullopt;
+    return readAs<std::int64_t>(objectForKey(key), &Json::is_number_integer);
 }
 
 std::optional<double> UserDefaults::doubleForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_number() ? std::optional(value->get<double>()) : std::nullopt;
+    return readAs<double>(objectForKey(key), &Json::is_number);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_string() ? std::optional(value->get<std::string>()) : std::nullopt;
+    return readAs<std::string>(objectForKey(key), &Json::is_string);
 }
 
 std::optional<Data> UserDefaults::dataForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    if (!value || !value->is_binary()) {
-        return std::nullopt;
-    }
-    const auto& bytes = value->get_binary();
-    return Data(bytes.begin(), bytes.end());
+    auto bytes = readAs<Json::binary_t>(objectForKey(key), &Json::is_binary);
+    return bytes ? std::optional<Data>(Data(bytes->begin(), bytes->end())) : std::nullopt;
 }
 
 std::optional<Json> UserDefaults::arrayForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_array() ? value : std::nullopt;
+    return readAs<Json>(objectForKey(key), &Json::is_array);
 }
 
 std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) const {
-    auto value = objectForKey(key);
-    return value && value->is_object() ? value : std::nullopt;
+    return readAs<Json>(objectForKey(key), &Json::is_object);
 }
 
 void UserDefaults::set(const std::string& key, Json value) {
