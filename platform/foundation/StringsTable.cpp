@@ -1,6 +1,7 @@
 #include "foundation/StringsTable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fmt/format.h>
 
 namespace fnd {
@@ -31,16 +32,9 @@ bool isUnquotedCharacter(char c) {
 }
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto at = std::string_view("0123456789abcdef").find(lower);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 class Parser {

@@ -14,16 +14,11 @@ namespace {
 // key that starts with "$" gains another "$", so a tag can never be mistaken for a stored dictionary.
 constexpr std::string_view dataTag = "$data";
 constexpr std::string_view realTag = "$real";
-constexpr std::string_view hexDigits = "0123456789abcdef";
 
 Json encodeForFile(const Json& value) {
     if (value.is_binary()) {
-        std::string hex;
-        for (std::uint8_t byte : value.get_binary()) {
-            hex += hexDigits[byte >> 4];
-            hex += hexDigits[byte & 0xF];
-        }
-        return Json{{std::string(dataTag), hex}};
+        const auto& bytes = value.get_binary();
+        return Json{{std::string(dataTag), base64EncodedString(Data(bytes.begin(), bytes.end()))}};
     }
     if (value.is_number_float() && !std::isfinite(value.get<double>())) {
         double number = value.get<double>();
@@ -51,17 +46,10 @@ std::optional<Json> decodeTag(const Json& value) {
         return std::nullopt;
     }
     const std::string& text = value.begin().value().get_ref<const std::string&>();
-    if (value.begin().key() == dataTag && text.size() % 2 == 0) {
-        Json::binary_t bytes;
-        for (std::size_t i = 0; i < text.size(); i += 2) {
-            auto high = hexDigits.find(text[i]);
-            auto low = hexDigits.find(text[i + 1]);
-            if (high == std::string_view::npos || low == std::string_view::npos) {
-                return std::nullopt;
-            }
-            bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    if (value.begin().key() == dataTag) {
+        if (auto bytes = dataFromBase64(text)) {
+            return Json::binary(Json::binary_t(std::move(*bytes)));
         }
-        return Json::binary(std::move(bytes));
     }
     if (value.begin().key() == realTag) {
         static const std::map<std::string, double> reals{{"nan", std::numeric_limits<double>::quiet_NaN()},
