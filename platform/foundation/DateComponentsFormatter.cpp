@@ -104,6 +104,9 @@ std::optional<std::string> DateComponentsFormatter::string(double timeInterval) 
         }
         // A small tolerance keeps 0.3 s from reading as 299999999 ns.
         const double count = std::floor(rest / unit.seconds + 1e-9);
+        if (count >= 9.2e18) {
+            return std::nullopt;
+        }
         rest = std::max(0.0, rest - count * unit.seconds);
         amounts.push_back({&unit, static_cast<std::int64_t>(count)});
     }

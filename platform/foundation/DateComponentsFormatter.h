@@ -29,14 +29,14 @@ public:
     void setAllowedUnits(std::vector<Calendar::Component> units);
     ZeroFormattingBehavior zeroFormattingBehavior() const { return zeroFormattingBehavior_; }
     void setZeroFormattingBehavior(ZeroFormattingBehavior behavior) { zeroFormattingBehavior_ = behavior; }
-    // 0: no limit. The largest non-zero units are kept; the rest is dropped, not rounded.
+    // Full style only; 0: no limit. The largest units shown are kept; the rest is dropped, not rounded.
     int maximumUnitCount() const { return maximumUnitCount_; }
     void setMaximumUnitCount(int count) { maximumUnitCount_ = count; }
     // The language of the unit names.
     const Locale& locale() const { return locale_; }
     void setLocale(Locale locale) { locale_ = std::move(locale); }
 
-    // Absent for NaN or infinity, or when no unit is allowed.
+    // Absent for NaN, infinity or a count beyond 64 bits, or when no unit is allowed.
     std::optional<std::string> string(double timeInterval) const;
     // The allowed fields present in the components, as a length of time.
     std::optional<std::string> string(const DateComponents& components) const;

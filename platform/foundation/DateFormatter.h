@@ -13,7 +13,8 @@
 namespace fnd {
 
 // Formats dates as text and reads them back, by a fixed pattern ("yyyy-MM-dd'T'HH:mm:ssZ") or by date and time
-// styles, in a locale, calendar and time zone. Patterns are ICU's date patterns. Safe to use from several threads.
+// styles, in a locale, calendar and time zone. Patterns are ICU's date patterns. Formatting and reading may run on
+// several threads at once; changing a setting may not.
 class DateFormatter {
 public:
     enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };

@@ -74,6 +74,9 @@ bool literal(std::string_view text, std::size_t& position, char expected) {
 } // namespace
 
 std::string ISO8601DateFormatter::string(Date date) const {
+    if (!(std::fabs(date.timeIntervalSince1970()) < 1e14)) {
+        return {};
+    }
     const auto wholeSeconds = static_cast<std::int64_t>(std::floor(date.timeIntervalSince1970()));
     const int offset = timeZone_.secondsFromGMT(date);
     const std::int64_t local = wholeSeconds + offset;

@@ -17,6 +17,7 @@ public:
     const TimeZone& timeZone() const { return timeZone_; }
     void setTimeZone(TimeZone zone) { timeZone_ = std::move(zone); }
 
+    // The empty text for a date that is not finite or lies millions of years away.
     std::string string(Date date) const;
     std::optional<Date> date(std::string_view text) const;
 

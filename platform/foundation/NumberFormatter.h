@@ -11,7 +11,7 @@ namespace fnd {
 
 // Formats numbers as text and reads them back, for one locale, in the decimal or the currency style.
 // Settings not set explicitly follow the locale, the style and the currency; explicit ones are kept when those change.
-// Reading and formatting may run on several threads at once; changing a setting may not.
+// Formatting and reading may run on several threads at once; changing a setting may not.
 class NumberFormatter {
 public:
     enum class Style { decimal, currency };

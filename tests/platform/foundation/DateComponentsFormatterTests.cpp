@@ -64,6 +64,8 @@ TEST(DateComponentsFormatter, ComponentsAndUnformattableIntervals) {
     EXPECT_EQ(formatter.string(fnd::DateComponents{.minute = 65}), "01:05");
     EXPECT_EQ(formatter.string(NAN), std::nullopt);
     EXPECT_EQ(formatter.string(INFINITY), std::nullopt);
+    formatter.setAllowedUnits({Component::second, Component::nanosecond});
+    EXPECT_EQ(formatter.string(1e300), std::nullopt);
     formatter.setAllowedUnits({});
     EXPECT_EQ(formatter.string(60), std::nullopt);
 }

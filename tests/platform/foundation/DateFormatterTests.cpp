@@ -126,6 +126,8 @@ TEST(ISO8601DateFormatter, WritesUtcWithZAndReadsInternetDateTimes) {
         EXPECT_EQ(formatter.date(text), date) << text;
     }
     EXPECT_EQ(formatter.string(july2001.addingTimeInterval(0.9)), "2001-07-04T12:34:56Z") << "whole seconds";
+    EXPECT_EQ(formatter.string(Date(1e300)), "");
+    EXPECT_EQ(formatter.string(Date(NAN)), "");
     EXPECT_EQ(formatter.date("2001-07-04T14:34:56+02:00"), july2001);
     EXPECT_EQ(formatter.date("2001-07-04T02:04:56-10:30"), july2001);
 }
