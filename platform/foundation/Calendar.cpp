@@ -66,7 +66,7 @@ std::optional<Date> timeOf(const icu::Calendar& calendar, double extraSeconds) {
     if (U_FAILURE(status)) {
         return std::nullopt;
     }
-    return icusupport::fromUDate(millis).addingTimeInterval(extraSeconds);
+    return Date(icusupport::fromUDate(millis).timeIntervalSinceReferenceDate() + extraSeconds);
 }
 
 } // namespace

@@ -1,38 +1,38 @@
 #pragma once
 
-#include <chrono>
 #include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace fnd {
 
-using TimeInterval = double;
-
-// A point in time: seconds since the reference date 2001-01-01 00:00:00 UTC.
+// A point in time: seconds since the platform's reference date, 2001-01-01 00:00:00 UTC.
 class Date {
 public:
-    static constexpr TimeInterval timeIntervalBetween1970AndReferenceDate = 978307200.0;
+    // Seconds from 1970-01-01 00:00:00 UTC to the reference date.
+    static constexpr double referenceDateSince1970 = 978307200.0;
 
     constexpr Date() = default;
-    constexpr explicit Date(TimeInterval timeIntervalSinceReferenceDate) : interval_(timeIntervalSinceReferenceDate) {}
+    constexpr explicit Date(double timeIntervalSinceReferenceDate) : seconds_(timeIntervalSinceReferenceDate) {}
 
-    static Date now() {
-        using namespace std::chrono;
-        auto since1970 = duration<double>(system_clock::now().time_since_epoch()).count();
-        return fromTimeIntervalSince1970(since1970);
-    }
-    static constexpr Date fromTimeIntervalSince1970(TimeInterval interval) {
-        return Date(interval - timeIntervalBetween1970AndReferenceDate);
-    }
+    static Date now();
+    static constexpr Date fromTimeIntervalSince1970(double seconds) { return Date(seconds - referenceDateSince1970); }
 
-    constexpr TimeInterval timeIntervalSinceReferenceDate() const { return interval_; }
-    constexpr TimeInterval timeIntervalSince1970() const { return interval_ + timeIntervalBetween1970AndReferenceDate; }
-    constexpr TimeInterval timeIntervalSince(Date other) const { return interval_ - other.interval_; }
-    constexpr Date addingTimeInterval(TimeInterval interval) const { return Date(interval_ + interval); }
+    constexpr double timeIntervalSinceReferenceDate() const { return seconds_; }
+    constexpr double timeIntervalSince1970() const { return seconds_ + referenceDateSince1970; }
 
     constexpr auto operator<=>(const Date&) const = default;
 
 private:
-    TimeInterval interval_ = 0;
+    double seconds_ = 0;
 };
+
+// The ISO 8601 internet date-time in UTC, whole seconds, suffix "Z": "2024-03-01T12:30:05Z".
+// Fractions of a second are dropped (rounded down).
+std::string iso8601String(Date date);
+
+// Reads an ISO 8601 internet date-time without fractional seconds: "Z" or a "+hh:mm"/"-hh:mm" offset.
+std::optional<Date> dateFromISO8601(std::string_view text);
 
 } // namespace fnd

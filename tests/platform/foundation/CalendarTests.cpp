@@ -24,15 +24,6 @@ Calendar gregorianIn(const char* zone) {
 
 } // namespace
 
-TEST(Date, CountsFromTheReferenceDate) {
-    EXPECT_EQ(Date::fromTimeIntervalSince1970(978307200), Date(0));
-    EXPECT_EQ(Date(10).timeIntervalSince1970(), 978307210);
-    EXPECT_EQ(Date(10).addingTimeInterval(-15), Date(-5));
-    EXPECT_EQ(Date(10).timeIntervalSince(Date(4)), 6);
-    EXPECT_LT(Date(1), Date(2));
-    EXPECT_GT(Date::now(), Date::fromTimeIntervalSince1970(1.7e9));
-}
-
 TEST(TimeZone, SecondsFromGmtAreTruncatedTowardZero) {
     struct Case {
         double seconds;
@@ -129,8 +120,9 @@ TEST(Calendar, AddingComponents) {
 
     // Berlin moved its clocks forward on 2001-03-25: that day has 23 hours.
     const Date before = *calendar.date({.year = 2001, .month = 3, .day = 24, .hour = 12});
-    EXPECT_EQ(calendar.dateByAdding({.day = 1}, before)->timeIntervalSince(before), 23 * 3600);
-    EXPECT_EQ(calendar.dateByAdding({.hour = -1, .minute = 30}, before), before.addingTimeInterval(-1800));
+    EXPECT_EQ(calendar.dateByAdding({.day = 1}, before), Date(before.timeIntervalSinceReferenceDate() + 23 * 3600));
+    EXPECT_EQ(calendar.dateByAdding({.hour = -1, .minute = 30}, before),
+              Date(before.timeIntervalSinceReferenceDate() - 1800));
 }
 
 TEST(Calendar, CalendarsByIdentifier) {

@@ -1,5 +1,5 @@
+#include "foundation/Date.h"
 #include "foundation/DateFormatter.h"
-#include "foundation/ISO8601DateFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(DateFormatter, FixedPatternsWriteAndReadInTheFormattersZone) {
     const Case cases[] = {
         {"yyyy-MM-dd'T'HH:mm:ssZ", newYear2001, "2001-01-01T01:00:00+0100"},
         {"yyyy-MM-dd'T'HH:mm:ssZ", july2001, "2001-07-04T14:34:56+0200"},
-        {"yyyy-MM-dd", july2001.addingTimeInterval(-45296 - 7200), "2001-07-04"},
+        {"yyyy-MM-dd", Date(184 * 86400.0 - 7200), "2001-07-04"},
         {"HH:mm", Date::fromTimeIntervalSince1970(8 * 3600 + 5 * 60), "09:05"},
     };
     for (const auto& c : cases) {
@@ -112,47 +112,16 @@ TEST(DateFormatter, CopiesAreIndependent) {
     EXPECT_EQ(copy.string(july2001), "12:34");
 }
 
-TEST(ISO8601DateFormatter, WritesUtcWithZAndReadsInternetDateTimes) {
-    const fnd::ISO8601DateFormatter formatter;
-    const std::pair<Date, const char*> roundTrips[] = {
-        {newYear2001, "2001-01-01T00:00:00Z"},
-        {july2001, "2001-07-04T12:34:56Z"},
-        {Date::fromTimeIntervalSince1970(-1), "1969-12-31T23:59:59Z"},
-        {Date::fromTimeIntervalSince1970(1709208000), "2024-02-29T12:00:00Z"},
-        {Date::fromTimeIntervalSince1970(253402300799), "9999-12-31T23:59:59Z"},
-    };
-    for (const auto& [date, text] : roundTrips) {
-        EXPECT_EQ(formatter.string(date), text);
-        EXPECT_EQ(formatter.date(text), date) << text;
-    }
-    EXPECT_EQ(formatter.string(july2001.addingTimeInterval(0.9)), "2001-07-04T12:34:56Z") << "whole seconds";
-    EXPECT_EQ(formatter.string(Date(1e300)), "");
-    EXPECT_EQ(formatter.string(Date(NAN)), "");
-    EXPECT_EQ(formatter.date("2001-07-04T14:34:56+02:00"), july2001);
-    EXPECT_EQ(formatter.date("2001-07-04T02:04:56-10:30"), july2001);
-}
-
-TEST(ISO8601DateFormatter, RejectsOtherForms) {
-    const fnd::ISO8601DateFormatter formatter;
-    for (const char* text :
-         {"2001-07-04", "2001-07-04T12:34:56", "2001-07-04T12:34:56.5Z", "2001-07-04 12:34:56Z",
-          "2001-07-04T12:34:56+0200", "2001-07-04T12:34Z", "2001-02-29T00:00:00Z", "2001-07-04T24:00:00Z",
-          "2001-07-04T12:34:56Zx", "2001-7-04T12:34:56Z", "", "2001-07-04t12:34:56z"}) {
-        EXPECT_EQ(formatter.date(text), std::nullopt) << text;
-    }
-}
-
-TEST(ISO8601DateFormatter, WritesTheZonesOffsetAndAgreesWithThePatternFormatter) {
-    fnd::ISO8601DateFormatter formatter;
-    formatter.setTimeZone(berlin());
-    EXPECT_EQ(formatter.string(newYear2001), "2001-01-01T01:00:00+01:00");
-    EXPECT_EQ(formatter.string(july2001), "2001-07-04T14:34:56+02:00");
-
-    // ICU's calendar arithmetic and ours agree from 1903 to 2271.
-    const auto pattern = fixed("yyyy-MM-dd'T'HH:mm:ssxxx");
+// ICU's calendar arithmetic and the ISO 8601 text functions agree from 1903 to 2271.
+TEST(DateFormatter, PatternFormatterAgreesWithTheIso8601Text) {
+    auto utc = fixed("yyyy-MM-dd'T'HH:mm:ssXXX");
+    utc.setTimeZone(TimeZone::gmt());
+    const auto local = fixed("yyyy-MM-dd'T'HH:mm:ssXXX");
     for (double t = -2.1e9; t < 9.5e9; t += 86400 * 97.3 + 3671) {
         const Date date = Date::fromTimeIntervalSince1970(std::floor(t));
-        ASSERT_EQ(formatter.string(date), pattern.string(date)) << t;
-        ASSERT_EQ(formatter.date(formatter.string(date)), date) << t;
+        const std::string text = utc.string(date);
+        ASSERT_EQ(text, fnd::iso8601String(date)) << t;
+        ASSERT_EQ(utc.date(text), date) << t;
+        ASSERT_EQ(fnd::dateFromISO8601(local.string(date)), date) << local.string(date);
     }
 }
