@@ -1,5 +1,7 @@
 #include "foundation/Locale.h"
 
+#include "foundation/NotificationCenter.h"
+
 #include "foundation/IcuSupport.h"
 #include "foundation/PreferredLanguages.h"
 
@@ -15,8 +17,6 @@ namespace {
 
 std::mutex currentMutex;
 std::optional<Locale> currentOverride;
-std::map<Locale::ObserverToken, std::function<void()>> observers;
-Locale::ObserverToken nextToken = 1;
 
 std::string localeIdentifierFromEnvironment() {
     for (const char* name : {"LC_ALL", "LANG"}) {
@@ -81,30 +81,11 @@ Locale Locale::autoupdatingCurrent() {
 }
 
 void Locale::setCurrent(std::optional<Locale> locale) {
-    std::vector<std::function<void()>> toCall;
     {
         std::lock_guard lock(currentMutex);
         currentOverride = locale ? std::optional<Locale>(Locale(locale->identifier())) : std::nullopt;
-        for (const auto& [token, observer] : observers) {
-            toCall.push_back(observer);
-        }
     }
-    // Outside the lock: an observer may read the current locale or unregister itself.
-    for (const auto& observer : toCall) {
-        observer();
-    }
-}
-
-Locale::ObserverToken Locale::addCurrentLocaleObserver(std::function<void()> observer) {
-    std::lock_guard lock(currentMutex);
-    ObserverToken token = nextToken++;
-    observers.emplace(token, std::move(observer));
-    return token;
-}
-
-void Locale::removeCurrentLocaleObserver(ObserverToken token) {
-    std::lock_guard lock(currentMutex);
-    observers.erase(token);
+    NotificationCenter::defaultCenter()->post(std::string(currentLocaleDidChangeNotification));
 }
 
 std::vector<std::string> Locale::preferredLanguages() {

@@ -13,7 +13,8 @@ namespace fnd {
 // Any identifier makes a locale; one that names nothing known behaves like the root locale.
 class Locale {
 public:
-    using ObserverToken = std::uint64_t;
+    // Posted on the default notification centre, on the changing thread, after the current locale changed.
+    static constexpr std::string_view currentLocaleDidChangeNotification = "NSCurrentLocaleDidChangeNotification";
 
     explicit Locale(std::string identifier);
 
@@ -22,11 +23,8 @@ public:
     static Locale current();
     // A locale that is always the current one, also after later changes.
     static Locale autoupdatingCurrent();
-    // Replaces the current locale (nullopt: back to the environment's) and then calls every observer.
+    // Replaces the current locale (nullopt: back to the environment's) and then posts the change notification.
     static void setCurrent(std::optional<Locale> locale);
-    // Called, on the thread that changes the current locale, after each change.
-    static ObserverToken addCurrentLocaleObserver(std::function<void()> observer);
-    static void removeCurrentLocaleObserver(ObserverToken token);
     // The user's preferred language tags, most preferred first.
     static std::vector<std::string> preferredLanguages();
 

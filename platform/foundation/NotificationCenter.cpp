@@ -51,6 +51,23 @@ void NotificationCenter::removeObserver(const void* observer) {
     }
 }
 
+rx::AnyPublisher<Notification, rx::Never> NotificationCenter::publisher(std::string name, const void* sender) {
+    std::weak_ptr<NotificationCenter> weakCenter = weak_from_this();
+    return rx::AnyPublisher<Notification, rx::Never>(
+        [weakCenter, name = std::move(name), sender](rx::Observer<Notification, rx::Never> observer) {
+            auto center = weakCenter.lock();
+            if (!center) {
+                return rx::AnyCancellable();
+            }
+            Token token = center->addObserver(name, sender, std::move(observer.receive));
+            return rx::AnyCancellable([weakCenter, token] {
+                if (auto center = weakCenter.lock()) {
+                    center->removeObserver(token);
+                }
+            });
+        });
+}
+
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<Entry>> receivers;
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reactive/Publisher.h"
+
 #include <any>
 #include <atomic>
 #include <cstdint>
@@ -29,7 +31,7 @@ struct Notification {
 // Broadcasts notifications by name. Delivery is synchronous, on the posting thread, in the order the observers were
 // added. Observers may be added and removed from any thread, also from inside a delivery: one removed during a post
 // is not called after its removal, one added during a post first hears the next one.
-class NotificationCenter {
+class NotificationCenter : public std::enable_shared_from_this<NotificationCenter> {
 public:
     using Block = std::function<void(const Notification&)>;
 
@@ -66,6 +68,10 @@ public:
     void removeObserver(Token token);
     // Removes every registration made with this observer object.
     void removeObserver(const void* observer);
+
+    // The notifications of the name (from the sender, or any when nullptr) as a stream that never ends; cancelling
+    // the subscription removes the observer. The centre is held weakly.
+    rx::AnyPublisher<Notification, rx::Never> publisher(std::string name, const void* sender = nullptr);
 
     void post(const Notification& notification);
     void post(std::string name, const void* sender = nullptr, std::map<std::string, std::any> userInfo = {});

@@ -1,4 +1,5 @@
 #include "foundation/Locale.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/PreferredLanguages.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +93,12 @@ TEST_F(CurrentLocale, SettingTheCurrentLocaleMovesAutoupdatingLocalesAndNotifies
     const Locale following = Locale::autoupdatingCurrent();
     int calls = 0;
     std::string seen;
-    const auto token = Locale::addCurrentLocaleObserver([&] {
-        ++calls;
-        seen = Locale::current().identifier();
-    });
+    auto center = fnd::NotificationCenter::defaultCenter();
+    const auto token = center->addObserver(std::string(Locale::currentLocaleDidChangeNotification), nullptr,
+                                           [&](const fnd::Notification&) {
+                                               ++calls;
+                                               seen = Locale::current().identifier();
+                                           });
 
     Locale::setCurrent(Locale("de_CH"));
 
@@ -107,7 +110,7 @@ TEST_F(CurrentLocale, SettingTheCurrentLocaleMovesAutoupdatingLocalesAndNotifies
     EXPECT_TRUE(following.isAutoupdating());
     EXPECT_NE(following, Locale("de_CH"));
 
-    Locale::removeCurrentLocaleObserver(token);
+    center->removeObserver(token);
     Locale::setCurrent(Locale("it_IT"));
     EXPECT_EQ(calls, 1);
 }

@@ -108,6 +108,21 @@ TEST(NotificationCenter, MemberObserversAreWeakAndRemovableTogether) {
     center->post("a"); // a dead observer is skipped
 }
 
+TEST(NotificationCenter, PublisherFiltersBySenderAndStopsWhenCancelled) {
+    auto center = NotificationCenter::create();
+    int sender = 0;
+    std::vector<std::string> statuses;
+    auto subscription = center->publisher("reachability", &sender).sink([&](const Notification& notification) {
+        statuses.push_back(*notification.userInfoValue<std::string>("status"));
+    });
+    center->post("reachability", &sender, {{"status", std::string("online")}});
+    center->post("reachability", nullptr, {{"status", std::string("unknown")}});
+    center->post("reachability", &sender, {{"status", std::string("offline")}});
+    subscription.cancel();
+    center->post("reachability", &sender, {{"status", std::string("online")}});
+    EXPECT_EQ(statuses, (std::vector<std::string>{"online", "offline"}));
+}
+
 TEST(NotificationCenter, DefaultCenterIsOneAndConcurrentUseIsSafe) {
     EXPECT_EQ(NotificationCenter::defaultCenter(), NotificationCenter::defaultCenter());
     auto center = NotificationCenter::create();
