@@ -11,7 +11,8 @@
 namespace fnd {
 
 // An immutable object holding one value of a value type; see ValueTraits in ClassBuilder.h. The class is named
-// by the traits, so each boxed type is its own registered class.
+// by the traits, so each boxed type is its own registered class. Only a blank instance made for decoding is
+// without a value, until its coder gives it one.
 template <class T> class Boxed final : public Subclass<Boxed<T>, Object> {
 public:
     using Traits = ValueTraits<T>;
@@ -21,31 +22,45 @@ public:
 
     static std::shared_ptr<Boxed> make(T value) { return std::make_shared<Boxed>(std::move(value)); }
 
-    const T& value() const { return value_; }
+    const T& value() const { return *value_; }
 
     bool isEqual(const Object& other) const override {
-        return other.isMemberOf(Boxed::staticClass()) && static_cast<const Boxed&>(other).value_ == value_;
+        return other.isMemberOf(Boxed::staticClass()) && valuesEqual(*value_, *static_cast<const Boxed&>(other).value_);
     }
-    std::size_t hash() const override { return Traits::hash(value_); }
-    std::string description() const override { return Traits::description(value_); }
+    std::size_t hash() const override { return Traits::hash(*value_); }
+    std::string description() const override { return Traits::description(*value_); }
     Id copy() const override { return this->self(); }
     std::partial_ordering compare(const Object& other) const override {
-        if constexpr (requires { Traits::compare(value_, value_); }) {
+        if constexpr (requires { Traits::compare(*value_, *value_); }) {
             if (other.isMemberOf(Boxed::staticClass())) {
-                return Traits::compare(value_, static_cast<const Boxed&>(other).value_);
+                return Traits::compare(*value_, *static_cast<const Boxed&>(other).value_);
             }
         }
         return std::partial_ordering::unordered;
     }
     std::optional<std::string> stringValue() const override {
-        if constexpr (requires { Traits::stringValue(value_); }) {
-            return Traits::stringValue(value_);
+        if constexpr (requires { Traits::stringValue(*value_); }) {
+            return Traits::stringValue(*value_);
         } else {
             return std::nullopt;
         }
     }
-    void encodeWithCoder(KeyedArchiver& coder) const override { Traits::encode(value_, coder); }
-    void initWithCoder(KeyedUnarchiver& coder) override { value_ = Traits::decode(coder); }
+    void encodeWithCoder(KeyedArchiver& coder) const override { Traits::encode(*value_, coder); }
+    void initWithCoder(KeyedUnarchiver& coder) override {
+        value_ = Traits::decode(coder);
+        if (!value_) {
+            coder.failWithReason(std::string("cannot decode a value of class ") + std::string(Traits::className));
+        }
+    }
+
+    // Traits may define equal() for types without operator==.
+    static bool valuesEqual(const T& a, const T& b) {
+        if constexpr (requires { Traits::equal(a, b); }) {
+            return Traits::equal(a, b);
+        } else {
+            return a == b;
+        }
+    }
 
     static void describe(ClassBuilder<Boxed>& builder) {
         builder.name(std::string(Traits::className)).immutable();
@@ -55,7 +70,7 @@ public:
     }
 
 private:
-    T value_{};
+    std::optional<T> value_;
 };
 
 template <> struct ValueTraits<std::string> {
@@ -65,7 +80,7 @@ template <> struct ValueTraits<std::string> {
     static std::optional<std::string> stringValue(const std::string& value) { return value; }
     static std::partial_ordering compare(const std::string& a, const std::string& b) { return a <=> b; }
     static void encode(const std::string& value, KeyedArchiver& coder) { coder.encodeString("string", value); }
-    static std::string decode(KeyedUnarchiver& coder) { return coder.decodeString("string").value_or(""); }
+    static std::optional<std::string> decode(KeyedUnarchiver& coder) { return coder.decodeString("string"); }
 };
 
 template <> struct ValueTraits<Data> {
@@ -74,7 +89,7 @@ template <> struct ValueTraits<Data> {
     // "{length = 3, bytes = 0x616263}"
     static std::string description(const Data& value);
     static void encode(const Data& value, KeyedArchiver& coder) { coder.encodeBytes("bytes", value); }
-    static Data decode(KeyedUnarchiver& coder) { return coder.decodeBytes("bytes").value_or(Data{}); }
+    static std::optional<Data> decode(KeyedUnarchiver& coder) { return coder.decodeBytes("bytes"); }
 };
 
 // The platform's string object.

@@ -48,8 +48,9 @@ template <class T> class Boxed;
 //   static std::size_t hash(const T&);
 //   static std::string description(const T&);
 //   static void encode(const T&, KeyedArchiver&);
-//   static T decode(KeyedUnarchiver&);
+//   static std::optional<T> decode(KeyedUnarchiver&);      // nothing fails the decoding
 // and optionally
+//   static bool equal(const T&, const T&);                  // for types without operator==
 //   static std::optional<std::string> stringValue(const T&);
 //   static std::partial_ordering compare(const T&, const T&);
 //   static void properties(ClassBuilder<Boxed<T>>&);   // keys for key-value coding
@@ -228,8 +229,10 @@ struct PropertyType<std::weak_ptr<U>> {
     static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Strong::decode(coder, key); }
 };
 
+// A plain value: decoding leaves the member as it is when the archive has no value for it.
 template <BoxableValue T> struct PropertyType<T> {
     static constexpr PropertyKind kind = PropertyKind::object;
+    static constexpr bool keepsValueWhenMissing = true;
     static const Class* valueClass() { return &Boxed<T>::staticClass(); }
     static const Class* elementClass() { return nullptr; }
     static Id box(const T& value) { return std::make_shared<Boxed<T>>(value); }
@@ -243,7 +246,7 @@ template <BoxableValue T> struct PropertyType<T> {
         }
         return boxed->value();
     }
-    static bool equal(const T& a, const T& b) { return a == b; }
+    static bool equal(const T& a, const T& b) { return Boxed<T>::valuesEqual(a, b); }
     static std::size_t hash(const T& value) { return ValueTraits<T>::hash(value); }
     static T copied(const T& value) { return value; }
     static void encode(KeyedArchiver& coder, std::string_view key, const T& value) {
@@ -253,7 +256,7 @@ template <BoxableValue T> struct PropertyType<T> {
             coder.encodeObject(key, box(value));
         }
     }
-    static std::optional<T> decodeOptional(KeyedUnarchiver& coder, std::string_view key) {
+    static std::optional<T> decode(KeyedUnarchiver& coder, std::string_view key) {
         if constexpr (std::same_as<T, std::string>) {
             return coder.decodeString(key);
         } else {
@@ -261,7 +264,6 @@ template <BoxableValue T> struct PropertyType<T> {
             return boxed ? std::optional<T>(boxed->value()) : std::nullopt;
         }
     }
-    static T decode(KeyedUnarchiver& coder, std::string_view key) { return decodeOptional(coder, key).value_or(T{}); }
 };
 
 template <BoxableValue T> struct PropertyType<std::optional<T>> {
@@ -274,7 +276,9 @@ template <BoxableValue T> struct PropertyType<std::optional<T>> {
     static Value unbox(const Id& value, std::string_view key) {
         return value ? Value(Plain::unbox(value, key)) : std::nullopt;
     }
-    static bool equal(const Value& a, const Value& b) { return a == b; }
+    static bool equal(const Value& a, const Value& b) {
+        return a.has_value() == b.has_value() && (!a || Plain::equal(*a, *b));
+    }
     static std::size_t hash(const Value& value) { return value ? Plain::hash(*value) : 0; }
     static Value copied(const Value& value) { return value; }
     static void encode(KeyedArchiver& coder, std::string_view key, const Value& value) {
@@ -282,7 +286,7 @@ template <BoxableValue T> struct PropertyType<std::optional<T>> {
             Plain::encode(coder, key, *value);
         }
     }
-    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Plain::decodeOptional(coder, key); }
+    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Plain::decode(coder, key); }
 };
 
 // An array of objects of one class, boxed as an Array. Copies share the elements.
@@ -389,7 +393,13 @@ public:
         Type::encode(coder, key, read(object));
     }
     void decode(Object& object, KeyedUnarchiver& coder, std::string_view key) const override {
-        if constexpr (!readOnly) {
+        if constexpr (readOnly) {
+            return;
+        } else if constexpr (requires { Type::keepsValueWhenMissing; }) {
+            if (auto value = Type::decode(coder, key)) {
+                write(object, std::move(*value));
+            }
+        } else {
             write(object, Type::decode(coder, key));
         }
     }

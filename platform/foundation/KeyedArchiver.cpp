@@ -19,59 +19,6 @@ constexpr int archiveVersion = 1;
 constexpr std::string_view errorDomain = "NSCocoaErrorDomain";
 constexpr long readCorruptError = 4864;
 
-constexpr std::string_view base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64Encode(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t chunk = std::uint32_t(bytes[i]) << 16;
-        std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        if (n > 1) {
-            chunk |= std::uint32_t(bytes[i + 1]) << 8;
-        }
-        if (n > 2) {
-            chunk |= bytes[i + 2];
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            text += j <= n ? base64Alphabet[(chunk >> (18 - 6 * j)) & 63] : '=';
-        }
-    }
-    return text;
-}
-
-std::optional<Data> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) {
-        return std::nullopt;
-    }
-    Data bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        std::uint32_t chunk = 0;
-        int padding = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            char c = text[i + j];
-            std::uint32_t sextet = 0;
-            if (c == '=' && i + 4 == text.size() && j >= 2) {
-                ++padding;
-            } else if (auto pos = base64Alphabet.find(c); pos != std::string_view::npos && padding == 0) {
-                sextet = static_cast<std::uint32_t>(pos);
-            } else {
-                return std::nullopt;
-            }
-            chunk = (chunk << 6) | sextet;
-        }
-        bytes.push_back(std::uint8_t(chunk >> 16));
-        if (padding < 2) {
-            bytes.push_back(std::uint8_t(chunk >> 8));
-        }
-        if (padding < 1) {
-            bytes.push_back(std::uint8_t(chunk));
-        }
-    }
-    return bytes;
-}
-
 Error corruptError(std::string reason) {
     return Error(std::string(errorDomain), readCorruptError,
                  {{std::string(Error::localizedDescriptionKey), reason},
@@ -169,7 +116,7 @@ void KeyedArchiver::encodeString(std::string_view key, std::string_view value) {
     slot(key) = value;
 }
 void KeyedArchiver::encodeBytes(std::string_view key, std::span<const std::uint8_t> bytes) {
-    slot(key) = base64Encode(bytes);
+    slot(key) = base64EncodedString(Data(bytes.begin(), bytes.end()));
 }
 
 void KeyedArchiver::encodeObjects(std::string_view key, std::span<const Id> objects) {
@@ -434,7 +381,7 @@ std::optional<Data> KeyedUnarchiver::decodeBytes(std::string_view key) {
     if (!json) {
         return std::nullopt;
     }
-    auto bytes = json->is_string() ? base64Decode(json->get_ref<const std::string&>()) : std::nullopt;
+    auto bytes = json->is_string() ? dataFromBase64(json->get_ref<const std::string&>()) : std::nullopt;
     if (!bytes) {
         failWrongType(key, "bytes");
     }
