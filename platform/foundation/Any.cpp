@@ -5,6 +5,7 @@
 #include "foundation/Dictionary.h"
 #include "foundation/Null.h"
 #include "foundation/Number.h"
+#include "foundation/ValueObjects.h"
 
 #include <cmath>
 #include <fmt/format.h>
@@ -105,6 +106,16 @@ std::optional<std::string> Any::asString() const {
     return std::nullopt;
 }
 
+std::optional<Date> Any::asDate() const {
+    if (auto* value = getIf<Date>()) {
+        return *value;
+    }
+    if (auto* date = object() ? dynamic_cast<const Boxed<Date>*>(object()->get()) : nullptr) {
+        return date->value();
+    }
+    return std::nullopt;
+}
+
 std::optional<Any::List> Any::asList() const {
     if (auto* value = getIf<List>()) {
         return *value;
@@ -141,6 +152,7 @@ Id Any::toObject() const {
                           [](double value) -> Id { return Number::floating(value); },
                           [](float value) -> Id { return Number::float32(value); },
                           [](const std::string& value) -> Id { return makeString(value); },
+                          [](Date value) -> Id { return box(value); },
                           [](const List& value) -> Id {
                               std::vector<Id> elements;
                               elements.reserve(value.size());
@@ -170,6 +182,7 @@ std::optional<std::string> Any::stringValue() const {
                           [](double value) -> std::optional<std::string> { return floatingText(value); },
                           [](float value) -> std::optional<std::string> { return floatingText(value); },
                           [](const std::string& value) -> std::optional<std::string> { return value; },
+                          [](Date value) -> std::optional<std::string> { return iso8601String(value); },
                           [](const List& value) -> std::optional<std::string> {
                               std::string text;
                               for (std::size_t i = 0; i < value.size(); ++i) {
@@ -199,7 +212,8 @@ bool Any::isEncodable() const {
                                                  [](const auto& entry) { return entry.second.isEncodable(); });
                           },
                           [](const Id& value) {
-                              return value->isKindOf(Number::staticClass()) || value->isKindOf(String::staticClass());
+                              return value->isKindOf(Number::staticClass()) || value->isKindOf(String::staticClass()) ||
+                                     value->isKindOf(Boxed<Date>::staticClass());
                           },
                           [](const auto&) { return true; },
                       },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Date.h"
 #include "foundation/Object.h"
 
 #include <concepts>
@@ -14,8 +15,8 @@
 
 namespace fnd {
 
-// The language's native "any value": absent, a truth value, a 64-bit integer, a double, a float, a text, a list,
-// a map from text, or a platform object. It bridges to platform objects as the platform does: a native truth
+// The language's native "any value": absent, a truth value, a 64-bit integer, a double, a float, a text, a date,
+// a list, a map from text, or a platform object. It bridges to platform objects as the platform does: a native truth
 // value prints "true" where a boxed one prints "1", and casts accept boxed numbers that hold the exact value.
 class Any {
 public:
@@ -31,6 +32,7 @@ public:
     Any(float value) : value_(value) {}
     Any(std::string value) : value_(std::move(value)) {}
     Any(const char* value) : value_(std::string(value)) {}
+    Any(Date value) : value_(value) {}
     Any(List value) : value_(std::move(value)) {}
     Any(Map value) : value_(std::move(value)) {}
     // An absent object makes an absent value.
@@ -47,21 +49,23 @@ public:
     // Dictionary objects (elements stay objects); any value as an object.
     template <class T> std::optional<T> as() const;
 
-    // The platform object for this value: Numbers, Strings, Arrays (absent elements become Null), Dictionaries.
+    // The platform object for this value: Numbers, Strings, Dates, Arrays (absent elements become Null),
+    // Dictionaries.
     Id toObject() const;
     // The text form used in templates: texts as they are, truth values "true"/"false", integers in decimal,
-    // doubles and floats as the shortest text that reads back (with ".0" when whole), lists of convertible
+    // doubles and floats as the shortest text that reads back (with ".0" when whole), dates in ISO 8601 UTC
+    // ("2024-03-01T12:30:05Z"), lists of convertible
     // values joined by ", ", objects by their own text form. Absent for maps, absent values and other objects.
     std::optional<std::string> stringValue() const;
-    // Whether the value can be encoded and decoded: native scalars and texts, lists and maps of them, and the
-    // Number and String objects that bridge to them.
+    // Whether the value can be encoded and decoded: native scalars, texts and dates, lists and maps of them, and
+    // the Number, String and Date objects that bridge to them.
     bool isEncodable() const;
 
     // Structural equality; objects compare with isEqual.
     bool operator==(const Any& other) const;
 
 private:
-    using Value = std::variant<std::monostate, bool, std::int64_t, double, float, std::string, List, Map, Id>;
+    using Value = std::variant<std::monostate, bool, std::int64_t, double, float, std::string, Date, List, Map, Id>;
 
     static Value fromObject(Id object) { return object ? Value(std::move(object)) : Value(); }
     std::optional<bool> asBool() const;
@@ -69,6 +73,7 @@ private:
     std::optional<double> asDouble() const;
     std::optional<float> asFloat() const;
     std::optional<std::string> asString() const;
+    std::optional<Date> asDate() const;
     std::optional<List> asList() const;
     std::optional<Map> asMap() const;
 
@@ -90,6 +95,8 @@ template <class T> std::optional<T> Any::as() const {
         return asFloat();
     } else if constexpr (std::same_as<T, std::string>) {
         return asString();
+    } else if constexpr (std::same_as<T, Date>) {
+        return asDate();
     } else if constexpr (std::same_as<T, List>) {
         return asList();
     } else if constexpr (std::same_as<T, Map>) {

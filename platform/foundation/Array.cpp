@@ -5,6 +5,7 @@
 #include "foundation/Exception.h"
 #include "foundation/Null.h"
 #include "foundation/Number.h"
+#include "foundation/ValueObjects.h"
 
 #include <algorithm>
 #include <fmt/format.h>

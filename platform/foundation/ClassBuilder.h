@@ -99,6 +99,7 @@ const Class& arrayClass();
 Id makeArray(std::vector<Id> elements);
 // The elements of an Array; raises NSInvalidArgumentException naming the key for anything else.
 const std::vector<Id>& arrayElements(const Id& array, std::string_view key);
+// String, Number, Null, Data, Date, Array, Dictionary: what untyped array and dictionary members may hold.
 std::span<const Class* const> propertyListClasses();
 [[noreturn]] void raiseWrongClass(std::string_view key, const Id& value, const Class& expected);
 [[noreturn]] void raiseNil(std::string_view key);
