@@ -137,6 +137,12 @@ const std::vector<Id>& arrayElements(const Id& array, std::string_view key) {
     return typed->elements();
 }
 
+std::optional<std::vector<Id>> decodeArrayElements(KeyedUnarchiver& coder, std::string_view key,
+                                                   const Class& elementClass) {
+    auto array = coder.decodeArrayOfObjects(key, elementClass);
+    return array ? std::optional<std::vector<Id>>(array->elements()) : std::nullopt;
+}
+
 std::span<const Class* const> propertyListClasses() {
     static const Class* const classes[] = {&String::staticClass(), &Number::staticClass(),
                                            &Null::staticClass(),   &Boxed<Data>::staticClass(),

@@ -99,6 +99,9 @@ const Class& arrayClass();
 Id makeArray(std::vector<Id> elements);
 // The elements of an Array; raises NSInvalidArgumentException naming the key for anything else.
 const std::vector<Id>& arrayElements(const Id& array, std::string_view key);
+// The elements of an array of objects of the class, as KeyedUnarchiver::decodeArrayOfObjects reads it.
+std::optional<std::vector<Id>> decodeArrayElements(KeyedUnarchiver& coder, std::string_view key,
+                                                   const Class& elementClass);
 // String, Number, Null, Data, Date, Array, Dictionary: what untyped array and dictionary members may hold.
 std::span<const Class* const> propertyListClasses();
 [[noreturn]] void raiseWrongClass(std::string_view key, const Id& value, const Class& expected);
@@ -323,12 +326,13 @@ struct PropertyType<std::vector<std::shared_ptr<U>>> {
         coder.encodeObject(key, box(value));
     }
     static std::optional<Value> decodeOptional(KeyedUnarchiver& coder, std::string_view key) {
-        Id array = coder.decodeArrayOfObjects(key, U::staticClass());
-        if (!array) {
+        auto elements = detail::decodeArrayElements(coder, key, U::staticClass());
+        if (!elements) {
             return std::nullopt;
         }
         Value typed;
-        for (const auto& element : detail::arrayElements(array, key)) {
+        typed.reserve(elements->size());
+        for (const auto& element : *elements) {
             typed.push_back(std::dynamic_pointer_cast<U>(element));
         }
         return typed;
