@@ -270,35 +270,13 @@ template <BoxableValue T> struct PropertyType<T> {
     }
 };
 
-template <BoxableValue T> struct PropertyType<std::optional<T>> {
-    using Value = std::optional<T>;
-    using Plain = PropertyType<T>;
-    static constexpr PropertyKind kind = PropertyKind::object;
-    static const Class* valueClass() { return Plain::valueClass(); }
-    static const Class* elementClass() { return nullptr; }
-    static Id box(const Value& value) { return value ? Plain::box(*value) : nullptr; }
-    static Value unbox(const Id& value, std::string_view key) {
-        return value ? Value(Plain::unbox(value, key)) : std::nullopt;
-    }
-    static bool equal(const Value& a, const Value& b) {
-        return a.has_value() == b.has_value() && (!a || Plain::equal(*a, *b));
-    }
-    static std::size_t hash(const Value& value) { return value ? Plain::hash(*value) : 0; }
-    static Value copied(const Value& value) { return value; }
-    static void encode(KeyedArchiver& coder, std::string_view key, const Value& value) {
-        if (value) {
-            Plain::encode(coder, key, *value);
-        }
-    }
-    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Plain::decode(coder, key); }
-};
-
 // An array of objects of one class, boxed as an Array. Copies share the elements.
 template <class U>
 requires std::derived_from<U, Object>
 struct PropertyType<std::vector<std::shared_ptr<U>>> {
     using Value = std::vector<std::shared_ptr<U>>;
     static constexpr PropertyKind kind = PropertyKind::object;
+    static constexpr bool keepsValueWhenMissing = true;
     static const Class* valueClass() { return &detail::arrayClass(); }
     static const Class* elementClass() { return &U::staticClass(); }
     static Id box(const Value& value) { return detail::makeArray(std::vector<Id>(value.begin(), value.end())); }
@@ -325,7 +303,7 @@ struct PropertyType<std::vector<std::shared_ptr<U>>> {
     static void encode(KeyedArchiver& coder, std::string_view key, const Value& value) {
         coder.encodeObject(key, box(value));
     }
-    static std::optional<Value> decodeOptional(KeyedUnarchiver& coder, std::string_view key) {
+    static std::optional<Value> decode(KeyedUnarchiver& coder, std::string_view key) {
         auto elements = detail::decodeArrayElements(coder, key, U::staticClass());
         if (!elements) {
             return std::nullopt;
@@ -337,14 +315,16 @@ struct PropertyType<std::vector<std::shared_ptr<U>>> {
         }
         return typed;
     }
-    static Value decode(KeyedUnarchiver& coder, std::string_view key) {
-        return decodeOptional(coder, key).value_or(Value{});
-    }
 };
 
-template <class U> struct PropertyType<std::optional<std::vector<std::shared_ptr<U>>>> {
-    using Value = std::optional<std::vector<std::shared_ptr<U>>>;
-    using Plain = PropertyType<std::vector<std::shared_ptr<U>>>;
+// An optional plain value or array: absent is nullptr, and nothing is written for it.
+template <class T>
+requires requires {
+    PropertyType<T>::keepsValueWhenMissing;
+}
+struct PropertyType<std::optional<T>> {
+    using Value = std::optional<T>;
+    using Plain = PropertyType<T>;
     static constexpr PropertyKind kind = PropertyKind::object;
     static const Class* valueClass() { return Plain::valueClass(); }
     static const Class* elementClass() { return Plain::elementClass(); }
@@ -362,7 +342,7 @@ template <class U> struct PropertyType<std::optional<std::vector<std::shared_ptr
             Plain::encode(coder, key, *value);
         }
     }
-    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Plain::decodeOptional(coder, key); }
+    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Plain::decode(coder, key); }
 };
 
 namespace detail {
