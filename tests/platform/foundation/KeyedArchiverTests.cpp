@@ -6,6 +6,7 @@
 #include "support/ArchiveRoundTrip.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 using namespace testmodels;
@@ -179,4 +180,84 @@ TEST(KeyedArchiving, DamagedArchivesFailWithoutCrashing) {
     auto garbage =
         KeyedUnarchiver::unarchivedObject(fnd::dataFromString("{not json"), std::initializer_list<const fnd::Class*>{});
     EXPECT_FALSE(garbage);
+}
+
+namespace {
+
+// How another layer archives its own types: an object class with its own coding, and a value type boxed through
+// a ValueTraits specialisation written outside the foundation.
+class Picture : public fnd::Subclass<Picture, fnd::Object> {
+public:
+    static void describe(fnd::ClassBuilder<Picture>& c) { c.name("TestPicture"); }
+
+    void encodeWithCoder(fnd::KeyedArchiver& coder) const override {
+        coder.encodeBytes("bitmap", bitmap);
+        coder.encodeDouble("scale", scale);
+        coder.encodeInteger("orientation", orientation);
+    }
+    void initWithCoder(fnd::KeyedUnarchiver& coder) override {
+        bitmap = coder.decodeBytes("bitmap").value_or(fnd::Data{});
+        scale = coder.decodeDouble("scale");
+        orientation = coder.decodeInteger("orientation");
+    }
+
+    fnd::Data bitmap;
+    double scale = 1;
+    std::int64_t orientation = 0;
+};
+
+struct Insets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const Insets&) const = default;
+};
+
+} // namespace
+
+template <> struct fnd::ValueTraits<Insets> {
+    static constexpr std::string_view className = "TestInsets";
+    static std::size_t hash(const Insets& value) { return std::hash<double>()(value.top + value.left); }
+    static std::string description(const Insets& value) { return fmt::format("{{{}, {}}}", value.top, value.left); }
+    static void encode(const Insets& value, fnd::KeyedArchiver& coder) {
+        coder.encodeDouble("top", value.top);
+        coder.encodeDouble("left", value.left);
+        coder.encodeDouble("bottom", value.bottom);
+        coder.encodeDouble("right", value.right);
+    }
+    static std::optional<Insets> decode(fnd::KeyedUnarchiver& coder) {
+        return Insets{coder.decodeDouble("top"), coder.decodeDouble("left"), coder.decodeDouble("bottom"),
+                      coder.decodeDouble("right")};
+    }
+};
+
+namespace {
+
+class Screen : public fnd::Subclass<Screen, fnd::Model> {
+public:
+    static void describe(fnd::ClassBuilder<Screen>& c) {
+        c.name("TestScreen")
+            .property("picture", &Screen::picture, fnd::Prop::archived)
+            .property("insets", &Screen::insets);
+    }
+    std::shared_ptr<Picture> picture;
+    std::optional<Insets> insets;
+};
+
+} // namespace
+
+TEST(KeyedArchiving, TypesOfOtherLayersArchiveThroughTheirOwnCoding) {
+    auto screen = std::make_shared<Screen>();
+    screen->picture = std::make_shared<Picture>();
+    screen->picture->bitmap = fnd::dataFromString("\x89PNG");
+    screen->picture->scale = 2;
+    screen->picture->orientation = 3;
+    screen->insets = Insets{1, 2, 3, 4};
+
+    auto decoded = testsupport::archiveRoundTrip(screen);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoded->picture);
+    EXPECT_NE(decoded->picture, screen->picture);
+    EXPECT_EQ(decoded->picture->bitmap, screen->picture->bitmap);
+    EXPECT_EQ(decoded->picture->scale, 2);
+    EXPECT_EQ(decoded->picture->orientation, 3);
+    EXPECT_EQ(decoded->insets, (Insets{1, 2, 3, 4}));
 }
