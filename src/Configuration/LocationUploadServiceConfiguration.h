@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Configuration/ParseError.h"
+#include "foundation/Coding.h"
 #include "foundation/Json.h"
 
 #include <expected>
@@ -24,6 +25,10 @@ struct LocationUploadServiceConfiguration {
     // Reads the definition's "backgroundLocationService" value. Without a string "pluginId" and an object
     // "properties" there is no configuration (not an error); with them, create() decides.
     static std::expected<std::optional<LocationUploadServiceConfiguration>, ParseError> parse(const fnd::Json& value);
+
+    // Archived in the definition's own shape: {"pluginId", "properties": {"url", "method"}}, all required.
+    void encode(fnd::KeyedEncodingContainer& container) const;
+    static LocationUploadServiceConfiguration decode(fnd::KeyedDecodingContainer& container);
 
     bool operator==(const LocationUploadServiceConfiguration&) const = default;
 };

@@ -29,8 +29,7 @@ std::string ParseError::description() const {
 }
 
 fnd::Error ParseError::toError() const {
-    return fnd::Error("BrivantCore.ParseError", static_cast<long>(kind_),
-                      {{std::string(fnd::Error::localizedDescriptionKey), description()}});
+    return fnd::errorFromEnumeration("ParseError", static_cast<long>(kind_), description());
 }
 
 } // namespace brivant

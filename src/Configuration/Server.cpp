@@ -1,12 +1,10 @@
 #include "Configuration/Server.h"
 
-#include "Configuration/JsonReadingShim.h"
-
 namespace brivant {
 
 std::expected<Server, ParseError> Server::parse(const fnd::Json& json) {
-    auto id = detail::jsonInteger(json, "id");
-    auto text = id ? detail::jsonString(json, "url") : std::nullopt;
+    auto id = fnd::jsonInteger(json, "id");
+    auto text = id ? fnd::jsonString(json, "url") : std::nullopt;
     if (!id || !text) {
         return std::unexpected(ParseError::invalidAppData("Invalid server: 'id' and 'url' must be provided"));
     }
@@ -15,6 +13,25 @@ std::expected<Server, ParseError> Server::parse(const fnd::Json& json) {
         return std::unexpected(ParseError::invalidAppData("Invalid server url: " + *text));
     }
     return Server{*id, std::move(*url)};
+}
+
+void Server::encode(fnd::KeyedEncodingContainer& container) const {
+    container.encode("id", id);
+    container.encode("url", url.absoluteString());
+}
+
+Server Server::decode(fnd::KeyedDecodingContainer& container) {
+    auto id = container.decode<std::int64_t>("id");
+    auto text = container.decode<std::string>("url");
+    auto url = fnd::URL::parse(text);
+    if (!url) {
+        if (!container.failed()) {
+            container.dataCorrupted("url", "Invalid URL string.");
+        }
+        // A placeholder: the decoding has failed.
+        return Server{id, fnd::URL::fileURLWithPath("/")};
+    }
+    return Server{id, std::move(*url)};
 }
 
 } // namespace brivant

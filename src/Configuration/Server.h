@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Configuration/ParseError.h"
+#include "foundation/Coding.h"
 #include "foundation/Json.h"
 #include "foundation/URL.h"
 
@@ -17,6 +18,10 @@ struct Server {
 
     // Reads one object of "servers"; malformed entries are invalid app data.
     static std::expected<Server, ParseError> parse(const fnd::Json& json);
+
+    // Archived as {"id", "url": the URL's absolute text}.
+    void encode(fnd::KeyedEncodingContainer& container) const;
+    static Server decode(fnd::KeyedDecodingContainer& container);
 
     bool operator==(const Server&) const = default;
 };

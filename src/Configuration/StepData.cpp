@@ -1,6 +1,6 @@
 #include "Configuration/StepData.h"
 
-#include "Configuration/JsonReadingShim.h"
+#include "Configuration/JsonTextData.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,15 +17,15 @@ bool isTrueText(std::string text) {
 
 std::expected<StepData, ParseError> StepData::parse(const fnd::Json& json, ImageLoadingService& imageLoadingService,
                                                     const std::shared_ptr<Session>& session) {
-    auto type = detail::jsonString(json, "type");
+    auto type = fnd::jsonString(json, "type");
     if (!type) {
         return std::unexpected(ParseError::invalidStepData("Missing step type"));
     }
-    auto identifier = detail::jsonString(json, "identifier");
+    auto identifier = fnd::jsonString(json, "identifier");
     if (!identifier) {
         return std::unexpected(ParseError::invalidStepData("Missing identifier"));
     }
-    auto uuid = detail::jsonString(json, "uuid");
+    auto uuid = fnd::jsonString(json, "uuid");
     if (!uuid) {
         return std::unexpected(ParseError::invalidStepData("Missing UUID"));
     }
@@ -33,16 +33,40 @@ std::expected<StepData, ParseError> StepData::parse(const fnd::Json& json, Image
     step.type = std::move(*type);
     step.identifier = std::move(*identifier);
     step.uuid = std::move(*uuid);
-    step.imageURL = detail::jsonString(json, "imageURL");
+    step.imageURL = fnd::jsonString(json, "imageURL");
     if (step.imageURL) {
         step.image = imageLoadingService.syncLoad(*step.imageURL, session);
     }
-    if (auto flag = detail::jsonFlag(json, "disableBackOnNextStep")) {
+    if (auto flag = fnd::jsonFlag(json, "disableBackOnNextStep")) {
         step.disableBackOnNextStep = *flag;
-    } else if (auto text = detail::jsonString(json, "disableBackOnNextStep")) {
+    } else if (auto text = fnd::jsonString(json, "disableBackOnNextStep")) {
         step.disableBackOnNextStep = isTrueText(std::move(*text));
     }
     step.content = json;
+    return step;
+}
+
+void StepData::encode(fnd::KeyedEncodingContainer& container) const {
+    container.encode("type", type);
+    container.encode("identifier", identifier);
+    container.encode("uuid", uuid);
+    container.encode("imageURL", imageURL);
+    container.encode("content", JsonTextData{content});
+    container.encode("disableBackOnNextStep", disableBackOnNextStep);
+}
+
+StepData StepData::decode(fnd::KeyedDecodingContainer& container) {
+    StepData step;
+    step.content = container.decode<JsonTextData>("content").value;
+    step.type = container.decode<std::string>("type");
+    step.identifier = container.decode<std::string>("identifier");
+    step.uuid = container.decode<std::string>("uuid");
+    step.imageURL = container.decodeIfPresent<std::string>("imageURL");
+    if (auto flag = container.tryDecodeIfPresent<bool>("disableBackOnNextStep"); flag && *flag) {
+        step.disableBackOnNextStep = **flag;
+    } else if (auto text = container.tryDecodeIfPresent<std::string>("disableBackOnNextStep"); text && *text) {
+        step.disableBackOnNextStep = isTrueText(std::move(**text));
+    }
     return step;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Configuration/ParseError.h"
 #include "Network/ImageLoadingService.h"
+#include "foundation/Coding.h"
 #include "foundation/Json.h"
 
 #include <expected>
@@ -29,6 +30,11 @@ struct StepData {
     // Loads the step image synchronously through the service (with the session) when "imageURL" is a string.
     static std::expected<StepData, ParseError> parse(const fnd::Json& json, ImageLoadingService& imageLoadingService,
                                                      const std::shared_ptr<Session>& session);
+
+    // Archived without the image: "imageURL" is written as null when absent, "content" as the data of its JSON
+    // text. Decoding reads "content" first.
+    void encode(fnd::KeyedEncodingContainer& container) const;
+    static StepData decode(fnd::KeyedDecodingContainer& container);
 };
 
 } // namespace brivant

@@ -1,14 +1,12 @@
 #include "Configuration/StringOrIntegerValue.h"
 
-#include "Configuration/JsonReadingShim.h"
-
 namespace brivant {
 
 std::optional<std::string> stringOrIntegerValue(std::string_view key, const fnd::Json& dictionary) {
-    if (auto text = detail::jsonString(dictionary, key)) {
+    if (auto text = fnd::jsonString(dictionary, key)) {
         return text;
     }
-    if (auto integer = detail::jsonInteger(dictionary, key)) {
+    if (auto integer = fnd::jsonInteger(dictionary, key)) {
         return std::to_string(*integer);
     }
     return std::nullopt;

@@ -1,23 +1,21 @@
 #include "Configuration/Translation.h"
 
-#include "Configuration/JsonReadingShim.h"
-
 namespace brivant {
 
 std::expected<Translation, ParseError> Translation::parse(const fnd::Json& json) {
-    auto id = detail::jsonInteger(json, "id");
+    auto id = fnd::jsonInteger(json, "id");
     if (!id) {
         return std::unexpected(ParseError::invalidAppData("No translation Id"));
     }
-    auto from = detail::jsonString(json, "from");
+    auto from = fnd::jsonString(json, "from");
     if (!from) {
         return std::unexpected(ParseError::invalidAppData("No base language string"));
     }
-    auto to = detail::jsonString(json, "to");
+    auto to = fnd::jsonString(json, "to");
     if (!to) {
         return std::unexpected(ParseError::invalidAppData("No translated string"));
     }
-    auto localeId = detail::jsonInteger(json, "locale_id");
+    auto localeId = fnd::jsonInteger(json, "locale_id");
     if (!localeId) {
         return std::unexpected(ParseError::invalidAppData("No translation locale Id"));
     }
@@ -25,11 +23,11 @@ std::expected<Translation, ParseError> Translation::parse(const fnd::Json& json)
 }
 
 std::expected<TranslationLocale, ParseError> TranslationLocale::parse(const fnd::Json& json) {
-    auto languageId = detail::jsonString(json, "language_id");
+    auto languageId = fnd::jsonString(json, "language_id");
     if (!languageId) {
         return std::unexpected(ParseError::invalidAppData("No language id"));
     }
-    const fnd::Json* translations = detail::jsonArrayOfObjects(json, "translations");
+    const fnd::Json* translations = fnd::jsonArrayOfObjects(json, "translations");
     if (translations == nullptr) {
         return std::unexpected(ParseError::invalidAppData("No translations provided"));
     }

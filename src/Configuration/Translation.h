@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Configuration/ParseError.h"
+#include "foundation/Coding.h"
 #include "foundation/Json.h"
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace brivant {
@@ -21,6 +23,13 @@ struct Translation {
     // Reads one element of a locale's "translations"; all four keys are required.
     static std::expected<Translation, ParseError> parse(const fnd::Json& json);
 
+    // Archived with the definition's keys, all written and all required.
+    static constexpr auto codingKeys() {
+        return std::tuple{fnd::field("id", &Translation::id), fnd::field("from", &Translation::baseLanguageString),
+                          fnd::field("to", &Translation::translatedString),
+                          fnd::field("locale_id", &Translation::translationLocaleId)};
+    }
+
     bool operator==(const Translation&) const = default;
 };
 
@@ -32,6 +41,11 @@ struct TranslationLocale {
 
     // Reads one element of the definition's "locales".
     static std::expected<TranslationLocale, ParseError> parse(const fnd::Json& json);
+
+    static constexpr auto codingKeys() {
+        return std::tuple{fnd::field("language_id", &TranslationLocale::languageId),
+                          fnd::field("translations", &TranslationLocale::translations)};
+    }
 
     bool operator==(const TranslationLocale&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "Configuration/ParseError.h"
 #include "Configuration/StepData.h"
 #include "Workflow/NavigationRule.h"
+#include "foundation/Coding.h"
 #include "foundation/Json.h"
 
 #include <expected>
@@ -26,6 +27,10 @@ struct WorkflowData {
     // Hands the service and the session to the step reader for every step.
     static std::expected<WorkflowData, ParseError>
     parse(const fnd::Json& json, ImageLoadingService& imageLoadingService, const std::shared_ptr<Session>& session);
+
+    // The optional texts are written as null when absent; a missing "navigationRules" decodes as no rules.
+    void encode(fnd::KeyedEncodingContainer& container) const;
+    static WorkflowData decode(fnd::KeyedDecodingContainer& container);
 };
 
 } // namespace brivant
