@@ -1,5 +1,7 @@
 #include "foundation/URL.h"
 
+#include "foundation/Coding.h"
+
 #include "foundation/PercentEncoding.h"
 
 #include <algorithm>
@@ -218,6 +220,19 @@ std::size_t URL::hash() const {
     if (base_)
         seed ^= base_->hash() + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
     return seed;
+}
+
+void encode(Encoder& encoder, const URL& url) {
+    encoder.encode(url.absoluteString());
+}
+
+URL decode(Decoder& decoder, std::type_identity<URL>) {
+    std::string text = decoder.decode<std::string>();
+    if (auto url = URL::parse(text)) {
+        return *url;
+    }
+    decoder.dataCorrupted("Invalid URL string.");
+    return *URL::parse("about:blank");
 }
 
 } // namespace fnd

@@ -8,9 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fnd {
+
+class Encoder;
+class Decoder;
 
 // An RFC 3986 URL reference, possibly relative to a base URL. Immutable; the getters read the absolute form.
 class URL {
@@ -72,6 +76,10 @@ private:
     URLComponents resolved_;
     std::string absolute_;
 };
+
+// Coded as its absolute text.
+void encode(Encoder& encoder, const URL& url);
+URL decode(Decoder& decoder, std::type_identity<URL>);
 
 } // namespace fnd
 

@@ -1,4 +1,5 @@
 #include "foundation/Coding.h"
+#include "foundation/URL.h"
 #include "foundation/UUID.h"
 
 #include <algorithm>
@@ -351,6 +352,11 @@ TEST(Coding, BuiltInValuesAndHooks) {
     EXPECT_EQ(fnd::codingPathText(badUUID.error().codingPath), "Index 0");
 
     EXPECT_EQ(encodedText(std::map<std::string, Level>{{"x", Level::high}}), R"({"x":1})");
+
+    auto url = fnd::URL::parse("https://example.com/a?b=1").value();
+    EXPECT_EQ(encodedText(url), R"("https://example.com/a?b=1")");
+    EXPECT_EQ(decodeText<fnd::URL>(R"("https://example.com/a?b=1")").value(), url);
+    EXPECT_EQ(decodeText<fnd::URL>(R"("not a url")").error().kind, fnd::DecodingError::Kind::dataCorrupted);
 }
 
 TEST(Coding, NestedContainersAndKeyQueries) {
