@@ -17,21 +17,12 @@ std::expected<Server, ParseError> Server::parse(const fnd::Json& json) {
 
 void Server::encode(fnd::KeyedEncodingContainer& container) const {
     container.encode("id", id);
-    container.encode("url", url.absoluteString());
+    container.encode("url", url);
 }
 
 Server Server::decode(fnd::KeyedDecodingContainer& container) {
     auto id = container.decode<std::int64_t>("id");
-    auto text = container.decode<std::string>("url");
-    auto url = fnd::URL::parse(text);
-    if (!url) {
-        if (!container.failed()) {
-            container.dataCorrupted("url", "Invalid URL string.");
-        }
-        // A placeholder: the decoding has failed.
-        return Server{id, fnd::URL::fileURLWithPath("/")};
-    }
-    return Server{id, std::move(*url)};
+    return Server{id, container.decode<fnd::URL>("url")};
 }
 
 } // namespace brivant
