@@ -26,7 +26,7 @@ std::shared_ptr<BezierPath> BezierPath::rect(const Rect& r) {
 }
 
 std::shared_ptr<BezierPath> BezierPath::ovalIn(const Rect& r) {
-    return roundedRect(r, allCorners, Size{r.width() / 2, r.height() / 2});
+    return roundedRectWithRadii(r, allCorners, r.width() / 2, r.height() / 2);
 }
 
 std::shared_ptr<BezierPath> BezierPath::roundedRect(const Rect& r, double cornerRadius) {
@@ -34,8 +34,11 @@ std::shared_ptr<BezierPath> BezierPath::roundedRect(const Rect& r, double corner
 }
 
 std::shared_ptr<BezierPath> BezierPath::roundedRect(const Rect& r, unsigned corners, Size radii) {
-    double rx = std::clamp(radii.width, 0.0, r.width() / 2);
-    double ry = std::clamp(radii.height, 0.0, r.height() / 2);
+    double limit = std::min(r.width(), r.height()) / 2;
+    return roundedRectWithRadii(r, corners, std::clamp(radii.width, 0.0, limit), std::clamp(radii.height, 0.0, limit));
+}
+
+std::shared_ptr<BezierPath> BezierPath::roundedRectWithRadii(const Rect& r, unsigned corners, double rx, double ry) {
     double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
     auto path = create();
     auto corner = [&](unsigned which, Point from, Point at, Point to) {

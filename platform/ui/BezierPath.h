@@ -71,6 +71,8 @@ public:
     bool usesEvenOddFillRule = false;
 
 private:
+    static std::shared_ptr<BezierPath> roundedRectWithRadii(const Rect& rect, unsigned corners, double rx, double ry);
+
     std::vector<Element> elements_;
     Point subpathStart_;
 };

@@ -66,7 +66,14 @@ Color::RGBA resolvedComponents(const Color& color) {
 } // namespace
 
 cairo_operator_t cairoOperator(BlendMode mode) {
-    return mode == BlendMode::sourceAtop ? CAIRO_OPERATOR_ATOP : CAIRO_OPERATOR_OVER;
+    switch (mode) {
+    case BlendMode::sourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case BlendMode::clear:
+        return CAIRO_OPERATOR_CLEAR;
+    default:
+        return CAIRO_OPERATOR_OVER;
+    }
 }
 
 GraphicsContext::GraphicsContext(cairo_t* cairo) : cairo_(cairo_reference(cairo)) {}

@@ -17,6 +17,8 @@ enum class BlendMode {
     normal,
     // Draws only where the destination already has paint, keeping the destination's alpha.
     sourceAtop,
+    // Erases where it draws.
+    clear,
 };
 
 // A drawing context over a cairo context, with the platform's drawing state: fill and stroke colours, alpha, blend

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using ui::Bitmap;
 using ui::Color;
@@ -99,6 +102,9 @@ TEST(ImageCoding, HeifFilesDecode) {
         }
     }
     heif_encoder_set_lossy_quality(encoder, 90);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler encoderKeepsMemory; // the encoder only makes the fixture; it never frees one block
+#endif
     heif_context_encode_image(context.get(), image, encoder, nullptr, nullptr);
     heif_encoder_release(encoder);
     heif_image_release(image);
