@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ui {
 
@@ -15,13 +16,82 @@ bool finite(const Color::RGBA& c) {
     return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
 }
 
-Color rgb255(double r, double g, double b, double alpha = 1.0) {
-    return Color::rgba(r / 255, g / 255, b / 255, alpha);
-}
+struct Shade {
+    double red, green, blue, alpha;
+    Color color() const { return Color::rgba(red / 255, green / 255, blue / 255, alpha); }
+};
 
-// One system colour, created once so that every read gives an equal colour.
-Color adaptive(Color light, Color dark) {
-    return Color::dynamic(light, dark);
+enum class System {
+    label,
+    secondaryLabel,
+    tertiaryLabel,
+    placeholderText,
+    separator,
+    systemBackground,
+    secondarySystemBackground,
+    systemGroupedBackground,
+    secondarySystemGroupedBackground,
+    tertiarySystemGroupedBackground,
+    systemFill,
+    tertiarySystemFill,
+    systemGray,
+    systemGray2,
+    systemGray3,
+    systemGray4,
+    systemGray5,
+    systemGray6,
+    systemBlue,
+    systemRed,
+    systemGreen,
+    systemOrange,
+    systemYellow,
+    systemPink,
+    systemPurple,
+    systemTeal,
+    systemIndigo,
+};
+
+// Light and dark values chosen to match what phone users know: red, green, blue out of 255, then alpha.
+constexpr Shade palette[][2] = {
+    {{0, 0, 0, 1}, {255, 255, 255, 1}},             // label
+    {{60, 60, 67, 0.6}, {235, 235, 245, 0.6}},      // secondaryLabel
+    {{60, 60, 67, 0.3}, {235, 235, 245, 0.3}},      // tertiaryLabel
+    {{60, 60, 67, 0.3}, {235, 235, 245, 0.3}},      // placeholderText
+    {{60, 60, 67, 0.29}, {84, 84, 88, 0.6}},        // separator
+    {{255, 255, 255, 1}, {0, 0, 0, 1}},             // systemBackground
+    {{242, 242, 247, 1}, {28, 28, 30, 1}},          // secondarySystemBackground
+    {{242, 242, 247, 1}, {0, 0, 0, 1}},             // systemGroupedBackground
+    {{255, 255, 255, 1}, {28, 28, 30, 1}},          // secondarySystemGroupedBackground
+    {{242, 242, 247, 1}, {44, 44, 46, 1}},          // tertiarySystemGroupedBackground
+    {{120, 120, 128, 0.2}, {120, 120, 128, 0.36}},  // systemFill
+    {{118, 118, 128, 0.12}, {118, 118, 128, 0.24}}, // tertiarySystemFill
+    {{142, 142, 147, 1}, {142, 142, 147, 1}},       // systemGray
+    {{174, 174, 178, 1}, {99, 99, 102, 1}},         // systemGray2
+    {{199, 199, 204, 1}, {72, 72, 74, 1}},          // systemGray3
+    {{209, 209, 214, 1}, {58, 58, 60, 1}},          // systemGray4
+    {{229, 229, 234, 1}, {44, 44, 46, 1}},          // systemGray5
+    {{242, 242, 247, 1}, {28, 28, 30, 1}},          // systemGray6
+    {{0, 122, 255, 1}, {10, 132, 255, 1}},          // systemBlue
+    {{255, 59, 48, 1}, {255, 69, 58, 1}},           // systemRed
+    {{52, 199, 89, 1}, {48, 209, 88, 1}},           // systemGreen
+    {{255, 149, 0, 1}, {255, 159, 10, 1}},          // systemOrange
+    {{255, 204, 0, 1}, {255, 214, 10, 1}},          // systemYellow
+    {{255, 45, 85, 1}, {255, 55, 95, 1}},           // systemPink
+    {{175, 82, 222, 1}, {191, 90, 242, 1}},         // systemPurple
+    {{48, 176, 199, 1}, {64, 200, 224, 1}},         // systemTeal
+    {{88, 86, 214, 1}, {94, 92, 230, 1}},           // systemIndigo
+};
+
+// Each system colour is made once, so that every read gives an equal colour.
+Color systemColor(System which) {
+    static const std::vector<Color> colours = [] {
+        std::vector<Color> out;
+        for (const auto& shades : palette) {
+            out.push_back(Color::dynamic(shades[0].color(), shades[1].color()));
+        }
+        return out;
+    }();
+    return colours[static_cast<std::size_t>(which)];
 }
 
 } // namespace
@@ -138,114 +208,86 @@ bool Color::operator==(const Color& other) const {
     return components_ == other.components_;
 }
 
-// Light and dark values chosen to match what phone users know.
 Color Color::label() {
-    static const Color c = adaptive(black(), white());
-    return c;
+    return systemColor(System::label);
 }
 Color Color::secondaryLabel() {
-    static const Color c = adaptive(rgb255(60, 60, 67, 0.6), rgb255(235, 235, 245, 0.6));
-    return c;
+    return systemColor(System::secondaryLabel);
 }
 Color Color::tertiaryLabel() {
-    static const Color c = adaptive(rgb255(60, 60, 67, 0.3), rgb255(235, 235, 245, 0.3));
-    return c;
+    return systemColor(System::tertiaryLabel);
 }
 Color Color::placeholderText() {
-    static const Color c = adaptive(rgb255(60, 60, 67, 0.3), rgb255(235, 235, 245, 0.3));
-    return c;
+    return systemColor(System::placeholderText);
 }
 Color Color::separator() {
-    static const Color c = adaptive(rgb255(60, 60, 67, 0.29), rgb255(84, 84, 88, 0.6));
-    return c;
+    return systemColor(System::separator);
 }
 Color Color::systemBackground() {
-    static const Color c = adaptive(white(), black());
-    return c;
+    return systemColor(System::systemBackground);
 }
 Color Color::secondarySystemBackground() {
-    static const Color c = adaptive(rgb255(242, 242, 247), rgb255(28, 28, 30));
-    return c;
+    return systemColor(System::secondarySystemBackground);
 }
 Color Color::systemGroupedBackground() {
-    static const Color c = adaptive(rgb255(242, 242, 247), black());
-    return c;
+    return systemColor(System::systemGroupedBackground);
 }
 Color Color::secondarySystemGroupedBackground() {
-    static const Color c = adaptive(white(), rgb255(28, 28, 30));
-    return c;
+    return systemColor(System::secondarySystemGroupedBackground);
 }
 Color Color::tertiarySystemGroupedBackground() {
-    static const Color c = adaptive(rgb255(242, 242, 247), rgb255(44, 44, 46));
-    return c;
+    return systemColor(System::tertiarySystemGroupedBackground);
 }
 Color Color::systemFill() {
-    static const Color c = adaptive(rgb255(120, 120, 128, 0.2), rgb255(120, 120, 128, 0.36));
-    return c;
+    return systemColor(System::systemFill);
 }
 Color Color::tertiarySystemFill() {
-    static const Color c = adaptive(rgb255(118, 118, 128, 0.12), rgb255(118, 118, 128, 0.24));
-    return c;
+    return systemColor(System::tertiarySystemFill);
 }
 Color Color::systemGray() {
-    static const Color c = adaptive(rgb255(142, 142, 147), rgb255(142, 142, 147));
-    return c;
+    return systemColor(System::systemGray);
 }
 Color Color::systemGray2() {
-    static const Color c = adaptive(rgb255(174, 174, 178), rgb255(99, 99, 102));
-    return c;
+    return systemColor(System::systemGray2);
 }
 Color Color::systemGray3() {
-    static const Color c = adaptive(rgb255(199, 199, 204), rgb255(72, 72, 74));
-    return c;
+    return systemColor(System::systemGray3);
 }
 Color Color::systemGray4() {
-    static const Color c = adaptive(rgb255(209, 209, 214), rgb255(58, 58, 60));
-    return c;
+    return systemColor(System::systemGray4);
 }
 Color Color::systemGray5() {
-    static const Color c = adaptive(rgb255(229, 229, 234), rgb255(44, 44, 46));
-    return c;
+    return systemColor(System::systemGray5);
 }
 Color Color::systemGray6() {
-    static const Color c = adaptive(rgb255(242, 242, 247), rgb255(28, 28, 30));
-    return c;
+    return systemColor(System::systemGray6);
 }
 Color Color::systemBlue() {
-    static const Color c = adaptive(rgb255(0, 122, 255), rgb255(10, 132, 255));
-    return c;
+    return systemColor(System::systemBlue);
 }
 Color Color::systemRed() {
-    static const Color c = adaptive(rgb255(255, 59, 48), rgb255(255, 69, 58));
-    return c;
+    return systemColor(System::systemRed);
 }
 Color Color::systemGreen() {
-    static const Color c = adaptive(rgb255(52, 199, 89), rgb255(48, 209, 88));
-    return c;
+    return systemColor(System::systemGreen);
 }
 Color Color::systemOrange() {
-    static const Color c = adaptive(rgb255(255, 149, 0), rgb255(255, 159, 10));
-    return c;
+    return systemColor(System::systemOrange);
 }
 Color Color::systemYellow() {
-    static const Color c = adaptive(rgb255(255, 204, 0), rgb255(255, 214, 10));
-    return c;
+    return systemColor(System::systemYellow);
 }
 Color Color::systemPink() {
-    static const Color c = adaptive(rgb255(255, 45, 85), rgb255(255, 55, 95));
-    return c;
+    return systemColor(System::systemPink);
 }
 Color Color::systemPurple() {
-    static const Color c = adaptive(rgb255(175, 82, 222), rgb255(191, 90, 242));
-    return c;
+    return systemColor(System::systemPurple);
 }
 Color Color::systemTeal() {
-    static const Color c = adaptive(rgb255(48, 176, 199), rgb255(64, 200, 224));
-    return c;
+    return systemColor(System::systemTeal);
 }
 Color Color::systemIndigo() {
-    static const Color c = adaptive(rgb255(88, 86, 214), rgb255(94, 92, 230));
-    return c;
+    return systemColor(System::systemIndigo);
 }
 Color Color::lightGray() {
     return whiteAlpha(2.0 / 3.0);
