@@ -153,3 +153,25 @@ TEST(GraphicsImageRenderer, StrokesUseLineSettingsAndTransforms) {
     EXPECT_EQ(bitmap.pixel(11, 12), blue);     // second dash; width 4 covers x 8 to 12
     EXPECT_EQ(bitmap.pixel(13, 12), clearPixel);
 }
+
+TEST(GraphicsImageRenderer, ContextLineSettingsApplyToPathStrokes) {
+    // A chevron as the arrow views draw it: context line width 4, round caps and joins.
+    auto image = render({16, 24}, [](GraphicsContext& context) {
+        context.setLineWidth(4);
+        context.setLineCap(ui::LineCap::round);
+        context.setLineJoin(ui::LineJoin::round);
+        context.setStrokeColor(Color::rgba(0, 0, 1));
+        auto path = BezierPath::create();
+        path->moveTo({12, 4});
+        path->addLineTo({4, 12});
+        path->addLineTo({12, 20});
+        context.strokePath(*path);
+    });
+    const auto& bitmap = image->bitmap();
+    EXPECT_EQ(bitmap.pixel(4, 12), blue);
+    EXPECT_EQ(bitmap.pixel(3, 12), blue);
+    EXPECT_GT(bitmap.pixel(2, 12).alpha, 128); // the round join reaches two points past the corner
+    EXPECT_EQ(bitmap.pixel(1, 12), clearPixel);
+    EXPECT_EQ(bitmap.pixel(12, 2).blue, 255); // and the round cap past the end
+    EXPECT_EQ(bitmap.pixel(14, 12), clearPixel);
+}
