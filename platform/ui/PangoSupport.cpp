@@ -48,7 +48,11 @@ std::string pangoFontFeatures(const Font& font) {
     for (const FontFeature& feature : font.descriptor().featureSettings()) {
         // Character alternatives: selector n picks the n-th stylistic alternative.
         if (feature.type == 17) {
-            features += (features.empty() ? "" : ",") + std::string("salt=") + std::to_string(feature.selector);
+            if (!features.empty()) {
+                features += ',';
+            }
+            features += "salt=";
+            features += std::to_string(feature.selector);
         }
     }
     return features;
