@@ -4,12 +4,17 @@
 #include "ui/Bitmap.h"
 #include "ui/Geometry.h"
 #include "ui/SymbolConfiguration.h"
+#include "ui/TraitCollection.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace fnd {
+class Bundle;
+}
 
 namespace ui {
 
@@ -34,6 +39,11 @@ public:
     static std::shared_ptr<Image> systemNamed(const std::string& name,
                                               const std::optional<SymbolConfiguration>& configuration = std::nullopt);
     static const std::vector<std::string>& systemSymbolNames();
+    // The bundle's image file of that name (the main bundle's when none is given): "name@2x~ipad.png" and the
+    // like, the variant for the traits' display scale and idiom first, then larger scales, then smaller ones; a
+    // PNG, else a JPEG. Kept, so that asking again gives the same image.
+    static std::shared_ptr<Image> named(const std::string& name, const std::shared_ptr<fnd::Bundle>& bundle = nullptr,
+                                        const TraitCollection& traits = TraitCollection::current());
 
     // In points, turned by the orientation.
     Size size() const;
