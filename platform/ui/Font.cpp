@@ -31,12 +31,9 @@ const std::map<std::string, std::pair<std::string, FontWeight>, std::less<>>& na
     static const std::map<std::string, std::pair<std::string, FontWeight>, std::less<>> fonts{
         {"Helvetica", {"DejaVu Sans", FontWeight::regular}},
         {"Helvetica-Bold", {"DejaVu Sans", FontWeight::bold}},
-        {"HelveticaNeue", {"DejaVu Sans", FontWeight::regular}},
-        {"HelveticaNeue-Bold", {"DejaVu Sans", FontWeight::bold}},
         {"Courier", {"DejaVu Sans Mono", FontWeight::regular}},
         {"Courier-Bold", {"DejaVu Sans Mono", FontWeight::bold}},
         {"Times New Roman", {"DejaVu Serif", FontWeight::regular}},
-        {"TimesNewRomanPS-BoldMT", {"DejaVu Serif", FontWeight::bold}},
         {"DejaVu Sans", {"DejaVu Sans", FontWeight::regular}},
         {"DejaVuSans-Bold", {"DejaVu Sans", FontWeight::bold}},
         {"DejaVu Sans Mono", {"DejaVu Sans Mono", FontWeight::regular}},

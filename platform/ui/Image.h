@@ -39,7 +39,7 @@ public:
     static std::shared_ptr<Image> systemNamed(const std::string& name,
                                               const std::optional<SymbolConfiguration>& configuration = std::nullopt);
     static const std::vector<std::string>& systemSymbolNames();
-    // The bundle's image file of that name (the main bundle's when none is given): "name@2x~ipad.png" and the
+    // The bundle's image file of that name (the main bundle's when none is given): "name@2x~pad.png" and the
     // like, the variant for the traits' display scale and idiom first, then larger scales, then smaller ones; a
     // PNG, else a JPEG. Kept, so that asking again gives the same image.
     static std::shared_ptr<Image> named(const std::string& name, const std::shared_ptr<fnd::Bundle>& bundle = nullptr,

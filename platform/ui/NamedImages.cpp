@@ -60,9 +60,9 @@ std::shared_ptr<Image> Image::named(const std::string& name, const std::shared_p
     }
     std::vector<std::string> idiomSuffixes;
     if (traits.userInterfaceIdiom == UserInterfaceIdiom::pad) {
-        idiomSuffixes.push_back("~ipad");
+        idiomSuffixes.push_back("~pad");
     } else if (traits.userInterfaceIdiom == UserInterfaceIdiom::phone) {
-        idiomSuffixes.push_back("~iphone");
+        idiomSuffixes.push_back("~phone");
     }
     idiomSuffixes.push_back("");
 

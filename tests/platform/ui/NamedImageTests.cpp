@@ -35,7 +35,7 @@ TEST(NamedImages, PicksTheScaleAndIdiomVariantOfTheBundle) {
     testsupport::TempDirectory dir;
     writeImage(dir.path() / "icon.png", 10, ui::Color::rgba(1, 0, 0));
     writeImage(dir.path() / "icon@2x.png", 20, ui::Color::rgba(0, 1, 0));
-    writeImage(dir.path() / "icon@2x~ipad.png", 20, ui::Color::rgba(0, 0, 1));
+    writeImage(dir.path() / "icon@2x~pad.png", 20, ui::Color::rgba(0, 0, 1));
     auto bundle = fnd::Bundle::create(dir.path());
     ASSERT_TRUE(bundle);
 
