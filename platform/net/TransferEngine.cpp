@@ -1,0 +1,504 @@
+#include "net/TransferEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+namespace net::detail {
+namespace {
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int maximumRedirects = 16;
+// Platform codes that the foundation's list does not name.
+constexpr long unknownCode = -1;
+constexpr long httpTooManyRedirectsCode = -1007;
+constexpr long secureConnectionFailedCode = -1200;
+constexpr long serverCertificateUntrustedCode = -1202;
+
+fnd::Error urlError(long code) {
+    using namespace fnd::URLError;
+    switch (code) {
+    case cancelled:
+        return make(code, "cancelled");
+    case badURL:
+        return make(code, "bad URL");
+    case unsupportedURL:
+        return make(code, "unsupported URL");
+    case timedOut:
+        return make(code, "The request timed out.");
+    case cannotFindHost:
+        return make(code, "A server with the specified hostname could not be found.");
+    case cannotConnectToHost:
+        return make(code, "Could not connect to the server.");
+    case networkConnectionLost:
+        return make(code, "The network connection was lost.");
+    case notConnectedToInternet:
+        return make(code, "The Internet connection appears to be offline.");
+    case badServerResponse:
+        return make(code, "The server returned a bad response.");
+    case httpTooManyRedirectsCode:
+        return make(code, "too many HTTP redirects");
+    case secureConnectionFailedCode:
+        return make(code, "A secure connection to the server cannot be made.");
+    case serverCertificateUntrustedCode:
+        return make(code, "The certificate for this server is invalid.");
+    default:
+        return make(code, "unknown error");
+    }
+}
+
+fnd::Error errorForTransfer(CURLcode code, long systemError) {
+    using namespace fnd::URLError;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return urlError(timedOut);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return urlError(cannotFindHost);
+    case CURLE_COULDNT_CONNECT:
+        return urlError(systemError == ENETUNREACH ? notConnectedToInternet : cannotConnectToHost);
+    case CURLE_URL_MALFORMAT:
+        return urlError(badURL);
+    // The scheme was checked before the start, so this is an answer that is not HTTP.
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return urlError(badServerResponse);
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return urlError(networkConnectionLost);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return urlError(serverCertificateUntrustedCode);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return urlError(secureConnectionFailedCode);
+    default:
+        return urlError(unknownCode);
+    }
+}
+
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Nothing when the text is not a URL; any scheme is accepted here.
+std::optional<Origin> originOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    auto part = [&](CURLUPart which, unsigned flags) -> std::string {
+        char* value = nullptr;
+        if (curl_url_get(handle.get(), which, &value, flags) != CURLUE_OK || value == nullptr) {
+            return {};
+        }
+        std::string text(value);
+        curl_free(value);
+        return text;
+    };
+    Origin origin{lowercased(part(CURLUPART_SCHEME, 0)), lowercased(part(CURLUPART_HOST, 0)),
+                  part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    return origin;
+}
+
+// Line breaks or NULs in a field would let a value write further header lines.
+bool isSafeFieldText(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == text.npos;
+}
+
+bool isToken(std::string_view text) {
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || extra.find(static_cast<char>(c)) != extra.npos;
+    });
+}
+
+// Loopback never goes through a proxy that the environment names.
+std::string noProxyList() {
+    std::string list = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return std::string(value) + "," + list;
+        }
+    }
+    return list;
+}
+} // namespace
+
+fnd::Error cancelledError() {
+    return urlError(fnd::URLError::cancelled);
+}
+
+struct TransferEngine::Transfer {
+    std::shared_ptr<URLSessionTask> task;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+
+    std::string url;
+    std::string method;
+    HTTPHeaderFields headers;
+    std::optional<fnd::Data> body;
+
+    fnd::Data received;
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
+    Clock::time_point lastActivity;
+    milliseconds idleTimeout{0};
+    curl_off_t uploaded = 0;
+    int redirects = 0;
+
+    ~Transfer() { release(); }
+    void release() {
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+        curl_slist_free_all(headerList);
+        headerList = nullptr;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        transfer->received.insert(transfer->received.end(), data, data + size * count);
+        transfer->lastActivity = Clock::now();
+        return size * count;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* transfer = static_cast<Transfer*>(user);
+        transfer->lastActivity = Clock::now();
+        std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/")) {
+            transfer->responseHeaders.clear(); // an interim answer came before this one
+            return size * count;
+        }
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        auto colon = line.find(':');
+        if (colon == line.npos || colon == 0) {
+            return size * count;
+        }
+        std::string_view value = line.substr(colon + 1);
+        auto first = value.find_first_not_of(" \t");
+        value =
+            first == value.npos ? std::string_view() : value.substr(first, value.find_last_not_of(" \t") - first + 1);
+        transfer->responseHeaders.emplace_back(line.substr(0, colon), value);
+        return size * count;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadedNow) {
+        auto* transfer = static_cast<Transfer*>(user);
+        if (uploadedNow != transfer->uploaded) {
+            transfer->uploaded = uploadedNow;
+            transfer->lastActivity = Clock::now();
+        }
+        return 0;
+    }
+
+    HTTPHeaderFields foldedResponseHeaders() const {
+        HTTPHeaderFields fields;
+        for (const auto& [name, value] : responseHeaders) {
+            auto [it, inserted] = fields.try_emplace(name, value);
+            if (!inserted) {
+                it->second += ", " + value;
+            }
+        }
+        return fields;
+    }
+};
+
+std::shared_ptr<TransferEngine> TransferEngine::create(URLSessionConfiguration configuration) {
+    auto engine = std::make_shared<TransferEngine>(std::move(configuration));
+    engine->worker_ = std::thread([engine] { engine->run(); });
+    return engine;
+}
+
+TransferEngine::TransferEngine(URLSessionConfiguration configuration) : configuration_(std::move(configuration)) {
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
+                      static_cast<long>(std::max(1, configuration_.httpMaximumConnectionsPerHost)));
+}
+
+TransferEngine::~TransferEngine() {
+    // Only the worker itself can be the last owner while it still runs, at the very end of its function.
+    if (worker_.joinable()) {
+        worker_.detach();
+    }
+    curl_multi_cleanup(multi_);
+}
+
+void TransferEngine::start(std::shared_ptr<URLSessionTask> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            operations_.push_back({true, std::move(task)});
+            curl_multi_wakeup(multi_);
+            return;
+        }
+    }
+    task->finish(std::unexpected(cancelledError()));
+}
+
+void TransferEngine::cancel(std::shared_ptr<URLSessionTask> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            operations_.push_back({false, std::move(task)});
+            curl_multi_wakeup(multi_);
+            return;
+        }
+    }
+    task->finish(std::unexpected(cancelledError()));
+}
+
+void TransferEngine::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+        worker_.join();
+    }
+}
+
+void TransferEngine::run() {
+    for (;;) {
+        std::vector<Operation> operations;
+        bool stop = false;
+        {
+            std::lock_guard lock(mutex_);
+            operations.swap(operations_);
+            stop = stopping_;
+        }
+        for (auto& operation : operations) {
+            if (operation.start) {
+                begin(operation.task);
+            } else if (auto it = transfers_.find(operation.task.get()); it != transfers_.end()) {
+                complete(*it->second, std::unexpected(cancelledError()));
+            } else {
+                operation.task->finish(std::unexpected(cancelledError()));
+            }
+        }
+        if (stop) {
+            while (!transfers_.empty()) {
+                complete(*transfers_.begin()->second, std::unexpected(cancelledError()));
+            }
+            return;
+        }
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            CURLcode code = message->data.result;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            finished(*transfer, code);
+        }
+        failIdleTransfers();
+        curl_multi_poll(multi_, nullptr, 0, pollTimeoutMilliseconds(), nullptr);
+    }
+}
+
+void TransferEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
+    const URLRequest& request = task->originalRequest();
+    auto origin = originOf(request.url());
+    if (!origin) {
+        task->finish(std::unexpected(urlError(fnd::URLError::badURL)));
+        return;
+    }
+    if (origin->scheme != "http" && origin->scheme != "https") {
+        task->finish(std::unexpected(urlError(fnd::URLError::unsupportedURL)));
+        return;
+    }
+    if (origin->host.empty()) {
+        task->finish(std::unexpected(urlError(fnd::URLError::badURL)));
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->task = task;
+    transfer->url = request.url();
+    transfer->method = request.httpMethod();
+    transfer->body = request.httpBody();
+    transfer->headers = request.allHTTPHeaderFields();
+    for (const auto& [name, value] : configuration_.httpAdditionalHeaders) {
+        transfer->headers.try_emplace(name, value);
+    }
+    bool safe = isToken(transfer->method);
+    for (const auto& [name, value] : transfer->headers) {
+        safe = safe && isToken(name) && isSafeFieldText(value);
+    }
+    if (!safe) {
+        task->finish(std::unexpected(urlError(fnd::URLError::badURL)));
+        return;
+    }
+    transfer->idleTimeout = std::min(request.timeoutInterval(), configuration_.timeoutIntervalForRequest);
+    if (!attach(*transfer)) {
+        task->finish(std::unexpected(urlError(unknownCode)));
+        return;
+    }
+    transfers_.emplace(task.get(), std::move(transfer));
+}
+
+bool TransferEngine::attach(Transfer& transfer) {
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        return false;
+    }
+    transfer.easy = easy;
+    static const std::string noProxy = noProxyList();
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // redirects are decided here, not by the library
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(configuration_.timeoutIntervalForResource.count()));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    const std::string& method = transfer.method;
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (transfer.body || method == "POST") {
+        static const char empty[] = "";
+        const fnd::Data* body = transfer.body ? &*transfer.body : nullptr;
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body && !body->empty() ? body->data() : (const void*)empty);
+        if (method != "POST") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    } else if (method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    for (const auto& [name, value] : transfer.headers) {
+        // "Name;" is how the library sends a field with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+    }
+    // No field that the request did not ask for: no form content type, no waiting for "100 Continue".
+    if (transfer.body && !transfer.headers.contains("Content-Type")) {
+        transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
+    }
+    if (!transfer.headers.contains("Expect")) {
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+
+    transfer.lastActivity = Clock::now();
+    return curl_multi_add_handle(multi_, easy) == CURLM_OK;
+}
+
+void TransferEngine::finished(Transfer& transfer, CURLcode code) {
+    if (code != CURLE_OK) {
+        long systemError = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &systemError);
+        complete(transfer, std::unexpected(errorForTransfer(code, systemError)));
+        return;
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 100) {
+        complete(transfer, std::unexpected(urlError(fnd::URLError::badServerResponse)));
+        return;
+    }
+    char* location = nullptr;
+    bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location != nullptr) {
+        auto from = originOf(transfer.url);
+        auto to = originOf(location);
+        // Elsewhere, the redirect itself is the answer.
+        if (from && to && *from == *to) {
+            if (++transfer.redirects > maximumRedirects) {
+                complete(transfer, std::unexpected(urlError(httpTooManyRedirectsCode)));
+                return;
+            }
+            std::string next = location;
+            curl_multi_remove_handle(multi_, transfer.easy);
+            transfer.release();
+            transfer.url = std::move(next);
+            bool becomesGet = (status == 303 && transfer.method != "HEAD") ||
+                              ((status == 301 || status == 302) && transfer.method == "POST");
+            if (becomesGet) {
+                transfer.method = "GET";
+                transfer.body.reset();
+            }
+            // A credential was meant for the request it was given to, not for where that one points.
+            transfer.headers.erase("Authorization");
+            transfer.received.clear();
+            transfer.responseHeaders.clear();
+            transfer.uploaded = 0;
+            if (!attach(transfer)) {
+                complete(transfer, std::unexpected(urlError(unknownCode)));
+            }
+            return;
+        }
+    }
+    HTTPURLResponse response(transfer.url, static_cast<int>(status), transfer.foldedResponseHeaders());
+    complete(transfer, DataResponse{std::move(transfer.received), std::move(response)});
+}
+
+void TransferEngine::complete(Transfer& transfer, DataTaskResult result) {
+    auto task = transfer.task;
+    if (transfer.easy != nullptr) {
+        curl_multi_remove_handle(multi_, transfer.easy);
+    }
+    transfers_.erase(task.get());
+    task->finish(std::move(result));
+}
+
+void TransferEngine::failIdleTransfers() {
+    auto now = Clock::now();
+    std::vector<Transfer*> idle;
+    for (auto& [task, transfer] : transfers_) {
+        if (now - transfer->lastActivity >= transfer->idleTimeout) {
+            idle.push_back(transfer.get());
+        }
+    }
+    for (Transfer* transfer : idle) {
+        complete(*transfer, std::unexpected(urlError(fnd::URLError::timedOut)));
+    }
+}
+
+int TransferEngine::pollTimeoutMilliseconds() const {
+    auto now = Clock::now();
+    milliseconds wait{60'000};
+    for (const auto& [task, transfer] : transfers_) {
+        auto left = std::chrono::duration_cast<milliseconds>(transfer->lastActivity + transfer->idleTimeout - now);
+        wait = std::min(wait, left + milliseconds(1));
+    }
+    return static_cast<int>(std::max(wait, milliseconds(0)).count());
+}
+
+} // namespace net::detail
