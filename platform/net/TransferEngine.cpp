@@ -246,28 +246,20 @@ TransferEngine::~TransferEngine() {
     curl_multi_cleanup(multi_);
 }
 
-void TransferEngine::start(std::shared_ptr<URLSessionTask> task) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            operations_.push_back({true, std::move(task)});
-            curl_multi_wakeup(multi_);
-            return;
-        }
-    }
-    task->finish(std::unexpected(cancelledError()));
-}
+void TransferEngine::start(std::shared_ptr<URLSessionTask> task) { enqueue({true, std::move(task)}); }
 
-void TransferEngine::cancel(std::shared_ptr<URLSessionTask> task) {
+void TransferEngine::cancel(std::shared_ptr<URLSessionTask> task) { enqueue({false, std::move(task)}); }
+
+void TransferEngine::enqueue(Operation operation) {
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            operations_.push_back({false, std::move(task)});
+            operations_.push_back(std::move(operation));
             curl_multi_wakeup(multi_);
             return;
         }
     }
-    task->finish(std::unexpected(cancelledError()));
+    operation.task->finish(std::unexpected(cancelledError()));
 }
 
 void TransferEngine::shutdown() {

@@ -40,6 +40,7 @@ private:
         std::shared_ptr<URLSessionTask> task;
     };
 
+    void enqueue(Operation operation);
     void run();
     void begin(const std::shared_ptr<URLSessionTask>& task);
     bool attach(Transfer& transfer);
