@@ -32,6 +32,40 @@ Error Error::withUnderlying(Error underlying) const {
     return copy;
 }
 
+Error errorFromEnumeration(std::string_view typeName, long casePosition, std::optional<std::string> description) {
+    std::map<std::string, std::string> info;
+    if (description) {
+        info.emplace(Error::localizedDescriptionKey, std::move(*description));
+    }
+    return Error(fmt::format("{}.{}", frameworkModuleName, typeName), casePosition, std::move(info));
+}
+
+namespace CocoaError {
+Error make(long code, std::string debugDescription) {
+    std::map<std::string, std::string> info;
+    switch (code) {
+    case coderValueNotFound:
+        info.emplace(Error::localizedDescriptionKey, "The data couldn\u2019t be read because it is missing.");
+        break;
+    case coderInvalidValue:
+        info.emplace(Error::localizedDescriptionKey,
+                     "The data couldn\u2019t be written because it isn\u2019t in the correct format.");
+        break;
+    case propertyListReadCorrupt:
+    case coderReadCorrupt:
+        info.emplace(Error::localizedDescriptionKey,
+                     "The data couldn\u2019t be read because it isn\u2019t in the correct format.");
+        break;
+    default:
+        break;
+    }
+    if (!debugDescription.empty()) {
+        info.emplace(Error::debugDescriptionKey, std::move(debugDescription));
+    }
+    return Error(std::string(domain), code, std::move(info));
+}
+} // namespace CocoaError
+
 namespace URLError {
 Error make(long code, std::string description) {
     std::map<std::string, std::string> info;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ public:
     static constexpr std::string_view localizedDescriptionKey = "NSLocalizedDescription";
     static constexpr std::string_view localizedFailureReasonKey = "NSLocalizedFailureReason";
     static constexpr std::string_view urlErrorFailingURLStringKey = "NSErrorFailingURLStringKey";
+    static constexpr std::string_view debugDescriptionKey = "NSDebugDescription";
 
     Error() = default;
     Error(std::string domain, long code, std::map<std::string, std::string> userInfo = {},
@@ -39,6 +41,27 @@ private:
     std::map<std::string, std::string> userInfo_;
     std::shared_ptr<const Error> underlying_;
 };
+
+// The module that qualifies the framework's error type names in bridged domains.
+inline constexpr std::string_view frameworkModuleName = "BrivantCore";
+
+// The platform's default bridging of an error enumeration: the domain is the module-qualified type name
+// ("BrivantCore.ParseError"), the code the case's position, and the localised description the type's own
+// description when it gives one (otherwise the generic sentence naming domain and code).
+Error errorFromEnumeration(std::string_view typeName, long casePosition,
+                           std::optional<std::string> description = std::nullopt);
+
+// Errors of the platform's coders and JSON serialisation, in the platform's general domain.
+namespace CocoaError {
+inline constexpr std::string_view domain = "NSCocoaErrorDomain";
+enum Code : long {
+    propertyListReadCorrupt = 3840,
+    coderReadCorrupt = 4864,
+    coderValueNotFound = 4865,
+    coderInvalidValue = 4866,
+};
+Error make(long code, std::string debugDescription = {});
+} // namespace CocoaError
 
 // URL loading errors as the platform names them.
 namespace URLError {
