@@ -2,7 +2,7 @@
 
 namespace net {
 
-HTTPURLResponse::HTTPURLResponse(std::string url, int statusCode, HTTPHeaderFields headerFields)
+HTTPURLResponse::HTTPURLResponse(fnd::URL url, int statusCode, HTTPHeaderFields headerFields)
     : url_(std::move(url)), statusCode_(statusCode), headerFields_(std::move(headerFields)) {}
 
 } // namespace net

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/URL.h"
 #include "net/HTTPHeaderFields.h"
 
 #include <optional>
@@ -11,9 +12,9 @@ namespace net {
 // The answer of an HTTP server: status, header fields (repeated fields joined with ", ") and the URL answered.
 class HTTPURLResponse {
 public:
-    HTTPURLResponse(std::string url, int statusCode, HTTPHeaderFields headerFields);
+    HTTPURLResponse(fnd::URL url, int statusCode, HTTPHeaderFields headerFields);
 
-    const std::string& url() const { return url_; }
+    const fnd::URL& url() const { return url_; }
     int statusCode() const { return statusCode_; }
     const HTTPHeaderFields& allHeaderFields() const { return headerFields_; }
     std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const {
@@ -21,7 +22,7 @@ public:
     }
 
 private:
-    std::string url_;
+    fnd::URL url_;
     int statusCode_;
     HTTPHeaderFields headerFields_;
 };

@@ -89,7 +89,7 @@ fnd::Error errorForTransfer(CURLcode code, long systemError) {
 struct Origin {
     std::string scheme;
     std::string host;
-    std::string port;
+    int port = 0;
     bool operator==(const Origin&) const = default;
 };
 
@@ -98,23 +98,12 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-// Nothing when the text is not a URL; any scheme is accepted here.
-std::optional<Origin> originOf(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+std::optional<Origin> originOf(const fnd::URL& url) {
+    if (!url.scheme()) {
         return std::nullopt;
     }
-    auto part = [&](CURLUPart which, unsigned flags) -> std::string {
-        char* value = nullptr;
-        if (curl_url_get(handle.get(), which, &value, flags) != CURLUE_OK || value == nullptr) {
-            return {};
-        }
-        std::string text(value);
-        curl_free(value);
-        return text;
-    };
-    Origin origin{lowercased(part(CURLUPART_SCHEME, 0)), lowercased(part(CURLUPART_HOST, 0)),
-                  part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    Origin origin{lowercased(*url.scheme()), lowercased(url.host().value_or("")), 0};
+    origin.port = url.port().value_or(origin.scheme == "https" ? 443 : origin.scheme == "http" ? 80 : -1);
     return origin;
 }
 
@@ -151,7 +140,7 @@ struct TransferEngine::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
 
-    std::string url;
+    fnd::URL url;
     std::string method;
     HTTPHeaderFields headers;
     std::optional<fnd::Data> body;
@@ -163,6 +152,7 @@ struct TransferEngine::Transfer {
     curl_off_t uploaded = 0;
     int redirects = 0;
 
+    explicit Transfer(fnd::URL url) : url(std::move(url)) {}
     ~Transfer() { release(); }
     void release() {
         if (easy != nullptr) {
@@ -246,9 +236,13 @@ TransferEngine::~TransferEngine() {
     curl_multi_cleanup(multi_);
 }
 
-void TransferEngine::start(std::shared_ptr<URLSessionTask> task) { enqueue({true, std::move(task)}); }
+void TransferEngine::start(std::shared_ptr<URLSessionTask> task) {
+    enqueue({true, std::move(task)});
+}
 
-void TransferEngine::cancel(std::shared_ptr<URLSessionTask> task) { enqueue({false, std::move(task)}); }
+void TransferEngine::cancel(std::shared_ptr<URLSessionTask> task) {
+    enqueue({false, std::move(task)});
+}
 
 void TransferEngine::enqueue(Operation operation) {
     {
@@ -330,9 +324,8 @@ void TransferEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         task->finish(std::unexpected(urlError(fnd::URLError::badURL)));
         return;
     }
-    auto transfer = std::make_unique<Transfer>();
+    auto transfer = std::make_unique<Transfer>(request.url().absoluteURL());
     transfer->task = task;
-    transfer->url = request.url();
     transfer->method = request.httpMethod();
     transfer->body = request.httpBody();
     transfer->headers = request.allHTTPHeaderFields();
@@ -362,7 +355,7 @@ bool TransferEngine::attach(Transfer& transfer) {
     }
     transfer.easy = easy;
     static const std::string noProxy = noProxyList();
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.absoluteString().c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -428,18 +421,18 @@ void TransferEngine::finished(Transfer& transfer, CURLcode code) {
     bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     if (redirect && curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
         location != nullptr) {
+        auto next = fnd::URL::parse(location);
         auto from = originOf(transfer.url);
-        auto to = originOf(location);
+        auto to = next ? originOf(*next) : std::nullopt;
         // Elsewhere, the redirect itself is the answer.
         if (from && to && *from == *to) {
             if (++transfer.redirects > maximumRedirects) {
                 complete(transfer, std::unexpected(urlError(httpTooManyRedirectsCode)));
                 return;
             }
-            std::string next = location;
             curl_multi_remove_handle(multi_, transfer.easy);
             transfer.release();
-            transfer.url = std::move(next);
+            transfer.url = std::move(*next);
             bool becomesGet = (status == 303 && transfer.method != "HEAD") ||
                               ((status == 301 || status == 302) && transfer.method == "POST");
             if (becomesGet) {

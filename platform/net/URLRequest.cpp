@@ -2,7 +2,7 @@
 
 namespace net {
 
-URLRequest::URLRequest(std::string url, URLRequestCachePolicy cachePolicy, std::chrono::milliseconds timeoutInterval)
+URLRequest::URLRequest(fnd::URL url, URLRequestCachePolicy cachePolicy, std::chrono::milliseconds timeoutInterval)
     : url_(std::move(url)), timeoutInterval_(timeoutInterval), cachePolicy_(cachePolicy) {}
 
 void URLRequest::setAllHTTPHeaderFields(const std::map<std::string, std::string>& fields) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Data.h"
+#include "foundation/URL.h"
 #include "net/HTTPHeaderFields.h"
 
 #include <chrono>
@@ -23,12 +24,11 @@ class URLRequest {
 public:
     static constexpr std::chrono::milliseconds defaultTimeoutInterval{60'000};
 
-    explicit URLRequest(std::string url,
-                        URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
+    explicit URLRequest(fnd::URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
                         std::chrono::milliseconds timeoutInterval = defaultTimeoutInterval);
 
-    const std::string& url() const { return url_; }
-    void setURL(std::string url) { url_ = std::move(url); }
+    const fnd::URL& url() const { return url_; }
+    void setURL(fnd::URL url) { url_ = std::move(url); }
 
     // "GET" unless set; sent as given.
     const std::string& httpMethod() const { return httpMethod_; }
@@ -52,7 +52,7 @@ public:
     void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
 
 private:
-    std::string url_;
+    fnd::URL url_;
     std::string httpMethod_ = "GET";
     HTTPHeaderFields headerFields_;
     std::optional<fnd::Data> httpBody_;

@@ -32,9 +32,15 @@ net::DataTaskResult perform(net::URLSession& session, const net::URLRequest& req
     return future.get();
 }
 
-net::URLRequest makeRequest(std::string url, std::string method = "GET",
+fnd::URL url(const std::string& text) {
+    auto parsed = fnd::URL::parse(text);
+    EXPECT_TRUE(parsed) << text;
+    return parsed.value_or(*fnd::URL::parse("http://127.0.0.1:9/"));
+}
+
+net::URLRequest makeRequest(const std::string& text, std::string method = "GET",
                             std::map<std::string, std::string> headers = {}) {
-    net::URLRequest request(std::move(url));
+    net::URLRequest request(url(text));
     request.setHTTPMethod(std::move(method));
     request.setAllHTTPHeaderFields(headers);
     return request;
@@ -116,7 +122,7 @@ TEST(URLSession, EveryHTTPStatusIsAnAnswerNotAnError) {
         ASSERT_TRUE(result) << status << ": " << result.error().localizedDescription();
         EXPECT_EQ(result->response.statusCode(), status);
         EXPECT_EQ(fnd::stringFromData(result->data), body);
-        EXPECT_EQ(result->response.url(), server.url(path));
+        EXPECT_EQ(result->response.url().absoluteString(), server.url(path));
         EXPECT_EQ(result->response.valueForHTTPHeaderField("x-reply"), "one, two") << status;
     }
     // No route: the server's own 404.
@@ -203,8 +209,8 @@ TEST(URLSession, TransportFailuresMapToURLErrorCodes) {
     auto session = net::URLSession::create();
     const std::vector<std::pair<std::string, long>> cases{
         {"http://127.0.0.1:" + std::to_string(closedPort) + "/", fnd::URLError::cannotConnectToHost},
-        {"not a url", fnd::URLError::badURL},
-        {"http://", fnd::URLError::badURL},
+        {"relative/path", fnd::URLError::badURL},
+        {"http:///no-host", fnd::URLError::badURL},
         {"ftp://127.0.0.1/file", fnd::URLError::unsupportedURL},
         {"file:///etc/hostname", fnd::URLError::unsupportedURL},
     };
@@ -306,7 +312,7 @@ TEST(URLSession, SameOriginRedirectIsFollowedWithoutTheAuthorizationField) {
     auto result = perform(*session, post);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->response.statusCode(), 200);
-    EXPECT_EQ(result->response.url(), server.url("/new"));
+    EXPECT_EQ(result->response.url().absoluteString(), server.url("/new"));
     EXPECT_EQ(fnd::stringFromData(result->data), "moved here");
 
     auto put = makeRequest(server.url("/keep"), "PUT", {{"authorization", "Bearer secret"}});
