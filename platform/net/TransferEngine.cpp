@@ -1,15 +1,19 @@
 #include "net/TransferEngine.h"
 
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace net::detail {
 namespace {
-using Clock = std::chrono::steady_clock;
+using TimePoint = dispatch::Clock::TimePoint;
 using std::chrono::milliseconds;
 
 constexpr int maximumRedirects = 16;
@@ -147,7 +151,7 @@ struct TransferEngine::Transfer {
 
     fnd::Data received;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
-    Clock::time_point lastActivity;
+    TimePoint lastActivity;
     milliseconds idleTimeout{0};
     curl_off_t uploaded = 0;
     int redirects = 0;
@@ -166,13 +170,13 @@ struct TransferEngine::Transfer {
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
         transfer->received.insert(transfer->received.end(), data, data + size * count);
-        transfer->lastActivity = Clock::now();
+        transfer->lastActivity = dispatch::clock().now();
         return size * count;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
-        transfer->lastActivity = Clock::now();
+        transfer->lastActivity = dispatch::clock().now();
         std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             transfer->responseHeaders.clear(); // an interim answer came before this one
@@ -197,7 +201,7 @@ struct TransferEngine::Transfer {
         auto* transfer = static_cast<Transfer*>(user);
         if (uploadedNow != transfer->uploaded) {
             transfer->uploaded = uploadedNow;
-            transfer->lastActivity = Clock::now();
+            transfer->lastActivity = dispatch::clock().now();
         }
         return 0;
     }
@@ -271,10 +275,12 @@ void TransferEngine::run() {
     for (;;) {
         std::vector<Operation> operations;
         bool stop = false;
+        bool checkDue = false;
         {
             std::lock_guard lock(mutex_);
             operations.swap(operations_);
             stop = stopping_;
+            checkDue = std::exchange(timeoutCheckDue_, false);
         }
         for (auto& operation : operations) {
             if (operation.start) {
@@ -304,8 +310,11 @@ void TransferEngine::run() {
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             finished(*transfer, code);
         }
-        failIdleTransfers();
-        curl_multi_poll(multi_, nullptr, 0, pollTimeoutMilliseconds(), nullptr);
+        if (checkDue) {
+            failIdleTransfers();
+        }
+        // Every reason to look again (operations, due timeout checks) wakes the poll; libcurl's own timers shorten it.
+        curl_multi_poll(multi_, nullptr, 0, 60'000, nullptr);
     }
 }
 
@@ -400,7 +409,8 @@ bool TransferEngine::attach(Transfer& transfer) {
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
 
-    transfer.lastActivity = Clock::now();
+    transfer.lastActivity = dispatch::clock().now();
+    checkTimeoutsBy(transfer.lastActivity + transfer.idleTimeout);
     return curl_multi_add_handle(multi_, easy) == CURLM_OK;
 }
 
@@ -464,26 +474,41 @@ void TransferEngine::complete(Transfer& transfer, DataTaskResult result) {
 }
 
 void TransferEngine::failIdleTransfers() {
-    auto now = Clock::now();
+    auto now = dispatch::clock().now();
+    if (pendingCheck_ && *pendingCheck_ <= now) {
+        pendingCheck_.reset();
+    }
     std::vector<Transfer*> idle;
+    std::optional<TimePoint> next;
     for (auto& [task, transfer] : transfers_) {
-        if (now - transfer->lastActivity >= transfer->idleTimeout) {
+        TimePoint deadline = transfer->lastActivity + transfer->idleTimeout;
+        if (deadline <= now) {
             idle.push_back(transfer.get());
+        } else if (!next || deadline < *next) {
+            next = deadline;
         }
     }
     for (Transfer* transfer : idle) {
         complete(*transfer, std::unexpected(urlError(fnd::URLError::timedOut)));
     }
+    if (next) {
+        checkTimeoutsBy(*next);
+    }
 }
 
-int TransferEngine::pollTimeoutMilliseconds() const {
-    auto now = Clock::now();
-    milliseconds wait{60'000};
-    for (const auto& [task, transfer] : transfers_) {
-        auto left = std::chrono::duration_cast<milliseconds>(transfer->lastActivity + transfer->idleTimeout - now);
-        wait = std::min(wait, left + milliseconds(1));
+void TransferEngine::checkTimeoutsBy(TimePoint deadline) {
+    if (pendingCheck_ && *pendingCheck_ <= deadline) {
+        return;
     }
-    return static_cast<int>(std::max(wait, milliseconds(0)).count());
+    pendingCheck_ = deadline;
+    // The dispatch clock decides when a wait has been too long, so tests can move time by hand.
+    dispatch::clock().schedule(deadline, dispatch::Queue::global(), [weak = weak_from_this()] {
+        if (auto engine = weak.lock()) {
+            std::lock_guard lock(engine->mutex_);
+            engine->timeoutCheckDue_ = true;
+            curl_multi_wakeup(engine->multi_);
+        }
+    });
 }
 
 } // namespace net::detail

@@ -8,8 +8,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -47,7 +49,7 @@ private:
     void finished(Transfer& transfer, CURLcode code);
     void complete(Transfer& transfer, DataTaskResult result);
     void failIdleTransfers();
-    int pollTimeoutMilliseconds() const;
+    void checkTimeoutsBy(std::chrono::steady_clock::time_point deadline);
 
     const URLSessionConfiguration configuration_;
     CURLM* multi_ = nullptr;
@@ -56,9 +58,11 @@ private:
     std::mutex mutex_;
     std::vector<Operation> operations_;
     bool stopping_ = false;
+    bool timeoutCheckDue_ = false;
 
     // Worker thread only.
     std::unordered_map<const URLSessionTask*, std::unique_ptr<Transfer>> transfers_;
+    std::optional<std::chrono::steady_clock::time_point> pendingCheck_;
 };
 
 } // namespace net::detail

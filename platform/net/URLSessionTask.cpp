@@ -5,9 +5,9 @@
 namespace net {
 
 URLSessionTask::URLSessionTask(std::uint64_t identifier, URLRequest request,
-                               std::weak_ptr<detail::TransferEngine> engine, Deliver deliver,
+                               std::weak_ptr<detail::TransferEngine> engine, dispatch::Queue queue,
                                DataTaskCompletion completion)
-    : identifier_(identifier), request_(std::move(request)), engine_(std::move(engine)), deliver_(std::move(deliver)),
+    : identifier_(identifier), request_(std::move(request)), engine_(std::move(engine)), queue_(std::move(queue)),
       completion_(std::move(completion)) {}
 
 void URLSessionTask::resume() {
@@ -49,7 +49,7 @@ bool URLSessionTask::finish(DataTaskResult result) {
     }
     auto completion = std::move(completion_);
     if (completion) {
-        deliver_([completion = std::move(completion), result = std::move(result)]() mutable {
+        queue_.async([completion = std::move(completion), result = std::move(result)]() mutable {
             completion(std::move(result));
         });
     }

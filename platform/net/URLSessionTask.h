@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dispatch/Queue.h"
 #include "foundation/Data.h"
 #include "foundation/Error.h"
 #include "net/HTTPURLResponse.h"
@@ -25,7 +26,8 @@ struct DataResponse {
 using DataTaskResult = std::expected<DataResponse, fnd::Error>;
 using DataTaskCompletion = std::function<void(DataTaskResult)>;
 
-// One transfer of a session. Made suspended; resume() starts it. The completion runs exactly once.
+// One transfer of a session. Made suspended; resume() starts it. The completion runs exactly once, on the queue
+// given with it.
 class URLSessionTask {
 public:
     enum class State { running = 0, suspended = 1, canceling = 2, completed = 3 };
@@ -41,17 +43,15 @@ public:
 private:
     friend class URLSession;
     friend class detail::TransferEngine;
-    using Deliver = std::function<void(std::function<void()>)>;
-
     URLSessionTask(std::uint64_t identifier, URLRequest request, std::weak_ptr<detail::TransferEngine> engine,
-                   Deliver deliver, DataTaskCompletion completion);
+                   dispatch::Queue queue, DataTaskCompletion completion);
     // False when the task had already finished.
     bool finish(DataTaskResult result);
 
     const std::uint64_t identifier_;
     const URLRequest request_;
     const std::weak_ptr<detail::TransferEngine> engine_;
-    const Deliver deliver_;
+    const dispatch::Queue queue_;
     DataTaskCompletion completion_;
     std::atomic<State> state_{State::suspended};
     std::weak_ptr<URLSessionTask> self_;

@@ -1,5 +1,7 @@
 #include "net/URLSession.h"
 
+#include "dispatch/Clock.h"
+#include "dispatch/MainLoop.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <future>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -21,15 +23,36 @@ using testsupport::LoopbackServer;
 namespace {
 constexpr auto patience = 20s;
 
-net::DataTaskResult perform(net::URLSession& session, const net::URLRequest& request) {
-    auto answer = std::make_shared<std::promise<net::DataTaskResult>>();
-    auto future = answer->get_future();
-    session.dataTask(request, [answer](net::DataTaskResult result) { answer->set_value(std::move(result)); })->resume();
-    if (future.wait_for(patience) != std::future_status::ready) {
+// Each answer arrives on the main queue, which the test pumps while it waits.
+struct Answer {
+    std::optional<net::DataTaskResult> result;
+    int calls = 0;
+};
+
+std::shared_ptr<Answer> start(net::URLSession& session, const net::URLRequest& request,
+                              std::shared_ptr<net::URLSessionTask>* started = nullptr) {
+    auto answer = std::make_shared<Answer>();
+    auto task = session.dataTask(request, dispatch::Queue::main(), [answer](net::DataTaskResult result) {
+        ++answer->calls;
+        answer->result = std::move(result);
+    });
+    task->resume();
+    if (started != nullptr) {
+        *started = task;
+    }
+    return answer;
+}
+
+net::DataTaskResult await(const std::shared_ptr<Answer>& answer) {
+    if (!dispatch::runMainUntil([&] { return answer->result.has_value(); }, patience)) {
         ADD_FAILURE() << "no answer";
         return std::unexpected(fnd::Error("Test", 0));
     }
-    return future.get();
+    return *answer->result;
+}
+
+net::DataTaskResult perform(net::URLSession& session, const net::URLRequest& request) {
+    return await(start(session, request));
 }
 
 fnd::URL url(const std::string& text) {
@@ -46,10 +69,18 @@ net::URLRequest makeRequest(const std::string& text, std::string method = "GET",
     return request;
 }
 
-// A handler that reports when a request has reached the server, then holds the answer back.
-LoopbackResponse arrivedThenDelayed(std::shared_ptr<std::promise<void>> arrived, const LoopbackRequest&) {
-    arrived->set_value();
-    return LoopbackResponse{.status = 200, .headers = {}, .body = "late", .delay = 30s};
+// A route that notes when a request has reached the server, then holds the answer back.
+std::shared_ptr<std::atomic<bool>> slowRoute(LoopbackServer& server, const std::string& path) {
+    auto arrived = std::make_shared<std::atomic<bool>>(false);
+    server.route("GET", path, [arrived](const LoopbackRequest&) {
+        *arrived = true;
+        return LoopbackResponse{.status = 200, .headers = {}, .body = "late", .delay = 30s};
+    });
+    return arrived;
+}
+
+void awaitArrival(const std::shared_ptr<std::atomic<bool>>& arrived) {
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return arrived->load(); }, patience));
 }
 } // namespace
 
@@ -97,12 +128,12 @@ TEST(URLSession, UploadTaskSendsItsBodyInsteadOfTheRequestBody) {
     }
     auto request = makeRequest(server.url("/upload"), "POST");
     request.setHTTPBody(fnd::dataFromString("ignored"));
-    auto answer = std::make_shared<std::promise<net::DataTaskResult>>();
-    session->uploadTask(request, upload, [answer](net::DataTaskResult r) { answer->set_value(std::move(r)); })
+    auto answer = std::make_shared<Answer>();
+    session
+        ->uploadTask(request, upload, dispatch::Queue::main(),
+                     [answer](net::DataTaskResult r) { answer->result = std::move(r); })
         ->resume();
-    auto future = answer->get_future();
-    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
-    ASSERT_TRUE(future.get());
+    ASSERT_TRUE(await(answer));
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(server.requests()[0].body, upload);
     EXPECT_FALSE(server.requests()[0].hasHeader("Content-Type"));
@@ -133,69 +164,66 @@ TEST(URLSession, EveryHTTPStatusIsAnAnswerNotAnError) {
 
 TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     LoopbackServer server;
-    auto arrived = std::make_shared<std::promise<void>>();
-    server.route("GET", "/slow", [arrived](const LoopbackRequest& r) { return arrivedThenDelayed(arrived, r); });
+    auto arrived = slowRoute(server, "/slow");
     auto session = net::URLSession::create();
-
-    std::atomic<int> answers{0};
-    auto answer = std::make_shared<std::promise<net::DataTaskResult>>();
-    auto task = session->dataTask(makeRequest(server.url("/slow")), [answer, &answers](net::DataTaskResult r) {
-        if (answers++ == 0) {
-            answer->set_value(std::move(r));
-        }
-    });
+    auto task = session->dataTask(makeRequest(server.url("/slow")), dispatch::Queue::main(), nullptr);
     EXPECT_EQ(task->state(), net::URLSessionTask::State::suspended);
-    task->resume();
-    ASSERT_EQ(arrived->get_future().wait_for(patience), std::future_status::ready);
-    task->cancel();
-    task->cancel();
-    auto future = answer->get_future();
-    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
-    auto result = future.get();
+
+    std::shared_ptr<net::URLSessionTask> running;
+    auto answer = start(*session, makeRequest(server.url("/slow")), &running);
+    awaitArrival(arrived);
+    running->cancel();
+    running->cancel();
+    auto result = await(answer);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), fnd::URLError::make(fnd::URLError::cancelled));
-    EXPECT_EQ(task->state(), net::URLSessionTask::State::completed);
-    session.reset(); // joins the worker: no late second answer can follow
-    EXPECT_EQ(answers.load(), 1);
+    EXPECT_EQ(running->state(), net::URLSessionTask::State::completed);
+    session.reset(); // joins the worker: a late second answer would now be queued
+    dispatch::drainMain();
+    EXPECT_EQ(answer->calls, 1);
 }
 
 TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
     LoopbackServer server;
     auto session = net::URLSession::create();
-    auto answer = std::make_shared<std::promise<net::DataTaskResult>>();
-    auto task = session->dataTask(makeRequest(server.url("/never")),
-                                  [answer](net::DataTaskResult r) { answer->set_value(std::move(r)); });
+    auto answer = std::make_shared<Answer>();
+    auto task = session->dataTask(makeRequest(server.url("/never")), dispatch::Queue::main(),
+                                  [answer](net::DataTaskResult r) { answer->result = std::move(r); });
     task->cancel();
     task->resume();
-    auto future = answer->get_future();
-    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
-    EXPECT_EQ(future.get().error().code(), fnd::URLError::cancelled);
+    EXPECT_EQ(await(answer).error().code(), fnd::URLError::cancelled);
     session.reset();
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST(URLSession, NoBytesWithinTheTimeoutAnswersTimedOut) {
+    dispatch::ManualClock clock;
+    dispatch::ClockOverride useClock(clock);
     LoopbackServer server;
-    auto arrived = std::make_shared<std::promise<void>>();
-    server.route("GET", "/slow", [arrived](const LoopbackRequest& r) { return arrivedThenDelayed(arrived, r); });
+    auto arrived = slowRoute(server, "/slow");
     auto session = net::URLSession::create();
     auto request = makeRequest(server.url("/slow"));
-    request.setTimeoutInterval(200ms);
-    auto started = std::chrono::steady_clock::now();
-    auto result = perform(*session, request);
+    request.setTimeoutInterval(10s);
+    auto answer = start(*session, request);
+    awaitArrival(arrived);
+    clock.advance(11s);
+    auto result = await(answer);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), fnd::URLError::timedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 TEST(URLSession, SessionTimeoutIsUsedWhenShorterThanTheRequests) {
+    dispatch::ManualClock clock;
+    dispatch::ClockOverride useClock(clock);
     LoopbackServer server;
-    auto arrived = std::make_shared<std::promise<void>>();
-    server.route("GET", "/slow", [arrived](const LoopbackRequest& r) { return arrivedThenDelayed(arrived, r); });
+    auto arrived = slowRoute(server, "/slow");
     net::URLSessionConfiguration configuration;
-    configuration.timeoutIntervalForRequest = 200ms;
+    configuration.timeoutIntervalForRequest = 5s;
     auto session = net::URLSession::create(configuration);
-    auto result = perform(*session, makeRequest(server.url("/slow")));
+    auto answer = start(*session, makeRequest(server.url("/slow")));
+    awaitArrival(arrived);
+    clock.advance(6s);
+    auto result = await(answer);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), fnd::URLError::timedOut);
 }
@@ -268,29 +296,20 @@ TEST(URLSession, TwoHundredConcurrentRequestsOnOneSessionAreEachAnsweredOnce) {
     });
     auto session = net::URLSession::create();
     constexpr int count = 200;
-    std::vector<std::atomic<int>> answers(count);
-    std::vector<std::string> bodies(count);
-    std::atomic<int> finished{0};
-    std::promise<void> allDone;
-    std::vector<std::shared_ptr<net::URLSessionTask>> tasks;
+    std::vector<std::shared_ptr<Answer>> answers;
     for (int i = 0; i < count; ++i) {
-        tasks.push_back(session->dataTask(makeRequest(server.url("/echo?n=" + std::to_string(i))),
-                                          [&, i](net::DataTaskResult result) {
-                                              answers[i]++;
-                                              bodies[i] = result ? fnd::stringFromData(result->data) : "error";
-                                              if (++finished == count) {
-                                                  allDone.set_value();
-                                              }
-                                          }));
+        answers.push_back(start(*session, makeRequest(server.url("/echo?n=" + std::to_string(i)))));
     }
-    for (auto& task : tasks) {
-        task->resume();
-    }
-    ASSERT_EQ(allDone.get_future().wait_for(patience), std::future_status::ready);
+    auto allAnswered = [&] {
+        return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a->result.has_value(); });
+    };
+    ASSERT_TRUE(dispatch::runMainUntil(allAnswered, patience));
     session.reset();
+    dispatch::drainMain();
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(answers[i].load(), 1) << i;
-        EXPECT_EQ(bodies[i], "n=" + std::to_string(i));
+        EXPECT_EQ(answers[i]->calls, 1) << i;
+        ASSERT_TRUE(*answers[i]->result) << i;
+        EXPECT_EQ(fnd::stringFromData((*answers[i]->result)->data), "n=" + std::to_string(i));
     }
     EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(count));
 }
@@ -363,16 +382,41 @@ TEST(URLSession, EndlessRedirectsFail) {
 
 TEST(URLSession, DroppingTheSessionCancelsWhatIsInFlight) {
     LoopbackServer server;
-    auto arrived = std::make_shared<std::promise<void>>();
-    server.route("GET", "/slow", [arrived](const LoopbackRequest& r) { return arrivedThenDelayed(arrived, r); });
+    auto arrived = slowRoute(server, "/slow");
     auto session = net::URLSession::create();
-    auto answer = std::make_shared<std::promise<net::DataTaskResult>>();
-    auto task = session->dataTask(makeRequest(server.url("/slow")),
-                                  [answer](net::DataTaskResult r) { answer->set_value(std::move(r)); });
-    task->resume();
-    ASSERT_EQ(arrived->get_future().wait_for(patience), std::future_status::ready);
+    auto answer = start(*session, makeRequest(server.url("/slow")));
+    awaitArrival(arrived);
     session.reset();
-    auto future = answer->get_future();
-    ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
-    EXPECT_EQ(future.get().error().code(), fnd::URLError::cancelled);
+    EXPECT_EQ(await(answer).error().code(), fnd::URLError::cancelled);
+}
+
+TEST(URLSession, PublisherDeliversTheAnswerThenFinishesOrFails) {
+    LoopbackServer server;
+    server.route("GET", "/hello", LoopbackResponse{.status = 200, .headers = {}, .body = "hi", .delay = {}});
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    auto session = net::URLSession::create();
+    struct Events {
+        std::vector<std::string> values;
+        std::optional<rx::Completion<fnd::Error>> completion;
+    };
+    auto subscribe = [&](const std::string& text, Events& events) {
+        return session->dataTaskPublisher(makeRequest(text))
+            .receiveOn(dispatch::Queue::main())
+            .sink([&events](const rx::Completion<fnd::Error>& c) { events.completion = c; },
+                  [&events](const net::DataResponse& r) { events.values.push_back(fnd::stringFromData(r.data)); });
+    };
+    Events ok;
+    Events refused;
+    auto first = subscribe(server.url("/hello"), ok);
+    auto second = subscribe("http://127.0.0.1:" + std::to_string(closedPort) + "/", refused);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return ok.completion && refused.completion; }, patience));
+    EXPECT_EQ(ok.values, std::vector<std::string>{"hi"});
+    EXPECT_TRUE(ok.completion->isFinished());
+    EXPECT_TRUE(refused.values.empty());
+    ASSERT_FALSE(refused.completion->isFinished());
+    EXPECT_EQ(refused.completion->failure->code(), fnd::URLError::cannotConnectToHost);
 }
