@@ -95,6 +95,7 @@ struct Origin {
     std::string host;
     int port = 0;
     bool operator==(const Origin&) const = default;
+    std::string key() const { return scheme + "://" + host + ":" + std::to_string(port); }
 };
 
 std::string lowercased(std::string text) {
@@ -145,6 +146,8 @@ struct TransferEngine::Transfer {
     curl_slist* headerList = nullptr;
 
     fnd::URL url;
+    std::string origin; // "scheme://host:port": the key of the per-host limit
+    bool attached = false;
     std::string method;
     HTTPHeaderFields headers;
     std::optional<fnd::Data> body;
@@ -228,8 +231,6 @@ TransferEngine::TransferEngine(URLSessionConfiguration configuration) : configur
     static std::once_flag globalInit;
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS,
-                      static_cast<long>(std::max(1, configuration_.httpMaximumConnectionsPerHost)));
 }
 
 TransferEngine::~TransferEngine() {
@@ -252,8 +253,11 @@ void TransferEngine::enqueue(Operation operation) {
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
+            // The worker takes every queued operation at once, so one wake-up per batch is enough.
+            if (operations_.empty()) {
+                curl_multi_wakeup(multi_);
+            }
             operations_.push_back(std::move(operation));
-            curl_multi_wakeup(multi_);
             return;
         }
     }
@@ -292,6 +296,7 @@ void TransferEngine::run() {
             }
         }
         if (stop) {
+            draining_ = true;
             while (!transfers_.empty()) {
                 complete(*transfers_.begin()->second, std::unexpected(cancelledError()));
             }
@@ -350,11 +355,21 @@ void TransferEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         return;
     }
     transfer->idleTimeout = std::min(request.timeoutInterval(), configuration_.timeoutIntervalForRequest);
-    if (!attach(*transfer)) {
-        task->finish(std::unexpected(urlError(unknownCode)));
-        return;
+    transfer->origin = origin->key();
+    // Over the per-host limit a transfer waits here, its timeout already running, until one of the host's ends.
+    auto& host = hosts_[transfer->origin];
+    Transfer& added = *transfers_.emplace(task.get(), std::move(transfer)).first->second;
+    if (host.active < std::max(1, configuration_.httpMaximumConnectionsPerHost)) {
+        ++host.active;
+        added.attached = true;
+        if (!attach(added)) {
+            complete(added, std::unexpected(urlError(unknownCode)));
+        }
+    } else {
+        added.lastActivity = dispatch::clock().now();
+        checkTimeoutsBy(added.lastActivity + added.idleTimeout);
+        host.waiting.push_back(task.get());
     }
-    transfers_.emplace(task.get(), std::move(transfer));
 }
 
 bool TransferEngine::attach(Transfer& transfer) {
@@ -368,8 +383,8 @@ bool TransferEngine::attach(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // redirects are decided here, not by the library
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are decided here, not by the library
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ""); // as the platform: compressed answers, decoded here
     curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(configuration_.timeoutIntervalForResource.count()));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -469,8 +484,33 @@ void TransferEngine::complete(Transfer& transfer, DataTaskResult result) {
     if (transfer.easy != nullptr) {
         curl_multi_remove_handle(multi_, transfer.easy);
     }
+    const std::string origin = transfer.origin;
+    const bool wasAttached = transfer.attached;
     transfers_.erase(task.get());
     task->finish(std::move(result));
+
+    auto host = hosts_.find(origin);
+    if (host == hosts_.end()) {
+        return;
+    }
+    auto& waiting = host->second.waiting;
+    if (!wasAttached) {
+        waiting.erase(std::find(waiting.begin(), waiting.end(), task.get()));
+    } else if (!draining_ && !waiting.empty()) {
+        // The freed place goes to the host's longest waiting transfer.
+        Transfer& next = *transfers_.at(waiting.front());
+        waiting.pop_front();
+        next.attached = true;
+        if (!attach(next)) {
+            complete(next, std::unexpected(urlError(unknownCode)));
+        }
+        return;
+    } else {
+        --host->second.active;
+    }
+    if (host->second.active == 0 && waiting.empty()) {
+        hosts_.erase(host);
+    }
 }
 
 void TransferEngine::failIdleTransfers() {

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,12 @@ private:
     // Worker thread only.
     std::unordered_map<const URLSessionTask*, std::unique_ptr<Transfer>> transfers_;
     std::optional<std::chrono::steady_clock::time_point> pendingCheck_;
+    struct Host {
+        int active = 0;
+        std::deque<const URLSessionTask*> waiting;
+    };
+    std::unordered_map<std::string, Host> hosts_;
+    bool draining_ = false;
 };
 
 } // namespace net::detail

@@ -420,3 +420,50 @@ TEST(URLSession, PublisherDeliversTheAnswerThenFinishesOrFails) {
     ASSERT_FALSE(refused.completion->isFinished());
     EXPECT_EQ(refused.completion->failure->code(), fnd::URLError::cannotConnectToHost);
 }
+
+TEST(URLSession, TransfersOverThePerHostLimitWaitTheirTurnAndCanBeCancelledUnsent) {
+    LoopbackServer server;
+    auto arrived = slowRoute(server, "/slow");
+    server.route("GET", "/fast", LoopbackResponse{.status = 200, .headers = {}, .body = "quick", .delay = {}});
+    net::URLSessionConfiguration configuration;
+    configuration.httpMaximumConnectionsPerHost = 1;
+    auto session = net::URLSession::create(configuration);
+
+    std::shared_ptr<net::URLSessionTask> first;
+    std::shared_ptr<net::URLSessionTask> second;
+    auto firstAnswer = start(*session, makeRequest(server.url("/slow")), &first);
+    auto secondAnswer = start(*session, makeRequest(server.url("/slow")), &second);
+    awaitArrival(arrived);
+    second->cancel();
+    EXPECT_EQ(await(secondAnswer).error().code(), fnd::URLError::cancelled);
+    first->cancel();
+    EXPECT_EQ(await(firstAnswer).error().code(), fnd::URLError::cancelled);
+
+    // The place the first one held is free again.
+    auto third = perform(*session, makeRequest(server.url("/fast")));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(fnd::stringFromData(third->data), "quick");
+    auto received = server.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].path, "/slow");
+    EXPECT_EQ(received[1].path, "/fast");
+}
+
+TEST(URLSession, AWaitingTransferStartsWhenTheOneAheadEnds) {
+    LoopbackServer server;
+    auto arrived = slowRoute(server, "/slow");
+    server.route("GET", "/fast", LoopbackResponse{.status = 200, .headers = {}, .body = "quick", .delay = {}});
+    net::URLSessionConfiguration configuration;
+    configuration.httpMaximumConnectionsPerHost = 1;
+    auto session = net::URLSession::create(configuration);
+    std::shared_ptr<net::URLSessionTask> blocker;
+    auto blocked = start(*session, makeRequest(server.url("/slow")), &blocker);
+    auto waiting = start(*session, makeRequest(server.url("/fast")));
+    awaitArrival(arrived);
+    EXPECT_EQ(server.requestCount(), 1u);
+    blocker->cancel();
+    auto result = await(waiting);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fnd::stringFromData(result->data), "quick");
+    EXPECT_EQ(await(blocked).error().code(), fnd::URLError::cancelled);
+}
