@@ -421,14 +421,22 @@ TEST(URLSession, PublisherDeliversTheAnswerThenFinishesOrFails) {
     EXPECT_EQ(refused.completion->failure->code(), fnd::URLError::cannotConnectToHost);
 }
 
-TEST(URLSession, TransfersOverThePerHostLimitWaitTheirTurnAndCanBeCancelledUnsent) {
-    LoopbackServer server;
-    auto arrived = slowRoute(server, "/slow");
-    server.route("GET", "/fast", LoopbackResponse{.status = 200, .headers = {}, .body = "quick", .delay = {}});
-    net::URLSessionConfiguration configuration;
-    configuration.httpMaximumConnectionsPerHost = 1;
-    auto session = net::URLSession::create(configuration);
+// One connection per host, a slow route that holds it and a fast one.
+class OneConnectionPerHost : public ::testing::Test {
+protected:
+    OneConnectionPerHost() : arrived(slowRoute(server, "/slow")) {
+        server.route("GET", "/fast", LoopbackResponse{.status = 200, .headers = {}, .body = "quick", .delay = {}});
+        net::URLSessionConfiguration configuration;
+        configuration.httpMaximumConnectionsPerHost = 1;
+        session = net::URLSession::create(configuration);
+    }
 
+    LoopbackServer server;
+    std::shared_ptr<std::atomic<bool>> arrived;
+    std::shared_ptr<net::URLSession> session;
+};
+
+TEST_F(OneConnectionPerHost, TransfersOverTheLimitWaitAndCanBeCancelledUnsent) {
     std::shared_ptr<net::URLSessionTask> first;
     std::shared_ptr<net::URLSessionTask> second;
     auto firstAnswer = start(*session, makeRequest(server.url("/slow")), &first);
@@ -449,13 +457,7 @@ TEST(URLSession, TransfersOverThePerHostLimitWaitTheirTurnAndCanBeCancelledUnsen
     EXPECT_EQ(received[1].path, "/fast");
 }
 
-TEST(URLSession, AWaitingTransferStartsWhenTheOneAheadEnds) {
-    LoopbackServer server;
-    auto arrived = slowRoute(server, "/slow");
-    server.route("GET", "/fast", LoopbackResponse{.status = 200, .headers = {}, .body = "quick", .delay = {}});
-    net::URLSessionConfiguration configuration;
-    configuration.httpMaximumConnectionsPerHost = 1;
-    auto session = net::URLSession::create(configuration);
+TEST_F(OneConnectionPerHost, AWaitingTransferStartsWhenTheOneAheadEnds) {
     std::shared_ptr<net::URLSessionTask> blocker;
     auto blocked = start(*session, makeRequest(server.url("/slow")), &blocker);
     auto waiting = start(*session, makeRequest(server.url("/fast")));
