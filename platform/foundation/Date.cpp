@@ -1,5 +1,6 @@
 #include "foundation/Date.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -29,7 +30,14 @@ Date Date::now() {
 
 std::string iso8601String(Date date) {
     using namespace std::chrono;
-    auto total = static_cast<long long>(std::floor(date.timeIntervalSince1970()));
+    // Keeps the conversion defined for NaN and far-off dates: the text stays within years 0001...9999.
+    constexpr double earliest = -62135596800.0; // 0001-01-01T00:00:00Z
+    constexpr double latest = 253402300799.0;   // 9999-12-31T23:59:59Z
+    double since1970 = date.timeIntervalSince1970();
+    if (std::isnan(since1970)) {
+        since1970 = Date::referenceDateSince1970;
+    }
+    auto total = static_cast<long long>(std::floor(std::clamp(since1970, earliest, latest)));
     auto days = sys_days(floor<std::chrono::days>(sys_seconds(seconds(total))));
     year_month_day ymd(days);
     long long secondsOfDay = total - duration_cast<seconds>(days.time_since_epoch()).count();

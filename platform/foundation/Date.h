@@ -22,6 +22,9 @@ public:
     constexpr double timeIntervalSinceReferenceDate() const { return seconds_; }
     constexpr double timeIntervalSince1970() const { return seconds_ + referenceDateSince1970; }
 
+    constexpr Date addingTimeInterval(double seconds) const { return Date(seconds_ + seconds); }
+    constexpr double timeIntervalSince(Date other) const { return seconds_ - other.seconds_; }
+
     constexpr auto operator<=>(const Date&) const = default;
 
 private:

@@ -1,6 +1,7 @@
 #include "foundation/Date.h"
 
 #include <chrono>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ TEST(Date, ReferenceDateIsTheStartOf2001) {
     EXPECT_EQ(fnd::Date::fromTimeIntervalSince1970(0).timeIntervalSinceReferenceDate(), -978307200.0);
     EXPECT_LT(fnd::Date(1), fnd::Date(2));
     EXPECT_EQ(fnd::Date(5), fnd::Date::fromTimeIntervalSince1970(978307205));
+    EXPECT_EQ(fnd::Date(5).addingTimeInterval(-7.5), fnd::Date(-2.5));
+    EXPECT_EQ(fnd::Date(5).timeIntervalSince(fnd::Date(8)), -3.0);
 
     double before = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     double now = fnd::Date::now().timeIntervalSince1970();
@@ -24,6 +27,9 @@ TEST(Date, ISO8601TextIsUTCWholeSecondsWithZ) {
         {1709209805.999, "2024-02-29T12:30:05Z"}, // fractions are dropped, not rounded up
         {-0.5, "1969-12-31T23:59:59Z"},
         {253402300799, "9999-12-31T23:59:59Z"},
+        {1e300, "9999-12-31T23:59:59Z"}, // far-off and non-finite dates stay printable
+        {-std::numeric_limits<double>::infinity(), "0001-01-01T00:00:00Z"},
+        {std::numeric_limits<double>::quiet_NaN(), "2001-01-01T00:00:00Z"},
     };
     for (const auto& [since1970, text] : cases) {
         EXPECT_EQ(fnd::iso8601String(fnd::Date::fromTimeIntervalSince1970(since1970)), text) << since1970;

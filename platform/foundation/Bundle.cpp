@@ -1,0 +1,286 @@
+#include "foundation/Bundle.h"
+
+#include "foundation/PreferredLanguages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <strings.h>
+#include <unicode/uloc.h>
+
+namespace fnd {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::string_view infoFileName = "Info.json";
+constexpr std::string_view localizationExtension = ".lproj";
+
+std::mutex mainMutex;
+std::shared_ptr<Bundle> mainBundle;
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Json readInfo(const fs::path& directory) {
+    auto text = readFile(directory / infoFileName);
+    Json info = text ? Json::parse(*text, nullptr, false) : Json();
+    return info.is_object() ? info : Json::object();
+}
+
+std::string dashed(std::string tag) {
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    return tag;
+}
+
+bool sameTag(const std::string& a, const std::string& b) {
+    return strcasecmp(dashed(a).c_str(), dashed(b).c_str()) == 0;
+}
+
+struct Subtags {
+    std::string language, script, region;
+};
+
+// The tag with ICU's likely subtags added ("zh-TW" -> zh, Hant, TW); nothing for what is not a language tag.
+std::optional<Subtags> likelySubtags(const std::string& tag) {
+    UErrorCode status = U_ZERO_ERROR;
+    char id[ULOC_FULLNAME_CAPACITY] = {};
+    int32_t parsed = 0;
+    std::string bcp47 = dashed(tag);
+    uloc_forLanguageTag(bcp47.c_str(), id, sizeof id, &parsed, &status);
+    if (U_FAILURE(status) || parsed != static_cast<int32_t>(bcp47.size())) {
+        return std::nullopt;
+    }
+    char maximal[ULOC_FULLNAME_CAPACITY] = {};
+    uloc_addLikelySubtags(id, maximal, sizeof maximal, &status);
+    char language[ULOC_LANG_CAPACITY] = {};
+    char script[ULOC_SCRIPT_CAPACITY] = {};
+    char region[ULOC_COUNTRY_CAPACITY] = {};
+    uloc_getLanguage(maximal, language, sizeof language, &status);
+    uloc_getScript(maximal, script, sizeof script, &status);
+    uloc_getCountry(maximal, region, sizeof region, &status);
+    if (U_FAILURE(status) || language[0] == '\0') {
+        return std::nullopt;
+    }
+    return Subtags{language, script, region};
+}
+
+// A resource name or subdirectory must stay inside the bundle.
+bool staysInside(const fs::path& relative) {
+    if (relative.is_absolute()) {
+        return false;
+    }
+    return std::none_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+fs::path frameworkResourcesPath() {
+    if (const char* configured = std::getenv("BRIVANT_RESOURCES"); configured != nullptr && *configured != '\0') {
+        return configured;
+    }
+#ifdef BRIVANT_RESOURCES_DIR
+    return BRIVANT_RESOURCES_DIR;
+#else
+    // Without a path from the build, the source tree's resources/ (this file is platform/foundation/Bundle.cpp).
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
+#endif
+}
+} // namespace
+
+Bundle::Bundle(Path path, Json info) : path_(std::move(path)), info_(std::move(info)) {}
+
+std::shared_ptr<Bundle> Bundle::create(const Path& directory) {
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec)) {
+        return nullptr;
+    }
+    return std::make_shared<Bundle>(directory, readInfo(directory));
+}
+
+std::shared_ptr<Bundle> Bundle::main() {
+    std::lock_guard lock(mainMutex);
+    if (!mainBundle) {
+        std::error_code ec;
+        Path executable = fs::read_symlink("/proc/self/exe", ec);
+        Path directory = ec ? fs::current_path() : executable.parent_path();
+        mainBundle = std::make_shared<Bundle>(directory, readInfo(directory));
+    }
+    return mainBundle;
+}
+
+void Bundle::setMain(std::shared_ptr<Bundle> bundle) {
+    std::lock_guard lock(mainMutex);
+    mainBundle = std::move(bundle);
+}
+
+std::shared_ptr<Bundle> Bundle::framework() {
+    // A missing directory still makes a bundle: its lookups find nothing and keys come back as themselves.
+    static const std::shared_ptr<Bundle> bundle = [] {
+        Path path = frameworkResourcesPath();
+        return std::make_shared<Bundle>(path, readInfo(path));
+    }();
+    return bundle;
+}
+
+std::optional<std::string> Bundle::preferredLocalization(const std::vector<std::string>& available,
+                                                         const std::vector<std::string>& preferences,
+                                                         const std::string& developmentRegion) {
+    if (available.empty()) {
+        return std::nullopt;
+    }
+    for (const auto& preference : preferences) {
+        std::string tag = dashed(preference);
+        while (!tag.empty()) {
+            auto found = std::find_if(available.begin(), available.end(),
+                                      [&](const std::string& name) { return sameTag(name, tag); });
+            if (found != available.end()) {
+                return *found;
+            }
+            auto cut = tag.rfind('-');
+            tag = cut == std::string::npos ? std::string() : tag.substr(0, cut);
+        }
+        auto wanted = likelySubtags(preference);
+        if (!wanted) {
+            continue;
+        }
+        std::optional<std::string> sameScript;
+        for (const auto& name : available) {
+            auto offered = likelySubtags(name);
+            if (!offered || offered->language != wanted->language || offered->script != wanted->script) {
+                continue;
+            }
+            if (offered->region == wanted->region) {
+                return name;
+            }
+            if (!sameScript) {
+                sameScript = name;
+            }
+        }
+        if (sameScript) {
+            return sameScript;
+        }
+    }
+    auto development = std::find_if(available.begin(), available.end(),
+                                    [&](const std::string& name) { return sameTag(name, developmentRegion); });
+    return development != available.end() ? *development : available.front();
+}
+
+std::optional<Json> Bundle::objectForInfoDictionaryKey(const std::string& key) const {
+    auto it = info_.find(key);
+    if (it == info_.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<std::string> Bundle::bundleIdentifier() const {
+    auto value = objectForInfoDictionaryKey("CFBundleIdentifier");
+    return value && value->is_string() ? std::optional(value->get<std::string>()) : std::nullopt;
+}
+
+std::string Bundle::developmentRegion() const {
+    auto value = objectForInfoDictionaryKey("CFBundleDevelopmentRegion");
+    return value && value->is_string() ? value->get<std::string>() : "en";
+}
+
+std::vector<std::string> Bundle::localizations() const {
+    std::lock_guard lock(mutex_);
+    if (!localizations_) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code kind;
+            if (it->path().extension() == localizationExtension && it->is_directory(kind)) {
+                names.push_back(it->path().stem().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        localizations_ = std::move(names);
+    }
+    return *localizations_;
+}
+
+std::vector<std::string> Bundle::preferredLocalizations() const {
+    auto chosen = preferredLocalization(localizations(), preferredLanguages(), developmentRegion());
+    return chosen ? std::vector<std::string>{*chosen} : std::vector<std::string>{};
+}
+
+std::vector<std::string> Bundle::lookupOrder() const {
+    auto order = preferredLocalizations();
+    auto available = localizations();
+    auto development = std::find_if(available.begin(), available.end(),
+                                    [&](const std::string& name) { return sameTag(name, developmentRegion()); });
+    if (development != available.end() && std::find(order.begin(), order.end(), *development) == order.end()) {
+        order.push_back(*development);
+    }
+    return order;
+}
+
+std::optional<Bundle::Path> Bundle::pathForResource(std::string_view name, std::string_view type,
+                                                    std::string_view subdirectory) const {
+    std::string fileName(name);
+    if (!type.empty()) {
+        fileName += "." + std::string(type);
+    }
+    Path file(fileName);
+    Path inner(subdirectory);
+    if (name.empty() || file.has_parent_path() || file == "." || file == ".." || !staysInside(inner)) {
+        return std::nullopt;
+    }
+    std::vector<Path> directories{path_ / inner};
+    for (const auto& localization : lookupOrder()) {
+        directories.push_back(path_ / (localization + std::string(localizationExtension)) / inner);
+    }
+    for (const auto& directory : directories) {
+        std::error_code ec;
+        if (fs::exists(directory / file, ec)) {
+            return directory / file;
+        }
+    }
+    return std::nullopt;
+}
+
+const StringsTable* Bundle::table(const std::string& localization, const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    auto key = std::make_pair(localization, name);
+    auto cached = tables_.find(key);
+    if (cached == tables_.end()) {
+        Path file = localization.empty() ? path_ : path_ / (localization + std::string(localizationExtension));
+        file /= name + ".strings";
+        std::optional<StringsTable> parsed;
+        if (auto text = readFile(file)) {
+            if (auto table = parseStringsTable(*text)) {
+                parsed = std::move(*table);
+            } else {
+                std::fprintf(stderr, "Ignoring the strings table %s: %s\n", file.c_str(),
+                             table.error().localizedDescription().c_str());
+            }
+        }
+        cached = tables_.emplace(std::move(key), std::move(parsed)).first;
+    }
+    return cached->second ? &*cached->second : nullptr;
+}
+
+std::string Bundle::localizedString(const std::string& key, const std::optional<std::string>& value,
+                                    const std::string& table) const {
+    const std::string name = table.empty() ? "Localizable" : table;
+    if (name.find('/') == std::string::npos) { // a table name never reaches outside its folder
+        auto order = lookupOrder();
+        order.emplace_back(); // the unlocalised table
+        for (const auto& localization : order) {
+            if (const StringsTable* strings = this->table(localization, name)) {
+                if (auto it = strings->find(key); it != strings->end()) {
+                    return it->second;
+                }
+            }
+        }
+    }
+    return value && !value->empty() ? *value : key;
+}
+
+} // namespace fnd

@@ -1,0 +1,365 @@
+#include "foundation/FileManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fnd {
+namespace fs = std::filesystem;
+
+namespace FileError {
+Error fromErrno(int errorNumber, const fs::path& path, bool writing) {
+    long code = writing ? writeUnknown : readUnknown;
+    std::string reason;
+    switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+        code = writing ? noSuchFile : readNoSuchFile;
+        reason = " because there is no such file";
+        break;
+    case EACCES:
+    case EPERM:
+        code = writing ? writeNoPermission : readNoPermission;
+        reason = " because you don\u2019t have permission";
+        break;
+    case EEXIST:
+    case ENOTEMPTY:
+        code = writeFileExists;
+        reason = " because an item with the same name already exists";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        code = writeOutOfSpace;
+        reason = " because there isn\u2019t enough space";
+        break;
+    case EROFS:
+        code = writeVolumeReadOnly;
+        reason = " because the volume is read only";
+        break;
+    default:
+        break;
+    }
+    std::string description = fmt::format("The file \u201c{}\u201d couldn\u2019t be {}{}.", path.filename().string(),
+                                          writing ? "saved" : "opened", reason);
+    Error underlying(std::string(posixDomain), errorNumber,
+                     {{std::string(Error::localizedDescriptionKey), std::strerror(errorNumber)}});
+    return Error(std::string(domain), code,
+                 {{std::string(Error::localizedDescriptionKey), std::move(description)},
+                  {std::string(filePathKey), path.string()}},
+                 std::make_shared<const Error>(std::move(underlying)));
+}
+} // namespace FileError
+
+namespace {
+constexpr mode_t privateDirectoryMode = 0700;
+constexpr mode_t privateFileMode = 0600;
+constexpr mode_t plainDirectoryMode = 0777; // narrowed by the umask
+constexpr mode_t plainFileMode = 0644;
+
+bool isProtected(FileProtection protection) {
+    return protection != FileProtection::none;
+}
+
+std::unexpected<Error> failure(int errorNumber, const fs::path& path, bool writing) {
+    return std::unexpected(FileError::fromErrno(errorNumber, path, writing));
+}
+
+std::expected<void, Error> outcome(const std::error_code& ec, const fs::path& written) {
+    if (ec) {
+        return failure(ec.value(), written, true);
+    }
+    return {};
+}
+
+// Creates the missing directories of the path with the mode; existing ones are left alone.
+int makeDirectories(const fs::path& path, mode_t mode) {
+    fs::path partial;
+    for (const auto& component : path) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : EEXIST;
+}
+
+bool itemExists(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+// Copying and moving need a source and never replace a destination.
+std::expected<void, Error> canTransfer(const fs::path& from, const fs::path& to) {
+    if (!itemExists(from)) {
+        return failure(ENOENT, from, false);
+    }
+    if (itemExists(to)) {
+        return failure(EEXIST, to, true);
+    }
+    return {};
+}
+
+bool writeAll(int fd, const Data& contents) {
+    const std::uint8_t* next = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void syncDirectory(const fs::path& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+struct Globals {
+    std::mutex mutex;
+    std::optional<fs::path> root;
+    std::shared_ptr<FileManager> defaultManager;
+    std::shared_ptr<FileManager> shared;
+};
+
+Globals& globals() {
+    static Globals instance;
+    return instance;
+}
+
+fs::path standardContainerRoot() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && fs::path(data).is_absolute()) {
+        return fs::path(data) / "brivant";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return fs::path(home) / ".local" / "share" / "brivant";
+    }
+    return fs::temp_directory_path() / "brivant";
+}
+} // namespace
+
+FileManager::FileManager(Path containerRoot) : root_(std::move(containerRoot)) {}
+
+std::shared_ptr<FileManager> FileManager::create(Path containerRoot) {
+    return std::make_shared<FileManager>(std::move(containerRoot));
+}
+
+FileManager::Path FileManager::containerRoot() {
+    auto& g = globals();
+    std::lock_guard lock(g.mutex);
+    return g.root.value_or(standardContainerRoot());
+}
+
+void FileManager::setContainerRoot(Path root) {
+    auto& g = globals();
+    std::lock_guard lock(g.mutex);
+    g.root = root;
+    g.defaultManager = create(std::move(root));
+}
+
+std::shared_ptr<FileManager> FileManager::defaultManager() {
+    auto& g = globals();
+    std::lock_guard lock(g.mutex);
+    if (!g.defaultManager) {
+        g.defaultManager = create(g.root.value_or(standardContainerRoot()));
+    }
+    return g.defaultManager;
+}
+
+std::shared_ptr<FileManager> FileManager::shared() {
+    {
+        auto& g = globals();
+        std::lock_guard lock(g.mutex);
+        if (g.shared) {
+            return g.shared;
+        }
+    }
+    return defaultManager();
+}
+
+void FileManager::setShared(std::shared_ptr<FileManager> manager) {
+    auto& g = globals();
+    std::lock_guard lock(g.mutex);
+    g.shared = std::move(manager);
+}
+
+FileManager::Path FileManager::containerDirectory(const Path& relative) const {
+    Path directory = relative.empty() ? root_ : root_ / relative;
+    makeDirectories(directory, privateDirectoryMode);
+    return directory;
+}
+
+FileManager::Path FileManager::documentsDirectory() const {
+    return containerDirectory("Documents");
+}
+FileManager::Path FileManager::libraryDirectory() const {
+    return containerDirectory("Library");
+}
+FileManager::Path FileManager::cachesDirectory() const {
+    return containerDirectory(Path("Library") / "Caches");
+}
+FileManager::Path FileManager::temporaryDirectory() const {
+    return containerDirectory("tmp");
+}
+
+void FileManager::tightenDirectory(const Path& directory) const {
+    std::error_code ec;
+    Path root = fs::weakly_canonical(root_, ec);
+    Path target = fs::weakly_canonical(directory, ec);
+    if (ec) {
+        return;
+    }
+    auto [rootEnd, targetEnd] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (rootEnd != root.end()) {
+        return; // outside the container: not ours to change
+    }
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+        ::chmod(target.c_str(), privateDirectoryMode);
+    }
+}
+
+bool FileManager::fileExists(const Path& path, bool* isDirectory) const {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    bool exists = !ec && fs::exists(status);
+    if (isDirectory != nullptr) {
+        *isDirectory = exists && fs::is_directory(status);
+    }
+    return exists;
+}
+
+std::optional<Data> FileManager::contents(const Path& path) const {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::expected<void, Error> FileManager::createFile(const Path& path, const Data& contents, FileProtection protection) {
+    Path directory = path.has_parent_path() ? path.parent_path() : Path(".");
+    std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return failure(errno, path, true);
+    }
+    mode_t mode = isProtected(protection) ? privateFileMode : plainFileMode;
+    bool written = writeAll(fd, contents) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+    int errorNumber = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return failure(errorNumber, path, true);
+    }
+    syncDirectory(directory);
+    if (isProtected(protection)) {
+        tightenDirectory(directory);
+    }
+    return {};
+}
+
+std::expected<void, Error> FileManager::createDirectory(const Path& path, bool withIntermediateDirectories,
+                                                        FileProtection protection) {
+    mode_t mode = isProtected(protection) ? privateDirectoryMode : plainDirectoryMode;
+    if (withIntermediateDirectories) {
+        if (int errorNumber = makeDirectories(path, mode); errorNumber != 0) {
+            return failure(errorNumber, path, true);
+        }
+    } else if (::mkdir(path.c_str(), mode) != 0) {
+        return failure(errno, path, true);
+    }
+    if (isProtected(protection)) {
+        tightenDirectory(path);
+    }
+    return {};
+}
+
+std::expected<void, Error> FileManager::removeItem(const Path& path) {
+    if (!itemExists(path)) {
+        return failure(ENOENT, path, true);
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return outcome(ec, path);
+}
+
+std::expected<void, Error> FileManager::copyItem(const Path& from, const Path& to) {
+    if (auto ready = canTransfer(from, to); !ready) {
+        return ready;
+    }
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    return outcome(ec, to);
+}
+
+std::expected<void, Error> FileManager::moveItem(const Path& from, const Path& to) {
+    if (auto ready = canTransfer(from, to); !ready) {
+        return ready;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        return {};
+    }
+    if (errno != EXDEV) {
+        return failure(errno, to, true);
+    }
+    // Another file system: copy, then remove the original only once the copy is whole.
+    if (auto copied = copyItem(from, to); !copied) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return copied;
+    }
+    return removeItem(from);
+}
+
+std::expected<std::vector<std::string>, Error> FileManager::contentsOfDirectory(const Path& path) const {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    if (ec) {
+        return failure(ec.value(), path, false);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace fnd
