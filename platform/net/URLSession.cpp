@@ -24,8 +24,9 @@ private:
 } // namespace
 
 std::shared_ptr<URLSession> URLSession::shared() {
-    static const std::shared_ptr<URLSession> session = create();
-    return session;
+    // Never destroyed: at exit its answers would go to queues that may already be gone.
+    static const auto* session = new std::shared_ptr<URLSession>(create());
+    return *session;
 }
 
 std::shared_ptr<URLSession> URLSession::create(URLSessionConfiguration configuration) {

@@ -469,3 +469,12 @@ TEST_F(OneConnectionPerHost, AWaitingTransferStartsWhenTheOneAheadEnds) {
     EXPECT_EQ(fnd::stringFromData(result->data), "quick");
     EXPECT_EQ(await(blocked).error().code(), fnd::URLError::cancelled);
 }
+
+TEST(URLSession, SharedSessionIsOneAndAnswers) {
+    LoopbackServer server;
+    server.route("GET", "/", LoopbackResponse{.status = 200, .headers = {}, .body = "shared", .delay = {}});
+    EXPECT_EQ(net::URLSession::shared(), net::URLSession::shared());
+    auto result = perform(*net::URLSession::shared(), makeRequest(server.url("/")));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fnd::stringFromData(result->data), "shared");
+}
