@@ -1,11 +1,9 @@
 #pragma once
 
+#include "ui/Image.h"
+
 #include <memory>
 #include <string>
-
-namespace ui {
-class Image;
-}
 
 namespace brivant {
 

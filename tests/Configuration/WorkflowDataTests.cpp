@@ -32,6 +32,17 @@ TEST(StepData, KeepsTheCommonKeysAndTheWholeObjectAsContent) {
     EXPECT_EQ(step->image, nullptr);
 }
 
+TEST(StepData, KeepsTheImageTheServiceLoaded) {
+    FakeImageLoadingService images;
+    const std::uint8_t red[] = {255, 0, 0, 255};
+    auto image = ui::Image::create(ui::Bitmap::fromRGBA(1, 1, red, 4).value());
+    images.images["logo"] = image;
+    auto step = readStep(Json::parse(R"({"type": "t", "identifier": "i", "uuid": "u", "imageURL": "logo"})"), images);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->image, image);
+    EXPECT_EQ(step->imageURL, "logo");
+}
+
 TEST(StepData, ImageUrlOfAnotherKindLoadsNothing) {
     FakeImageLoadingService images;
     auto step = readStep(Json::parse(R"({"type": "t", "identifier": "i", "uuid": "u", "imageURL": 5})"), images);
