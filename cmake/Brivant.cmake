@@ -2,6 +2,10 @@
 
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 reports false -Wrestrict overlaps inside std::string concatenation at -O3 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(brivant_warnings INTERFACE -Wno-restrict)
+endif()
 if(BRIVANT_WERROR)
     target_compile_options(brivant_warnings INTERFACE -Werror)
 endif()
@@ -43,8 +47,11 @@ endfunction()
 function(brivant_add_test_support)
     file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
     if(sources)
+        # The loopback HTTP server; the Debian build is a compiled library whose flags come from pkg-config.
+        pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
         add_library(brivant_test_support STATIC ${sources})
-        target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings)
+        target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings PkgConfig::HTTPLIB
+                                                                             Threads::Threads)
     else()
         add_library(brivant_test_support INTERFACE)
     endif()

@@ -1,0 +1,185 @@
+#include "ui/ImageCodecs.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libheif/heif.h>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace ui::detail {
+
+namespace {
+
+struct ReadCursor {
+    const fnd::Data* data;
+    std::size_t offset = 0;
+};
+
+cairo_status_t readFromData(void* closure, unsigned char* out, unsigned int length) {
+    auto* cursor = static_cast<ReadCursor*>(closure);
+    if (cursor->data->size() - cursor->offset < length) {
+        return CAIRO_STATUS_READ_ERROR;
+    }
+    std::memcpy(out, cursor->data->data() + cursor->offset, length);
+    cursor->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t writeToData(void* closure, const unsigned char* in, unsigned int length) {
+    auto* out = static_cast<fnd::Data*>(closure);
+    out->insert(out->end(), in, in + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// libjpeg reports fatal errors by calling error_exit, which must not return: jump back to the caller's setjmp.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+void jpegSilence(j_common_ptr, int) {}
+
+} // namespace
+
+bool looksLikePng(const fnd::Data& data) {
+    static constexpr unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return data.size() >= sizeof signature && std::memcmp(data.data(), signature, sizeof signature) == 0;
+}
+
+bool looksLikeJpeg(const fnd::Data& data) {
+    return data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
+}
+
+bool looksLikeHeif(const fnd::Data& data) {
+    return data.size() >= 12 &&
+           heif_check_filetype(data.data(), static_cast<int>(data.size())) == heif_filetype_yes_supported;
+}
+
+std::optional<Bitmap> decodePng(const fnd::Data& data) {
+    ReadCursor cursor{&data};
+    return Bitmap::adopt(cairo_image_surface_create_from_png_stream(readFromData, &cursor));
+}
+
+std::optional<fnd::Data> encodePng(const Bitmap& bitmap) {
+    fnd::Data out;
+    if (cairo_surface_write_to_png_stream(bitmap.surface(), writeToData, &out) != CAIRO_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<Bitmap> decodeJpeg(const fnd::Data& data) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegSilence;
+    std::vector<std::uint8_t> rgba;
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+    rgba.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgba.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    int width = static_cast<int>(info.output_width);
+    int height = static_cast<int>(info.output_height);
+    jpeg_destroy_decompress(&info);
+    return Bitmap::fromRGBA(width, height, rgba.data(), stride);
+}
+
+std::optional<fnd::Data> encodeJpeg(const Bitmap& bitmap, int quality) {
+    // Premultiplied colour is the colour over black, which is what a format without alpha keeps.
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height));
+    const unsigned char* pixels = cairo_image_surface_get_data(bitmap.surface());
+    const int stride = cairo_image_surface_get_stride(bitmap.surface());
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            *out++ = static_cast<std::uint8_t>(in[x] >> 16);
+            *out++ = static_cast<std::uint8_t>(in[x] >> 8);
+            *out++ = static_cast<std::uint8_t>(in[x]);
+        }
+    }
+
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.emit_message = jpegSilence;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = rgb.data() + rowBytes * info.next_scanline;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    fnd::Data out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+std::optional<Bitmap> decodeHeif(const fnd::Data& data) {
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!context || heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr).code !=
+                        heif_error_Ok) {
+        return std::nullopt;
+    }
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) {
+        return std::nullopt;
+    }
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
+                                                                                    heif_image_handle_release);
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok) {
+        return std::nullopt;
+    }
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    int stride = 0;
+    const std::uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (pixels == nullptr || stride <= 0) {
+        return std::nullopt;
+    }
+    return Bitmap::fromRGBA(heif_image_get_width(image.get(), heif_channel_interleaved),
+                            heif_image_get_height(image.get(), heif_channel_interleaved), pixels,
+                            static_cast<std::size_t>(stride));
+}
+
+} // namespace ui::detail

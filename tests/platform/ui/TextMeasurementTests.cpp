@@ -1,0 +1,102 @@
+#include "ui/Image.h"
+#include "ui/TextMeasurement.h"
+
+#include <gtest/gtest.h>
+
+using ui::AttributedString;
+using ui::Font;
+using ui::measureText;
+
+namespace {
+
+const std::string paragraph = "The quick brown fox jumps over the lazy dog, and then it runs far away into the woods.";
+
+} // namespace
+
+TEST(TextMeasurement, OneLineIsTheFontsLineHeight) {
+    Font body = Font::systemFont(17);
+    auto metrics = measureText("Hello", body);
+    EXPECT_EQ(metrics.lineCount, 1);
+    EXPECT_NEAR(metrics.size.height, body.lineHeight(), 1e-6);
+    EXPECT_NEAR(metrics.firstBaseline, body.ascender(), 1e-6);
+    EXPECT_EQ(metrics.firstBaseline, metrics.lastBaseline);
+    EXPECT_GT(metrics.size.width, 0);
+    // No hinting: the same text at twice the size is exactly twice as wide.
+    EXPECT_NEAR(measureText("Hello", body.withSize(34)).size.width, 2 * metrics.size.width,
+                0.01); // pango units are 1/1024
+    EXPECT_EQ(measureText("", body).size, (ui::Size{}));
+}
+
+TEST(TextMeasurement, WrappingIsMonotonicInWidthAndStable) {
+    Font body = Font::systemFont(17);
+    double previousHeight = 1e9;
+    int previousLines = 1000;
+    for (double width : {40.0, 80.0, 120.0, 200.0, 320.0, 640.0, 2000.0}) {
+        auto metrics = measureText(paragraph, body, width);
+        EXPECT_LE(metrics.size.height, previousHeight) << width;
+        EXPECT_LE(metrics.lineCount, previousLines) << width;
+        EXPECT_LE(metrics.size.width, width) << width;
+        previousHeight = metrics.size.height;
+        previousLines = metrics.lineCount;
+        auto again = measureText(paragraph, body, width);
+        EXPECT_EQ(again.size, metrics.size);
+    }
+    EXPECT_EQ(previousLines, 1);
+    auto wrapped = measureText(paragraph, body, 120);
+    EXPECT_GT(wrapped.lineCount, 3);
+    EXPECT_NEAR(wrapped.size.height, wrapped.lineCount * body.lineHeight(), 1e-6);
+    EXPECT_NEAR(wrapped.lastBaseline - wrapped.firstBaseline, (wrapped.lineCount - 1) * body.lineHeight(), 1e-6);
+}
+
+TEST(TextMeasurement, LineLimitsAndLineBreaks) {
+    Font body = Font::systemFont(17);
+    auto limited = measureText(paragraph, body, 120, 2);
+    EXPECT_EQ(limited.lineCount, 2);
+    EXPECT_NEAR(limited.size.height, 2 * body.lineHeight(), 1e-6);
+    auto lines = measureText("one\ntwo\nthree", body);
+    EXPECT_EQ(lines.lineCount, 3);
+    EXPECT_EQ(measureText("one\ntwo\nthree", body, 0, 1).lineCount, 1);
+}
+
+TEST(TextMeasurement, AttributedRunsFontsParagraphsAndAttachments) {
+    Font small = Font::systemFont(12);
+    Font big = Font::boldSystemFont(30);
+    ui::TextAttributes smallRun;
+    smallRun.font = small;
+    ui::TextAttributes bigRun;
+    bigRun.font = big;
+    AttributedString mixed("small ", smallRun);
+    mixed.append(AttributedString("BIG", bigRun));
+    auto mixedMetrics = measureText(mixed);
+    EXPECT_NEAR(mixedMetrics.firstBaseline, big.ascender(), 1e-6); // the tallest run sets the line
+    EXPECT_GT(mixedMetrics.size.width,
+              measureText("small ", small).size.width + measureText("BIG", big).size.width - 1);
+
+    ui::TextAttributes spaced;
+    spaced.font = small;
+    spaced.paragraphStyle = ui::ParagraphStyle{.paragraphSpacingBefore = 10};
+    auto twoParagraphs = measureText(AttributedString("first\nsecond", spaced));
+    EXPECT_NEAR(twoParagraphs.size.height, 2 * small.lineHeight() + 10, 1e-6);
+
+    // An attachment taller than the text raises the line.
+    auto icon = ui::Image::systemNamed("exclamationmark.circle", ui::SymbolConfiguration::withPointSize(40));
+    AttributedString withIcon = AttributedString::withAttachment({icon, {}});
+    withIcon.append(AttributedString(" Required", smallRun));
+    auto iconMetrics = measureText(withIcon);
+    EXPECT_NEAR(iconMetrics.firstBaseline, 40, 1e-6);
+    EXPECT_GT(iconMetrics.size.width, 40);
+}
+
+TEST(TextMeasurement, HyphenationAddsAHyphenWhereAWordBreaks) {
+    Font body = Font::systemFont(17);
+    std::string word = "Incomprehensibilities";
+    ui::TextAttributes plain;
+    plain.font = body;
+    ui::TextAttributes hyphenated = plain;
+    hyphenated.paragraphStyle = ui::ParagraphStyle{.hyphenationFactor = 0.5};
+    auto withoutHyphen = measureText(AttributedString(word, plain), 60);
+    auto withHyphen = measureText(AttributedString(word, hyphenated), 60);
+    EXPECT_GT(withoutHyphen.lineCount, 1);
+    EXPECT_GE(withHyphen.lineCount, withoutHyphen.lineCount);
+    EXPECT_NE(withHyphen.size, withoutHyphen.size);
+}
