@@ -20,6 +20,10 @@
 // Member types: bool, integers and enumerations, double, float, std::shared_ptr / std::weak_ptr of an object
 // class, std::vector of std::shared_ptr (an Array), and any value type T with a ValueTraits<T> specialisation
 // (std::string, fnd::Data, ...), plain or std::optional.
+//
+// Types of layers above the foundation take part the same way: a class derives from fnd::Object through
+// Subclass and codes itself in encodeWithCoder/initWithCoder; a value type, or a std::shared_ptr to a class that
+// is no fnd::Object (null meaning absent), gets a ValueTraits specialisation in its own layer.
 
 #include "foundation/Class.h"
 #include "foundation/Exception.h"
@@ -233,16 +237,29 @@ struct PropertyType<std::weak_ptr<U>> {
     static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Strong::decode(coder, key); }
 };
 
-// A plain value: decoding leaves the member as it is when the archive has no value for it.
+// A plain value: decoding leaves the member as it is when the archive has no value for it. A nullable value
+// (a pointer to a class of another layer with ValueTraits of its own) is absent when null.
 template <BoxableValue T> struct PropertyType<T> {
     static constexpr PropertyKind kind = PropertyKind::object;
     static constexpr bool keepsValueWhenMissing = true;
+    static constexpr bool nullable = requires(const T& value) { value == nullptr; };
+    static bool isNull(const T& value) {
+        if constexpr (nullable) {
+            return value == nullptr;
+        } else {
+            return false;
+        }
+    }
     static const Class* valueClass() { return &Boxed<T>::staticClass(); }
     static const Class* elementClass() { return nullptr; }
-    static Id box(const T& value) { return std::make_shared<Boxed<T>>(value); }
+    static Id box(const T& value) { return isNull(value) ? nullptr : std::make_shared<Boxed<T>>(value); }
     static T unbox(const Id& value, std::string_view key) {
         if (!value) {
-            detail::raiseNil(key);
+            if constexpr (nullable) {
+                return T{};
+            } else {
+                detail::raiseNil(key);
+            }
         }
         auto* boxed = dynamic_cast<const Boxed<T>*>(value.get());
         if (!boxed) {
@@ -250,8 +267,10 @@ template <BoxableValue T> struct PropertyType<T> {
         }
         return boxed->value();
     }
-    static bool equal(const T& a, const T& b) { return Boxed<T>::valuesEqual(a, b); }
-    static std::size_t hash(const T& value) { return ValueTraits<T>::hash(value); }
+    static bool equal(const T& a, const T& b) {
+        return isNull(a) || isNull(b) ? isNull(a) == isNull(b) : Boxed<T>::valuesEqual(a, b);
+    }
+    static std::size_t hash(const T& value) { return isNull(value) ? 0 : ValueTraits<T>::hash(value); }
     static T copied(const T& value) { return value; }
     static void encode(KeyedArchiver& coder, std::string_view key, const T& value) {
         if constexpr (std::same_as<T, std::string>) {

@@ -206,6 +206,13 @@ public:
     std::int64_t orientation = 0;
 };
 
+// A class that is no platform object, held by pointer (as images are).
+class Sketch {
+public:
+    explicit Sketch(std::string strokes) : strokes(std::move(strokes)) {}
+    std::string strokes;
+};
+
 struct Insets {
     double top = 0, left = 0, bottom = 0, right = 0;
     bool operator==(const Insets&) const = default;
@@ -229,6 +236,21 @@ template <> struct fnd::ValueTraits<Insets> {
     }
 };
 
+template <> struct fnd::ValueTraits<std::shared_ptr<Sketch>> {
+    static constexpr std::string_view className = "TestSketch";
+    static bool equal(const std::shared_ptr<Sketch>& a, const std::shared_ptr<Sketch>& b) {
+        return a->strokes == b->strokes;
+    }
+    static std::size_t hash(const std::shared_ptr<Sketch>& value) { return std::hash<std::string>()(value->strokes); }
+    static std::string description(const std::shared_ptr<Sketch>& value) { return value->strokes; }
+    static void encode(const std::shared_ptr<Sketch>& value, fnd::KeyedArchiver& coder) {
+        coder.encodeString("strokes", value->strokes);
+    }
+    static std::optional<std::shared_ptr<Sketch>> decode(fnd::KeyedUnarchiver& coder) {
+        return std::make_shared<Sketch>(coder.decodeString("strokes").value_or(""));
+    }
+};
+
 namespace {
 
 class Screen : public fnd::Subclass<Screen, fnd::Model> {
@@ -236,10 +258,14 @@ public:
     static void describe(fnd::ClassBuilder<Screen>& c) {
         c.name("TestScreen")
             .property("picture", &Screen::picture, fnd::Prop::archived)
-            .property("insets", &Screen::insets);
+            .property("insets", &Screen::insets)
+            .property("sketch", &Screen::sketch)
+            .property("draft", &Screen::draft);
     }
     std::shared_ptr<Picture> picture;
     std::optional<Insets> insets;
+    std::shared_ptr<Sketch> sketch;
+    std::shared_ptr<Sketch> draft;
 };
 
 } // namespace
@@ -251,6 +277,7 @@ TEST(KeyedArchiving, TypesOfOtherLayersArchiveThroughTheirOwnCoding) {
     screen->picture->scale = 2;
     screen->picture->orientation = 3;
     screen->insets = Insets{1, 2, 3, 4};
+    screen->sketch = std::make_shared<Sketch>("zigzag");
 
     auto decoded = testsupport::archiveRoundTrip(screen);
     ASSERT_TRUE(decoded);
@@ -260,4 +287,10 @@ TEST(KeyedArchiving, TypesOfOtherLayersArchiveThroughTheirOwnCoding) {
     EXPECT_EQ(decoded->picture->scale, 2);
     EXPECT_EQ(decoded->picture->orientation, 3);
     EXPECT_EQ(decoded->insets, (Insets{1, 2, 3, 4}));
+    ASSERT_TRUE(decoded->sketch);
+    EXPECT_NE(decoded->sketch, screen->sketch);
+    EXPECT_EQ(decoded->sketch->strokes, "zigzag");
+    EXPECT_EQ(decoded->draft, nullptr);
+    EXPECT_TRUE(decoded->isEqual(*screen));
+    EXPECT_EQ(screen->valueForKey("draft"), nullptr);
 }
