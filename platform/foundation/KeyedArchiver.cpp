@@ -16,13 +16,9 @@ namespace {
 
 constexpr std::string_view archiveMarker = "fnd.keyed";
 constexpr int archiveVersion = 1;
-constexpr std::string_view errorDomain = "NSCocoaErrorDomain";
-constexpr long readCorruptError = 4864;
 
 Error corruptError(std::string reason) {
-    return Error(std::string(errorDomain), readCorruptError,
-                 {{std::string(Error::localizedDescriptionKey), reason},
-                  {std::string(Error::localizedFailureReasonKey), reason}});
+    return CocoaError::make(CocoaError::coderReadCorrupt, std::move(reason));
 }
 
 std::string classNames(KeyedUnarchiver::Classes classes) {

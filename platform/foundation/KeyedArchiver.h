@@ -53,8 +53,8 @@ private:
 
 // Reads what KeyedArchiver wrote. Every object is checked against the classes the caller allows (a class or
 // any subclass of it) before it is created; container elements are checked against the classes allowed for the
-// container. The first failure makes the whole decoding fail with an error (NSCocoaErrorDomain, 4864): later
-// reads give nothing, and the top-level call returns the error.
+// container. The first failure makes the whole decoding fail with a coder-read-corrupt error whose debug
+// description names the key and the cause: later reads give nothing, and the top-level call returns the error.
 class KeyedUnarchiver {
 public:
     using Classes = std::span<const Class* const>;

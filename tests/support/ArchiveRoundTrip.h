@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace testsupport {
+
+// The cause a failed decoding names (its debug description).
+inline std::string decodingFailure(const fnd::Error& error) {
+    auto it = error.userInfo().find(std::string(fnd::Error::debugDescriptionKey));
+    return it == error.userInfo().end() ? error.localizedDescription() : it->second;
+}
 
 // Archives the object and decodes it again as a T (plus any further allowed classes); a decoding error fails the
 // test and gives nullptr.
@@ -15,7 +22,7 @@ std::shared_ptr<T> archiveRoundTrip(const std::shared_ptr<T>& object, fnd::Keyed
     auto decoded =
         fnd::KeyedUnarchiver::unarchivedObjectOfClass<T>(fnd::KeyedArchiver::archivedData(object), moreAllowed);
     if (!decoded) {
-        ADD_FAILURE() << "archive round trip failed: " << decoded.error().localizedDescription();
+        ADD_FAILURE() << "archive round trip failed: " << decodingFailure(decoded.error());
         return nullptr;
     }
     return *decoded;

@@ -52,7 +52,7 @@ std::string failureOf(const Json& archive, std::initializer_list<const fnd::Clas
     }
     EXPECT_EQ(result.error().domain(), "NSCocoaErrorDomain");
     EXPECT_EQ(result.error().code(), 4864);
-    return result.error().localizedDescription();
+    return testsupport::decodingFailure(result.error());
 }
 
 Json archiveOf(Json objects) {
@@ -146,7 +146,7 @@ TEST(KeyedArchiving, ClassesThatAreNotAllowedAreRefusedWithAnError) {
     auto data = KeyedArchiver::archivedData(tree);
     auto refused = KeyedUnarchiver::unarchivedObjectOfClass<Card>(data);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().localizedDescription().find("unexpected class 'TestNode'"), std::string::npos);
+    EXPECT_NE(testsupport::decodingFailure(refused.error()).find("unexpected class 'TestNode'"), std::string::npos);
 
     // An allowed class in a place that names another one: a card among a node's children.
     auto archive = archiveOf(Json::array({{{"$class", "TestNode"}, {"children", {{"$ref", 1}}}},

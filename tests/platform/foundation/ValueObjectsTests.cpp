@@ -106,7 +106,7 @@ TEST(ValueObjects, ArchivedValuesThatCannotBeRebuiltFailTheDecoding) {
     const fnd::Class* const allowed[] = {&fnd::Boxed<fnd::RegularExpression>::staticClass()};
     auto decoded = fnd::KeyedUnarchiver::unarchivedObjectFromJson(archive, allowed);
     ASSERT_FALSE(decoded);
-    EXPECT_NE(decoded.error().localizedDescription().find("RegularExpression"), std::string::npos);
+    EXPECT_NE(testsupport::decodingFailure(decoded.error()).find("RegularExpression"), std::string::npos);
 }
 
 TEST(ValueObjects, NativeDatesBridgeToDateObjects) {
