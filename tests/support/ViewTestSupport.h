@@ -4,8 +4,25 @@
 #include "ui/View.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable values in test failure messages.
+namespace ui {
+inline void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << "(" << s.width << " x " << s.height << ")";
+}
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.origin.x << ", " << r.origin.y << "; " << r.size.width << " x " << r.size.height << ")";
+}
+inline void PrintTo(const EdgeInsets& i, std::ostream* os) {
+    *os << "{" << i.top << ", " << i.left << ", " << i.bottom << ", " << i.right << "}";
+}
+} // namespace ui
 
 namespace uitest {
 
