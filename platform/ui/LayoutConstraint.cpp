@@ -233,7 +233,9 @@ void LayoutConstraint::setConstant(double constant) {
         return;
     }
     constant_ = constant;
-    changed();
+    if (auto holder = this->holder()) {
+        holder->noteConstantChange(shared_from_this());
+    }
 }
 
 void LayoutConstraint::setPriority(LayoutPriority priority) {

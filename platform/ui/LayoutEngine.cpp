@@ -329,7 +329,11 @@ std::optional<solver::Expression> LayoutEngine::anchorExpression(LayoutItem& ite
                                                                  bool insideScroll, const Collected& c) {
     auto* view = dynamic_cast<View*>(&item);
     View* owner = view != nullptr ? view : item.layoutView();
-    LayoutDirection direction = owner->traitCollection().layoutDirection;
+    // Only leading and trailing edges depend on the direction, which costs a walk up the tree.
+    LayoutAttribute plain = withoutMargin(attribute);
+    LayoutDirection direction = plain == LayoutAttribute::leading || plain == LayoutAttribute::trailing
+                                    ? owner->traitCollection().layoutDirection
+                                    : LayoutDirection::leftToRight;
     if (view == nullptr) {
         if (isBaseline(attribute) || isMargin(attribute)) {
             return std::nullopt;
@@ -527,7 +531,8 @@ void LayoutEngine::userConstraints(const Collected& c, std::vector<Desired>& out
                        toSolver(constraint.relation()),
                        std::min<double>(constraint.priority(), 1000),
                        u.constraint,
-                       nullptr});
+                       nullptr,
+                       constraint.constant()});
     }
 }
 
@@ -595,6 +600,29 @@ bool LayoutEngine::addEntry(Entry& entry, const Key& key, const Desired& desired
     return false;
 }
 
+bool LayoutEngine::updateConstants(const std::vector<std::weak_ptr<LayoutConstraint>>& changed) {
+    for (const auto& weak : changed) {
+        auto constraint = weak.lock();
+        if (!constraint || !constraint->isActive()) {
+            return false;
+        }
+        auto it = entries_.find({constraint->serial(), user});
+        if (it == entries_.end() || it->second.broken) {
+            return false;
+        }
+        Entry& entry = it->second;
+        double constant = entry.anchorPart - constraint->constant();
+        if (constant == entry.constant) {
+            continue;
+        }
+        if (!solver_.setConstant(entry.id, constant)) {
+            return false; // the full update removes it, adds it again and reports the conflict
+        }
+        entry.constant = constant;
+    }
+    return true;
+}
+
 void LayoutEngine::update() {
     Collected c;
     collect(c);
@@ -630,6 +658,7 @@ void LayoutEngine::update() {
             continue; // the same item twice: keep the first
         }
         entry.seen = true;
+        entry.anchorPart = d.expression.constant + d.own;
         if (fresh) {
             entry.terms = std::move(terms);
             entry.relation = d.relation;

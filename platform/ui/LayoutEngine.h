@@ -28,6 +28,9 @@ public:
     LayoutEngine& operator=(const LayoutEngine&) = delete;
 
     void update();
+    // Applies new constants of constraints already in the solver; false when that is not enough (a full update is
+    // needed).
+    bool updateConstants(const std::vector<std::weak_ptr<LayoutConstraint>>& changed);
     // Hands the solution to the tree: each view laid out by constraints its frame (which its superview's
     // layoutSubviews applies), guides their rectangles, scroll views their content sizes.
     void apply();
@@ -59,6 +62,7 @@ private:
         double priority = 1000;
         std::shared_ptr<LayoutConstraint> user; // the app's constraint, or none for one the engine implies
         const LayoutItem* item = nullptr;       // what an implied one is about
+        double own = 0;                         // the app's constraint's constant, inside `expression`
 
         std::string name() const;
     };
@@ -66,6 +70,7 @@ private:
         solver::ConstraintId id = 0;
         std::vector<solver::Term> terms;
         double constant = 0;
+        double anchorPart = 0; // the constant less the app's constraint's own
         solver::Relation relation = solver::Relation::equal;
         double priority = 1000;
         bool broken = false;

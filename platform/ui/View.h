@@ -323,8 +323,10 @@ private:
     void notifyTraitChange(const TraitCollection& previous);
     void placeFromEngine(const Rect& frame);
     void runLayoutPass();
+    void updateEngine();
     void layoutSubtree();
-    void updateInsetsFromGeometry(bool& changed);
+    void updateInsetsFromGeometry(bool& changed, LayoutDirection direction);
+    void noteConstantChange(const LayoutConstraintPtr& constraint);
     void noteAnimatedChange(const std::string& keyPath, const AnimationValue& from);
 
     std::weak_ptr<View> superview_;
@@ -368,8 +370,9 @@ private:
     bool intrinsicSizeValid_ = false;
     Size intrinsicSize_;
     std::optional<Rect> engineFrame_;
-    // The engine of the tree this view is the root of.
+    // The engine of the tree this view is the root of, and the constraints whose constants changed since it ran.
     std::unique_ptr<LayoutEngine> engine_;
+    std::vector<std::weak_ptr<LayoutConstraint>> changedConstants_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

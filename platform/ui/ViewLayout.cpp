@@ -18,6 +18,28 @@ void View::markEngineDirty() {
     root()->engineDirty_ = true;
 }
 
+void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
+    root()->changedConstants_.push_back(constraint);
+}
+
+// Brings the engine of this root up to date: constant changes alone take the short way.
+void View::updateEngine() {
+    if (!engine_) {
+        engine_ = std::make_unique<LayoutEngine>(*this);
+        engineDirty_ = true;
+    }
+    if (!engineDirty_ && changedConstants_.empty()) {
+        return;
+    }
+    bool full = engineDirty_ || !engine_->updateConstants(changedConstants_);
+    engineDirty_ = false;
+    changedConstants_.clear();
+    if (full) {
+        engine_->update();
+    }
+    engine_->apply();
+}
+
 void View::markSubtreeNeedsLayout() {
     root()->descendantNeedsLayout_ = true;
 }
@@ -59,11 +81,7 @@ void View::layoutIfNeeded() {
     if (top->inLayoutPass_) {
         // Asked from inside the pass (a layoutSubviews): solve now and lay out this subtree only.
         top->updateConstraintsIfNeeded();
-        if (top->engineDirty_ && top->engine_) {
-            top->engineDirty_ = false;
-            top->engine_->update();
-            top->engine_->apply();
-        }
+        top->updateEngine();
         layoutSubtree();
         return;
     }
@@ -87,16 +105,9 @@ void View::runLayoutPass() {
     for (; round < maximumRounds; ++round) {
         updateConstraintsIfNeeded();
         bool insetsChanged = false;
-        updateInsetsFromGeometry(insetsChanged);
-        if (engineDirty_) {
-            engineDirty_ = false;
-            if (!engine_) {
-                engine_ = std::make_unique<LayoutEngine>(*this);
-            }
-            engine_->update();
-            engine_->apply();
-        }
-        if (!descendantNeedsLayout_ && !engineDirty_) {
+        updateInsetsFromGeometry(insetsChanged, traitCollection().layoutDirection);
+        updateEngine();
+        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty()) {
             break;
         }
         descendantNeedsLayout_ = false;
@@ -109,7 +120,10 @@ void View::runLayoutPass() {
     }
 }
 
-void View::updateInsetsFromGeometry(bool& changed) {
+void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
+    if (overrideTraits_) {
+        direction = overrideTraits_->layoutDirection;
+    }
     auto subviews = subviews_;
     auto super = superview();
     EdgeInsets safe = additionalSafeAreaInsets_;
@@ -132,7 +146,7 @@ void View::updateInsetsFromGeometry(bool& changed) {
         }
         safeAreaInsetsDidChange();
     }
-    EdgeInsets margins = margins_.resolved(traitCollection().layoutDirection);
+    EdgeInsets margins = margins_.resolved(direction);
     if (insetsMarginsFromSafeArea_) {
         margins.top += safeAreaInsets_.top;
         margins.left += safeAreaInsets_.left;
@@ -157,7 +171,7 @@ void View::updateInsetsFromGeometry(bool& changed) {
         layoutMarginsDidChange();
     }
     for (const auto& subview : subviews) {
-        subview->updateInsetsFromGeometry(changed);
+        subview->updateInsetsFromGeometry(changed, direction);
     }
 }
 
