@@ -110,7 +110,14 @@ TEST(StackView, Distributions) {
         for (std::size_t i = 0; i < c.content.size(); ++i) {
             views.push_back(f.add({c.content[i], 10}));
             views.back()->setContentHuggingPriority(LayoutPriority(float(252 - i)), LayoutAxis::horizontal);
+            if (i == 0) {
+                // A hidden member, of a size that would change every distribution if it counted.
+                auto hidden = f.add({500, 10});
+                hidden->setHidden(true);
+                f.stack->setCustomSpacing(100, hidden);
+            }
         }
+        views.back()->setAlpha(0); // keeps its place
         f.layout();
         for (std::size_t i = 0; i < views.size(); ++i) {
             EXPECT_EQ(views[i]->frame(), c.frames[i]) << c.name << ", view " << i << "\n" << describeTree(*f.window);
