@@ -453,12 +453,13 @@ struct Solver::Impl {
         return found;
     }
 
-    // Minimises the objective (the weighted one, or the artificial one of a row being added).
-    bool optimizeWeighted() {
+    // Minimises an objective (the weighted one, or the artificial one of a row being added) by pivoting on the
+    // first symbol whose coefficient is negative.
+    template <class Objective, class Negative> bool optimize(const Objective& objective, Negative negative) {
         for (;;) {
             Symbol entering = 0;
-            for (const auto& [s, w] : objective.cells) {
-                if (kind(s) != Kind::dummy && w.isNegative()) {
+            for (const auto& [s, c] : objective.cells) {
+                if (kind(s) != Kind::dummy && negative(c)) {
                     entering = s;
                     break;
                 }
@@ -474,24 +475,12 @@ struct Solver::Impl {
         }
     }
 
+    bool optimizeWeighted() {
+        return optimize(objective, [](const Weight& w) { return w.isNegative(); });
+    }
+
     bool optimizeArtificial() {
-        for (;;) {
-            Symbol entering = 0;
-            for (const auto& [s, c] : artificial->cells) {
-                if (kind(s) != Kind::dummy && c < -epsilon) {
-                    entering = s;
-                    break;
-                }
-            }
-            if (entering == 0) {
-                return true;
-            }
-            Symbol leaving = leavingRow(entering);
-            if (leaving == 0) {
-                return false;
-            }
-            pivot(leaving, entering);
-        }
+        return optimize(*artificial, [](double c) { return c < -epsilon; });
     }
 
     // Restores feasibility after constants changed, keeping the objective optimal.

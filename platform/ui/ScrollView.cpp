@@ -228,19 +228,11 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
 }
 
 const std::shared_ptr<LayoutGuide>& ScrollView::contentLayoutGuide() {
-    if (!contentGuide_) {
-        contentGuide_ = makeGuide(LayoutGuide::Kind::scrollContent);
-        contentGuide_->setIdentifier("contentLayoutGuide");
-    }
-    return contentGuide_;
+    return ownGuide(contentGuide_, LayoutGuide::Kind::scrollContent, "contentLayoutGuide");
 }
 
 const std::shared_ptr<LayoutGuide>& ScrollView::frameLayoutGuide() {
-    if (!frameGuide_) {
-        frameGuide_ = makeGuide(LayoutGuide::Kind::scrollFrame);
-        frameGuide_->setIdentifier("frameLayoutGuide");
-    }
-    return frameGuide_;
+    return ownGuide(frameGuide_, LayoutGuide::Kind::scrollFrame, "frameLayoutGuide");
 }
 
 std::string ScrollView::debugDetails() const {

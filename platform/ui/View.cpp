@@ -596,7 +596,11 @@ Point fromRoot(const View& view, Point p) {
     return p;
 }
 
-Rect boundingBox(Point a, Point b, Point c, Point d) {
+// The box around a rectangle's corners, each mapped.
+Rect boundingBox(const Rect& rect, const std::function<Point(Point)>& map) {
+    Rect r = rect.standardized();
+    Point a = map({r.minX(), r.minY()}), b = map({r.maxX(), r.minY()}), c = map({r.minX(), r.maxY()}),
+          d = map({r.maxX(), r.maxY()});
     double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
     double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
     return Rect(x0, y0, x1 - x0, y1 - y0);
@@ -615,15 +619,11 @@ Point View::convertFrom(Point point, const std::shared_ptr<View>& view) const {
 }
 
 Rect View::convertTo(const Rect& rect, const std::shared_ptr<View>& view) const {
-    Rect r = rect.standardized();
-    return boundingBox(convertTo(Point{r.minX(), r.minY()}, view), convertTo(Point{r.maxX(), r.minY()}, view),
-                       convertTo(Point{r.minX(), r.maxY()}, view), convertTo(Point{r.maxX(), r.maxY()}, view));
+    return boundingBox(rect, [&](Point p) { return convertTo(p, view); });
 }
 
 Rect View::convertFrom(const Rect& rect, const std::shared_ptr<View>& view) const {
-    Rect r = rect.standardized();
-    return boundingBox(convertFrom(Point{r.minX(), r.minY()}, view), convertFrom(Point{r.maxX(), r.minY()}, view),
-                       convertFrom(Point{r.minX(), r.maxY()}, view), convertFrom(Point{r.maxX(), r.maxY()}, view));
+    return boundingBox(rect, [&](Point p) { return convertFrom(p, view); });
 }
 
 bool View::pointInside(Point point) const {
@@ -678,26 +678,22 @@ void View::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
     setNeedsLayout();
 }
 
-std::shared_ptr<LayoutGuide> View::makeGuide(LayoutGuide::Kind kind) {
-    auto guide = std::make_shared<LayoutGuide>(LayoutGuide::Private{}, kind);
-    guide->owner_ = weak_from_this();
-    return guide;
+const std::shared_ptr<LayoutGuide>& View::ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
+                                                   const char* identifier) {
+    if (!slot) {
+        slot = std::make_shared<LayoutGuide>(LayoutGuide::Private{}, kind);
+        slot->owner_ = weak_from_this();
+        slot->setIdentifier(identifier);
+    }
+    return slot;
 }
 
 const std::shared_ptr<LayoutGuide>& View::layoutMarginsGuide() {
-    if (!marginsGuide_) {
-        marginsGuide_ = makeGuide(LayoutGuide::Kind::layoutMargins);
-        marginsGuide_->setIdentifier("layoutMarginsGuide");
-    }
-    return marginsGuide_;
+    return ownGuide(marginsGuide_, LayoutGuide::Kind::layoutMargins, "layoutMarginsGuide");
 }
 
 const std::shared_ptr<LayoutGuide>& View::safeAreaLayoutGuide() {
-    if (!safeAreaGuide_) {
-        safeAreaGuide_ = makeGuide(LayoutGuide::Kind::safeArea);
-        safeAreaGuide_->setIdentifier("safeAreaLayoutGuide");
-    }
-    return safeAreaGuide_;
+    return ownGuide(safeAreaGuide_, LayoutGuide::Kind::safeArea, "safeAreaLayoutGuide");
 }
 
 // --- Autoresizing, sizes and priorities

@@ -304,7 +304,9 @@ protected:
     virtual void boundsDidChange(const Rect& oldBounds) { (void)oldBounds; }
     // Tells the tree's layout engine that what it solved may have changed.
     void markEngineDirty();
-    std::shared_ptr<LayoutGuide> makeGuide(LayoutGuide::Kind kind);
+    // A guide of the view's own, made on first use.
+    const std::shared_ptr<LayoutGuide>& ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
+                                                 const char* identifier);
 
 private:
     friend class Layer;

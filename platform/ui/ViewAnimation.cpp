@@ -67,6 +67,20 @@ void runInBlock(const AnimationBlock& block, const std::function<void()>& animat
     }
 }
 
+// With animations disabled, runs both at once and says so.
+bool ranAtOnce(const std::function<void()>& animations, const std::function<void(bool)>& completion) {
+    if (animationsEnabled()) {
+        return false;
+    }
+    if (animations) {
+        animations();
+    }
+    if (completion) {
+        completion(true);
+    }
+    return true;
+}
+
 void scheduleCompletion(double seconds, std::function<void(bool)> completion) {
     if (!completion) {
         return;
@@ -80,13 +94,7 @@ void scheduleCompletion(double seconds, std::function<void(bool)> completion) {
 
 void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
                    std::function<void(bool finished)> completion) {
-    if (!areAnimationsEnabled()) {
-        if (animations) {
-            animations();
-        }
-        if (completion) {
-            completion(true);
-        }
+    if (ranAtOnce(animations, completion)) {
         return;
     }
     runInBlock({duration, delay, curve(options), true}, animations);
@@ -100,13 +108,7 @@ void View::animate(double duration, const std::function<void()>& animations,
 
 void View::transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
                       const std::function<void()>& animations, std::function<void(bool finished)> completion) {
-    if (!areAnimationsEnabled()) {
-        if (animations) {
-            animations();
-        }
-        if (completion) {
-            completion(true);
-        }
+    if (ranAtOnce(animations, completion)) {
         return;
     }
     runInBlock({duration, 0, curve(options), false}, animations);
