@@ -35,6 +35,18 @@ std::vector<Appearance> snapshot(View& root) {
     return result;
 }
 
+// Tells each view what it shows differently now (every view its tint when the subtree entered a window).
+void tellChanges(const std::vector<Appearance>& before, bool enteredWindow) {
+    for (const Appearance& was : before) {
+        if (enteredWindow || !(was.view->tintColor() == was.tint)) {
+            was.view->tintColorDidChange();
+        }
+        if (!(was.view->traitCollection() == was.traits)) {
+            was.view->traitCollectionDidChange(was.traits);
+        }
+    }
+}
+
 double flexibleShare(double part, double flexibleTotal, int flexibleCount) {
     return flexibleTotal > 0 ? part / flexibleTotal : 1.0 / flexibleCount;
 }
@@ -246,16 +258,7 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
     if (oldWindow != newWindow) {
         forEachInSubtree(*view, [&](View& v) { v.didMoveToWindow(); });
     }
-    bool enteredWindow = newWindow && oldWindow != newWindow;
-    for (const Appearance& was : before) {
-        if (enteredWindow || !(was.view->tintColor() == was.tint)) {
-            was.view->tintColorDidChange();
-        }
-        if (!(was.view->traitCollection() == was.traits)) {
-            was.view->traitCollectionDidChange(was.traits);
-            was.view->markEngineDirty();
-        }
-    }
+    tellChanges(before, newWindow && oldWindow != newWindow);
     view->didMoveToSuperview();
     didAddSubview(view);
     markEngineDirty();
@@ -284,14 +287,7 @@ void View::removeFromSuperview() {
     if (oldWindow) {
         forEachInSubtree(*this, [&](View& v) { v.didMoveToWindow(); });
     }
-    for (const Appearance& was : before) {
-        if (!(was.view->tintColor() == was.tint)) {
-            was.view->tintColorDidChange();
-        }
-        if (!(was.view->traitCollection() == was.traits)) {
-            was.view->traitCollectionDidChange(was.traits);
-        }
-    }
+    tellChanges(before, false);
     didMoveToSuperview();
     super->setNeedsLayout();
     markEngineDirty();
@@ -474,11 +470,7 @@ Color View::tintColor() const {
 void View::setTintColor(std::optional<Color> color) {
     auto before = snapshot(*this);
     tintColor_ = std::move(color);
-    for (const Appearance& was : before) {
-        if (!(was.view->tintColor() == was.tint)) {
-            was.view->tintColorDidChange();
-        }
-    }
+    tellChanges(before, false);
 }
 
 bool View::clipsToBounds() const {
@@ -532,11 +524,7 @@ TraitCollection View::traitCollection() const {
 void View::setOverrideTraitCollection(std::optional<TraitCollection> traits) {
     auto before = snapshot(*this);
     overrideTraits_ = std::move(traits);
-    for (const Appearance& was : before) {
-        if (!(was.view->traitCollection() == was.traits)) {
-            was.view->traitCollectionDidChange(was.traits);
-        }
-    }
+    tellChanges(before, false);
     markEngineDirty();
     setNeedsLayout();
 }
