@@ -133,6 +133,9 @@ std::shared_ptr<Layer> Layer::cloneState() const {
 }
 
 void Layer::setBounds(const Rect& bounds) {
+    if (view_ != nullptr) {
+        view_->boundsWillChange(bounds);
+    }
     Rect oldBounds = bounds_, oldFrame = frame();
     bounds_ = bounds;
     geometryChanged(oldBounds, oldFrame);

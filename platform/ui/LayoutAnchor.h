@@ -88,16 +88,16 @@ public:
     LayoutItem(const LayoutItem&) = delete;
     LayoutItem& operator=(const LayoutItem&) = delete;
 
-    LayoutXAxisAnchor leadingAnchor() const { return {self(), LayoutAttribute::leading}; }
-    LayoutXAxisAnchor trailingAnchor() const { return {self(), LayoutAttribute::trailing}; }
-    LayoutXAxisAnchor leftAnchor() const { return {self(), LayoutAttribute::left}; }
-    LayoutXAxisAnchor rightAnchor() const { return {self(), LayoutAttribute::right}; }
-    LayoutXAxisAnchor centerXAnchor() const { return {self(), LayoutAttribute::centerX}; }
-    LayoutYAxisAnchor topAnchor() const { return {self(), LayoutAttribute::top}; }
-    LayoutYAxisAnchor bottomAnchor() const { return {self(), LayoutAttribute::bottom}; }
-    LayoutYAxisAnchor centerYAnchor() const { return {self(), LayoutAttribute::centerY}; }
-    LayoutDimension widthAnchor() const { return {self(), LayoutAttribute::width}; }
-    LayoutDimension heightAnchor() const { return {self(), LayoutAttribute::height}; }
+    LayoutXAxisAnchor leadingAnchor() const { return {weakItem(), LayoutAttribute::leading}; }
+    LayoutXAxisAnchor trailingAnchor() const { return {weakItem(), LayoutAttribute::trailing}; }
+    LayoutXAxisAnchor leftAnchor() const { return {weakItem(), LayoutAttribute::left}; }
+    LayoutXAxisAnchor rightAnchor() const { return {weakItem(), LayoutAttribute::right}; }
+    LayoutXAxisAnchor centerXAnchor() const { return {weakItem(), LayoutAttribute::centerX}; }
+    LayoutYAxisAnchor topAnchor() const { return {weakItem(), LayoutAttribute::top}; }
+    LayoutYAxisAnchor bottomAnchor() const { return {weakItem(), LayoutAttribute::bottom}; }
+    LayoutYAxisAnchor centerYAnchor() const { return {weakItem(), LayoutAttribute::centerY}; }
+    LayoutDimension widthAnchor() const { return {weakItem(), LayoutAttribute::width}; }
+    LayoutDimension heightAnchor() const { return {weakItem(), LayoutAttribute::height}; }
 
     // The view in whose coordinate space the item lies: a view itself, a guide's owning view (none when unowned).
     virtual View* layoutView() const = 0;
@@ -107,7 +107,7 @@ public:
     std::uint64_t layoutSerial() const { return layoutSerial_; }
 
 protected:
-    virtual std::weak_ptr<LayoutItem> self() const = 0;
+    virtual std::weak_ptr<LayoutItem> weakItem() const = 0;
 
 private:
     std::uint64_t layoutSerial_;

@@ -31,7 +31,9 @@ public:
     LayoutGuide(Private, Kind kind) : kind_(kind) {}
 
 protected:
-    std::weak_ptr<LayoutItem> self() const override { return std::const_pointer_cast<LayoutGuide>(shared_from_this()); }
+    std::weak_ptr<LayoutItem> weakItem() const override {
+        return std::const_pointer_cast<LayoutGuide>(shared_from_this());
+    }
 
 private:
     friend class View;

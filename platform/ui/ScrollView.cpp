@@ -23,6 +23,23 @@ EdgeInsets plus(EdgeInsets a, const EdgeInsets& b, bool vertical, bool horizonta
 
 } // namespace
 
+void ScrollView::describe(fnd::ClassBuilder<ScrollView>& builder) {
+    auto quietly = [](auto setter) {
+        return [setter](ScrollView& scrollView, auto value) {
+            scrollView.quiet_ = true;
+            (scrollView.*setter)(value);
+            scrollView.quiet_ = false;
+        };
+    };
+    builder.name("ScrollView")
+        .property(
+            "contentOffset", [](const ScrollView& s) { return s.contentOffset(); },
+            quietly(static_cast<void (ScrollView::*)(Point)>(&ScrollView::setContentOffset)), fnd::Prop::none)
+        .property(
+            "contentSize", [](const ScrollView& s) { return s.contentSize(); }, quietly(&ScrollView::setContentSize),
+            fnd::Prop::none);
+}
+
 std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame) {
     return std::make_shared<ScrollView>(frame);
 }
@@ -31,7 +48,14 @@ void ScrollView::setContentSize(Size size) {
     if (size == contentSize_) {
         return;
     }
+    bool announce = !quiet_;
+    if (announce) {
+        willChangeValueForKey("contentSize");
+    }
     contentSize_ = size;
+    if (announce) {
+        didChangeValueForKey("contentSize");
+    }
     if (contentGuide_) {
         markEngineDirty();
     }
@@ -101,6 +125,14 @@ void ScrollView::safeAreaInsetsDidChange() {
     checkAdjustedInset();
 }
 
+void ScrollView::boundsWillChange(const Rect& newBounds) {
+    View::boundsWillChange(newBounds);
+    if (!quiet_ && !announcingOffset_ && newBounds.origin != bounds().origin) {
+        announcingOffset_ = true;
+        willChangeValueForKey("contentOffset");
+    }
+}
+
 void ScrollView::boundsDidChange(const Rect& oldBounds) {
     View::boundsDidChange(oldBounds);
     Rect now = bounds();
@@ -113,19 +145,10 @@ void ScrollView::boundsDidChange(const Rect& oldBounds) {
     if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);
     }
-    std::erase_if(offsetObservers_, [](const auto& weak) { return weak.expired(); });
-    auto observers = offsetObservers_;
-    for (const auto& weak : observers) {
-        if (auto observer = weak.lock()) {
-            (*observer)(*this, oldBounds.origin);
-        }
+    if (announcingOffset_) {
+        announcingOffset_ = false;
+        didChangeValueForKey("contentOffset");
     }
-}
-
-std::shared_ptr<void> ScrollView::observeContentOffset(OffsetObserver observer) {
-    auto held = std::make_shared<OffsetObserver>(std::move(observer));
-    offsetObservers_.push_back(held);
-    return held;
 }
 
 Point ScrollView::clampedOffset(Point offset) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/GeometryValues.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -32,11 +33,13 @@ enum class ContentInsetAdjustmentBehavior { automatic, scrollableAxes, never, al
 
 // A view whose bounds origin is the content offset. Constraints from its subviews to its edges relate to the
 // content (whose size they then determine); its width and height, and constraints from outside, to its frame.
-class ScrollView : public View {
+// "contentOffset" and "contentSize" are observable by key: every change announces itself, whatever made it.
+class ScrollView : public fnd::Subclass<ScrollView, View> {
 public:
+    static void describe(fnd::ClassBuilder<ScrollView>& builder);
     static std::shared_ptr<ScrollView> create(const Rect& frame = {});
     ScrollView() = default;
-    explicit ScrollView(const Rect& frame) : View(frame) {}
+    explicit ScrollView(const Rect& frame) : Subclass(frame) {}
 
     Size contentSize() const { return contentSize_; }
     virtual void setContentSize(Size size);
@@ -107,13 +110,10 @@ public:
     const std::shared_ptr<LayoutGuide>& contentLayoutGuide();
     const std::shared_ptr<LayoutGuide>& frameLayoutGuide();
 
-    // Told after every change of the content offset, whatever made it; the token stops it when reset.
-    using OffsetObserver = std::function<void(ScrollView& scrollView, Point oldOffset)>;
-    [[nodiscard]] std::shared_ptr<void> observeContentOffset(OffsetObserver observer);
-
     std::string debugDetails() const override;
 
 protected:
+    void boundsWillChange(const Rect& newBounds) override;
     void boundsDidChange(const Rect& oldBounds) override;
     void safeAreaInsetsDidChange() override;
 
@@ -146,7 +146,9 @@ private:
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<LayoutGuide> contentGuide_;
     std::shared_ptr<LayoutGuide> frameGuide_;
-    std::vector<std::weak_ptr<OffsetObserver>> offsetObservers_;
+    // Key-value coding announces its own sets; the setters then keep quiet.
+    bool quiet_ = false;
+    bool announcingOffset_ = false;
 };
 
 } // namespace ui

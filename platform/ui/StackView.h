@@ -10,8 +10,9 @@ namespace ui {
 
 // Arranges its arranged subviews in a row or a column by making constraints for them (renewed at the next
 // constraint update after any change): hidden arranged views take no space, transparent ones keep theirs.
-class StackView : public View {
+class StackView : public fnd::Subclass<StackView, View> {
 public:
+    static void describe(fnd::ClassBuilder<StackView>& builder) { builder.name("StackView"); }
     enum class Distribution { fill, fillEqually, fillProportionally, equalSpacing };
     enum class Alignment {
         fill,
@@ -26,7 +27,7 @@ public:
 
     static std::shared_ptr<StackView> create(const std::vector<std::shared_ptr<View>>& arrangedSubviews = {});
     StackView() = default;
-    explicit StackView(const Rect& frame) : View(frame) {}
+    explicit StackView(const Rect& frame) : Subclass(frame) {}
 
     const std::vector<std::shared_ptr<View>>& arrangedSubviews() const { return arranged_; }
     // Also makes it a subview (on top) when it is not one, laid out by constraints.

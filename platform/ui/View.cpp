@@ -101,7 +101,7 @@ View::~View() {
     }
 }
 
-std::weak_ptr<LayoutItem> View::self() const {
+std::weak_ptr<LayoutItem> View::weakItem() const {
     return std::const_pointer_cast<View>(shared_from_this());
 }
 
@@ -338,6 +338,7 @@ void View::setBounds(const Rect& bounds) {
     if (bounds == layer_->bounds_) {
         return;
     }
+    boundsWillChange(bounds);
     Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
     noteAnimatedChange("bounds", oldBounds);
     layer_->bounds_ = bounds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ClassBuilder.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/Layer.h"
@@ -77,10 +78,22 @@ enum class AnimationOptions : unsigned {
 template <> struct IsOptionSet<AnimationOptions> : std::true_type {};
 
 // A rectangle of the headless view tree: geometry through its layer, appearance, the layout cycle with constraints
-// solved by the layout engine of the whole tree, hit testing and coordinate conversion. Views are held by
-// shared_ptr (create() or make_shared); a view owns its subviews, its superview link is weak. Main thread only.
-class View : public std::enable_shared_from_this<View>, public LayoutItem {
+// solved by the layout engine of the whole tree, hit testing and coordinate conversion. Views are platform objects
+// held by shared_ptr (create() or make_shared); a view owns its subviews, its superview link is weak. Main thread
+// only.
+class View : public fnd::Subclass<View, fnd::Object>, public LayoutItem {
 public:
+    static void describe(fnd::ClassBuilder<View>& builder) { builder.name("View"); }
+
+    std::shared_ptr<View> shared_from_this() { return std::static_pointer_cast<View>(fnd::Object::shared_from_this()); }
+    std::shared_ptr<const View> shared_from_this() const {
+        return std::static_pointer_cast<const View>(fnd::Object::shared_from_this());
+    }
+    std::weak_ptr<View> weak_from_this() const {
+        return std::static_pointer_cast<View>(
+            std::const_pointer_cast<fnd::Object>(fnd::Object::weak_from_this().lock()));
+    }
+
     static constexpr double noIntrinsicMetric = -1;
     static constexpr Size layoutFittingCompressedSize{0, 0};
     static constexpr Size layoutFittingExpandedSize{10000, 10000};
@@ -264,8 +277,8 @@ public:
     const std::vector<std::shared_ptr<LayoutGuide>>& layoutGuides() const { return guides_; }
     void addLayoutGuide(const std::shared_ptr<LayoutGuide>& guide);
     void removeLayoutGuide(const std::shared_ptr<LayoutGuide>& guide);
-    LayoutYAxisAnchor firstBaselineAnchor() const { return {self(), LayoutAttribute::firstBaseline}; }
-    LayoutYAxisAnchor lastBaselineAnchor() const { return {self(), LayoutAttribute::lastBaseline}; }
+    LayoutYAxisAnchor firstBaselineAnchor() const { return {weakItem(), LayoutAttribute::firstBaseline}; }
+    LayoutYAxisAnchor lastBaselineAnchor() const { return {weakItem(), LayoutAttribute::lastBaseline}; }
 
     View* layoutView() const override { return const_cast<View*>(this); }
     std::string layoutName() const override;
@@ -296,11 +309,13 @@ public:
     virtual std::string debugDetails() const { return {}; }
 
 protected:
-    std::weak_ptr<LayoutItem> self() const override;
+    std::weak_ptr<LayoutItem> weakItem() const override;
 
     // Told on the superview when a subview's hidden state or intrinsic content size changes.
     virtual void subviewLayoutPropertiesDidChange(View& subview) { (void)subview; }
-    // After every change of the bounds (origin or size), whatever set it.
+    // Before a new bounds rectangle is set (by setBounds, or on the layer), and after every change of the bounds
+    // (origin or size), whatever made it.
+    virtual void boundsWillChange(const Rect& newBounds) { (void)newBounds; }
     virtual void boundsDidChange(const Rect& oldBounds) { (void)oldBounds; }
     // Tells the tree's layout engine that what it solved may have changed.
     void markEngineDirty();

@@ -1,5 +1,6 @@
 #include "dispatch/Clock.h"
 #include "support/ViewTestSupport.h"
+#include "ui/GeometryValues.h"
 #include "ui/ScrollView.h"
 #include "ui/ViewRenderer.h"
 
@@ -64,9 +65,13 @@ TEST(ScrollView, ContentSizeComesFromConstraintsToItsEdges) {
     EXPECT_EQ(content->frame(), Rect(0, 0, 320, 1000));
     EXPECT_EQ(content->convertTo(Point{0, 200}, window), (Point{0, 0}));
 
+    int announced = 0;
+    auto observation = scroll->observe("contentSize", fnd::ObservingOptions::none,
+                                       [&](fnd::Object&, const fnd::KeyValueChange&) { ++announced; });
     height->setConstant(1200);
     window->layoutIfNeeded();
     EXPECT_EQ(scroll->contentSize(), (Size{320, 1200}));
+    EXPECT_EQ(announced, 1);
 }
 
 TEST(ScrollView, ContentAndFrameGuides) {
@@ -94,37 +99,43 @@ TEST(ScrollView, ContentAndFrameGuides) {
     EXPECT_EQ(guide->layoutFrame(), Rect(0, 0, 620, 920));
 }
 
-TEST(ScrollView, TellsItsDelegateAndObserversOfEveryOffsetChange) {
+TEST(ScrollView, TellsItsDelegateAndKeyValueObserversOfEveryOffsetChange) {
     dispatch::ManualClock clock;
     dispatch::ClockOverride use(clock);
     auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
     scroll->setContentSize({100, 500});
     auto delegate = std::make_shared<RecordingDelegate>();
     scroll->setDelegate(delegate);
-    std::vector<std::pair<Point, Point>> seen;
-    auto token = scroll->observeContentOffset([&](ScrollView& s, Point old) {
-        seen.push_back({old, s.contentOffset()});
-    });
+    std::vector<std::string> seen;
+    auto observation =
+        scroll->observe("contentOffset", fnd::ObservingOptions::oldValue | fnd::ObservingOptions::newValue,
+                        [&](fnd::Object&, const fnd::KeyValueChange& change) {
+                            seen.push_back(fnd::describe(change.oldValue) + " -> " + fnd::describe(change.newValue));
+                        });
 
     scroll->setContentOffset({0, 50});
     scroll->setBounds(Rect(0, 120, 100, 100)); // the bounds origin is the offset
     scroll->setContentOffset({0, 120});        // no change, no call
+    scroll->setValueForKey(fnd::Boxed<Point>::make({0, 130}), "contentOffset");
     scroll->setContentOffset({0, 200}, true);
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 200})) << "the end state applies at once";
     EXPECT_EQ(scroll->layer()->animationKeys(), std::vector<std::string>{"bounds"});
     clock.advance(std::chrono::milliseconds(150));
     auto halfway = scroll->layer()->presentation()->bounds().origin.y;
-    EXPECT_GT(halfway, 120);
+    EXPECT_GT(halfway, 130);
     EXPECT_LT(halfway, 200);
     clock.advance(std::chrono::milliseconds(200));
     EXPECT_TRUE(scroll->layer()->animationKeys().empty());
 
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"scroll 50", "scroll 120", "scroll 200"}));
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[1], (std::pair<Point, Point>{{0, 50}, {0, 120}}));
-    token.reset();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"scroll 50", "scroll 120", "scroll 130", "scroll 200"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"{0, 0} -> {0, 50}", "{0, 50} -> {0, 120}", "{0, 120} -> {0, 130}",
+                                              "{0, 130} -> {0, 200}"}));
+    auto offset = std::dynamic_pointer_cast<fnd::Boxed<Point>>(scroll->valueForKey("contentOffset"));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->value(), (Point{0, 200}));
+    observation.invalidate();
     scroll->setContentOffset({0, 0});
-    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.size(), 4u);
 
     scroll->setDragging(true);
     scroll->endDragging(true);
