@@ -1,10 +1,13 @@
 #include "ui/TextMeasurement.h"
 
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/PangoSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <pango/pangocairo.h>
 
 namespace ui {
 
@@ -65,15 +68,12 @@ detail::GObjectPtr<PangoLayout> makeLayout(const AttributedString& text, double 
     return layout;
 }
 
-} // namespace
-
-TextMetrics measureText(const AttributedString& text, double width, int maximumLines) {
+// Walks the laid-out lines as they are shown: each line is as high as its tallest run plus its font's leading, with
+// the paragraph spacing before each paragraph but the first. `visit` gets each line, its x and its baseline.
+TextMetrics walkLines(const AttributedString& text, PangoLayout* layout, int maximumLines,
+                      const std::function<void(PangoLayoutLine*, double x, double baseline)>& visit) {
     TextMetrics metrics;
-    if (text.length() == 0) {
-        return metrics;
-    }
-    auto layout = makeLayout(text, width);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     double top = 0;
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
@@ -89,6 +89,11 @@ TextMetrics measureText(const AttributedString& text, double width, int maximumL
             metrics.firstBaseline = baseline;
         }
         metrics.lastBaseline = baseline;
+        if (visit) {
+            PangoRectangle placed;
+            pango_layout_iter_get_line_extents(iter, nullptr, &placed);
+            visit(line, fromPangoUnits(placed.x), baseline);
+        }
         top += fromPangoUnits(logical.height) + attributes.font.value_or(AttributedString::defaultFont()).leading();
         metrics.size.width = std::max(metrics.size.width, fromPangoUnits(logical.width));
         ++metrics.lineCount;
@@ -96,6 +101,48 @@ TextMetrics measureText(const AttributedString& text, double width, int maximumL
     pango_layout_iter_free(iter);
     metrics.size.height = top;
     return metrics;
+}
+
+} // namespace
+
+TextMetrics measureText(const AttributedString& text, double width, int maximumLines) {
+    if (text.length() == 0) {
+        return {};
+    }
+    auto layout = makeLayout(text, width);
+    return walkLines(text, layout.get(), maximumLines, nullptr);
+}
+
+void drawText(GraphicsContext& context, const AttributedString& text, Point origin, double width, int maximumLines) {
+    if (text.length() == 0) {
+        return;
+    }
+    auto layout = makeLayout(text, width);
+    PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout.get()));
+    for (const AttributedString::Run& run : text.runs()) {
+        if (!run.attributes.foregroundColor) {
+            continue;
+        }
+        auto rgba = run.attributes.foregroundColor->getRGBA().value_or(Color::RGBA{});
+        auto channel = [](double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+        addAttribute(attributes, pango_attr_foreground_new(channel(rgba.red), channel(rgba.green), channel(rgba.blue)),
+                     run);
+        addAttribute(attributes, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(rgba.alpha))), run);
+    }
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
+    if (maximumLines > 0) {
+        pango_layout_set_height(layout.get(), -maximumLines);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    }
+    cairo_t* cairo = context.cairo();
+    cairo_save(cairo);
+    cairo_set_source_rgba(cairo, 0, 0, 0, 1);
+    walkLines(text, layout.get(), maximumLines, [&](PangoLayoutLine* line, double x, double baseline) {
+        cairo_move_to(cairo, origin.x + x, origin.y + baseline);
+        pango_cairo_show_layout_line(cairo, line);
+    });
+    cairo_restore(cairo);
 }
 
 TextMetrics measureText(const std::string& text, const Font& font, double width, int maximumLines) {

@@ -21,4 +21,11 @@ struct TextMetrics {
 TextMetrics measureText(const AttributedString& text, double width = 0, int maximumLines = 0);
 TextMetrics measureText(const std::string& text, const Font& font, double width = 0, int maximumLines = 0);
 
+class GraphicsContext;
+
+// Draws the text laid out exactly as measureText lays it out, its top left at `origin`, in its runs' colours (black
+// where a run has none); with a line limit the last line shown ends in an ellipsis when text is cut.
+void drawText(GraphicsContext& context, const AttributedString& text, Point origin, double width = 0,
+              int maximumLines = 0);
+
 } // namespace ui

@@ -1,0 +1,819 @@
+#include "ui/View.h"
+
+#include "ui/LayoutDiagnostics.h"
+#include "ui/LayoutEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
+namespace ui {
+
+namespace {
+
+void forEachInSubtree(View& view, const std::function<void(View&)>& action) {
+    action(view);
+    auto subviews = view.subviews();
+    for (const auto& subview : subviews) {
+        forEachInSubtree(*subview, action);
+    }
+}
+
+// What a view showed before a move or a change, to tell it afterwards what changed.
+struct Appearance {
+    std::shared_ptr<View> view;
+    Color tint;
+    TraitCollection traits;
+};
+
+std::vector<Appearance> snapshot(View& root) {
+    std::vector<Appearance> result;
+    forEachInSubtree(root, [&](View& v) {
+        result.push_back({v.shared_from_this(), v.tintColor(), v.traitCollection()});
+    });
+    return result;
+}
+
+// Tells each view what it shows differently now (every view its tint when the subtree entered a window).
+void tellChanges(const std::vector<Appearance>& before, bool enteredWindow) {
+    for (const Appearance& was : before) {
+        if (enteredWindow || !(was.view->tintColor() == was.tint)) {
+            was.view->tintColorDidChange();
+        }
+        if (!(was.view->traitCollection() == was.traits)) {
+            was.view->traitCollectionDidChange(was.traits);
+        }
+    }
+}
+
+double flexibleShare(double part, double flexibleTotal, int flexibleCount) {
+    return flexibleTotal > 0 ? part / flexibleTotal : 1.0 / flexibleCount;
+}
+
+// One axis of autoresizing: the new origin and length.
+std::pair<double, double> autoresizeAxis(double origin, double length, double oldSize, double newSize, bool flexNear,
+                                         bool flexLength, bool flexFar) {
+    double near = origin, far = oldSize - origin - length;
+    if (!flexNear && !flexLength && !flexFar) {
+        return {origin, length};
+    }
+    double fixed = (flexNear ? 0 : near) + (flexLength ? 0 : length) + (flexFar ? 0 : far);
+    double flexibleTotal = (flexNear ? near : 0) + (flexLength ? length : 0) + (flexFar ? far : 0);
+    int flexibleCount = int(flexNear) + int(flexLength) + int(flexFar);
+    double available = newSize - fixed;
+    double newNear = flexNear ? available * flexibleShare(near, flexibleTotal, flexibleCount) : near;
+    double newLength = flexLength ? available * flexibleShare(length, flexibleTotal, flexibleCount) : length;
+    return {newNear, newLength};
+}
+
+} // namespace
+
+Rect autoresizedFrame(const Rect& frame, AutoresizingMask mask, Size oldSize, Size newSize) {
+    using M = AutoresizingMask;
+    auto [x, w] = autoresizeAxis(frame.origin.x, frame.size.width, oldSize.width, newSize.width,
+                                 contains(mask, M::flexibleLeftMargin), contains(mask, M::flexibleWidth),
+                                 contains(mask, M::flexibleRightMargin));
+    auto [y, h] = autoresizeAxis(frame.origin.y, frame.size.height, oldSize.height, newSize.height,
+                                 contains(mask, M::flexibleTopMargin), contains(mask, M::flexibleHeight),
+                                 contains(mask, M::flexibleBottomMargin));
+    return Rect(x, y, w, h);
+}
+
+std::shared_ptr<View> View::create(const Rect& frame) {
+    return std::make_shared<View>(frame);
+}
+
+View::View() : layer_(Layer::create()) {
+    layer_->view_ = this;
+}
+
+View::View(const Rect& frame) : View() {
+    Rect f = frame.standardized();
+    layer_->bounds_ = Rect(0, 0, f.width(), f.height());
+    layer_->position_ = {f.midX(), f.midY()};
+}
+
+View::~View() {
+    layer_->view_ = nullptr;
+    for (const auto& subview : subviews_) {
+        subview->superview_.reset();
+    }
+}
+
+std::weak_ptr<LayoutItem> View::weakItem() const {
+    return std::const_pointer_cast<View>(shared_from_this());
+}
+
+std::string View::typeName() const {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
+    std::free(demangled);
+    if (auto colons = name.rfind("::"); colons != std::string::npos) {
+        name = name.substr(colons + 2);
+    }
+    return name;
+}
+
+std::string View::layoutName() const {
+    return accessibilityIdentifier_.empty() ? typeName() : typeName() + "'" + accessibilityIdentifier_ + "'";
+}
+
+// --- The tree
+
+View* View::root() {
+    View* view = this;
+    while (auto super = view->superview_.lock()) {
+        view = super.get();
+    }
+    return view;
+}
+
+std::shared_ptr<View> View::window() const {
+    for (auto view = std::const_pointer_cast<View>(shared_from_this()); view; view = view->superview()) {
+        if (view->isWindow()) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+bool View::isDescendantOf(const View& view) const {
+    for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
+        if (v == &view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+    if (tag_ == tag) {
+        return shared_from_this();
+    }
+    for (const auto& subview : subviews_) {
+        if (auto found = subview->viewWithTag(tag)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+    insertSubviewAt(view, subviews_.size());
+}
+
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    insertSubviewAt(view, index);
+}
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    if (!view || view == sibling) {
+        return;
+    }
+    if (view->superview().get() == this) {
+        std::erase(subviews_, view);
+        subviews_.push_back(view); // parked on top while the sibling's index is read
+    }
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    std::size_t index = it == subviews_.end() ? subviews_.size() : std::size_t(it - subviews_.begin()) + 1;
+    insertSubviewAt(view, index);
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    if (!view || view == sibling) {
+        return;
+    }
+    if (view->superview().get() == this) {
+        std::erase(subviews_, view);
+        subviews_.push_back(view);
+    }
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    std::size_t index = it == subviews_.end() ? 0 : std::size_t(it - subviews_.begin());
+    insertSubviewAt(view, index);
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    if (view && view->superview().get() == this) {
+        insertSubviewAt(view, subviews_.size());
+    }
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    if (view && view->superview().get() == this) {
+        insertSubviewAt(view, 0);
+    }
+}
+
+void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index) {
+    if (!view || view.get() == this) {
+        return;
+    }
+    if (isDescendantOf(*view)) {
+        reportLayoutDiagnostic("Cannot add " + view->layoutName() + " inside itself");
+        return;
+    }
+    auto self = shared_from_this();
+    // The layer of the subview that will sit above it, or none when it goes on top.
+    auto place = [&](std::size_t at) {
+        at = std::min(at, subviews_.size());
+        subviews_.insert(subviews_.begin() + std::ptrdiff_t(at), view);
+        view->layer_->removeFromSuperlayer();
+        if (at + 1 < subviews_.size()) {
+            const auto& above = subviews_[at + 1]->layer_;
+            auto it = std::find(layer_->sublayers_.begin(), layer_->sublayers_.end(), above);
+            layer_->insertAt(view->layer_, std::size_t(it - layer_->sublayers_.begin()));
+        } else {
+            layer_->insertAt(view->layer_, layer_->sublayers_.size());
+        }
+    };
+    if (view->superview().get() == this) {
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        auto current = std::size_t(it - subviews_.begin());
+        subviews_.erase(it);
+        place(current < index ? index - 1 : index);
+        setNeedsLayout();
+        return;
+    }
+
+    auto oldWindow = view->window();
+    auto newWindow = window();
+    auto before = snapshot(*view);
+    view->willMoveToSuperview(self);
+    if (oldWindow != newWindow) {
+        forEachInSubtree(*view, [&](View& v) { v.willMoveToWindow(newWindow); });
+    }
+    if (auto old = view->superview()) {
+        old->willRemoveSubview(view);
+        old->detachConstraintsLeaving(*view);
+        std::erase(old->subviews_, view);
+        view->layer_->removeFromSuperlayer();
+        old->markEngineDirty();
+        old->setNeedsLayout();
+    }
+    view->engine_.reset();
+    place(index);
+    view->superview_ = self;
+    if (oldWindow != newWindow) {
+        forEachInSubtree(*view, [&](View& v) { v.didMoveToWindow(); });
+    }
+    tellChanges(before, newWindow && oldWindow != newWindow);
+    view->didMoveToSuperview();
+    didAddSubview(view);
+    markEngineDirty();
+    setNeedsLayout();
+    view->setNeedsLayout();
+}
+
+void View::removeFromSuperview() {
+    auto super = superview();
+    if (!super) {
+        return;
+    }
+    auto self = shared_from_this();
+    auto oldWindow = window();
+    auto before = snapshot(*this);
+    super->willRemoveSubview(self);
+    willMoveToSuperview(nullptr);
+    if (oldWindow) {
+        forEachInSubtree(*this, [&](View& v) { v.willMoveToWindow(nullptr); });
+    }
+    super->detachConstraintsLeaving(*this);
+    super->markEngineDirty();
+    std::erase(super->subviews_, self);
+    layer_->removeFromSuperlayer();
+    superview_.reset();
+    if (oldWindow) {
+        forEachInSubtree(*this, [&](View& v) { v.didMoveToWindow(); });
+    }
+    tellChanges(before, false);
+    didMoveToSuperview();
+    super->setNeedsLayout();
+    markEngineDirty();
+}
+
+void View::detachConstraintsLeaving(View& leaving) {
+    auto inside = [&](const std::shared_ptr<LayoutItem>& item) {
+        View* v = item ? item->layoutView() : nullptr;
+        return v != nullptr && v->isDescendantOf(leaving);
+    };
+    for (View* holder = this; holder != nullptr; holder = holder->superview_.lock().get()) {
+        auto held = holder->constraints_;
+        for (const auto& constraint : held) {
+            if (inside(constraint->firstItem()) || inside(constraint->secondItem())) {
+                constraint->setActive(false);
+            }
+        }
+    }
+}
+
+// --- Geometry
+
+Rect View::frame() const {
+    return layer_->frame();
+}
+
+void View::setFrame(const Rect& frame) {
+    Rect f = frame.standardized();
+    Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
+    Point newCenter{f.midX(), f.midY()};
+    if (oldBounds.size == f.size && layer_->position_ == newCenter) {
+        return;
+    }
+    noteAnimatedChange("position", layer_->position_);
+    if (oldBounds.size != f.size) {
+        noteAnimatedChange("bounds", oldBounds);
+    }
+    layer_->bounds_.size = f.size;
+    layer_->position_ = newCenter;
+    geometryChanged(oldBounds, oldFrame);
+}
+
+Rect View::bounds() const {
+    return layer_->bounds_;
+}
+
+void View::setBounds(const Rect& bounds) {
+    if (bounds == layer_->bounds_) {
+        return;
+    }
+    boundsWillChange(bounds);
+    Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
+    noteAnimatedChange("bounds", oldBounds);
+    layer_->bounds_ = bounds;
+    geometryChanged(oldBounds, oldFrame);
+}
+
+Point View::center() const {
+    return layer_->position_;
+}
+
+void View::setCenter(Point center) {
+    if (center == layer_->position_) {
+        return;
+    }
+    Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
+    noteAnimatedChange("position", layer_->position_);
+    layer_->position_ = center;
+    geometryChanged(oldBounds, oldFrame);
+}
+
+AffineTransform View::transform() const {
+    return layer_->transform_;
+}
+
+void View::setTransform(const AffineTransform& transform) {
+    if (transform == layer_->transform_) {
+        return;
+    }
+    Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
+    noteAnimatedChange("transform", layer_->transform_);
+    layer_->transform_ = transform;
+    geometryChanged(oldBounds, oldFrame);
+}
+
+void View::placeFromEngine(const Rect& frame) {
+    Point newCenter{frame.midX(), frame.midY()};
+    Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
+    if (oldBounds.size == frame.size && layer_->position_ == newCenter) {
+        return;
+    }
+    noteAnimatedChange("position", layer_->position_);
+    if (oldBounds.size != frame.size) {
+        noteAnimatedChange("bounds", oldBounds);
+    }
+    layer_->bounds_.size = frame.size;
+    layer_->position_ = newCenter;
+    geometryChanged(oldBounds, oldFrame);
+}
+
+void View::layerGeometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
+    geometryChanged(oldBounds, oldFrame);
+}
+
+void View::geometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
+    Rect newBounds = layer_->bounds_;
+    if (oldBounds.size != newBounds.size) {
+        setNeedsLayout();
+        if (contentMode_ == ContentMode::redraw) {
+            setNeedsDisplay();
+        }
+        if (autoresizesSubviews_) {
+            auto subviews = subviews_;
+            for (const auto& subview : subviews) {
+                if (subview->translatesMask_ && subview->autoresizingMask_ != AutoresizingMask::none) {
+                    subview->setFrame(
+                        autoresizedFrame(subview->frame(), subview->autoresizingMask_, oldBounds.size, newBounds.size));
+                }
+            }
+        }
+    }
+    if (oldFrame != layer_->frame() && (translatesMask_ || superview_.expired())) {
+        markEngineDirty();
+    }
+    if (oldBounds != newBounds) {
+        boundsDidChange(oldBounds);
+    }
+}
+
+// --- Appearance
+
+bool View::isHidden() const {
+    return layer_->hidden_;
+}
+
+void View::setHidden(bool hidden) {
+    if (hidden == layer_->hidden_) {
+        return;
+    }
+    layer_->hidden_ = hidden;
+    if (auto super = superview()) {
+        super->subviewLayoutPropertiesDidChange(*this);
+    }
+}
+
+double View::alpha() const {
+    return layer_->opacity_;
+}
+
+void View::setAlpha(double alpha) {
+    if (alpha == layer_->opacity_) {
+        return;
+    }
+    noteAnimatedChange("opacity", layer_->opacity_);
+    layer_->opacity_ = alpha;
+}
+
+bool View::isOpaque() const {
+    return layer_->opaque_;
+}
+
+void View::setOpaque(bool opaque) {
+    layer_->opaque_ = opaque;
+}
+
+void View::setBackgroundColor(std::optional<Color> color) {
+    noteAnimatedChange("backgroundColor", backgroundColor_.value_or(Color::clear()));
+    backgroundColor_ = color;
+    layer_->backgroundColor_ = std::move(color);
+}
+
+Color View::tintColor() const {
+    for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
+        if (v->tintColor_) {
+            return *v->tintColor_;
+        }
+    }
+    return Color::systemBlue();
+}
+
+void View::setTintColor(std::optional<Color> color) {
+    auto before = snapshot(*this);
+    tintColor_ = std::move(color);
+    tellChanges(before, false);
+}
+
+bool View::clipsToBounds() const {
+    return layer_->masksToBounds_;
+}
+
+void View::setClipsToBounds(bool clips) {
+    layer_->masksToBounds_ = clips;
+}
+
+void View::setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    switch (mode) {
+    case ContentMode::scaleAspectFit:
+        layer_->contentsGravity_ = ContentsGravity::resizeAspect;
+        break;
+    case ContentMode::scaleAspectFill:
+        layer_->contentsGravity_ = ContentsGravity::resizeAspectFill;
+        break;
+    case ContentMode::center:
+    case ContentMode::redraw:
+        layer_->contentsGravity_ = mode == ContentMode::center ? ContentsGravity::center : ContentsGravity::resize;
+        break;
+    case ContentMode::top:
+        layer_->contentsGravity_ = ContentsGravity::top;
+        break;
+    case ContentMode::bottom:
+        layer_->contentsGravity_ = ContentsGravity::bottom;
+        break;
+    case ContentMode::left:
+        layer_->contentsGravity_ = ContentsGravity::left;
+        break;
+    case ContentMode::right:
+        layer_->contentsGravity_ = ContentsGravity::right;
+        break;
+    default:
+        layer_->contentsGravity_ = ContentsGravity::resize;
+        break;
+    }
+}
+
+TraitCollection View::traitCollection() const {
+    for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
+        if (v->overrideTraits_) {
+            return *v->overrideTraits_;
+        }
+    }
+    return TraitCollection::current();
+}
+
+void View::setOverrideTraitCollection(std::optional<TraitCollection> traits) {
+    auto before = snapshot(*this);
+    overrideTraits_ = std::move(traits);
+    tellChanges(before, false);
+    markEngineDirty();
+    setNeedsLayout();
+}
+
+// --- Display
+
+void View::setNeedsDisplay() {
+    setNeedsDisplay(bounds());
+}
+
+void View::setNeedsDisplay(const Rect& rect) {
+    displayRequests_.push_back(rect);
+}
+
+void View::draw(GraphicsContext& context, const Rect& rect) {
+    (void)context;
+    (void)rect;
+}
+
+// --- Coordinates and hit testing
+
+namespace {
+
+Point toSuperview(const View& view, Point p) {
+    const Layer& layer = *view.layer();
+    Rect b = layer.bounds();
+    Point anchor = layer.anchorPoint();
+    Point q{p.x - b.minX() - anchor.x * b.width(), p.y - b.minY() - anchor.y * b.height()};
+    q = layer.affineTransform().apply(q);
+    return {layer.position().x + q.x, layer.position().y + q.y};
+}
+
+Point fromSuperview(const View& view, Point p) {
+    const Layer& layer = *view.layer();
+    Rect b = layer.bounds();
+    Point anchor = layer.anchorPoint();
+    Point q{p.x - layer.position().x, p.y - layer.position().y};
+    q = layer.affineTransform().inverted().apply(q);
+    return {q.x + b.minX() + anchor.x * b.width(), q.y + b.minY() + anchor.y * b.height()};
+}
+
+Point toRoot(const View& view, Point p) {
+    for (const View* v = &view; v->superview(); v = v->superview().get()) {
+        p = toSuperview(*v, p);
+    }
+    return p;
+}
+
+Point fromRoot(const View& view, Point p) {
+    std::vector<const View*> chain;
+    for (const View* v = &view; v->superview(); v = v->superview().get()) {
+        chain.push_back(v);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        p = fromSuperview(**it, p);
+    }
+    return p;
+}
+
+// The box around a rectangle's corners, each mapped.
+Rect boundingBox(const Rect& rect, const std::function<Point(Point)>& map) {
+    Rect r = rect.standardized();
+    Point a = map({r.minX(), r.minY()}), b = map({r.maxX(), r.minY()}), c = map({r.minX(), r.maxY()}),
+          d = map({r.maxX(), r.maxY()});
+    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+Point View::convertTo(Point point, const std::shared_ptr<View>& view) const {
+    Point inRoot = toRoot(*this, point);
+    return view ? fromRoot(*view, inRoot) : inRoot;
+}
+
+Point View::convertFrom(Point point, const std::shared_ptr<View>& view) const {
+    Point inRoot = view ? toRoot(*view, point) : point;
+    return fromRoot(*this, inRoot);
+}
+
+Rect View::convertTo(const Rect& rect, const std::shared_ptr<View>& view) const {
+    return boundingBox(rect, [&](Point p) { return convertTo(p, view); });
+}
+
+Rect View::convertFrom(const Rect& rect, const std::shared_ptr<View>& view) const {
+    return boundingBox(rect, [&](Point p) { return convertFrom(p, view); });
+}
+
+bool View::pointInside(Point point) const {
+    return bounds().contains(point);
+}
+
+std::shared_ptr<View> View::hitTest(Point point) {
+    if (isHidden() || alpha() < 0.01 || !userInteractionEnabled_ || !pointInside(point)) {
+        return nullptr;
+    }
+    auto subviews = subviews_;
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (auto hit = (*it)->hitTest(fromSuperview(**it, point))) {
+            return hit;
+        }
+    }
+    return shared_from_this();
+}
+
+// --- Margins and the safe area
+
+EdgeInsets View::layoutMargins() const {
+    return margins_.resolved(traitCollection().layoutDirection);
+}
+
+void View::setLayoutMargins(const EdgeInsets& margins) {
+    bool rtl = traitCollection().layoutDirection == LayoutDirection::rightToLeft;
+    setDirectionalLayoutMargins(
+        {margins.top, rtl ? margins.right : margins.left, margins.bottom, rtl ? margins.left : margins.right});
+}
+
+void View::setDirectionalLayoutMargins(const DirectionalEdgeInsets& margins) {
+    if (margins == margins_) {
+        return;
+    }
+    margins_ = margins;
+    setNeedsLayout();
+}
+
+void View::setPreservesSuperviewLayoutMargins(bool preserves) {
+    preservesSuperviewMargins_ = preserves;
+    setNeedsLayout();
+}
+
+void View::setInsetsLayoutMarginsFromSafeArea(bool insets) {
+    insetsMarginsFromSafeArea_ = insets;
+    setNeedsLayout();
+}
+
+void View::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
+    additionalSafeAreaInsets_ = insets;
+    setNeedsLayout();
+}
+
+const std::shared_ptr<LayoutGuide>& View::ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
+                                                   const char* identifier) {
+    if (!slot) {
+        slot = std::make_shared<LayoutGuide>(LayoutGuide::Private{}, kind);
+        slot->owner_ = weak_from_this();
+        slot->setIdentifier(identifier);
+    }
+    return slot;
+}
+
+const std::shared_ptr<LayoutGuide>& View::layoutMarginsGuide() {
+    return ownGuide(marginsGuide_, LayoutGuide::Kind::layoutMargins, "layoutMarginsGuide");
+}
+
+const std::shared_ptr<LayoutGuide>& View::safeAreaLayoutGuide() {
+    return ownGuide(safeAreaGuide_, LayoutGuide::Kind::safeArea, "safeAreaLayoutGuide");
+}
+
+// --- Autoresizing, sizes and priorities
+
+void View::setAutoresizingMask(AutoresizingMask mask) {
+    autoresizingMask_ = mask;
+    markEngineDirty();
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+    if (translates == translatesMask_) {
+        return;
+    }
+    translatesMask_ = translates;
+    markEngineDirty();
+    setNeedsLayout();
+}
+
+void View::invalidateIntrinsicContentSize() {
+    intrinsicSizeValid_ = false;
+    markEngineDirty();
+    if (auto super = superview()) {
+        super->subviewLayoutPropertiesDidChange(*this);
+    }
+}
+
+Size View::sizeThatFits(Size size) const {
+    (void)size;
+    return bounds().size;
+}
+
+void View::sizeToFit() {
+    Size fitting = sizeThatFits(bounds().size);
+    setBounds(Rect(bounds().origin, fitting));
+}
+
+LayoutPriority View::contentHuggingPriority(LayoutAxis axis) const {
+    return hugging_[axis == LayoutAxis::vertical];
+}
+
+void View::setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) {
+    hugging_[axis == LayoutAxis::vertical] = priority;
+    markEngineDirty();
+}
+
+LayoutPriority View::contentCompressionResistancePriority(LayoutAxis axis) const {
+    return compression_[axis == LayoutAxis::vertical];
+}
+
+void View::setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis) {
+    compression_[axis == LayoutAxis::vertical] = priority;
+    markEngineDirty();
+}
+
+std::shared_ptr<View> View::viewForFirstBaselineLayout() {
+    return shared_from_this();
+}
+
+std::shared_ptr<View> View::viewForLastBaselineLayout() {
+    return shared_from_this();
+}
+
+// --- Constraints and guides
+
+void View::addConstraint(const LayoutConstraintPtr& constraint) {
+    if (!constraint) {
+        return;
+    }
+    auto inside = [&](const std::shared_ptr<LayoutItem>& item) {
+        View* v = item ? item->layoutView() : nullptr;
+        return !item || (v != nullptr && v->isDescendantOf(*this));
+    };
+    if (!inside(constraint->firstItem()) || !inside(constraint->secondItem())) {
+        reportLayoutDiagnostic("Cannot add " + constraint->description() + " to " + layoutName() +
+                               ", which does not contain its items");
+        return;
+    }
+    if (constraint->isActive()) {
+        constraint->setActive(false);
+    }
+    constraint->holder_ = weak_from_this();
+    constraint->active_ = true;
+    constraints_.push_back(constraint);
+    markEngineDirty();
+}
+
+void View::addConstraints(const std::vector<LayoutConstraintPtr>& constraints) {
+    for (const auto& constraint : constraints) {
+        addConstraint(constraint);
+    }
+}
+
+void View::removeConstraint(const LayoutConstraintPtr& constraint) {
+    if (constraint && constraint->holder().get() == this) {
+        constraint->setActive(false);
+    }
+}
+
+void View::removeConstraints(const std::vector<LayoutConstraintPtr>& constraints) {
+    for (const auto& constraint : constraints) {
+        removeConstraint(constraint);
+    }
+}
+
+void View::addLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
+    if (!guide || guide->kind() != LayoutGuide::Kind::freeStanding) {
+        return;
+    }
+    if (auto owner = guide->owningView()) {
+        owner->removeLayoutGuide(guide);
+    }
+    guide->owner_ = weak_from_this();
+    guides_.push_back(guide);
+    markEngineDirty();
+}
+
+void View::removeLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
+    if (!guide || guide->owningView().get() != this) {
+        return;
+    }
+    for (View* holder = this; holder != nullptr; holder = holder->superview_.lock().get()) {
+        auto held = holder->constraints_;
+        for (const auto& constraint : held) {
+            if (constraint->firstItem() == guide || constraint->secondItem() == guide) {
+                constraint->setActive(false);
+            }
+        }
+    }
+    std::erase(guides_, guide);
+    guide->owner_.reset();
+    markEngineDirty();
+}
+
+} // namespace ui

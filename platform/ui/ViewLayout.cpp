@@ -1,0 +1,190 @@
+// The layout cycle of View: constraint updates, the engine of the tree, layoutSubviews, safe area and margins.
+
+#include "ui/LayoutDiagnostics.h"
+#include "ui/LayoutEngine.h"
+#include "ui/View.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr int maximumRounds = 20;
+
+} // namespace
+
+void View::markEngineDirty() {
+    root()->engineDirty_ = true;
+}
+
+void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
+    root()->changedConstants_.push_back(constraint);
+}
+
+// Brings the engine of this root up to date: constant changes alone take the short way.
+void View::updateEngine() {
+    if (!engine_) {
+        engine_ = std::make_unique<LayoutEngine>(*this);
+        engineDirty_ = true;
+    }
+    if (!engineDirty_ && changedConstants_.empty()) {
+        return;
+    }
+    bool full = engineDirty_ || !engine_->updateConstants(changedConstants_);
+    engineDirty_ = false;
+    changedConstants_.clear();
+    if (full) {
+        engine_->update();
+    }
+    engine_->apply();
+}
+
+void View::markSubtreeNeedsLayout() {
+    root()->descendantNeedsLayout_ = true;
+}
+
+void View::setNeedsUpdateConstraints() {
+    needsUpdateConstraints_ = true;
+    markEngineDirty();
+}
+
+void View::updateConstraintsIfNeeded() {
+    auto subviews = subviews_;
+    for (const auto& subview : subviews) {
+        subview->updateConstraintsIfNeeded();
+    }
+    if (needsUpdateConstraints_) {
+        needsUpdateConstraints_ = false;
+        updateConstraints();
+        markEngineDirty();
+    }
+}
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    markSubtreeNeedsLayout();
+}
+
+void View::layoutSubviews() {
+    auto subviews = subviews_;
+    for (const auto& subview : subviews) {
+        if (subview->engineFrame_ && !subview->translatesMask_) {
+            subview->placeFromEngine(*subview->engineFrame_);
+        }
+    }
+}
+
+void View::layoutIfNeeded() {
+    View* top = root();
+    auto keepAlive = top->shared_from_this();
+    if (top->inLayoutPass_) {
+        // Asked from inside the pass (a layoutSubviews): solve now and lay out this subtree only.
+        top->updateConstraintsIfNeeded();
+        top->updateEngine();
+        layoutSubtree();
+        return;
+    }
+    top->runLayoutPass();
+}
+
+void View::layoutSubtree() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    auto subviews = subviews_;
+    for (const auto& subview : subviews) {
+        subview->layoutSubtree();
+    }
+}
+
+void View::runLayoutPass() {
+    inLayoutPass_ = true;
+    int round = 0;
+    for (; round < maximumRounds; ++round) {
+        updateConstraintsIfNeeded();
+        bool insetsChanged = false;
+        updateInsetsFromGeometry(insetsChanged, traitCollection().layoutDirection);
+        updateEngine();
+        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty()) {
+            break;
+        }
+        descendantNeedsLayout_ = false;
+        layoutSubtree();
+    }
+    inLayoutPass_ = false;
+    if (round == maximumRounds) {
+        reportLayoutDiagnostic("Layout of " + layoutName() + " did not settle after " + std::to_string(maximumRounds) +
+                               " rounds");
+    }
+}
+
+void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
+    if (overrideTraits_) {
+        direction = overrideTraits_->layoutDirection;
+    }
+    auto subviews = subviews_;
+    auto super = superview();
+    EdgeInsets safe = additionalSafeAreaInsets_;
+    Rect f = frame();
+    if (super) {
+        Rect sb = super->bounds();
+        f = f.offsetBy(-sb.minX(), -sb.minY());
+        const EdgeInsets& si = super->safeAreaInsets_;
+        safe.top += std::clamp(si.top - f.minY(), 0.0, f.height());
+        safe.left += std::clamp(si.left - f.minX(), 0.0, f.width());
+        safe.bottom += std::clamp(f.maxY() - (sb.height() - si.bottom), 0.0, f.height());
+        safe.right += std::clamp(f.maxX() - (sb.width() - si.right), 0.0, f.width());
+    }
+    if (safe != safeAreaInsets_) {
+        safeAreaInsets_ = safe;
+        changed = true;
+        setNeedsLayout();
+        if (safeAreaGuide_) {
+            markEngineDirty();
+        }
+        safeAreaInsetsDidChange();
+    }
+    EdgeInsets margins = margins_.resolved(direction);
+    if (insetsMarginsFromSafeArea_) {
+        margins.top += safeAreaInsets_.top;
+        margins.left += safeAreaInsets_.left;
+        margins.bottom += safeAreaInsets_.bottom;
+        margins.right += safeAreaInsets_.right;
+    }
+    if (preservesSuperviewMargins_ && super) {
+        const EdgeInsets& sm = super->effectiveMargins_;
+        Rect sb = super->bounds();
+        margins.top = std::max(margins.top, sm.top - f.minY());
+        margins.left = std::max(margins.left, sm.left - f.minX());
+        margins.bottom = std::max(margins.bottom, sm.bottom - (sb.height() - f.maxY()));
+        margins.right = std::max(margins.right, sm.right - (sb.width() - f.maxX()));
+    }
+    if (margins != effectiveMargins_) {
+        effectiveMargins_ = margins;
+        changed = true;
+        setNeedsLayout();
+        if (marginsGuide_) {
+            markEngineDirty();
+        }
+        layoutMarginsDidChange();
+    }
+    for (const auto& subview : subviews) {
+        subview->updateInsetsFromGeometry(changed, direction);
+    }
+}
+
+Size View::systemLayoutSizeFitting(Size targetSize) {
+    return systemLayoutSizeFitting(targetSize, LayoutPriority::fittingSizeLevel, LayoutPriority::fittingSizeLevel);
+}
+
+Size View::systemLayoutSizeFitting(Size targetSize, LayoutPriority horizontalFittingPriority,
+                                   LayoutPriority verticalFittingPriority) {
+    updateConstraintsIfNeeded();
+    LayoutEngine engine(*this, targetSize, horizontalFittingPriority, verticalFittingPriority);
+    engine.update();
+    return engine.fittingSize();
+}
+
+} // namespace ui

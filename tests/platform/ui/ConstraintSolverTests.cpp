@@ -1,0 +1,227 @@
+#include "ui/ConstraintSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ui::solver;
+
+namespace {
+
+constexpr double required = requiredPriority;
+
+struct SmallSystem {
+    std::string name;
+    // Builds the system over the variables x and y (fresh for every case) and returns what x and y must be.
+    std::function<void(Solver&, Variable x, Variable y)> build;
+    double x;
+    double y;
+};
+
+ConstraintId add(Solver& solver, const Expression& e, Relation r, double priority = required) {
+    auto id = solver.addConstraint(e, r, priority);
+    EXPECT_TRUE(id.has_value());
+    return id.value_or(0);
+}
+
+} // namespace
+
+TEST(ConstraintSolver, SolvesSmallSystems) {
+    using R = Relation;
+    const std::vector<SmallSystem> cases = {
+        {"required equalities",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x - 10, R::equal);
+             add(s, y - (x + 5), R::equal);
+         },
+         10, 15},
+        {"inequalities bound an optional wish",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x - 10, R::greaterThanOrEqual);
+             add(s, x - 20, R::lessThanOrEqual);
+             add(s, x - 30, R::equal, 500);
+             add(s, y - 3, R::lessThanOrEqual);
+             add(s, y + 100, R::equal, 10);
+         },
+         20, -100},
+        {"the higher priority wins",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x - 10, R::equal, 250);
+             add(s, x - 20, R::equal, 750);
+             add(s, y - 10, R::equal, 999);
+             add(s, y - 20, R::equal, 998);
+         },
+         20, 10},
+        {"no number of lower-priority errors outweighs one level up",
+         [](Solver& s, Variable x, Variable y) {
+             for (int i = 0; i < 6; ++i) {
+                 add(s, x - 100, R::equal, 250);
+             }
+             add(s, x, R::equal, 251);
+             add(s, y - x, R::greaterThanOrEqual, 1);
+         },
+         0, 0},
+        {"errors at one priority add up",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x, R::equal, 500);
+             add(s, x - 10, R::equal, 500);
+             add(s, x - 10, R::equal, 500);
+             add(s, y - 2 * x, R::equal);
+         },
+         10, 20},
+        {"an optional inequality gives way only as far as needed",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x - 50, R::lessThanOrEqual, 300);
+             add(s, x - 80, R::equal, 200);
+             add(s, y + x - 100, R::equal);
+         },
+         50, 50},
+        {"fractions and multipliers",
+         [](Solver& s, Variable x, Variable y) {
+             add(s, x - 0.66 * Expression(y), R::equal);
+             add(s, y - 400, R::equal);
+         },
+         264, 400},
+    };
+    for (const SmallSystem& c : cases) {
+        Solver solver;
+        Variable x = solver.createVariable();
+        Variable y = solver.createVariable();
+        c.build(solver, x, y);
+        EXPECT_NEAR(solver.value(x), c.x, 1e-9) << c.name;
+        EXPECT_NEAR(solver.value(y), c.y, 1e-9) << c.name;
+    }
+}
+
+TEST(ConstraintSolver, RefusesAConflictingRequiredConstraintAndNamesWhatItConflictsWith) {
+    Solver solver;
+    Variable x = solver.createVariable();
+    Variable y = solver.createVariable();
+    ConstraintId a = add(solver, x - 10, Relation::equal);
+    auto refused = solver.addConstraint(x - 20, Relation::equal, required);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().constraints, std::vector<ConstraintId>{a});
+    EXPECT_DOUBLE_EQ(solver.value(x), 10);
+    EXPECT_EQ(solver.constraintCount(), 1u);
+
+    // Through a chain of inequalities: both links are named, the unrelated constraint is not.
+    ConstraintId b = add(solver, y - (x + 5), Relation::greaterThanOrEqual);
+    ConstraintId unrelated = add(solver, Expression(solver.createVariable()) - 3, Relation::equal);
+    auto chained = solver.addConstraint(y - 12, Relation::lessThanOrEqual, required);
+    ASSERT_FALSE(chained.has_value());
+    EXPECT_EQ(chained.error().constraints, (std::vector<ConstraintId>{a, b}));
+    EXPECT_EQ(std::count(chained.error().constraints.begin(), chained.error().constraints.end(), unrelated), 0);
+
+    // The solver keeps working: once the blocker goes, the same constraint is accepted.
+    solver.removeConstraint(a);
+    auto accepted = solver.addConstraint(y - 12, Relation::lessThanOrEqual, required);
+    ASSERT_TRUE(accepted.has_value());
+    add(solver, x - 100, Relation::equal, 10);
+    EXPECT_DOUBLE_EQ(solver.value(x), 7);
+    EXPECT_DOUBLE_EQ(solver.value(y), 12);
+}
+
+TEST(ConstraintSolver, EditVariablesFollowSuggestionsWithinRequiredBounds) {
+    Solver solver;
+    Variable width = solver.createVariable();
+    Variable total = solver.createVariable();
+    add(solver, width - 100, Relation::lessThanOrEqual);
+    add(solver, total - (2 * Expression(width) + 10), Relation::equal);
+    solver.addEditVariable(width, 999);
+    ASSERT_TRUE(solver.hasEditVariable(width));
+    for (auto [suggested, expected] :
+         std::vector<std::pair<double, double>>{{50, 50}, {150, 100}, {70, 70}, {-5, -5}}) {
+        solver.suggestValue(width, suggested);
+        EXPECT_DOUBLE_EQ(solver.value(width), expected) << suggested;
+        EXPECT_DOUBLE_EQ(solver.value(total), 2 * expected + 10) << suggested;
+    }
+    solver.removeEditVariable(width);
+    EXPECT_FALSE(solver.hasEditVariable(width));
+    add(solver, width - 30, Relation::equal, 1);
+    EXPECT_DOUBLE_EQ(solver.value(width), 30);
+}
+
+TEST(ConstraintSolver, ChangesConstantsIncrementally) {
+    Solver solver;
+    Variable x = solver.createVariable();
+    Variable y = solver.createVariable();
+    ConstraintId pin = add(solver, x - 10, Relation::equal);
+    add(solver, y - (x + 5), Relation::equal);
+    ASSERT_TRUE(solver.setConstant(pin, -30));
+    EXPECT_DOUBLE_EQ(solver.value(x), 30);
+    EXPECT_DOUBLE_EQ(solver.value(y), 35);
+
+    // An inequality moved past an optional wish, and back.
+    Solver bounded;
+    Variable z = bounded.createVariable();
+    ConstraintId atLeast = add(bounded, z - 10, Relation::greaterThanOrEqual);
+    add(bounded, Expression(z), Relation::equal, 500);
+    EXPECT_DOUBLE_EQ(bounded.value(z), 10);
+    ASSERT_TRUE(bounded.setConstant(atLeast, -40));
+    EXPECT_DOUBLE_EQ(bounded.value(z), 40);
+    ASSERT_TRUE(bounded.setConstant(atLeast, 5));
+    EXPECT_DOUBLE_EQ(bounded.value(z), 0);
+}
+
+TEST(ConstraintSolver, RefusedConstantChangesLeaveTheConstraintAsItWas) {
+    Solver solver;
+    Variable x = solver.createVariable();
+    Variable y = solver.createVariable();
+    add(solver, x - 20, Relation::lessThanOrEqual);
+    ConstraintId atLeast = add(solver, x - 10, Relation::greaterThanOrEqual);
+    add(solver, Expression(x), Relation::equal, 100);
+    EXPECT_FALSE(solver.setConstant(atLeast, -30)); // x >= 30 cannot hold with x <= 20
+    EXPECT_DOUBLE_EQ(solver.value(x), 10);
+    EXPECT_TRUE(solver.setConstant(atLeast, -15));
+    EXPECT_DOUBLE_EQ(solver.value(x), 15);
+
+    // A redundant required equality: moving one of the three breaks the other two.
+    ConstraintId pin = add(solver, y - 10, Relation::equal);
+    Variable z = solver.createVariable();
+    add(solver, z - y, Relation::equal);
+    add(solver, z - 10, Relation::equal);
+    EXPECT_FALSE(solver.setConstant(pin, -20));
+    EXPECT_DOUBLE_EQ(solver.value(y), 10);
+    EXPECT_DOUBLE_EQ(solver.value(z), 10);
+}
+
+TEST(ConstraintSolver, IncrementalChangesMatchASolveFromScratch) {
+    // A row of boxes: each at least its width after the previous one, hugging it at a low priority, the last one
+    // pulled to an edge at a lower one and held inside it; widths change one by one.
+    constexpr int count = 24;
+    auto build = [&](Solver& solver, std::vector<Variable>& xs, std::vector<ConstraintId>& gaps,
+                     const std::vector<double>& widths) {
+        xs.clear();
+        gaps.clear();
+        for (int i = 0; i < count; ++i) {
+            xs.push_back(solver.createVariable());
+        }
+        add(solver, Expression(xs[0]), Relation::equal);
+        for (int i = 1; i < count; ++i) {
+            gaps.push_back(add(solver, xs[i] - xs[i - 1] - widths[i], Relation::greaterThanOrEqual));
+            gaps.push_back(add(solver, xs[i] - xs[i - 1] - widths[i], Relation::equal, 250 + i));
+        }
+        add(solver, xs.back() - 900, Relation::lessThanOrEqual);
+        add(solver, xs.back() - 900, Relation::equal, 100);
+    };
+    std::vector<double> widths(count, 20);
+    Solver incremental;
+    std::vector<Variable> xs;
+    std::vector<ConstraintId> gaps;
+    build(incremental, xs, gaps, widths);
+    for (int step = 0; step < 40; ++step) {
+        int i = 1 + (step * 7) % (count - 1);
+        widths[i] = 5 + (step * 13) % 60;
+        ASSERT_TRUE(incremental.setConstant(gaps[2 * (i - 1)], -widths[i]));
+        ASSERT_TRUE(incremental.setConstant(gaps[2 * (i - 1) + 1], -widths[i]));
+        Solver scratch;
+        std::vector<Variable> ys;
+        std::vector<ConstraintId> unused;
+        build(scratch, ys, unused, widths);
+        for (int k = 0; k < count; ++k) {
+            ASSERT_NEAR(incremental.value(xs[k]), scratch.value(ys[k]), 1e-7) << "step " << step << " box " << k;
+        }
+    }
+}

@@ -1,0 +1,208 @@
+#include "dispatch/Clock.h"
+#include "support/ViewTestSupport.h"
+#include "ui/GeometryValues.h"
+#include "ui/ScrollView.h"
+#include "ui/ViewRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using uitest::contentView;
+using uitest::TestWindow;
+
+namespace {
+
+class RecordingDelegate : public ScrollViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::shared_ptr<View> zooming;
+
+    void scrollViewDidScroll(ScrollView& s) override {
+        calls.push_back("scroll " + std::to_string(int(s.contentOffset().y)));
+    }
+    void scrollViewDidZoom(ScrollView& s) override { calls.push_back("zoom " + std::to_string(s.zoomScale())); }
+    void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
+        calls.push_back(decelerate ? "end dragging, decelerating" : "end dragging");
+    }
+    void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("end decelerating"); }
+    std::shared_ptr<View> viewForZooming(ScrollView&) override { return zooming; }
+};
+
+// Records the content sizes the engine hands it.
+class SizeRecordingScrollView : public ScrollView {
+public:
+    using ScrollView::ScrollView;
+    std::vector<Size> sizes;
+    void setContentSize(Size size) override {
+        sizes.push_back(size);
+        ScrollView::setContentSize(size);
+    }
+};
+
+} // namespace
+
+TEST(ScrollView, ContentSizeComesFromConstraintsToItsEdges) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 480));
+    auto scroll = std::make_shared<SizeRecordingScrollView>(Rect(0, 0, 320, 480));
+    window->addSubview(scroll);
+    auto content = contentView();
+    scroll->addSubview(content);
+    auto height = content->heightAnchor().constraintEqualToConstant(1000);
+    auto views = std::map<std::string, std::shared_ptr<View>>{{"content", content}};
+    LayoutConstraint::activate(
+        LayoutConstraint::constraintsWithVisualFormat("H:|[content]|", LayoutFormatOptions::none, {}, views));
+    LayoutConstraint::activate(
+        LayoutConstraint::constraintsWithVisualFormat("V:|[content]|", LayoutFormatOptions::none, {}, views));
+    LayoutConstraint::activate({content->widthAnchor().constraintEqualTo(scroll->widthAnchor()), height});
+    window->layoutIfNeeded();
+    EXPECT_EQ(scroll->contentSize(), (Size{320, 1000}));
+    EXPECT_EQ(scroll->sizes, std::vector<Size>{Size(320, 1000)});
+    EXPECT_EQ(content->frame(), Rect(0, 0, 320, 1000));
+
+    // Scrolling moves the bounds, not the content's frame.
+    scroll->setContentOffset({0, 200});
+    window->layoutIfNeeded();
+    EXPECT_EQ(content->frame(), Rect(0, 0, 320, 1000));
+    EXPECT_EQ(content->convertTo(Point{0, 200}, window), (Point{0, 0}));
+
+    int announced = 0;
+    auto observation = scroll->observe("contentSize", fnd::ObservingOptions::none,
+                                       [&](fnd::Object&, const fnd::KeyValueChange&) { ++announced; });
+    height->setConstant(1200);
+    window->layoutIfNeeded();
+    EXPECT_EQ(scroll->contentSize(), (Size{320, 1200}));
+    EXPECT_EQ(announced, 1);
+}
+
+TEST(ScrollView, ContentAndFrameGuides) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 480));
+    auto scroll = ScrollView::create(Rect(0, 40, 320, 400));
+    window->addSubview(scroll);
+    auto content = contentView({600, 900});
+    auto badge = contentView({20, 20});
+    scroll->addSubview(content);
+    scroll->addSubview(badge);
+    auto guide = scroll->contentLayoutGuide();
+    auto frame = scroll->frameLayoutGuide();
+    LayoutConstraint::activate({
+        content->leadingAnchor().constraintEqualTo(guide->leadingAnchor(), 10),
+        content->topAnchor().constraintEqualTo(guide->topAnchor(), 10),
+        guide->trailingAnchor().constraintEqualTo(content->trailingAnchor(), 10),
+        guide->bottomAnchor().constraintEqualTo(content->bottomAnchor(), 10),
+        badge->trailingAnchor().constraintEqualTo(frame->trailingAnchor(), -8),
+        badge->topAnchor().constraintEqualTo(frame->topAnchor(), 8),
+    });
+    window->layoutIfNeeded();
+    EXPECT_EQ(scroll->contentSize(), (Size{620, 920}));
+    EXPECT_EQ(content->frame(), Rect(10, 10, 600, 900));
+    EXPECT_EQ(badge->frame(), Rect(292, 8, 20, 20));
+    EXPECT_EQ(guide->layoutFrame(), Rect(0, 0, 620, 920));
+}
+
+TEST(ScrollView, TellsItsDelegateAndKeyValueObserversOfEveryOffsetChange) {
+    dispatch::ManualClock clock;
+    dispatch::ClockOverride use(clock);
+    auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
+    scroll->setContentSize({100, 500});
+    auto delegate = std::make_shared<RecordingDelegate>();
+    scroll->setDelegate(delegate);
+    std::vector<std::string> seen;
+    auto observation =
+        scroll->observe("contentOffset", fnd::ObservingOptions::oldValue | fnd::ObservingOptions::newValue,
+                        [&](fnd::Object&, const fnd::KeyValueChange& change) {
+                            seen.push_back(fnd::describe(change.oldValue) + " -> " + fnd::describe(change.newValue));
+                        });
+
+    scroll->setContentOffset({0, 50});
+    scroll->setBounds(Rect(0, 120, 100, 100)); // the bounds origin is the offset
+    scroll->setContentOffset({0, 120});        // no change, no call
+    scroll->setValueForKey(fnd::Boxed<Point>::make({0, 130}), "contentOffset");
+    scroll->setContentOffset({0, 200}, true);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 200})) << "the end state applies at once";
+    EXPECT_EQ(scroll->layer()->animationKeys(), std::vector<std::string>{"bounds"});
+    clock.advance(std::chrono::milliseconds(150));
+    auto halfway = scroll->layer()->presentation()->bounds().origin.y;
+    EXPECT_GT(halfway, 130);
+    EXPECT_LT(halfway, 200);
+    clock.advance(std::chrono::milliseconds(200));
+    EXPECT_TRUE(scroll->layer()->animationKeys().empty());
+
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"scroll 50", "scroll 120", "scroll 130", "scroll 200"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"{0, 0} -> {0, 50}", "{0, 50} -> {0, 120}", "{0, 120} -> {0, 130}",
+                                              "{0, 130} -> {0, 200}"}));
+    auto offset = std::dynamic_pointer_cast<fnd::Boxed<Point>>(scroll->valueForKey("contentOffset"));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->value(), (Point{0, 200}));
+    observation.invalidate();
+    scroll->setContentOffset({0, 0});
+    EXPECT_EQ(seen.size(), 4u);
+
+    scroll->setDragging(true);
+    scroll->endDragging(true);
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_TRUE(scroll->isDecelerating());
+    scroll->endDecelerating();
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(delegate->calls.back(), "end decelerating");
+    EXPECT_EQ(delegate->calls[delegate->calls.size() - 2], "end dragging, decelerating");
+}
+
+TEST(ScrollView, AdjustsTheContentInsetBySafeAreaAsItsBehaviourSays) {
+    using B = ContentInsetAdjustmentBehavior;
+    struct Case {
+        B behaviour;
+        Size content;
+        EdgeInsets adjusted;
+    };
+    const Case cases[] = {
+        {B::never, {375, 2000}, {5, 0, 0, 0}},
+        {B::always, {10, 10}, {52, 10, 34, 10}},
+        {B::scrollableAxes, {375, 2000}, {52, 0, 34, 0}},
+        {B::scrollableAxes, {800, 100}, {5, 10, 0, 10}},
+        {B::automatic, {10, 10}, {5, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto window = std::make_shared<TestWindow>(Rect(0, 0, 375, 812));
+        window->setAdditionalSafeAreaInsets({47, 10, 34, 10});
+        auto scroll = ScrollView::create(Rect(0, 0, 375, 812));
+        window->addSubview(scroll);
+        scroll->setContentInset({5, 0, 0, 0});
+        scroll->setContentInsetAdjustmentBehavior(c.behaviour);
+        scroll->setContentSize(c.content);
+        window->layoutIfNeeded();
+        EXPECT_EQ(scroll->adjustedContentInset(), c.adjusted) << int(c.behaviour);
+    }
+}
+
+TEST(ScrollView, ScrollsRectanglesIntoViewAsLittleAsPossible) {
+    auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
+    scroll->setContentSize({100, 1000});
+    scroll->scrollRectToVisible(Rect(0, 150, 100, 30), false);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 80}));
+    scroll->scrollRectToVisible(Rect(0, 100, 100, 30), false);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 80})) << "already visible";
+    scroll->scrollRectToVisible(Rect(0, 20, 10, 10), false);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 20}));
+    scroll->scrollRectToVisible(Rect(0, 990, 10, 50), false);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 900})) << "not past the end of the content";
+}
+
+TEST(ScrollView, ZoomsItsDelegatesViewWithinTheLimits) {
+    auto scroll = ScrollView::create(Rect(0, 0, 400, 400));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->zooming = View::create(Rect(0, 0, 1000, 500));
+    scroll->addSubview(delegate->zooming);
+    scroll->setDelegate(delegate);
+    scroll->setMinimumZoomScale(0.4);
+    scroll->setMaximumZoomScale(1.2);
+    scroll->setZoomScale(0.1);
+    EXPECT_EQ(scroll->zoomScale(), 0.4);
+    EXPECT_EQ(scroll->contentSize(), (Size{400, 200}));
+    EXPECT_EQ(delegate->zooming->frame(), Rect(0, 0, 400, 200));
+
+    scroll->zoomToRect(Rect(500, 250, 100, 100), false);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.2);
+    EXPECT_EQ(scroll->contentSize(), (Size{1200, 600}));
+    EXPECT_EQ(scroll->contentOffset(), (Point{460, 160})) << "the rectangle's centre in the middle, within bounds";
+    EXPECT_EQ(delegate->calls.front(), "zoom 0.400000");
+}
