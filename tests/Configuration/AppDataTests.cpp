@@ -46,6 +46,14 @@ template <class T> Json encoded(const T& value) {
     return fnd::JSONEncoder().encodeToJson(value).value();
 }
 
+std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 } // namespace
 
 TEST(AppDataParsing, EachRequiredKeyMissingGivesItsErrorAndEarlierKeysWin) {
@@ -217,11 +225,8 @@ TEST(AppDataParsing, ErrorsInsideOptionalObjectsEndTheRead) {
 TEST(AppDataArchive, WithoutOptionalFieldsHoldsOnlyTheRequiredKeys) {
     auto app = read(minimalDefinition()).value();
     Json archive = encoded(app);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : archive.items()) {
-        keys.push_back(key);
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "tasks", "navigationStyle", "shouldGatherAnalytics"}));
+    EXPECT_EQ(keysOf(archive),
+              (std::vector<std::string>{"id", "name", "tasks", "navigationStyle", "shouldGatherAnalytics"}));
     EXPECT_EQ(archive["navigationStyle"], 0);
 }
 
@@ -238,15 +243,12 @@ TEST(AppDataArchive, WritesEveryFieldInDeclarationOrderAndRoundTrips) {
                     1)
                    .value();
     Json archive = encoded(app);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : archive.items()) {
-        keys.push_back(key);
-    }
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "activeServer", "tasks", "navigationStyle", "tabIds",
-                                              "appleSystemTintColor", "appleHexTintColor", "shouldGatherAnalytics",
-                                              "analyticsApiKey", "analyticsURL", "translationLocales",
-                                              "authenticationWorkflowId", "onboardingWorkflowId", "networkService",
-                                              "locationUploadService", "themeConfiguration"}));
+    EXPECT_EQ(keysOf(archive),
+              (std::vector<std::string>{"id", "name", "activeServer", "tasks", "navigationStyle", "tabIds",
+                                        "appleSystemTintColor", "appleHexTintColor", "shouldGatherAnalytics",
+                                        "analyticsApiKey", "analyticsURL", "translationLocales",
+                                        "authenticationWorkflowId", "onboardingWorkflowId", "networkService",
+                                        "locationUploadService", "themeConfiguration"}));
     EXPECT_EQ(archive["navigationStyle"], 1);
     EXPECT_EQ(archive["tabIds"], Json::parse(R"(["3"])"));
     EXPECT_EQ(archive["analyticsURL"], "https://metrics.example/e");
