@@ -47,8 +47,11 @@ endfunction()
 function(brivant_add_test_support)
     file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/support/*.cpp")
     if(sources)
+        # The loopback HTTP server; the Debian build is a compiled library whose flags come from pkg-config.
+        pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
         add_library(brivant_test_support STATIC ${sources})
-        target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings)
+        target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings PkgConfig::HTTPLIB
+                                                                             Threads::Threads)
     else()
         add_library(brivant_test_support INTERFACE)
     endif()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dispatch/Queue.h"
+#include "foundation/Data.h"
+#include "foundation/Error.h"
+#include "net/HTTPURLResponse.h"
+#include "net/URLRequest.h"
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+
+namespace net {
+
+namespace detail {
+class TransferEngine;
+}
+
+// A finished transfer: the body bytes and the HTTP answer. Any HTTP status is a success here.
+struct DataResponse {
+    fnd::Data data;
+    HTTPURLResponse response;
+};
+using DataTaskResult = std::expected<DataResponse, fnd::Error>;
+using DataTaskCompletion = std::function<void(DataTaskResult)>;
+
+// One transfer of a session. Made suspended; resume() starts it. The completion runs exactly once, on the queue
+// given with it.
+class URLSessionTask {
+public:
+    enum class State { running = 0, suspended = 1, canceling = 2, completed = 3 };
+
+    std::uint64_t taskIdentifier() const { return identifier_; }
+    const URLRequest& originalRequest() const { return request_; }
+    State state() const { return state_.load(); }
+
+    void resume();
+    // Answers the cancelled URL error unless the task has already finished.
+    void cancel();
+
+private:
+    friend class URLSession;
+    friend class detail::TransferEngine;
+    URLSessionTask(std::uint64_t identifier, URLRequest request, std::weak_ptr<detail::TransferEngine> engine,
+                   dispatch::Queue queue, DataTaskCompletion completion);
+    // False when the task had already finished.
+    bool finish(DataTaskResult result);
+
+    const std::uint64_t identifier_;
+    const URLRequest request_;
+    const std::weak_ptr<detail::TransferEngine> engine_;
+    const dispatch::Queue queue_;
+    DataTaskCompletion completion_;
+    std::atomic<State> state_{State::suspended};
+    std::weak_ptr<URLSessionTask> self_;
+};
+
+} // namespace net
