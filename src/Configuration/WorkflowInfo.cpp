@@ -24,7 +24,7 @@ public:
     explicit RubyOnRailsURLQueryItemsProcessor(std::vector<fnd::URLQueryItem> queryItems)
         : queryItems_(std::move(queryItems)) {}
 
-    fnd::Json process() const;
+    fnd::Any::Map process() const;
 
 private:
     struct KeyPathValuePair {
@@ -40,17 +40,12 @@ private:
         const std::string& nextKey() const { return pair->keyPath[depth]; }
     };
     // The map rule: one entry per next key, in the order the keys first appear.
-    static fnd::Json dictionary(const std::vector<Stripped>& pairs);
+    static fnd::Any::Map dictionary(const std::vector<Stripped>& pairs);
     // The value rule for the pairs of one entry.
-    static fnd::Json value(const std::vector<Stripped>& pairs);
+    static fnd::Any value(const std::vector<Stripped>& pairs);
 
     std::vector<fnd::URLQueryItem> queryItems_;
 };
-
-// The entries of a JSON object, for appending keys known to be new without the object's linear key search.
-fnd::Json::object_t::Container& appendableEntries(fnd::Json& object) {
-    return object.get_ref<fnd::Json::object_t&>();
-}
 
 const fnd::RegularExpression& keyPattern() {
     static const fnd::RegularExpression pattern =
@@ -63,7 +58,7 @@ const fnd::RegularExpression& bracketPattern() {
     return pattern;
 }
 
-fnd::Json RubyOnRailsURLQueryItemsProcessor::process() const {
+fnd::Any::Map RubyOnRailsURLQueryItemsProcessor::process() const {
     std::vector<KeyPathValuePair> pairs;
     for (const fnd::URLQueryItem& item : queryItems_) {
         auto match = keyPattern().firstMatch(item.name);
@@ -90,7 +85,7 @@ fnd::Json RubyOnRailsURLQueryItemsProcessor::process() const {
     return dictionary(top);
 }
 
-fnd::Json RubyOnRailsURLQueryItemsProcessor::dictionary(const std::vector<Stripped>& pairs) {
+fnd::Any::Map RubyOnRailsURLQueryItemsProcessor::dictionary(const std::vector<Stripped>& pairs) {
     std::vector<std::pair<std::string, std::vector<Stripped>>> groups;
     std::unordered_map<std::string, std::size_t> groupOfKey;
     for (const Stripped& stripped : pairs) {
@@ -100,19 +95,17 @@ fnd::Json RubyOnRailsURLQueryItemsProcessor::dictionary(const std::vector<Stripp
         }
         groups[found->second].second.push_back({stripped.pair, stripped.depth + 1});
     }
-    fnd::Json result = fnd::Json::object();
-    auto& entries = appendableEntries(result);
-    entries.reserve(groups.size());
+    fnd::Any::Map result;
     for (const auto& [key, group] : groups) {
-        entries.emplace_back(key, value(group));
+        result.emplace(key, value(group));
     }
     return result;
 }
 
-fnd::Json RubyOnRailsURLQueryItemsProcessor::value(const std::vector<Stripped>& pairs) {
+fnd::Any RubyOnRailsURLQueryItemsProcessor::value(const std::vector<Stripped>& pairs) {
     auto leaves = static_cast<std::size_t>(std::ranges::count_if(pairs, &Stripped::atLeaf));
     if (pairs.empty()) {
-        return fnd::Json::object();
+        return fnd::Any::Map{};
     }
     if (leaves == pairs.size()) {
         // One full key given more than once: the last value wins.
@@ -120,7 +113,7 @@ fnd::Json RubyOnRailsURLQueryItemsProcessor::value(const std::vector<Stripped>& 
     }
     if (leaves != 0) {
         // A key used both as a leaf and as a container keeps nothing.
-        return fnd::Json::object();
+        return fnd::Any::Map{};
     }
     auto emptyKeys = static_cast<std::size_t>(
         std::ranges::count_if(pairs, [](const Stripped& stripped) { return stripped.nextKey().empty(); }));
@@ -128,13 +121,13 @@ fnd::Json RubyOnRailsURLQueryItemsProcessor::value(const std::vector<Stripped>& 
         return dictionary(pairs);
     }
     if (emptyKeys == pairs.size()) {
-        fnd::Json list = fnd::Json::array();
+        fnd::Any::List list;
         for (const Stripped& stripped : pairs) {
-            list.push_back(stripped.pair->value);
+            list.emplace_back(stripped.pair->value);
         }
         return list;
     }
-    return fnd::Json::object();
+    return fnd::Any::Map{};
 }
 
 std::optional<std::vector<fnd::URLQueryItem>> queryItemsOf(const fnd::URL& url) {
@@ -156,13 +149,15 @@ std::optional<WorkflowInfo> URLModalWorkflowInfoConverter::parseWorkflowInfo(con
     if (!items) {
         return std::nullopt;
     }
-    fnd::Json values = RubyOnRailsURLQueryItemsProcessor(std::move(*items)).process();
-    auto uuid = fnd::jsonString(values, "uuid");
-    if (!uuid) {
+    fnd::Any::Map values = RubyOnRailsURLQueryItemsProcessor(std::move(*items)).process();
+    auto uuid = values.find("uuid");
+    const std::string* workflowId = uuid == values.end() ? nullptr : uuid->second.getIf<std::string>();
+    if (workflowId == nullptr) {
         return std::nullopt;
     }
-    const fnd::Json* sessionValues = fnd::jsonObject(values, "sessionValues");
-    return WorkflowInfo(std::move(uuid), sessionValues ? *sessionValues : fnd::Json::object());
+    auto sessionValues = values.find("sessionValues");
+    const fnd::Any::Map* map = sessionValues == values.end() ? nullptr : sessionValues->second.getIf<fnd::Any::Map>();
+    return WorkflowInfo(*workflowId, map ? *map : fnd::Any::Map{});
 }
 
 std::optional<WorkflowInfo> URLModalWorkflowInfoConverter::parseLegacyWorkflowInfo(const fnd::URL& url) {
@@ -178,28 +173,18 @@ std::optional<WorkflowInfo> URLModalWorkflowInfoConverter::parseLegacyWorkflowIn
     if (deeplinkId == nullptr || !deeplinkId->value) {
         return WorkflowInfo(workflowId->value, std::nullopt);
     }
-    // Name to value in the order names first appear; a later item replaces the value, one without a value removes it.
-    std::vector<std::pair<std::string, std::optional<std::string>>> named;
-    std::unordered_map<std::string, std::size_t> positionOfName;
+    fnd::Any::Map values;
     for (const fnd::URLQueryItem& item : *items) {
         if (item.name == "workflow_id" || item.name == "deeplink_id") {
             continue;
         }
-        auto [found, added] = positionOfName.try_emplace(item.name, named.size());
-        if (added) {
-            named.emplace_back(item.name, item.value);
+        if (item.value) {
+            values.insert_or_assign(item.name, *item.value);
         } else {
-            named[found->second].second = item.value;
+            values.erase(item.name);
         }
     }
-    fnd::Json values = fnd::Json::object();
-    for (auto& [name, value] : named) {
-        if (value) {
-            appendableEntries(values).emplace_back(std::move(name), std::move(*value));
-        }
-    }
-    fnd::Json sessionValues = fnd::Json::object();
-    sessionValues[*deeplinkId->value] = std::move(values);
+    fnd::Any::Map sessionValues{{*deeplinkId->value, std::move(values)}};
     return WorkflowInfo(workflowId->value, std::move(sessionValues));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Json.h"
+#include "foundation/Any.h"
 #include "foundation/URL.h"
 
 #include <optional>
@@ -20,11 +20,11 @@ public:
 // A request to open a workflow, with values to put in the session before it runs.
 struct WorkflowInfo : WorkflowInfoConvertible {
     std::optional<std::string> workflowId;
-    // A JSON object whose values are texts, lists and objects of those.
-    std::optional<fnd::Json> initialSessionValues;
+    // Texts, lists and maps of those.
+    std::optional<fnd::Any::Map> initialSessionValues;
 
     WorkflowInfo() = default;
-    WorkflowInfo(std::optional<std::string> workflowId, std::optional<fnd::Json> initialSessionValues)
+    WorkflowInfo(std::optional<std::string> workflowId, std::optional<fnd::Any::Map> initialSessionValues)
         : workflowId(std::move(workflowId)), initialSessionValues(std::move(initialSessionValues)) {}
 
     std::optional<WorkflowInfo> convert() const override { return *this; }
@@ -43,10 +43,10 @@ struct URLModalWorkflowInfoConverter : WorkflowInfoConvertible {
     std::optional<WorkflowInfo> convert() const override { return workflowInfo; }
 
     // The current form: "uuid" names the workflow and "sessionValues" holds the values, both under query names
-    // that nest as a[b][c] (a[] makes a list). Values are always present, empty when not given as an object.
+    // that nest as a[b][c] (a[] makes a list). Values are always present, empty when not given as a map.
     static std::optional<WorkflowInfo> parseWorkflowInfo(const fnd::URL& url);
     // The legacy form: "workflow_id" names the workflow; with a "deeplink_id", every other query item becomes a
-    // value of an object stored under that id. Names are taken as they stand.
+    // value of a map stored under that id. Names are taken as they stand.
     static std::optional<WorkflowInfo> parseLegacyWorkflowInfo(const fnd::URL& url);
 };
 

@@ -1,5 +1,6 @@
 #include "Configuration/AppConfigurationContext.h"
 #include "Configuration/WorkflowInfo.h"
+#include "foundation/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,29 @@ std::optional<WorkflowInfo> current(const std::string& query) {
 
 std::optional<WorkflowInfo> legacy(const std::string& query) {
     return URLModalWorkflowInfoConverter::parseLegacyWorkflowInfo(fnd::URL::parse("app://open?" + query).value());
+}
+
+// Session values written as JSON: texts, arrays and objects.
+fnd::Any anyValue(const Json& json) {
+    if (json.is_string()) {
+        return json.get<std::string>();
+    }
+    if (json.is_array()) {
+        fnd::Any::List list;
+        for (const auto& element : json) {
+            list.push_back(anyValue(element));
+        }
+        return list;
+    }
+    fnd::Any::Map map;
+    for (const auto& [key, element] : json.items()) {
+        map.emplace(key, anyValue(element));
+    }
+    return map;
+}
+
+fnd::Any::Map values(const std::string& json) {
+    return *anyValue(Json::parse(json)).getIf<fnd::Any::Map>();
 }
 
 } // namespace
@@ -51,7 +75,7 @@ TEST(WorkflowLink, CurrentFormNestsSessionValues) {
         auto info = current(c.query);
         ASSERT_TRUE(info.has_value());
         EXPECT_EQ(info->workflowId, c.workflow);
-        EXPECT_EQ(info->initialSessionValues, Json::parse(c.values));
+        EXPECT_EQ(info->initialSessionValues, values(c.values));
     }
 }
 
@@ -73,14 +97,15 @@ TEST(WorkflowLink, NamesWithMoreThanAHundredBracketPairsAreDropped) {
     };
     auto info = current("uuid=w&" + nested(100) + "=deep&" + nested(101) + "=deeper&" + nested(20000) + "=x");
     ASSERT_TRUE(info.has_value());
-    const Json* value = &*info->initialSessionValues;
+    const fnd::Any::Map* map = &*info->initialSessionValues;
+    const fnd::Any* value = nullptr;
     int depth = 0;
-    while (value->is_object()) {
-        value = &value->at("k");
+    for (; map != nullptr; map = value->getIf<fnd::Any::Map>()) {
+        value = &map->at("k");
         ++depth;
     }
     EXPECT_EQ(depth, 100);
-    EXPECT_EQ(*value, "deep");
+    EXPECT_EQ(*value, fnd::Any("deep"));
 }
 
 TEST(WorkflowLink, LegacyFormKeepsOtherItemsUnderTheDeeplinkId) {
@@ -108,7 +133,7 @@ TEST(WorkflowLink, LegacyFormKeepsOtherItemsUnderTheDeeplinkId) {
         ASSERT_TRUE(info.has_value());
         EXPECT_EQ(info->workflowId, c.workflow);
         if (c.values) {
-            EXPECT_EQ(info->initialSessionValues, Json::parse(*c.values));
+            EXPECT_EQ(info->initialSessionValues, values(*c.values));
         } else {
             EXPECT_FALSE(info->initialSessionValues.has_value());
         }
@@ -123,7 +148,7 @@ TEST(WorkflowLink, ConverterReadsTheFormItIsAskedFor) {
 }
 
 TEST(AppConfigurationContext, UpdatingReplacesOnlyTheModalWorkflowInfo) {
-    WorkflowInfo initial("start", Json::parse(R"({"a": "1"})"));
+    WorkflowInfo initial("start", values(R"({"a": "1"})"));
     WorkflowInfo modal("old", std::nullopt);
     AppConfigurationContext file{AppConfigurationContext::File{"/defs/app.json", 4, initial, modal}};
 
@@ -131,8 +156,8 @@ TEST(AppConfigurationContext, UpdatingReplacesOnlyTheModalWorkflowInfo) {
     AppConfigurationContext cleared = file.complementing(nothing);
     EXPECT_EQ(cleared, (AppConfigurationContext{AppConfigurationContext::File{"/defs/app.json", 4, initial, {}}}));
 
-    AppConfigurationContext linked = file.complementing(WorkflowInfo("new", Json::object()));
-    EXPECT_EQ(linked.modalWorkflowInfo(), WorkflowInfo("new", Json::object()));
+    AppConfigurationContext linked = file.complementing(WorkflowInfo("new", fnd::Any::Map{}));
+    EXPECT_EQ(linked.modalWorkflowInfo(), WorkflowInfo("new", fnd::Any::Map{}));
     EXPECT_EQ(std::get<AppConfigurationContext::File>(linked.source).initialWorkflowInfo, initial);
 
     AppConfigurationContext remote{AppConfigurationContext::Remote{"https://defs.example/app", std::nullopt, {}}};
