@@ -2,9 +2,10 @@
 
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
-# GCC 12 reports false -Wrestrict overlaps inside std::string concatenation at -O3 (GCC bug 105329).
+# GCC 12 reports false -Wrestrict overlaps inside std::string concatenation (GCC bug 105329) and false
+# -Warray-bounds hits past a bounds check once the standard containers are inlined at -O3.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(brivant_warnings INTERFACE -Wno-restrict)
+    target_compile_options(brivant_warnings INTERFACE -Wno-restrict $<$<CONFIG:Release>:-Wno-array-bounds>)
 endif()
 if(BRIVANT_WERROR)
     target_compile_options(brivant_warnings INTERFACE -Werror)
