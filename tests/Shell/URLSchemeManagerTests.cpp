@@ -12,19 +12,22 @@ namespace {
 // Handles links of one host; records every link it was asked about.
 class HostManager : public brivant::URLSchemeManager {
 public:
-    HostManager(std::string host, std::vector<std::string>& asked) : host_(std::move(host)), asked_(asked) {}
+    HostManager(std::string host, std::vector<std::string>& asked)
+        : host_(std::move(host)),
+          asked_(asked), context_{AppConfigurationContext::Remote{"https://" + host_ + "/app", 1, std::nullopt}} {}
 
     std::optional<AppConfigurationContext> parse(const fnd::URL& url) const override {
         asked_.push_back(host_ + ":" + url.absoluteString());
         if (url.host() != host_) {
             return std::nullopt;
         }
-        return AppConfigurationContext{AppConfigurationContext::Remote{"https://" + host_ + "/app", 1, {}}};
+        return context_;
     }
 
 private:
     std::string host_;
     std::vector<std::string>& asked_;
+    AppConfigurationContext context_;
 };
 
 } // namespace
