@@ -1,34 +1,112 @@
-// The example host: serves the main loop, sends a few jobs to a background queue, takes their answers back on the
-// main queue and stops the loop when the last one has arrived.
+// The example host: reads an app definition (the one bundled beside the executable, or the file named by the
+// first argument), loads it as the app shell does, and prints a short summary. A definition that cannot be loaded
+// prints its error and ends the program with a non-zero status.
 
-#include "dispatch/MainLoop.h"
-#include "dispatch/Queue.h"
+#include "Configuration/AppData.h"
+#include "Network/ImageLoadingService.h"
+#include "foundation/Bundle.h"
+#include "foundation/Json.h"
+#include "foundation/PreferredLanguages.h"
 
 #include <cstdio>
-#include <vector>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
 
-int main() {
-    constexpr int jobs = 3;
-    std::vector<long> answers; // touched only on the main queue
+namespace {
 
-    for (int job = 1; job <= jobs; ++job) {
-        dispatch::Queue::global(dispatch::QoS::utility).async([&answers, job] {
-            long sum = 0;
-            for (int i = 1; i <= job * 1000; ++i) {
-                sum += i;
-            }
-            dispatch::Queue::main().async([&answers, job, sum] {
-                std::printf("job %d answered on queue \"%s\": %ld\n", job, dispatch::currentQueueLabel().c_str(), sum);
-                answers.push_back(sum);
-                if (answers.size() == jobs) {
-                    dispatch::stopMainLoop();
-                }
-            });
-        });
+// The example bundles no step images, so every image is reported as not found.
+class NoImages : public brivant::ImageLoadingService {
+public:
+    std::shared_ptr<ui::Image> syncLoad(const std::string&, const std::shared_ptr<brivant::Session>&) override {
+        return nullptr;
+    }
+};
+
+std::optional<std::string> readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return file.bad() ? std::nullopt : std::optional(text.str());
+}
+
+const char* styleText(brivant::AppNavigationStyle style) {
+    switch (style) {
+    case brivant::AppNavigationStyle::list:
+        return "list";
+    case brivant::AppNavigationStyle::tabBar:
+        return "tab bar";
+    case brivant::AppNavigationStyle::primaryWorkflow:
+        return "primary workflow";
+    }
+    return "?";
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string result;
+    for (const auto& text : texts) {
+        result += (result.empty() ? "" : ", ") + text;
+    }
+    return result;
+}
+
+void printSummary(const brivant::AppData& app) {
+    std::printf("app: %s (id %lld)\n", app.name.c_str(), static_cast<long long>(app.id));
+    std::printf("navigation style: %s", styleText(app.navigationStyle));
+    if (app.tabIds) {
+        std::printf(" (tabs: %s)", joined(*app.tabIds).c_str());
+    }
+    if (app.primaryWorkflowId) {
+        std::printf(" (workflow %s)", app.primaryWorkflowId->c_str());
+    }
+    std::printf("\nworkflows: %zu\n", app.tasks.size());
+    for (const auto& workflow : app.tasks) {
+        std::printf("  %-4s %-20s %zu step%s\n", workflow.id.c_str(),
+                    workflow.name.value_or(workflow.identifier).c_str(), workflow.steps.size(),
+                    workflow.steps.size() == 1 ? "" : "s");
+    }
+    std::vector<std::string> locales;
+    for (const auto& locale : app.translationLocales.value_or(std::vector<brivant::TranslationLocale>{})) {
+        locales.push_back(locale.languageId);
+    }
+    std::printf("locales: %s\n", locales.empty() ? "none" : joined(locales).c_str());
+    auto [language, translations] = app.languageAndTranslations(fnd::preferredLanguages());
+    std::printf("language: %s (%zu translations)\n", language.c_str(), translations.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string path;
+    if (argc > 1) {
+        path = argv[1];
+    } else if (auto bundled = fnd::Bundle::main()->pathForResource("app", "json")) {
+        path = bundled->string();
+    } else {
+        std::fprintf(stderr, "no app definition bundled beside the example host\n");
+        return 1;
     }
 
-    std::puts("brivant example host: main loop running");
-    dispatch::runMainLoop();
-    std::printf("main loop stopped after %zu answers\n", answers.size());
+    auto text = readText(path);
+    if (!text) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    auto json = fnd::jsonRead(*text);
+    if (!json) {
+        std::fprintf(stderr, "%s is not JSON: %s\n", path.c_str(), json.error().localizedDescription().c_str());
+        return 1;
+    }
+    NoImages images;
+    auto app = brivant::AppData::parse(*json, std::nullopt, images, nullptr);
+    if (!app) {
+        std::fprintf(stderr, "%s\n", app.error().description().c_str());
+        return 1;
+    }
+    printSummary(*app);
     return 0;
 }
