@@ -20,6 +20,14 @@ std::string Error::localizedFailureReason() const {
     return it == userInfo_.end() ? std::string() : it->second;
 }
 
+Error Error::described(std::string_view domain, long code, std::string description) {
+    std::map<std::string, std::string> info;
+    if (!description.empty()) {
+        info.emplace(localizedDescriptionKey, std::move(description));
+    }
+    return Error(std::string(domain), code, std::move(info));
+}
+
 Error Error::withUserInfo(std::string key, std::string value) const {
     Error copy = *this;
     copy.userInfo_[std::move(key)] = std::move(value);
@@ -68,11 +76,7 @@ Error make(long code, std::string debugDescription) {
 
 namespace URLError {
 Error make(long code, std::string description) {
-    std::map<std::string, std::string> info;
-    if (!description.empty()) {
-        info.emplace(Error::localizedDescriptionKey, std::move(description));
-    }
-    return Error(std::string(domain), code, std::move(info));
+    return Error::described(domain, code, std::move(description));
 }
 } // namespace URLError
 

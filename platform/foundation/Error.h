@@ -30,6 +30,9 @@ public:
     std::string localizedDescription() const;
     std::string localizedFailureReason() const;
 
+    // An error whose localised description is `description`, or the generic sentence when it is empty.
+    static Error described(std::string_view domain, long code, std::string description);
+
     Error withUserInfo(std::string key, std::string value) const;
     Error withUnderlying(Error underlying) const;
 

@@ -18,7 +18,7 @@ enum class FileProtection { none, completeUntilFirstUserAuthentication, complete
 
 // File errors as the platform reports them: domain "NSCocoaErrorDomain", the POSIX error as the underlying error.
 namespace FileError {
-inline constexpr std::string_view domain = "NSCocoaErrorDomain";
+inline constexpr std::string_view domain = CocoaError::domain;
 inline constexpr std::string_view posixDomain = "NSPOSIXErrorDomain";
 inline constexpr std::string_view filePathKey = "NSFilePath";
 enum Code : long {
