@@ -1,14 +1,16 @@
 #pragma once
 
+#include "foundation/ClassBuilder.h"
 #include "ui/Color.h"
+#include "ui/ColorValue.h"
 
 #include <memory>
 
 namespace brivant {
 
 // The app's colours and button metrics (in points). Immutable and shared: screens hold the theme they were built
-// with.
-class Theme {
+// with. Registered as "BVTheme", whose key-value coding answers each colour, and each metric as a number.
+class Theme : public fnd::Subclass<Theme, fnd::Object> {
 public:
     // Every value is stored as given.
     Theme(ui::Color primaryTintColor, ui::Color primaryNavBarBackgroundColor, ui::Color primaryNavBarTintColor,
@@ -28,6 +30,33 @@ public:
     // the main thread; setting a null theme keeps the current one.
     static std::shared_ptr<Theme> current();
     static void setCurrent(std::shared_ptr<Theme> theme);
+
+    static void describe(fnd::ClassBuilder<Theme>& builder) {
+        builder.name("BVTheme")
+            .readOnly("primaryTintColor", &Theme::primaryTintColor)
+            .readOnly("primaryNavBarBackgroundColor", &Theme::primaryNavBarBackgroundColor)
+            .readOnly("primaryNavBarTintColor", &Theme::primaryNavBarTintColor)
+            .readOnly("primaryNavBarTitleColor", &Theme::primaryNavBarTitleColor)
+            .readOnly("primaryNavBarShadowColor", &Theme::primaryNavBarShadowColor)
+            .readOnly("primaryBackgroundColor", &Theme::primaryBackgroundColor)
+            .readOnly("marginBackgroundColor", &Theme::marginBackgroundColor)
+            .readOnly("imagePlaceholderBackgroundColor", &Theme::imagePlaceholderBackgroundColor)
+            .readOnly("primaryTextColor", &Theme::primaryTextColor)
+            .readOnly("secondaryTextColor", &Theme::secondaryTextColor)
+            .readOnly("warningTextColor", &Theme::warningTextColor)
+            .readOnly("primaryButtonColor", &Theme::primaryButtonColor)
+            .readOnly("primaryButtonTextColor", &Theme::primaryButtonTextColor)
+            .readOnly("destructiveButtonColor", &Theme::destructiveButtonColor)
+            .readOnly("destructiveButtonTextColor", &Theme::destructiveButtonTextColor)
+            .readOnly("buttonBorderWidth", &Theme::buttonBorderWidth)
+            .readOnly("buttonCornerRadius", &Theme::buttonCornerRadius)
+            .readOnly("groupedNavBarBackgroundColor", &Theme::groupedNavBarBackgroundColor)
+            .readOnly("groupedNavBarTintColor", &Theme::groupedNavBarTintColor)
+            .readOnly("groupedNavBarTitleColor", &Theme::groupedNavBarTitleColor)
+            .readOnly("groupedNavBarShadowColor", &Theme::groupedNavBarShadowColor)
+            .readOnly("groupedBackgroundColor", &Theme::groupedBackgroundColor)
+            .readOnly("groupedCellBackgroundColor", &Theme::groupedCellBackgroundColor);
+    }
 
     const ui::Color& primaryTintColor() const { return primaryTintColor_; }
     const ui::Color& primaryNavBarBackgroundColor() const { return primaryNavBarBackgroundColor_; }

@@ -1,4 +1,6 @@
 #include "Configuration/Theme.h"
+#include "foundation/Number.h"
+#include "support/ArchiveRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +109,37 @@ TEST(DefaultTheme, FollowsTheAppearanceButFixesTheButtonTextWhenBuilt) {
     EXPECT_EQ(builtInDark->primaryBackgroundColor().getRGBA(), (Color::RGBA{1, 1, 1, 1}));
     EXPECT_EQ(builtInDark->primaryTintColor().getRGBA(), (Color::RGBA{1, 1, 0, 1}));
     EXPECT_EQ(builtInDark->primaryButtonTextColor(), Color::white());
+}
+
+TEST(ThemeClass, IsReachedByItsRuntimeNameAndAnswersItsPropertiesByKey) {
+    const fnd::Class* cls = fnd::Class::named("BVTheme");
+    ASSERT_NE(cls, nullptr);
+    auto theme = Theme::defaultTheme(Color::rgba(0.2, 0.4, 0.6));
+    EXPECT_TRUE(theme->isKindOf(*cls));
+
+    auto tint = std::dynamic_pointer_cast<fnd::Boxed<Color>>(theme->valueForKey("primaryTintColor"));
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->value(), Color::rgba(0.2, 0.4, 0.6));
+    auto radius = std::dynamic_pointer_cast<fnd::Number>(theme->valueForKey("buttonCornerRadius"));
+    ASSERT_NE(radius, nullptr);
+    EXPECT_EQ(radius->doubleValue(), 14.0);
+    EXPECT_EQ(cls->properties().size(), 23u);
+}
+
+TEST(ThemeClass, ColoursKeepTheirLightAndDarkValuesThroughAnArchive) {
+    struct Case {
+        const char* name;
+        Color color;
+    };
+    for (const auto& [name, color] : {Case{"fixed", Color::rgba(0.1, 0.2, 0.3, 0.5)},
+                                      Case{"dynamic", Color::dynamic(Color::white(), Color::rgba(0, 0, 0.5))}}) {
+        SCOPED_TRACE(name);
+        auto decoded = testsupport::archiveRoundTrip(fnd::Boxed<Color>::make(color));
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->value().isDynamic(), color.isDynamic());
+        for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+            ui::ScopedTraitCollection scoped(traits(style));
+            EXPECT_EQ(decoded->value().getRGBA(), color.getRGBA());
+        }
+    }
 }
