@@ -4,7 +4,7 @@
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/ValueObjects.h"
-#include "ui/AccessibilityStatus.h"
+#include "ui/Accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ fnd::Id children() {
 class AssistiveTechnology : public ::testing::Test {
 protected:
     void TearDown() override {
-        ui::accessibility::setVoiceOverRunning(false);
+        ui::accessibility::setScreenReaderRunning(false);
         ui::accessibility::setSwitchControlRunning(false);
     }
 };
@@ -136,15 +136,15 @@ TEST_F(AssistiveTechnology, StepResultsNoteTheRunningTechnology) {
     auto switchControl = PLQStepResult::create("s", {});
     EXPECT_EQ(switchControl->enabledAssistiveTechnology(), std::string(ui::accessibility::switchControlIdentifier));
 
-    ui::accessibility::setVoiceOverRunning(true);
+    ui::accessibility::setScreenReaderRunning(true);
     auto voiceOver = PLQStepResult::create("s", {});
-    EXPECT_EQ(voiceOver->enabledAssistiveTechnology(), std::string(ui::accessibility::voiceOverIdentifier));
+    EXPECT_EQ(voiceOver->enabledAssistiveTechnology(), std::string(ui::accessibility::screenReaderIdentifier));
     EXPECT_NE(voiceOver->description().find("enabledAssistiveTechnology: VoiceOver;"), std::string::npos);
 
-    ui::accessibility::setVoiceOverRunning(false);
+    ui::accessibility::setScreenReaderRunning(false);
     ui::accessibility::setSwitchControlRunning(false);
     voiceOver->updateEnabledAssistiveTechnology();
-    EXPECT_EQ(voiceOver->enabledAssistiveTechnology(), std::string(ui::accessibility::voiceOverIdentifier))
+    EXPECT_EQ(voiceOver->enabledAssistiveTechnology(), std::string(ui::accessibility::screenReaderIdentifier))
         << "kept when nothing runs";
 }
 

@@ -2,7 +2,7 @@
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "foundation/ValueObjects.h"
-#include "ui/AccessibilityStatus.h"
+#include "ui/Accessibility.h"
 
 #include <fmt/format.h>
 
@@ -109,8 +109,8 @@ std::shared_ptr<PLQStepResult> PLQStepResult::create(std::optional<std::string> 
 }
 
 void PLQStepResult::updateEnabledAssistiveTechnology() {
-    if (ui::accessibility::isVoiceOverRunning()) {
-        enabledAssistiveTechnology_ = std::string(ui::accessibility::voiceOverIdentifier);
+    if (ui::accessibility::isScreenReaderRunning()) {
+        enabledAssistiveTechnology_ = std::string(ui::accessibility::screenReaderIdentifier);
     } else if (ui::accessibility::isSwitchControlRunning()) {
         enabledAssistiveTechnology_ = std::string(ui::accessibility::switchControlIdentifier);
     }

@@ -86,7 +86,7 @@ public:
                                                  const std::vector<std::shared_ptr<PLQResult>>& results);
 
     const std::optional<std::string>& enabledAssistiveTechnology() const { return enabledAssistiveTechnology_; }
-    // VoiceOver first, then Switch Control; when neither runs the value stays.
+    // The screen reader first, then switch control; when neither runs the value stays.
     void updateEnabledAssistiveTechnology();
 
     std::string descriptionPrefixWithNumberOfPaddingSpaces(std::size_t count) const override;
