@@ -135,7 +135,9 @@ TEST_F(ResponderTree, ActionWithoutTargetStartsAtTheFirstResponderAndClimbs) {
     EXPECT_EQ(performed, (std::vector<std::string>{"controller button", "window"}));
     EXPECT_EQ(first->targetForAction("save:", nullptr), controller);
 
-    // A control's action without a target or code takes the same way.
+    // A control's action without a target or code takes the same way (the layer routes it so; set again in case
+    // a test elsewhere replaced the router).
+    ui::setActionRouter(ui::sendActionToFirstResponder);
     auto button = std::make_shared<ui::Control>(ui::Rect{0, 300, 80, 40});
     window->addSubview(button);
     button->addAction(ui::Action("close:"), ui::ControlEvents::touchUpInside);
