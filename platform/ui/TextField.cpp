@@ -246,14 +246,9 @@ bool TextField::replaceByUser(fnd::Range range, const std::string& replacement) 
         !d->textFieldShouldChangeCharactersInRange(*this, range, replacement)) {
         return false;
     }
-    auto changed = fnd::replacingCharacters(text_, range, replacement);
-    if (!changed) {
+    if (!applyReplacement(range, replacement)) {
         return false;
     }
-    text_ = std::move(*changed);
-    attributedText_.reset();
-    TextPosition caret{range.location + fnd::utf16Length(replacement)};
-    placeSelection(TextRange{caret, caret});
     textChangedByUser();
     selectionDidChange();
     return true;
@@ -265,6 +260,11 @@ void TextField::textChangedByUser() {
     setNeedsDisplay();
     sendActions(ControlEvents::editingChanged);
     post(textDidChangeNotification, *this);
+}
+
+void TextField::storeEditedText(std::string text) {
+    text_ = std::move(text);
+    attributedText_.reset();
 }
 
 void TextField::selectionDidChange() {

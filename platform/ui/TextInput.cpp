@@ -76,6 +76,17 @@ void TextInput::placeCaretAtEnd() {
     selection_ = TextRange{endOfDocument(), endOfDocument()};
 }
 
+bool TextInput::applyReplacement(fnd::Range range, const std::string& replacement) {
+    auto changed = fnd::replacingCharacters(editedText(), range, replacement);
+    if (!changed) {
+        return false;
+    }
+    storeEditedText(std::move(*changed));
+    TextPosition caret{range.location + fnd::utf16Length(replacement)};
+    selection_ = TextRange{caret, caret};
+    return true;
+}
+
 bool TextInput::hasText() const {
     return !editedText().empty();
 }

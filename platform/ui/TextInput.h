@@ -66,6 +66,11 @@ protected:
     // The user's edit of a range: asks the delegate, applies it and tells of the change; false when refused.
     virtual bool replaceByUser(fnd::Range range, const std::string& replacement) = 0;
     virtual void selectionDidChange() {}
+    // Keeps the text a user edit made (dropping attributes set by code).
+    virtual void storeEditedText(std::string text) = 0;
+    // The text with the range replaced, stored, and a caret after the replacement; false for a range that does not
+    // fit the text.
+    bool applyReplacement(fnd::Range range, const std::string& replacement);
     // Sets the selection without asking (after the text changed); nothing clamps it.
     void placeSelection(std::optional<TextRange> range);
     // A caret at the end, the place editing starts from.

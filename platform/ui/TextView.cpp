@@ -172,14 +172,9 @@ bool TextView::replaceByUser(fnd::Range range, const std::string& replacement) {
         !d->textViewShouldChangeTextInRange(*this, range, replacement)) {
         return false;
     }
-    auto changed = fnd::replacingCharacters(text_, range, replacement);
-    if (!changed) {
+    if (!applyReplacement(range, replacement)) {
         return false;
     }
-    text_ = std::move(*changed);
-    attributedText_.reset();
-    TextPosition caret{range.location + fnd::utf16Length(replacement)};
-    placeSelection(TextRange{caret, caret});
     textDidChange();
     selectionDidChange();
     if (d && d->implements(TextViewDelegate::Callback::didChange)) {
@@ -187,6 +182,11 @@ bool TextView::replaceByUser(fnd::Range range, const std::string& replacement) {
     }
     post(textDidChangeNotification, *this);
     return true;
+}
+
+void TextView::storeEditedText(std::string text) {
+    text_ = std::move(text);
+    attributedText_.reset();
 }
 
 void TextView::selectionDidChange() {

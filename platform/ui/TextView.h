@@ -108,6 +108,7 @@ protected:
     const std::string& editedText() const override { return text_; }
     bool replaceByUser(fnd::Range range, const std::string& replacement) override;
     void selectionDidChange() override;
+    void storeEditedText(std::string text) override;
 
 private:
     double containerWidth(double width) const;
