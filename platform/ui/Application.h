@@ -40,9 +40,9 @@ public:
 };
 
 // The running app: its windows and scenes, links it opens (recorded; what they answer is scriptable), remote
-// notification registration (recorded), badge number and layout direction. One shared instance; tests call
-// reset() to start clean. Main thread only.
-class Application : public std::enable_shared_from_this<Application> {
+// notification registration (recorded), badge number and layout direction; the end of the responder chain. One shared
+// instance; tests call reset() to start clean. Main thread only.
+class Application : public std::enable_shared_from_this<Application>, public Responder {
 public:
     enum class State { active, inactive, background };
 
@@ -55,6 +55,9 @@ public:
     using URLAnswer = std::function<bool(const fnd::URL& url)>;
 
     static const std::shared_ptr<Application>& shared();
+
+    // The last responder of every chain.
+    std::shared_ptr<Responder> sharedResponder() override { return shared_from_this(); }
 
     // The live windows, oldest first.
     std::vector<std::shared_ptr<Window>> windows() const;

@@ -1,11 +1,53 @@
 #include "ui/NavigationBar.h"
 
+#include "ui/Label.h"
 #include "ui/NavigationItem.h"
 
 namespace ui {
 
-NavigationBar::NavigationBar() {
+namespace {
+
+void styleTitle(Label& label, const std::optional<std::string>& text, const TextAttributes& attributes,
+                const Font& defaultFont) {
+    if (label.text() != text) {
+        label.setText(text);
+    }
+    auto font = attributes.font.value_or(defaultFont);
+    if (!(label.font() == font)) {
+        label.setFont(font);
+    }
+    auto color = attributes.foregroundColor.value_or(Color::label());
+    if (!(label.textColor() == color)) {
+        label.setTextColor(color);
+    }
+}
+
+} // namespace
+
+NavigationBar::NavigationBar() : titleLabel_(Label::create()), largeTitleLabel_(Label::create()) {
+    titleLabel_->setTextAlignment(TextAlignment::center);
     restyle();
+}
+
+void NavigationBar::layoutSubviews() {
+    View::layoutSubviews();
+    // Added here: a view cannot take subviews while it is being made.
+    if (!titleLabel_->superview()) {
+        addSubview(titleLabel_);
+        addSubview(largeTitleLabel_);
+    }
+    // The appearance's text attributes win over the bar's own.
+    auto appearance = effectiveAppearance();
+    bool large = showsLargeTitle();
+    auto title = displayedTitle();
+    styleTitle(*titleLabel_, large ? std::nullopt : title,
+               titleTextAttributes_.merged(appearance.titleTextAttributes()), Font::boldSystemFont(17));
+    styleTitle(*largeTitleLabel_, large ? title : std::nullopt,
+               largeTitleTextAttributes_.merged(appearance.largeTitleTextAttributes()), Font::boldSystemFont(34));
+    auto b = bounds();
+    titleLabel_->setFrame(Rect(b.origin.x + 16, b.origin.y, std::max(0.0, b.size.width - 32), defaultHeight));
+    largeTitleLabel_->setFrame(Rect(b.origin.x + 16, b.origin.y + defaultHeight, std::max(0.0, b.size.width - 32),
+                                    std::max(0.0, b.size.height - defaultHeight)));
 }
 
 void NavigationBar::setBarTintColor(std::optional<Color> color) {
@@ -16,6 +58,7 @@ void NavigationBar::setBarTintColor(std::optional<Color> color) {
 void NavigationBar::setPrefersLargeTitles(bool prefers) {
     prefersLargeTitles_ = prefers;
     invalidateIntrinsicContentSize();
+    setNeedsLayout();
 }
 
 void NavigationBar::setStandardAppearance(NavigationBarAppearance appearance) {
@@ -33,7 +76,7 @@ void NavigationBar::setItems(NavigationItem* top, NavigationItem* back) {
     backItem_ = back;
     invalidateIntrinsicContentSize();
     restyle();
-    setNeedsDisplay();
+    setNeedsLayout();
 }
 
 bool NavigationBar::showsBackButton() const {

@@ -9,6 +9,7 @@
 
 namespace ui {
 
+class Label;
 class NavigationItem;
 
 // The bar at the top of a navigation controller: the top screen's title and items over a background styled by
@@ -58,6 +59,11 @@ public:
     // The appearance in effect: the top item's standard one, else the bar's.
     NavigationBarAppearance effectiveAppearance() const;
 
+    // The labels that show the title, standard and large (one of them is empty at a time).
+    const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<Label>& largeTitleLabel() const { return largeTitleLabel_; }
+
+    void layoutSubviews() override;
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
     std::string debugDetails() const override;
@@ -78,6 +84,8 @@ private:
     NavigationBarAppearance standardAppearance_;
     std::optional<NavigationBarAppearance> scrollEdgeAppearance_;
     std::optional<NavigationBarAppearance> compactAppearance_;
+    std::shared_ptr<Label> titleLabel_;
+    std::shared_ptr<Label> largeTitleLabel_;
     // Owned by the screens on the stack, which outlive their place on it.
     NavigationItem* topItem_ = nullptr;
     NavigationItem* backItem_ = nullptr;

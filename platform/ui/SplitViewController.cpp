@@ -1,5 +1,6 @@
 #include "ui/SplitViewController.h"
 
+#include "ui/BarButtonItem.h"
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 
@@ -96,6 +97,25 @@ void SplitViewController::hide(Column column) {
         preferredDisplayMode_ = DisplayMode::secondaryOnly;
         placeColumns();
     }
+}
+
+const std::shared_ptr<BarButtonItem>& SplitViewController::displayModeButtonItem() {
+    if (!displayModeButton_) {
+        auto weak = std::weak_ptr(std::static_pointer_cast<SplitViewController>(shared_from_this()));
+        displayModeButton_ =
+            BarButtonItem::withImage(nullptr, BarButtonItem::Style::plain, Action("toggleDisplayMode", [weak] {
+                                         auto self = weak.lock();
+                                         if (!self) {
+                                             return;
+                                         }
+                                         if (self->displayMode() == DisplayMode::secondaryOnly) {
+                                             self->show(Column::primary);
+                                         } else {
+                                             self->hide(Column::primary);
+                                         }
+                                     }));
+    }
+    return displayModeButton_;
 }
 
 bool SplitViewController::isCollapsed() const {

@@ -6,6 +6,8 @@
 
 namespace ui {
 
+class BarButtonItem;
+
 // Two columns: a primary list beside (or over) a secondary content screen. On a phone the controller is collapsed
 // and shows one column: the secondary pushed onto the primary when that is a navigation controller.
 class SplitViewController : public fnd::Subclass<SplitViewController, ViewController> {
@@ -46,6 +48,9 @@ public:
     void hide(Column column);
     // One column at a time (a phone).
     bool isCollapsed() const;
+    // The button that shows or hides the primary column (a toggle of the display mode), for a secondary screen's
+    // navigation item.
+    const std::shared_ptr<BarButtonItem>& displayModeButtonItem();
     double preferredPrimaryColumnWidth() const { return primaryWidth_; }
     void setPreferredPrimaryColumnWidth(double width) { primaryWidth_ = width; }
 
@@ -61,6 +66,7 @@ private:
     Style style_ = Style::doubleColumn;
     DisplayMode preferredDisplayMode_ = DisplayMode::automatic;
     double primaryWidth_ = 320;
+    std::shared_ptr<BarButtonItem> displayModeButton_;
 };
 
 } // namespace ui

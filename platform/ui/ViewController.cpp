@@ -104,7 +104,13 @@ void ViewController::loadViewIfNeeded() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+    if (view_) {
+        view_->setOwningViewController(nullptr);
+    }
     view_ = std::move(view);
+    if (view_) {
+        view_->setOwningViewController(shared_from_this());
+    }
 }
 
 void ViewController::loadView() {
@@ -149,9 +155,15 @@ void ViewController::endAppearance() {
     if (appearState_ == AppearState::appearing) {
         appearState_ = AppearState::appeared;
         viewDidAppear(appearanceAnimated_);
+        if (canBecomeFirstResponder() && !currentFirstResponder()) {
+            becomeFirstResponder();
+        }
     } else if (appearState_ == AppearState::disappearing) {
         appearState_ = AppearState::disappeared;
         viewDidDisappear(appearanceAnimated_);
+        if (isFirstResponder()) {
+            resignFirstResponder();
+        }
     } else {
         return;
     }
@@ -498,6 +510,24 @@ bool ViewController::simulateInteractiveDismissal() {
     }
     dismiss(true);
     return true;
+}
+
+// --- Responding
+
+std::shared_ptr<Responder> ViewController::nextResponder() const {
+    if (view_) {
+        if (auto superview = view_->superview()) {
+            return superview;
+        }
+    }
+    if (auto presenting = presenting_.lock()) {
+        return presenting;
+    }
+    return parent_.lock();
+}
+
+bool ViewController::becomeFirstResponder() {
+    return view_ && view_->window() && Responder::becomeFirstResponder();
 }
 
 // --- Status bar and orientation

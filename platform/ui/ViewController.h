@@ -3,6 +3,7 @@
 #include "foundation/ClassBuilder.h"
 #include "ui/NavigationItem.h"
 #include "ui/OptionSet.h"
+#include "ui/Responder.h"
 #include "ui/TabBarItem.h"
 #include "ui/View.h"
 
@@ -46,9 +47,6 @@ enum class InterfaceOrientationMask : unsigned {
 };
 template <> struct IsOptionSet<InterfaceOrientationMask> : std::true_type {};
 
-// The kinds of motion a device reports.
-enum class MotionSubtype { none, shake };
-
 // Told of a size change: work to run beside the change's animation and once it is over.
 class TransitionCoordinator {
 public:
@@ -61,8 +59,9 @@ public:
 
 // Manages one screen: its view, made on first use; the appearance callbacks in the platform's order; children
 // (containment) and presented screens. A parent owns its children and a presenting screen owns the one it presents;
-// the links back are weak. Main thread only.
-class ViewController : public fnd::Subclass<ViewController, fnd::Object> {
+// the links back are weak. A responder after its view: a screen that can become first responder becomes it when
+// it has appeared and no other responder is first, and gives it up when it has disappeared. Main thread only.
+class ViewController : public fnd::Subclass<ViewController, fnd::Object>, public Responder {
 public:
     static void describe(fnd::ClassBuilder<ViewController>& builder) { builder.name("ViewController"); }
 
@@ -190,10 +189,11 @@ public:
     void setRestorationClass(std::optional<std::string> name) { restorationClass_ = std::move(name); }
 
     // --- Responding
-    virtual bool canBecomeFirstResponder() const { return false; }
-    virtual void motionBegan(MotionSubtype motion) { (void)motion; }
-    virtual void motionEnded(MotionSubtype motion) { (void)motion; }
-    virtual void motionCancelled(MotionSubtype motion) { (void)motion; }
+    std::shared_ptr<Responder> sharedResponder() override { return shared_from_this(); }
+    // Its view's superview when the view is in a tree, else the presenting screen, else the parent.
+    std::shared_ptr<Responder> nextResponder() const override;
+    // Only while its view is in a window.
+    bool becomeFirstResponder() override;
 
     // How long an animated presentation or navigation transition takes on the dispatch clock.
     static constexpr double transitionDuration = 0.35;

@@ -1,6 +1,8 @@
 #include "ui/Window.h"
 
+#include "dispatch/Clock.h"
 #include "ui/Application.h"
+#include "ui/Event.h"
 #include "ui/Screen.h"
 #include "ui/WindowScene.h"
 
@@ -97,11 +99,11 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
             root_->beginAppearance(true, false);
         }
     }
-    for (const auto& controller : leaving) {
-        if (controller->view_) {
-            controller->view_->removeFromSuperview();
+    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+        if ((*it)->view_) {
+            (*it)->view_->removeFromSuperview();
         }
-        controller->endAppearance();
+        (*it)->endAppearance();
     }
     // The old root keeps nothing presented: the window it showed them in is no longer its.
     for (const auto& controller : leaving) {
@@ -234,23 +236,19 @@ bool Window::shouldAutorotate() const {
     return !controller || controller->shouldAutorotate();
 }
 
+std::shared_ptr<Responder> Window::nextResponder() const {
+    return Application::shared();
+}
+
 void Window::sendShake() {
-    auto chain = presentationChain();
-    auto front = chain.empty() ? root_ : chain.back();
-    if (!front) {
-        return;
+    auto target = currentFirstResponder();
+    if (!target) {
+        target = shared_from_this();
     }
-    // Down to the screen actually shown, then up to the first that takes motions.
-    for (auto shown = front->childrenForAppearance(); !shown.empty(); shown = front->childrenForAppearance()) {
-        front = shown.back();
-    }
-    for (auto controller = front; controller; controller = controller->parent()) {
-        if (controller->canBecomeFirstResponder()) {
-            controller->motionBegan(MotionSubtype::shake);
-            controller->motionEnded(MotionSubtype::shake);
-            return;
-        }
-    }
+    double now = std::chrono::duration<double>(dispatch::clock().now().time_since_epoch()).count();
+    Event event(EventType::motion, now, EventSubtype::motionShake);
+    target->motionBegan(EventSubtype::motionShake, event);
+    target->motionEnded(EventSubtype::motionShake, event);
 }
 
 } // namespace ui

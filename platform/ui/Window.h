@@ -56,8 +56,10 @@ public:
 
     // The presented screens, bottom first.
     std::vector<std::shared_ptr<ViewController>> presentationChain() const;
-    // A shake of the device, begun and ended: told to the screen in front that can become first responder, or
-    // to its nearest such ancestor.
+    // The application.
+    std::shared_ptr<Responder> nextResponder() const override;
+    // A shake of the device, begun and ended: told to the first responder, else to the window (which passes it
+    // up to the application).
     void sendShake();
 
 private:

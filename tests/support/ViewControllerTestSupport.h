@@ -53,7 +53,7 @@ private:
     std::shared_ptr<Log> log_;
 };
 
-using Screen = Recorder<>;
+using RecordingScreen = Recorder<>;
 
 // A window on a manual clock, with a log for the screens of a test.
 struct WindowHarness {
@@ -67,7 +67,9 @@ struct WindowHarness {
     WindowHarness& operator=(const WindowHarness&) = delete;
     ~WindowHarness() { dispatch::drainMain(); }
 
-    std::shared_ptr<Screen> screen(const std::string& name) { return std::make_shared<Screen>(name, log); }
+    std::shared_ptr<RecordingScreen> screen(const std::string& name) {
+        return std::make_shared<RecordingScreen>(name, log);
+    }
 
     // Ends every transition: main-queue turns and the clock past any animation.
     void settle() {

@@ -29,11 +29,11 @@ private:
 };
 
 // Notes which navigation controller it has when it is about to appear.
-class Step : public Screen {
+class Step : public RecordingScreen {
 public:
-    using Screen::Screen;
+    using RecordingScreen::Recorder;
     void viewWillAppear(bool animated) override {
-        Screen::viewWillAppear(animated);
+        RecordingScreen::viewWillAppear(animated);
         navigationAtWillAppear = navigationController();
     }
     std::weak_ptr<NavigationController> navigationAtWillAppear;

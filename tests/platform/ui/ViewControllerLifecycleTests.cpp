@@ -30,8 +30,8 @@ private:
 };
 
 struct Transitions : WindowHarness {
-    std::shared_ptr<Screen> a = screen("A");
-    std::shared_ptr<Screen> b = screen("B");
+    std::shared_ptr<RecordingScreen> a = screen("A");
+    std::shared_ptr<RecordingScreen> b = screen("B");
     std::shared_ptr<NavigationController> navigation;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>(log);
 
