@@ -1,6 +1,8 @@
 #include "ui/AlertController.h"
 
 #include "ui/Device.h"
+#include "ui/LayoutDiagnostics.h"
+#include "ui/TextField.h"
 
 namespace ui {
 
@@ -24,6 +26,18 @@ void AlertController::addAction(std::shared_ptr<AlertAction> action) {
     if (action) {
         actions_.push_back(std::move(action));
     }
+}
+
+void AlertController::addTextField(const std::function<void(TextField&)>& configuration) {
+    if (style_ != Style::alert) {
+        reportLayoutDiagnostic("Text fields can only be added to an alert controller of the alert style");
+        return;
+    }
+    auto field = TextField::create();
+    if (configuration) {
+        configuration(*field);
+    }
+    textFields_.push_back(std::move(field));
 }
 
 bool AlertController::simulateTap(std::size_t actionIndex) {

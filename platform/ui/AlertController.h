@@ -12,6 +12,8 @@
 
 namespace ui {
 
+class TextField;
+
 class AlertAction {
 public:
     enum class Style { default_, cancel, destructive };
@@ -59,6 +61,10 @@ public:
     const std::shared_ptr<AlertAction>& preferredAction() const { return preferredAction_; }
     void setPreferredAction(std::shared_ptr<AlertAction> action) { preferredAction_ = std::move(action); }
 
+    // Alerts only (refused with a diagnostic for an action sheet); the configuration runs on the new field.
+    void addTextField(const std::function<void(TextField& field)>& configuration = {});
+    const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
+
     // The user's tap on an action (the first with the title): nothing for a disabled or missing action;
     // otherwise the alert is dismissed and the handler runs after. Returns whether the action was taken.
     bool simulateTap(std::size_t actionIndex);
@@ -69,6 +75,7 @@ private:
     Style style_;
     std::vector<std::shared_ptr<AlertAction>> actions_;
     std::shared_ptr<AlertAction> preferredAction_;
+    std::vector<std::shared_ptr<TextField>> textFields_;
 };
 
 } // namespace ui

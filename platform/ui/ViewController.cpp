@@ -17,27 +17,6 @@ namespace ui {
 
 namespace {
 
-// The view loadView makes: tells its controller around each layout of its subviews.
-class ControllerView : public View {
-public:
-    ControllerView(const Rect& frame, std::weak_ptr<ViewController> controller)
-        : View(frame), controller_(std::move(controller)) {}
-
-    void layoutSubviews() override {
-        auto controller = controller_.lock();
-        if (controller) {
-            controller->viewWillLayoutSubviews();
-        }
-        View::layoutSubviews();
-        if (controller) {
-            controller->viewDidLayoutSubviews();
-        }
-    }
-
-private:
-    std::weak_ptr<ViewController> controller_;
-};
-
 std::string nameOf(const ViewController& controller) {
     return "<" + controller.objectClass().name() + ">";
 }
@@ -114,7 +93,7 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
-    setView(std::make_shared<ControllerView>(Screen::main().bounds(), weak_from_this()));
+    setView(View::create(Screen::main().bounds()));
 }
 
 // --- Appearance

@@ -104,7 +104,7 @@ public:
     bool isMovingFromParent() const { return movingFromParent_; }
 
     // --- Layout, size and traits
-    // Around every layout pass of the view this controller made (loadView's default view).
+    // Around every layout of the view's subviews.
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
     // Before the window's size changes; passed on to the children and the presented screen.

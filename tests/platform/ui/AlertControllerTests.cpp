@@ -6,6 +6,7 @@
 #include "ui/Device.h"
 #include "ui/ImagePickerController.h"
 #include "ui/PopoverPresentationController.h"
+#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,19 @@ TEST_F(AlertControllerTest, ATappedActionRunsItsHandlerAfterTheAlertIsDismissed)
     settle();
     EXPECT_EQ(handled.size(), 1u);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(AlertControllerTest, OnlyAnAlertTakesTextFields) {
+    auto alert = AlertController::create("Name", std::nullopt, AlertController::Style::alert);
+    alert->addTextField([](TextField& field) { field.setPlaceholder("First name"); });
+    ASSERT_EQ(alert->textFields().size(), 1u);
+    EXPECT_EQ(alert->textFields()[0]->placeholder(), "First name");
+
+    auto sheet = AlertController::create("Sort", std::nullopt, AlertController::Style::actionSheet);
+    uitest::CapturedDiagnostics diagnostics;
+    sheet->addTextField();
+    EXPECT_TRUE(sheet->textFields().empty());
+    EXPECT_EQ(diagnostics.lines.size(), 1u);
 }
 
 TEST_F(AlertControllerTest, AnActionSheetOnAPadIsAPopoverThatNeedsAnAnchor) {

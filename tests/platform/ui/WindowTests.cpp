@@ -88,6 +88,7 @@ TEST_F(WindowTest, SizeChangesReachTheControllersBeforeTheyHappenAndTraitChanges
     auto navigation = NavigationController::create(root);
     window->setRootViewController(navigation);
     root->addChild(child);
+    child->setView(View::create(Rect(0, 0, 390, 844))); // any view, not one loadView made
     root->view()->addSubview(child->view());
     child->didMove(root);
     window->makeKeyAndVisible();
