@@ -3,6 +3,7 @@
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
 
 #include <algorithm>
 
@@ -91,7 +92,15 @@ void View::layoutIfNeeded() {
 void View::layoutSubtree() {
     if (needsLayout_) {
         needsLayout_ = false;
+        // A controller's root view tells its controller around its own layout.
+        auto controller = std::dynamic_pointer_cast<ViewController>(owningController_.lock());
+        if (controller) {
+            controller->viewWillLayoutSubviews();
+        }
         layoutSubviews();
+        if (controller) {
+            controller->viewDidLayoutSubviews();
+        }
     }
     auto subviews = subviews_;
     for (const auto& subview : subviews) {

@@ -1,0 +1,149 @@
+#include "support/ViewControllerTestSupport.h"
+#include "support/ViewTestSupport.h"
+#include "ui/ActivityViewController.h"
+#include "ui/AlertController.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Device.h"
+#include "ui/ImagePickerController.h"
+#include "ui/PopoverPresentationController.h"
+#include "ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using namespace vctest;
+
+struct SystemScreens : WindowFixture {
+    std::shared_ptr<RecordingScreen> root = screen("Root");
+    SystemScreens() {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        log->clear();
+    }
+};
+
+using AlertControllerTest = SystemScreens;
+
+TEST_F(AlertControllerTest, ATappedActionRunsItsHandlerAfterTheAlertIsDismissed) {
+    auto alert = AlertController::create("Delete?", "This cannot be undone.", AlertController::Style::alert);
+    std::vector<std::string> handled;
+    alert->addAction(AlertAction::create("Cancel", AlertAction::Style::cancel));
+    alert->addAction(AlertAction::create("Delete", AlertAction::Style::destructive, [&](AlertAction& action) {
+        handled.push_back(*action.title() + (root->presentedViewController() ? " while shown" : " after dismissal"));
+    }));
+    root->present(alert, true);
+    settle();
+    EXPECT_TRUE(take().empty()) << "an alert does not cover its presenter";
+
+    EXPECT_TRUE(alert->simulateTap("Delete"));
+    EXPECT_TRUE(handled.empty());
+    settle();
+    EXPECT_EQ(handled, std::vector<std::string>{"Delete after dismissal"});
+    EXPECT_EQ(alert->presentingViewController(), nullptr);
+
+    auto disabled =
+        AlertAction::create("Later", AlertAction::Style::default_, [&](AlertAction&) { handled.push_back("Later"); });
+    disabled->setEnabled(false);
+    alert->addAction(disabled);
+    root->present(alert, false);
+    settle();
+    EXPECT_FALSE(alert->simulateTap("Later"));
+    EXPECT_FALSE(alert->simulateTap("Missing"));
+    EXPECT_TRUE(alert->simulateTap(0)) << "an action without a handler still dismisses";
+    settle();
+    EXPECT_EQ(handled.size(), 1u);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(AlertControllerTest, OnlyAnAlertTakesTextFields) {
+    auto alert = AlertController::create("Name", std::nullopt, AlertController::Style::alert);
+    alert->addTextField([](TextField& field) { field.setPlaceholder("First name"); });
+    ASSERT_EQ(alert->textFields().size(), 1u);
+    EXPECT_EQ(alert->textFields()[0]->placeholder(), "First name");
+
+    auto sheet = AlertController::create("Sort", std::nullopt, AlertController::Style::actionSheet);
+    uitest::CapturedDiagnostics diagnostics;
+    sheet->addTextField();
+    EXPECT_TRUE(sheet->textFields().empty());
+    EXPECT_EQ(diagnostics.lines.size(), 1u);
+}
+
+TEST_F(AlertControllerTest, AnActionSheetOnAPadIsAPopoverThatNeedsAnAnchor) {
+    ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    auto sheet = AlertController::create(std::nullopt, std::nullopt, AlertController::Style::actionSheet);
+    ASSERT_NE(sheet->popoverPresentationController(), nullptr);
+    uitest::CapturedDiagnostics diagnostics;
+    root->present(sheet, false);
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(diagnostics.lines.size(), 1u);
+
+    sheet->popoverPresentationController()->setBarButtonItem(BarButtonItem::system(BarButtonItem::SystemItem::add));
+    root->present(sheet, false);
+    settle();
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(AlertController::create("A", "B", AlertController::Style::alert)->popoverPresentationController(),
+              nullptr);
+}
+
+using ActivityViewControllerTest = SystemScreens;
+
+TEST_F(ActivityViewControllerTest, TheCompletionHearsTheOutcomeOnceTheSheetIsGone) {
+    auto share = std::make_shared<ActivityViewController>(std::vector<std::any>{std::string("hello")});
+    std::vector<std::string> outcomes;
+    share->setCompletionWithItemsHandler([&](const std::optional<std::string>& type, bool completed,
+                                             const std::vector<std::any>&, const std::optional<fnd::Error>&) {
+        outcomes.push_back(type.value_or("none") + (completed ? " done" : " cancelled") +
+                           (root->presentedViewController() ? " (shown)" : ""));
+    });
+    EXPECT_EQ(std::any_cast<std::string>(share->activityItems().at(0)), "hello");
+    root->present(share, true);
+    settle();
+    share->simulateCompletion("mail", true);
+    settle();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"mail done"});
+}
+
+namespace {
+
+class PickerDelegate : public ImagePickerControllerDelegate {
+public:
+    void imagePickerControllerDidFinishPicking(ImagePickerController& picker, const ImagePickerInfo& info) override {
+        picked = info;
+        picker.dismiss(true);
+    }
+    std::optional<ImagePickerInfo> picked;
+};
+
+} // namespace
+
+using ImagePickerControllerTest = SystemScreens;
+
+TEST_F(ImagePickerControllerTest, HandsOverTheScriptedImageAndCancelDismissesByDefault) {
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::photoLibrary));
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::camera));
+    ImagePickerController::setSourceTypeAvailable(ImagePickerController::SourceType::photoLibrary, false);
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::photoLibrary));
+    ImagePickerController::setSourceTypeAvailable(ImagePickerController::SourceType::photoLibrary, true);
+
+    auto delegate = std::make_shared<PickerDelegate>();
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->setPickerDelegate(delegate);
+    EXPECT_FALSE(picker->allowsEditing());
+    root->present(picker, true);
+    settle();
+    std::vector<std::uint8_t> pixels(4 * 3 * 4, 255);
+    auto image = Image::create(*Bitmap::fromRGBA(4, 3, pixels.data(), 4 * 4));
+    picker->simulatePick(image);
+    ASSERT_TRUE(delegate->picked);
+    EXPECT_EQ(delegate->picked->originalImage, image);
+    EXPECT_EQ(delegate->picked->editedImage, nullptr) << "editing is off";
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    root->present(picker, false);
+    settle();
+    picker->simulateCancel();
+    settle();
+    EXPECT_EQ(root->presentedViewController(), nullptr) << "the default cancel dismisses the picker";
+}
