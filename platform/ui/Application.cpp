@@ -1,0 +1,117 @@
+#include "ui/Application.h"
+
+#include "dispatch/Queue.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Window.h"
+#include "ui/WindowScene.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+template <class T> std::vector<std::shared_ptr<T>> live(std::vector<std::weak_ptr<T>>& list) {
+    std::erase_if(list, [](const auto& entry) { return entry.expired(); });
+    std::vector<std::shared_ptr<T>> result;
+    for (const auto& entry : list) {
+        result.push_back(entry.lock());
+    }
+    return result;
+}
+
+bool openableByDefault(const fnd::URL& url) {
+    const auto& scheme = url.scheme();
+    return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel");
+}
+
+} // namespace
+
+const std::shared_ptr<Application>& Application::shared() {
+    static const std::shared_ptr<Application> application = std::make_shared<Application>();
+    return application;
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    return live(windows_);
+}
+
+std::shared_ptr<Window> Application::firstWindow() const {
+    auto all = windows();
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<std::shared_ptr<WindowScene>> Application::connectedScenes() const {
+    return live(scenes_);
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    windows_.push_back(window);
+}
+
+void Application::addScene(const std::shared_ptr<WindowScene>& scene) {
+    scenes_.push_back(scene);
+}
+
+void Application::open(const fnd::URL& url, OpenURLOptions options, std::function<void(bool)> completion) {
+    opened_.push_back({url, options});
+    bool success = openAnswer_ ? openAnswer_(url) : (canOpenAnswer_ ? canOpenAnswer_(url) : openableByDefault(url));
+    if (completion) {
+        dispatch::Queue::main().async([completion = std::move(completion), success] { completion(success); });
+    }
+}
+
+bool Application::canOpenURL(const fnd::URL& url) {
+    queried_.push_back(url);
+    return canOpenAnswer_ ? canOpenAnswer_(url) : openableByDefault(url);
+}
+
+void Application::post(const char* name, std::map<std::string, std::any> userInfo) {
+    fnd::NotificationCenter::defaultCenter()->post(name, this, std::move(userInfo));
+}
+
+void Application::sendWillResignActive() {
+    state_ = State::inactive;
+    post(applicationWillResignActiveNotification);
+}
+
+void Application::sendDidBecomeActive() {
+    state_ = State::active;
+    post(applicationDidBecomeActiveNotification);
+}
+
+void Application::sendDidEnterBackground() {
+    state_ = State::background;
+    post(applicationDidEnterBackgroundNotification);
+}
+
+void Application::sendWillEnterForeground() {
+    state_ = State::inactive;
+    post(applicationWillEnterForegroundNotification);
+}
+
+void Application::sendStatusBarOrientationChange(InterfaceOrientation orientation) {
+    auto previous = orientation_;
+    orientation_ = orientation;
+    for (const auto& scene : connectedScenes()) {
+        scene->setInterfaceOrientation(orientation);
+    }
+    post(applicationDidChangeStatusBarOrientationNotification,
+         {{applicationStatusBarOrientationUserInfoKey, previous}});
+}
+
+void Application::reset() {
+    opened_.clear();
+    queried_.clear();
+    openAnswer_ = nullptr;
+    canOpenAnswer_ = nullptr;
+    remoteRegistrations_ = 0;
+    badgeNumber_ = 0;
+    layoutDirection_ = LayoutDirection::leftToRight;
+    delegate_.reset();
+    state_ = State::active;
+    orientation_ = InterfaceOrientation::portrait;
+    keyWindow_.reset();
+}
+
+} // namespace ui

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "foundation/URL.h"
+#include "ui/Geometry.h"
+#include "ui/ViewController.h"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Window;
+class WindowScene;
+
+// Names of the notifications the application posts on the default notification centre, itself the sender.
+inline constexpr const char* applicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* applicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* applicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* applicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+// User info: the previous orientation (an InterfaceOrientation) under this key.
+inline constexpr const char* applicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr const char* applicationStatusBarOrientationUserInfoKey =
+    "UIApplicationStatusBarOrientationUserInfoKey";
+
+struct ApplicationOpenURLOptions {
+    bool universalLinksOnly = false;
+};
+
+// The app's delegate; the framework looks at what else it adopts.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+};
+
+// The running app: its windows and scenes, links it opens (recorded; what they answer is scriptable), remote
+// notification registration (recorded), badge number and layout direction. One shared instance; tests call
+// reset() to start clean. Main thread only.
+class Application : public std::enable_shared_from_this<Application> {
+public:
+    enum class State { active, inactive, background };
+
+    using OpenURLOptions = ApplicationOpenURLOptions;
+    struct OpenedURL {
+        fnd::URL url;
+        OpenURLOptions options;
+    };
+    // What open() and canOpenURL() answer for a URL.
+    using URLAnswer = std::function<bool(const fnd::URL& url)>;
+
+    static const std::shared_ptr<Application>& shared();
+
+    // The live windows, oldest first.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    std::shared_ptr<Window> firstWindow() const;
+    std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+    std::vector<std::shared_ptr<WindowScene>> connectedScenes() const;
+
+    // Recorded; the completion gets the answer on a later turn of the main queue. By default links that
+    // canOpenURL accepts open.
+    void open(const fnd::URL& url, OpenURLOptions options = {}, std::function<void(bool success)> completion = {});
+    // Recorded; http, https, mailto and tel links by default.
+    bool canOpenURL(const fnd::URL& url);
+    const std::vector<OpenedURL>& openedURLs() const { return opened_; }
+    const std::vector<fnd::URL>& canOpenURLQueries() const { return queried_; }
+    void setOpenURLAnswer(URLAnswer answer) { openAnswer_ = std::move(answer); }
+    void setCanOpenURLAnswer(URLAnswer answer) { canOpenAnswer_ = std::move(answer); }
+
+    void registerForRemoteNotifications() { ++remoteRegistrations_; }
+    int remoteNotificationRegistrationCount() const { return remoteRegistrations_; }
+    bool isRegisteredForRemoteNotifications() const { return remoteRegistrations_ > 0; }
+
+    long applicationIconBadgeNumber() const { return badgeNumber_; }
+    void setApplicationIconBadgeNumber(long number) { badgeNumber_ = number; }
+    LayoutDirection userInterfaceLayoutDirection() const { return layoutDirection_; }
+    void setUserInterfaceLayoutDirection(LayoutDirection direction) { layoutDirection_ = direction; }
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<ApplicationDelegate>& delegate) { delegate_ = delegate; }
+
+    State applicationState() const { return state_; }
+    InterfaceOrientation statusBarOrientation() const { return orientation_; }
+
+    // What the system does to the app, for tests: each changes the state and posts its notification.
+    void sendWillResignActive();
+    void sendDidBecomeActive();
+    void sendDidEnterBackground();
+    void sendWillEnterForeground();
+    // Also the orientation of every connected scene.
+    void sendStatusBarOrientationChange(InterfaceOrientation orientation);
+
+    // Forgets the records, answers, delegate, badge, direction, state and key window (windows and scenes stay).
+    void reset();
+
+    // Kept by windows and scenes themselves.
+    void addWindow(const std::shared_ptr<Window>& window);
+    void setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+    void addScene(const std::shared_ptr<WindowScene>& scene);
+
+private:
+    void post(const char* name, std::map<std::string, std::any> userInfo = {});
+
+    mutable std::vector<std::weak_ptr<Window>> windows_;
+    std::weak_ptr<Window> keyWindow_;
+    mutable std::vector<std::weak_ptr<WindowScene>> scenes_;
+    std::vector<OpenedURL> opened_;
+    std::vector<fnd::URL> queried_;
+    URLAnswer openAnswer_;
+    URLAnswer canOpenAnswer_;
+    int remoteRegistrations_ = 0;
+    long badgeNumber_ = 0;
+    LayoutDirection layoutDirection_ = LayoutDirection::leftToRight;
+    std::weak_ptr<ApplicationDelegate> delegate_;
+    State state_ = State::active;
+    InterfaceOrientation orientation_ = InterfaceOrientation::portrait;
+};
+
+} // namespace ui

@@ -1,0 +1,166 @@
+#include "ui/SplitViewController.h"
+
+#include "ui/Device.h"
+#include "ui/NavigationController.h"
+
+namespace ui {
+
+void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+    for (const auto& child : std::vector(children())) {
+        child->willMove(nullptr);
+        if (auto view = child->viewIfLoaded()) {
+            view->removeFromSuperview();
+        }
+        child->removeFromParent();
+    }
+    auto self = shared_from_this();
+    for (const auto& controller : controllers) {
+        addChild(controller);
+        controller->didMove(self);
+    }
+    placeColumns();
+}
+
+std::shared_ptr<ViewController> SplitViewController::viewController(Column column) const {
+    const auto& all = children();
+    switch (column) {
+    case Column::primary:
+        return all.empty() ? nullptr : all.front();
+    case Column::secondary:
+        return all.size() < 2 ? nullptr : all.back();
+    case Column::supplementary:
+        return all.size() == 3 ? all[1] : nullptr;
+    case Column::compact:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void SplitViewController::setViewController(const std::shared_ptr<ViewController>& controller, Column column) {
+    auto primary = viewController(Column::primary);
+    auto secondary = viewController(Column::secondary);
+    if (column == Column::primary) {
+        primary = controller;
+    } else if (column == Column::secondary) {
+        secondary = controller;
+    } else {
+        return;
+    }
+    std::vector<std::shared_ptr<ViewController>> controllers;
+    for (const auto& c : {primary, secondary}) {
+        if (c) {
+            controllers.push_back(c);
+        }
+    }
+    setViewControllers(std::move(controllers));
+}
+
+void SplitViewController::showDetailViewController(const std::shared_ptr<ViewController>& controller) {
+    if (isCollapsed()) {
+        if (auto navigation = std::dynamic_pointer_cast<NavigationController>(viewController(Column::primary))) {
+            navigation->pushViewController(controller, true);
+            return;
+        }
+    }
+    auto previous = viewController(Column::secondary);
+    bool shown = isAppearingOrAppeared() && previous;
+    if (shown) {
+        previous->beginAppearanceTransition(false, false);
+    }
+    setViewController(controller, Column::secondary);
+    if (shown) {
+        controller->beginAppearanceTransition(true, false);
+        previous->endAppearanceTransition();
+        if (hasAppeared()) {
+            controller->endAppearanceTransition();
+        }
+    }
+}
+
+SplitViewController::DisplayMode SplitViewController::displayMode() const {
+    if (preferredDisplayMode_ != DisplayMode::automatic) {
+        return preferredDisplayMode_;
+    }
+    return isCollapsed() ? DisplayMode::secondaryOnly : DisplayMode::oneBesideSecondary;
+}
+
+void SplitViewController::show(Column column) {
+    if (column == Column::primary) {
+        preferredDisplayMode_ = DisplayMode::oneBesideSecondary;
+        placeColumns();
+    }
+}
+
+void SplitViewController::hide(Column column) {
+    if (column == Column::primary) {
+        preferredDisplayMode_ = DisplayMode::secondaryOnly;
+        placeColumns();
+    }
+}
+
+bool SplitViewController::isCollapsed() const {
+    return Device::current().userInterfaceIdiom() != UserInterfaceIdiom::pad;
+}
+
+std::vector<std::shared_ptr<ViewController>> SplitViewController::childrenForAppearance() const {
+    auto primary = viewController(Column::primary);
+    auto secondary = viewController(Column::secondary);
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (isCollapsed() || displayMode() != DisplayMode::secondaryOnly || !secondary) {
+        if (primary) {
+            shown.push_back(primary);
+        }
+    }
+    if (!isCollapsed() && secondary) {
+        shown.push_back(secondary);
+    }
+    return shown;
+}
+
+void SplitViewController::loadView() {
+    ViewController::loadView();
+    placeColumns();
+}
+
+void SplitViewController::viewDidLayoutSubviews() {
+    placeColumns();
+}
+
+void SplitViewController::placeColumns() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    auto& container = *viewIfLoaded();
+    auto bounds = container.bounds();
+    auto primary = viewController(Column::primary);
+    auto secondary = viewController(Column::secondary);
+    auto place = [&](const std::shared_ptr<ViewController>& controller, const Rect& frame, bool visible) {
+        if (!controller) {
+            return;
+        }
+        auto& view = controller->view();
+        if (!visible) {
+            view->removeFromSuperview();
+            return;
+        }
+        view->setFrame(frame);
+        if (view->superview().get() != &container) {
+            container.addSubview(view);
+        }
+    };
+    if (isCollapsed()) {
+        place(secondary, bounds, false);
+        place(primary, bounds, true);
+        return;
+    }
+    auto mode = displayMode();
+    bool primaryShown = mode != DisplayMode::secondaryOnly;
+    bool beside = mode == DisplayMode::oneBesideSecondary || mode == DisplayMode::twoBesideSecondary;
+    double width = std::min(primaryWidth_, bounds.size.width);
+    double offset = primaryShown && beside ? width : 0;
+    place(secondary, Rect(bounds.origin.x + offset, bounds.origin.y, bounds.size.width - offset, bounds.size.height),
+          true);
+    place(primary, Rect(bounds.origin.x, bounds.origin.y, width, bounds.size.height), primaryShown);
+}
+
+} // namespace ui

@@ -1,0 +1,514 @@
+#include "ui/ViewController.h"
+
+#include "dispatch/Clock.h"
+#include "dispatch/Queue.h"
+#include "ui/Device.h"
+#include "ui/LayoutDiagnostics.h"
+#include "ui/NavigationController.h"
+#include "ui/PopoverPresentationController.h"
+#include "ui/Screen.h"
+#include "ui/SplitViewController.h"
+#include "ui/TabBarController.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+// The view loadView makes: tells its controller around each layout of its subviews.
+class ControllerView : public View {
+public:
+    ControllerView(const Rect& frame, std::weak_ptr<ViewController> controller)
+        : View(frame), controller_(std::move(controller)) {}
+
+    void layoutSubviews() override {
+        auto controller = controller_.lock();
+        if (controller) {
+            controller->viewWillLayoutSubviews();
+        }
+        View::layoutSubviews();
+        if (controller) {
+            controller->viewDidLayoutSubviews();
+        }
+    }
+
+private:
+    std::weak_ptr<ViewController> controller_;
+};
+
+std::string nameOf(const ViewController& controller) {
+    return "<" + controller.objectClass().name() + ">";
+}
+
+ModalPresentationStyle effectiveStyle(ModalPresentationStyle style) {
+    return style == ModalPresentationStyle::automatic ? ModalPresentationStyle::pageSheet : style;
+}
+
+// Whether the presenter leaves the screen (and so disappears) under this style.
+bool coversPresenter(ModalPresentationStyle style) {
+    style = effectiveStyle(style);
+    return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::currentContext;
+}
+
+bool isSheet(ModalPresentationStyle style) {
+    style = effectiveStyle(style);
+    return style == ModalPresentationStyle::pageSheet || style == ModalPresentationStyle::formSheet;
+}
+
+// The end of a transition: after its duration on the dispatch clock when animated, else on a later turn.
+void afterTransition(bool animated, std::function<void()> work) {
+    if (animated && View::areAnimationsEnabled()) {
+        auto& clock = dispatch::clock();
+        clock.schedule(clock.after(dispatch::Seconds(ViewController::transitionDuration)), dispatch::Queue::main(),
+                       std::move(work));
+    } else {
+        dispatch::Queue::main().async(std::move(work));
+    }
+}
+
+template <class Container> std::shared_ptr<Container> nearestAncestor(const ViewController& controller) {
+    for (auto parent = controller.parent(); parent; parent = parent->parent()) {
+        if (auto container = std::dynamic_pointer_cast<Container>(parent)) {
+            return container;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ViewController::ViewController() = default;
+ViewController::~ViewController() = default;
+
+// --- The view
+
+const std::shared_ptr<View>& ViewController::view() {
+    loadViewIfNeeded();
+    return view_;
+}
+
+void ViewController::loadViewIfNeeded() {
+    if (view_) {
+        return;
+    }
+    loadView();
+    if (!view_) {
+        ViewController::loadView();
+    }
+    if (additionalSafeAreaInsets_ != EdgeInsets{}) {
+        view_->setAdditionalSafeAreaInsets(additionalSafeAreaInsets_);
+    }
+    viewDidLoad();
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    view_ = std::move(view);
+}
+
+void ViewController::loadView() {
+    setView(std::make_shared<ControllerView>(Screen::main().bounds(), weak_from_this()));
+}
+
+// --- Appearance
+
+void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    beginAppearance(isAppearing, animated);
+}
+
+void ViewController::endAppearanceTransition() {
+    endAppearance();
+}
+
+void ViewController::beginAppearance(bool appearing, bool animated) {
+    if (appearing) {
+        if (appearState_ == AppearState::appearing || appearState_ == AppearState::appeared) {
+            return;
+        }
+        appearState_ = AppearState::appearing;
+        appearanceAnimated_ = animated;
+        loadViewIfNeeded();
+        viewWillAppear(animated);
+    } else {
+        if (appearState_ == AppearState::disappearing || appearState_ == AppearState::disappeared) {
+            return;
+        }
+        appearState_ = AppearState::disappearing;
+        appearanceAnimated_ = animated;
+        viewWillDisappear(animated);
+    }
+    if (shouldAutomaticallyForwardAppearanceMethods()) {
+        for (const auto& child : childrenForAppearance()) {
+            child->beginAppearance(appearing, animated);
+        }
+    }
+}
+
+void ViewController::endAppearance() {
+    if (appearState_ == AppearState::appearing) {
+        appearState_ = AppearState::appeared;
+        viewDidAppear(appearanceAnimated_);
+    } else if (appearState_ == AppearState::disappearing) {
+        appearState_ = AppearState::disappeared;
+        viewDidDisappear(appearanceAnimated_);
+    } else {
+        return;
+    }
+    if (shouldAutomaticallyForwardAppearanceMethods()) {
+        for (const auto& child : childrenForAppearance()) {
+            child->endAppearance();
+        }
+    }
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const {
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (!view_) {
+        return shown;
+    }
+    for (const auto& child : children_) {
+        if (child->view_ && child->view_->isDescendantOf(*view_)) {
+            shown.push_back(child);
+        }
+    }
+    return shown;
+}
+
+bool ViewController::isAppearingOrAppeared() const {
+    return appearState_ == AppearState::appearing || appearState_ == AppearState::appeared;
+}
+
+bool ViewController::hasAppeared() const {
+    return appearState_ == AppearState::appeared;
+}
+
+// --- Layout, size and traits
+
+void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordinator) {
+    for (const auto& child : std::vector(children_)) {
+        child->viewWillTransition(size, coordinator);
+    }
+}
+
+void ViewController::notifyTraitChange(const TraitCollection& previous) {
+    traitCollectionDidChange(previous);
+    for (const auto& child : std::vector(children_)) {
+        child->notifyTraitChange(previous);
+    }
+}
+
+TraitCollection ViewController::traitCollection() const {
+    if (view_) {
+        return view_->traitCollection();
+    }
+    if (auto parent = parent_.lock()) {
+        return parent->traitCollection();
+    }
+    return TraitCollection::current();
+}
+
+void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
+    additionalSafeAreaInsets_ = insets;
+    if (view_) {
+        view_->setAdditionalSafeAreaInsets(insets);
+    }
+}
+
+// --- Containment
+
+void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
+    if (!child || child.get() == this || child->parent_.lock().get() == this) {
+        return;
+    }
+    if (child->parent()) {
+        child->willMove(nullptr);
+        child->removeFromParent();
+    }
+    child->willMove(shared_from_this());
+    children_.push_back(child);
+    child->parent_ = weak_from_this();
+}
+
+void ViewController::removeFromParent() {
+    auto parent = parent_.lock();
+    if (!parent) {
+        return;
+    }
+    auto self = shared_from_this();
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+    parent_.reset();
+    didMove(nullptr);
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    return nearestAncestor<NavigationController>(*this);
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    return nearestAncestor<TabBarController>(*this);
+}
+
+std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    return nearestAncestor<SplitViewController>(*this);
+}
+
+// --- Titles and items
+
+void ViewController::setTitle(std::optional<std::string> title) {
+    title_ = title;
+    navigationItem().setTitle(title);
+    tabBarItem()->setTitle(std::move(title));
+}
+
+NavigationItem& ViewController::navigationItem() {
+    if (!navigationItem_) {
+        navigationItem_ = std::make_unique<NavigationItem>(title_);
+    }
+    return *navigationItem_;
+}
+
+const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
+    if (!tabBarItem_) {
+        tabBarItem_ = std::make_shared<TabBarItem>(title_, nullptr);
+    }
+    return tabBarItem_;
+}
+
+void ViewController::setEditing(bool editing, bool animated) {
+    (void)animated;
+    editing_ = editing;
+}
+
+// --- Presentation
+
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    for (auto* controller = this; controller != nullptr;) {
+        if (auto presenting = controller->presenting_.lock()) {
+            return presenting;
+        }
+        auto parent = controller->parent_.lock();
+        controller = parent.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    if (presented_) {
+        return presented_;
+    }
+    // A child answers what its context presents.
+    for (auto parent = parent_.lock(); parent; parent = parent->parent()) {
+        if (parent->presented_) {
+            return parent->presented_;
+        }
+    }
+    return nullptr;
+}
+
+void ViewController::setModalPresentationStyle(ModalPresentationStyle style) {
+    modalPresentationStyle_ = style;
+}
+
+std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentationController() {
+    if (modalPresentationStyle_ != ModalPresentationStyle::popover) {
+        return nullptr;
+    }
+    if (!popover_) {
+        popover_ = std::make_shared<PopoverPresentationController>(weak_from_this());
+    }
+    return popover_;
+}
+
+std::shared_ptr<ViewController> ViewController::presentationContext() {
+    auto context = shared_from_this();
+    for (auto controller = context; controller; controller = controller->parent()) {
+        if (controller->definesPresentationContext_) {
+            return controller;
+        }
+        context = controller;
+    }
+    return context;
+}
+
+std::shared_ptr<Window> ViewController::windowOfView() const {
+    return view_ ? std::dynamic_pointer_cast<Window>(view_->window()) : nullptr;
+}
+
+bool ViewController::transitionRunning() const {
+    auto window = windowOfView();
+    if (!window) {
+        return false;
+    }
+    for (const auto& controller : window->presentationChain()) {
+        if (controller->beingPresented_ || controller->beingDismissed_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ViewController::placePresentedView(View& container) {
+    auto bounds = container.bounds();
+    auto style = effectiveStyle(modalPresentationStyle_);
+    Rect frame = bounds;
+    if (style == ModalPresentationStyle::pageSheet || style == ModalPresentationStyle::formSheet) {
+        // A sheet leaves the top of the presenter showing.
+        frame = Rect(bounds.origin.x, bounds.origin.y + 10, bounds.size.width, bounds.size.height - 10);
+    } else if (style == ModalPresentationStyle::popover && preferredContentSize_ != Size{}) {
+        frame = Rect(bounds.origin, preferredContentSize_);
+    }
+    view_->setFrame(frame);
+    container.addSubview(view_);
+}
+
+void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
+                             std::function<void()> completion) {
+    if (!controller) {
+        return;
+    }
+    auto context = presentationContext();
+    auto window = context->windowOfView();
+    auto refuse = [&](const std::string& why) {
+        reportLayoutDiagnostic("Attempt to present " + nameOf(*controller) + " on " + nameOf(*context) + " " + why);
+    };
+    if (controller->presenting_.lock() || controller->parent() || controller.get() == this) {
+        return refuse("which is already shown (it is presented or a child)");
+    }
+    if (!window) {
+        return refuse("whose view is not in the window hierarchy");
+    }
+    if (context->presented_) {
+        return refuse("which is already presenting " + nameOf(*context->presented_));
+    }
+    if (transitionRunning()) {
+        return refuse("while a presentation is in progress");
+    }
+    if (controller->modalPresentationStyle_ == ModalPresentationStyle::popover &&
+        Device::current().userInterfaceIdiom() == UserInterfaceIdiom::pad &&
+        !controller->popoverPresentationController()->hasAnchor()) {
+        return refuse("as a popover without a source view or bar button item");
+    }
+
+    context->presented_ = controller;
+    controller->presenting_ = context;
+    controller->beingPresented_ = true;
+    controller->loadViewIfNeeded();
+    auto style = effectiveStyle(controller->modalPresentationStyle_);
+    bool inContext =
+        (style == ModalPresentationStyle::currentContext || style == ModalPresentationStyle::overCurrentContext) &&
+        context->parent();
+    controller->placePresentedView(inContext ? *context->view() : static_cast<View&>(*window));
+
+    bool covers = coversPresenter(style);
+    if (covers) {
+        context->beginAppearance(false, animated);
+    }
+    controller->beginAppearance(true, animated);
+    afterTransition(animated, [controller, context, covers, completion = std::move(completion)] {
+        controller->endAppearance();
+        if (covers) {
+            context->endAppearance();
+        }
+        controller->beingPresented_ = false;
+        if (completion) {
+            completion();
+        }
+    });
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    std::shared_ptr<ViewController> presenter;
+    if (presented_) {
+        presenter = shared_from_this();
+    } else {
+        for (auto controller = shared_from_this(); controller && !presenter; controller = controller->parent()) {
+            presenter = controller->presenting_.lock();
+        }
+    }
+    if (!presenter) {
+        return;
+    }
+    auto top = presenter->presented_;
+    if (top->beingPresented_ || top->beingDismissed_ || transitionRunning() || presenter->transitionRunning()) {
+        reportLayoutDiagnostic("Attempt to dismiss " + nameOf(*top) + " from " + nameOf(*presenter) +
+                               " while a presentation or dismissal is in progress");
+        return;
+    }
+    // Everything presented above the first one goes with it; the one in front disappears.
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto controller = top; controller; controller = controller->presented_) {
+        chain.push_back(controller);
+        controller->beingDismissed_ = true;
+    }
+    bool covers = coversPresenter(top->modalPresentationStyle_);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->beginAppearance(false, animated);
+    }
+    if (covers) {
+        presenter->beginAppearance(true, animated);
+    }
+    afterTransition(animated, [presenter, chain, covers, completion = std::move(completion)] {
+        if (covers) {
+            presenter->endAppearance();
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            (*it)->endAppearance();
+        }
+        for (const auto& controller : chain) {
+            if (controller->view_) {
+                controller->view_->removeFromSuperview();
+            }
+            controller->presenting_.reset();
+            controller->beingDismissed_ = false;
+        }
+        for (const auto& controller : chain) {
+            controller->presented_.reset();
+        }
+        if (presenter->presented_ == chain.front()) {
+            presenter->presented_.reset();
+        }
+        if (completion) {
+            completion();
+        }
+    });
+}
+
+void ViewController::dismissThen(std::function<void()> work) {
+    if (presentingViewController()) {
+        dismiss(true, std::move(work));
+    } else if (work) {
+        work();
+    }
+}
+
+bool ViewController::simulateInteractiveDismissal() {
+    auto presenting = presenting_.lock();
+    if (!presenting || !isSheet(modalPresentationStyle_)) {
+        return false;
+    }
+    std::vector<ViewController*> pending{this};
+    while (!pending.empty()) {
+        auto* controller = pending.back();
+        pending.pop_back();
+        if (controller->modalInPresentation_) {
+            return false;
+        }
+        for (const auto& child : controller->children_) {
+            pending.push_back(child.get());
+        }
+    }
+    dismiss(true);
+    return true;
+}
+
+// --- Status bar and orientation
+
+InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
+    return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::pad
+               ? InterfaceOrientationMask::all
+               : InterfaceOrientationMask::allButUpsideDown;
+}
+
+} // namespace ui

@@ -1,0 +1,256 @@
+#include "ui/Window.h"
+
+#include "ui/Application.h"
+#include "ui/Screen.h"
+#include "ui/WindowScene.h"
+
+namespace ui {
+
+namespace {
+
+// A size change without an animation: alongside work at once, completions when it goes (after the change).
+class ImmediateCoordinator final : public TransitionCoordinator {
+public:
+    ImmediateCoordinator() = default;
+    ImmediateCoordinator(const ImmediateCoordinator&) = delete;
+    ImmediateCoordinator& operator=(const ImmediateCoordinator&) = delete;
+    ~ImmediateCoordinator() override {
+        for (auto& completion : completions_) {
+            completion();
+        }
+    }
+    bool isAnimated() const override { return false; }
+    double transitionDuration() const override { return 0; }
+    void animateAlongsideTransition(std::function<void()> animation, std::function<void()> completion) override {
+        if (animation) {
+            animation();
+        }
+        if (completion) {
+            completions_.push_back(std::move(completion));
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> completions_;
+};
+
+bool fillsScreen(ModalPresentationStyle style) {
+    return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::overFullScreen;
+}
+
+} // namespace
+
+std::shared_ptr<Window> Window::create() {
+    return create(Screen::main().bounds());
+}
+
+std::shared_ptr<Window> Window::create(const Rect& frame) {
+    auto window = std::make_shared<Window>(frame);
+    Application::shared()->addWindow(window);
+    return window;
+}
+
+std::shared_ptr<Window> Window::create(const std::shared_ptr<WindowScene>& scene) {
+    auto window = create(scene ? scene->screen().bounds() : Screen::main().bounds());
+    window->setWindowScene(scene);
+    return window;
+}
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const Rect& frame) : Subclass(frame) {}
+
+Window::~Window() = default;
+
+void Window::setWindowScene(const std::shared_ptr<WindowScene>& scene) {
+    if (auto old = scene_.lock()) {
+        old->removeWindow(*this);
+    }
+    scene_ = scene;
+    if (scene) {
+        scene->addWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    }
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == root_) {
+        return;
+    }
+    auto old = root_;
+    std::vector<std::shared_ptr<ViewController>> leaving;
+    if (old) {
+        leaving = presentationChain();
+        leaving.insert(leaving.begin(), old);
+        if (visible_) {
+            for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+                (*it)->beginAppearance(false, false);
+            }
+        }
+    }
+    root_ = std::move(controller);
+    if (root_) {
+        auto& view = root_->view();
+        view->setFrame(bounds());
+        view->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+        addSubview(view);
+        if (visible_) {
+            root_->beginAppearance(true, false);
+        }
+    }
+    for (const auto& controller : leaving) {
+        if (controller->view_) {
+            controller->view_->removeFromSuperview();
+        }
+        controller->endAppearance();
+    }
+    // The old root keeps nothing presented: the window it showed them in is no longer its.
+    for (const auto& controller : leaving) {
+        controller->presented_.reset();
+        controller->presenting_.reset();
+    }
+    if (root_ && visible_) {
+        root_->endAppearance();
+    }
+}
+
+void Window::makeKeyAndVisible() {
+    makeKey();
+    setHidden(false);
+    if (!visible_) {
+        visible_ = true;
+        if (root_) {
+            root_->beginAppearance(true, false);
+            root_->endAppearance();
+        }
+    }
+}
+
+void Window::makeKey() {
+    Application::shared()->setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+}
+
+bool Window::isKeyWindow() const {
+    return Application::shared()->keyWindow().get() == this;
+}
+
+double Window::scale() const {
+    return traitCollection().displayScale;
+}
+
+void Window::setScale(double scale) {
+    auto traits = traitCollection();
+    traits.displayScale = scale;
+    setTraitCollection(traits);
+}
+
+void Window::setTraitCollection(const TraitCollection& traits) {
+    auto previous = traitCollection();
+    setOverrideTraitCollection(traits);
+    if (previous == traits) {
+        return;
+    }
+    if (root_) {
+        root_->notifyTraitChange(previous);
+    }
+    for (const auto& controller : presentationChain()) {
+        controller->notifyTraitChange(previous);
+    }
+}
+
+void Window::announceSize(Size size, TransitionCoordinator& coordinator) {
+    if (size == bounds().size) {
+        return;
+    }
+    if (root_) {
+        root_->viewWillTransition(size, coordinator);
+    }
+    for (const auto& controller : presentationChain()) {
+        controller->viewWillTransition(size, coordinator);
+    }
+}
+
+void Window::setFrame(const Rect& frame) {
+    // The coordinator's completions run once the new size is set.
+    ImmediateCoordinator coordinator;
+    announceSize(frame.size, coordinator);
+    View::setFrame(frame);
+    for (const auto& controller : presentationChain()) {
+        if (controller->view_ && controller->view_->superview().get() == this) {
+            controller->view_->setFrame(bounds());
+        }
+    }
+}
+
+void Window::setBounds(const Rect& bounds) {
+    ImmediateCoordinator coordinator;
+    announceSize(bounds.size, coordinator);
+    View::setBounds(bounds);
+}
+
+std::vector<std::shared_ptr<ViewController>> Window::presentationChain() const {
+    std::vector<std::shared_ptr<ViewController>> chain;
+    if (!root_) {
+        return chain;
+    }
+    for (auto controller = root_->presented_; controller; controller = controller->presented_) {
+        chain.push_back(controller);
+    }
+    return chain;
+}
+
+std::shared_ptr<ViewController> Window::screenInCharge() const {
+    auto inCharge = root_;
+    for (const auto& controller : presentationChain()) {
+        if (fillsScreen(controller->modalPresentationStyle())) {
+            inCharge = controller;
+        }
+    }
+    return inCharge;
+}
+
+StatusBarStyle Window::statusBarStyle() const {
+    auto controller = screenInCharge();
+    if (!controller) {
+        return StatusBarStyle::default_;
+    }
+    while (auto child = controller->childForStatusBarStyle()) {
+        controller = child;
+    }
+    return controller->preferredStatusBarStyle();
+}
+
+bool Window::statusBarHidden() const {
+    auto controller = screenInCharge();
+    return controller && controller->prefersStatusBarHidden();
+}
+
+InterfaceOrientationMask Window::supportedInterfaceOrientations() const {
+    auto controller = screenInCharge();
+    return controller ? controller->supportedInterfaceOrientations() : InterfaceOrientationMask::allButUpsideDown;
+}
+
+bool Window::shouldAutorotate() const {
+    auto controller = screenInCharge();
+    return !controller || controller->shouldAutorotate();
+}
+
+void Window::sendShake() {
+    auto chain = presentationChain();
+    auto front = chain.empty() ? root_ : chain.back();
+    if (!front) {
+        return;
+    }
+    // Down to the screen actually shown, then up to the first that takes motions.
+    for (auto shown = front->childrenForAppearance(); !shown.empty(); shown = front->childrenForAppearance()) {
+        front = shown.back();
+    }
+    for (auto controller = front; controller; controller = controller->parent()) {
+        if (controller->canBecomeFirstResponder()) {
+            controller->motionBegan(MotionSubtype::shake);
+            controller->motionEnded(MotionSubtype::shake);
+            return;
+        }
+    }
+}
+
+} // namespace ui
