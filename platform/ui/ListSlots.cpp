@@ -179,4 +179,54 @@ std::optional<std::size_t> ListSlots::indexOfVisible(const View& view) const {
     return std::nullopt;
 }
 
+void keepContentAtTop(ScrollView& view, double& lastTopInset) {
+    double top = view.adjustedContentInset().top;
+    if (top == lastTopInset) {
+        return;
+    }
+    Point offset = view.contentOffset();
+    if (offset.y == -lastTopInset) {
+        view.setContentOffset({offset.x, -top});
+    }
+    lastTopInset = top;
+}
+
+void scrollIntoView(ScrollView& view, const std::function<Rect()>& rect, ListScrollAlignment alignment, bool animated,
+                    const std::function<void()>& show) {
+    for (int round = 0; round < 4; ++round) {
+        Rect target = rect();
+        Rect b = view.bounds();
+        EdgeInsets inset = view.adjustedContentInset();
+        double visibleTop = b.minY() + inset.top, visibleBottom = b.maxY() - inset.bottom;
+        double visibleHeight = visibleBottom - visibleTop;
+        ListScrollAlignment where = alignment;
+        if (where == ListScrollAlignment::nearest) {
+            where = target.minY() < visibleTop      ? ListScrollAlignment::top
+                    : target.maxY() > visibleBottom ? ListScrollAlignment::bottom
+                                                    : ListScrollAlignment::nearest;
+        }
+        double y = b.minY();
+        switch (where) {
+        case ListScrollAlignment::top:
+            y = target.minY() - inset.top;
+            break;
+        case ListScrollAlignment::middle:
+            y = target.midY() - visibleHeight / 2 - inset.top;
+            break;
+        case ListScrollAlignment::bottom:
+            y = target.maxY() - visibleHeight - inset.top;
+            break;
+        case ListScrollAlignment::nearest:
+            break;
+        }
+        double maxY = std::max(-inset.top, view.contentSize().height + inset.bottom - b.height());
+        Point offset{b.minX(), std::clamp(y, -inset.top, maxY)};
+        if (offset == b.origin && round > 0) {
+            break;
+        }
+        view.setContentOffset(offset, animated && round == 0);
+        show();
+    }
+}
+
 } // namespace ui

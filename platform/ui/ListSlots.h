@@ -3,6 +3,7 @@
 // Internal to the ui area: the vertical run of sections shared by tables and list collection views.
 
 #include "ui/IndexPath.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -73,5 +74,16 @@ private:
     bool dirty_ = true;
     std::map<std::size_t, std::shared_ptr<View>> visible_;
 };
+
+// When the adjusted top inset changes, content that sat at the top stays there (as on first showing under a bar).
+void keepContentAtTop(ScrollView& view, double& lastTopInset);
+
+enum class ListScrollAlignment { nearest, top, middle, bottom };
+
+// Scrolls vertically so that the rectangle (content coordinates) sits at the alignment within the visible part
+// (nearest: as little as shows it), clamped to the content; `show` brings the views there, and as measuring them can
+// move the rectangle, a few rounds settle it.
+void scrollIntoView(ScrollView& view, const std::function<Rect()>& rect, ListScrollAlignment alignment, bool animated,
+                    const std::function<void()>& show);
 
 } // namespace ui

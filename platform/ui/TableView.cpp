@@ -243,8 +243,20 @@ void TableView::refreshHeights() {
 // --- Materialising slots
 
 std::shared_ptr<View> TableView::titleView(ListSlot::Kind kind, const std::string& title) {
-    (void)kind, (void)title;
-    return headerFooters_.takeOrMake(titleViewIdentifier);
+    auto view = headerFooters_.takeOrMake(titleViewIdentifier);
+    auto& label = view->textLabel();
+    bool plain = style_ == TableViewStyle::plain;
+    if (plain && kind == ListSlot::Kind::header) {
+        label->setFont(Font::preferredFont(TextStyle::headline));
+        label->setTextColor(Color::label());
+        view->setBackgroundColor(Color::secondarySystemBackground());
+    } else {
+        label->setFont(Font::preferredFont(TextStyle::footnote));
+        label->setTextColor(Color::secondaryLabel());
+        view->setBackgroundColor(std::nullopt);
+    }
+    label->setText(title);
+    return view;
 }
 
 ListSlots::Callbacks TableView::slotCallbacks() {
@@ -260,7 +272,12 @@ std::shared_ptr<View> TableView::makeSlotView(std::size_t index) {
     const ListSlot& slot = slots_[index];
     if (slot.kind == ListSlot::Kind::row) {
         auto source = dataSource();
-        return source ? source->cellForRow(*this, slot.path) : nullptr;
+        auto cell = source ? source->cellForRow(*this, slot.path) : nullptr;
+        if (!cell) {
+            fnd::Exception::raise("NSInternalInconsistencyException",
+                                  "the data source gave no cell for row " + slot.path.description());
+        }
+        return cell;
     }
     long section = slot.path.section;
     bool header = slot.kind == ListSlot::Kind::header;
@@ -390,11 +407,19 @@ void TableView::placeVisibleViews() {
     if (tableFooterView_) {
         tableFooterView_->setFrame(Rect(0, slots_.end(), width, tableFooterView_->frame().height()));
     }
+    if (refreshControl_) {
+        refreshControl_->setFrame(Rect(0, -RefreshControl::height, width, RefreshControl::height));
+    }
 }
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     updateVisibleRows();
+}
+
+void TableView::adjustedContentInsetDidChange() {
+    ScrollView::adjustedContentInsetDidChange();
+    keepContentAtTop(*this, lastTopInset_);
 }
 
 void TableView::boundsDidChange(const Rect& oldBounds) {
@@ -489,57 +514,17 @@ std::shared_ptr<View> TableView::footerView(long section) const {
     return index ? slots_.visibleView(*index) : nullptr;
 }
 
-Point TableView::clampedContentOffset(Point offset) const {
-    EdgeInsets inset = adjustedContentInset();
-    Size visible = bounds().size;
-    Size content = contentSize();
-    double minY = -inset.top;
-    double maxY = std::max(minY, content.height + inset.bottom - visible.height);
-    return {offset.x, std::clamp(offset.y, minY, maxY)};
-}
-
 void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
     ensureLoaded();
     if (!slots_.indexOf(ListSlot::Kind::row, indexPath)) {
         return;
     }
     updateContentSize();
-    // Rows measured on the way in can move the target; a few rounds settle it.
-    for (int round = 0; round < 4; ++round) {
-        Rect row = rectForRow(indexPath);
-        Rect b = bounds();
-        EdgeInsets inset = adjustedContentInset();
-        double visibleTop = b.minY() + inset.top, visibleBottom = b.maxY() - inset.bottom;
-        double visibleHeight = visibleBottom - visibleTop;
-        double y = b.minY();
-        TableViewScrollPosition where = position;
-        if (where == TableViewScrollPosition::none) {
-            if (row.minY() < visibleTop) {
-                where = TableViewScrollPosition::top;
-            } else if (row.maxY() > visibleBottom) {
-                where = TableViewScrollPosition::bottom;
-            }
-        }
-        switch (where) {
-        case TableViewScrollPosition::top:
-            y = row.minY() - inset.top;
-            break;
-        case TableViewScrollPosition::middle:
-            y = row.midY() - visibleHeight / 2 - inset.top;
-            break;
-        case TableViewScrollPosition::bottom:
-            y = row.maxY() - visibleHeight - inset.top;
-            break;
-        case TableViewScrollPosition::none:
-            break;
-        }
-        Point target = clampedContentOffset({b.minX(), y});
-        if (target == b.origin && round > 0) {
-            break;
-        }
-        setContentOffset(target, animated && round == 0);
-        updateVisibleRows();
-    }
+    static constexpr ListScrollAlignment alignments[] = {ListScrollAlignment::nearest, ListScrollAlignment::top,
+                                                         ListScrollAlignment::middle, ListScrollAlignment::bottom};
+    scrollIntoView(
+        *this, [&] { return rectForRow(indexPath); }, alignments[static_cast<int>(position)], animated,
+        [this] { updateVisibleRows(); });
 }
 
 // --- Selection
@@ -691,6 +676,17 @@ void TableView::setSeparatorColor(std::optional<Color> color) {
 
 void TableView::setSeparatorInset(const EdgeInsets& inset) {
     separatorInset_ = inset;
+    setNeedsLayout();
+}
+
+void TableView::setRefreshControl(std::shared_ptr<RefreshControl> control) {
+    if (refreshControl_) {
+        refreshControl_->removeFromSuperview();
+    }
+    refreshControl_ = std::move(control);
+    if (refreshControl_) {
+        addSubview(refreshControl_);
+    }
     setNeedsLayout();
 }
 

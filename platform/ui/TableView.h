@@ -2,6 +2,7 @@
 
 #include "ui/IndexPath.h"
 #include "ui/ListSlots.h"
+#include "ui/RefreshControl.h"
 #include "ui/ReusePool.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewCell.h"
@@ -220,11 +221,17 @@ public:
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& inset);
 
+    // Sits above the content.
+    const std::shared_ptr<RefreshControl>& refreshControl() const { return refreshControl_; }
+    void setRefreshControl(std::shared_ptr<RefreshControl> control);
+
     KeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
     void setKeyboardDismissMode(KeyboardDismissMode mode) { keyboardDismissMode_ = mode; }
 
     void layoutSubviews() override;
     std::string debugDetails() const override;
+
+    void adjustedContentInsetDidChange() override;
 
 protected:
     void boundsDidChange(const Rect& oldBounds) override;
@@ -248,7 +255,6 @@ private:
     void configureSeparator(std::size_t index, TableViewCell& cell);
     void refreshHeights();
     Rect slotRect(ListSlot::Kind kind, const IndexPath& path);
-    Point clampedContentOffset(Point offset) const;
     double headerAreaHeight() const;
     void setSelected(const IndexPath& indexPath, bool selected, bool animated);
 
@@ -265,6 +271,7 @@ private:
     ReusePool<TableViewCell> cells_;
     ReusePool<TableViewHeaderFooterView> headerFooters_;
     ListSlots slots_;
+    double lastTopInset_ = 0;
     bool loaded_ = false;
     int updateDepth_ = 0;
 
@@ -280,6 +287,7 @@ private:
     std::optional<Color> separatorColor_;
     EdgeInsets separatorInset_{0, 16, 0, 0};
     KeyboardDismissMode keyboardDismissMode_ = KeyboardDismissMode::none;
+    std::shared_ptr<RefreshControl> refreshControl_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

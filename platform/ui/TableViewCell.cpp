@@ -22,6 +22,32 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     contentView_->setPreservesSuperviewLayoutMargins(true);
 }
 
+const std::shared_ptr<Label>& TableViewCell::textLabel() {
+    makeBuiltInContent();
+    return builtIn_->textLabel();
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+    makeBuiltInContent();
+    return builtIn_->secondaryTextLabel();
+}
+
+const std::shared_ptr<ImageView>& TableViewCell::imageView() {
+    makeBuiltInContent();
+    return builtIn_->imageView();
+}
+
+void TableViewCell::makeBuiltInContent() {
+    if (builtIn_) {
+        return;
+    }
+    using Placement = ListContentView::SecondaryPlacement;
+    Placement placement = style_ == TableViewCellStyle::defaultStyle ? Placement::none
+                          : style_ == TableViewCellStyle::subtitle   ? Placement::below
+                                                                     : Placement::trailing;
+    builtIn_ = ListContentView::install(*contentView_, placement);
+}
+
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     accessoryType_ = type;
     accessoryChanged();
@@ -104,6 +130,9 @@ void TableViewCell::installContentView() {
 }
 
 double TableViewCell::fittingHeight(double width) {
+    if (builtIn_) {
+        builtIn_->hideEmptyParts();
+    }
     // The fitting solve reads the margins a layout pass works out, so a view outside any tree gets one first.
     if (!superview()) {
         setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
@@ -116,6 +145,9 @@ double TableViewCell::fittingHeight(double width) {
 }
 
 void TableViewCell::layoutSubviews() {
+    if (builtIn_) {
+        builtIn_->hideEmptyParts();
+    }
     installContentView();
     View::layoutSubviews();
     Rect b = bounds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ListContentView.h"
 #include "ui/View.h"
 
 #include <memory>
@@ -26,6 +27,13 @@ public:
 
     TableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+
+    // The style's built-in content, made in the content view on first use: a label, a detail label (none in the
+    // default style; below the text in subtitle, trailing in value1 and value2) and an image view before them.
+    // Empty ones take no space.
+    const std::shared_ptr<Label>& textLabel();
+    std::shared_ptr<Label> detailTextLabel();
+    const std::shared_ptr<ImageView>& imageView();
     // Installed in the view once construction is over (a view under construction cannot take subviews).
     const std::shared_ptr<View>& contentView();
 
@@ -63,12 +71,14 @@ public:
 
 private:
     void installContentView();
+    void makeBuiltInContent();
     void accessoryChanged();
     double accessorySpace() const;
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;
+    std::shared_ptr<ListContentView> builtIn_;
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::none;
     std::shared_ptr<View> accessoryView_;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::defaultStyle;

@@ -27,6 +27,21 @@ void TableViewHeaderFooterView::installContentView() {
     }
 }
 
+const std::shared_ptr<Label>& TableViewHeaderFooterView::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = Label::create();
+        textLabel_->setNumberOfLines(0);
+        textLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        contentView_->addSubview(textLabel_);
+        auto margins = contentView_->layoutMarginsGuide();
+        LayoutConstraint::activate({textLabel_->leadingAnchor().constraintEqualTo(margins->leadingAnchor()),
+                                    textLabel_->trailingAnchor().constraintEqualTo(margins->trailingAnchor()),
+                                    textLabel_->topAnchor().constraintEqualTo(margins->topAnchor()),
+                                    textLabel_->bottomAnchor().constraintEqualTo(margins->bottomAnchor())});
+    }
+    return textLabel_;
+}
+
 double TableViewHeaderFooterView::fittingHeight(double width) {
     // The fitting solve reads the margins a layout pass works out, so a view outside any tree gets one first.
     if (!superview()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Label.h"
 #include "ui/View.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ public:
     explicit TableViewHeaderFooterView(std::string reuseIdentifier = {});
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    // A label in the content view's margins, made on first use.
+    const std::shared_ptr<Label>& textLabel();
     // Installed in the view once construction is over (a view under construction cannot take subviews).
     const std::shared_ptr<View>& contentView();
 
@@ -29,6 +32,7 @@ private:
     void installContentView();
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;
+    std::shared_ptr<Label> textLabel_;
 };
 
 } // namespace ui
