@@ -1,5 +1,7 @@
 #include "ui/Responder.h"
 
+#include "ui/Action.h"
+
 namespace ui {
 
 namespace {
@@ -8,6 +10,9 @@ std::weak_ptr<Responder>& firstResponderSlot() {
     static std::weak_ptr<Responder> slot;
     return slot;
 }
+
+// Actions sent without a target or code go up the responder chain.
+const bool routerInstalled = (setActionRouter(sendActionToFirstResponder), true);
 
 bool& forcedResignation() {
     static bool forced = false;
@@ -116,7 +121,7 @@ bool Responder::canPerformAction(const std::string& action, const fnd::Id& sende
     return actionHandlers_.contains(action);
 }
 
-void Responder::performAction(const std::string& action, const fnd::Id& sender) {
+void Responder::perform(const std::string& action, const fnd::Id& sender) {
     auto it = actionHandlers_.find(action);
     if (it != actionHandlers_.end()) {
         auto handler = it->second; // the handler may replace itself
@@ -139,7 +144,7 @@ bool sendActionToFirstResponder(const std::string& action, const fnd::Id& sender
     if (!target) {
         return false;
     }
-    target->performAction(action, sender);
+    target->perform(action, sender);
     return true;
 }
 

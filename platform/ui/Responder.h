@@ -56,7 +56,7 @@ public:
     void setActionHandler(const std::string& action, ActionHandler handler);
     // Whether this responder performs the action: by default, when it has a handler for it.
     virtual bool canPerformAction(const std::string& action, const fnd::Id& sender) const;
-    virtual void performAction(const std::string& action, const fnd::Id& sender);
+    virtual void perform(const std::string& action, const fnd::Id& sender);
     // This responder when it can perform the action, else the nearest one up the chain that can; none otherwise.
     std::shared_ptr<Responder> targetForAction(const std::string& action, const fnd::Id& sender);
 

@@ -15,6 +15,25 @@ namespace {
 constexpr double multiTapInterval = 0.35;
 constexpr double multiTapDistance = 40;
 
+// Recognisers and responders take touches through the same four calls.
+template <class Target> void send(Target& target, TouchPhase phase, const TouchSet& touches, const Event& event) {
+    switch (phase) {
+    case TouchPhase::began:
+        target.touchesBegan(touches, event);
+        break;
+    case TouchPhase::moved:
+    case TouchPhase::stationary:
+        target.touchesMoved(touches, event);
+        break;
+    case TouchPhase::ended:
+        target.touchesEnded(touches, event);
+        break;
+    case TouchPhase::cancelled:
+        target.touchesCancelled(touches, event);
+        break;
+    }
+}
+
 bool holds(const TouchSet& set, const TouchPtr& touch) {
     return std::ranges::find(set, touch) != set.end();
 }
@@ -151,20 +170,7 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
     }
     for (const auto& touch : active_) {
         bool isChanged = holds(changed, touch);
-        switch (phase) {
-        case Phase::began:
-            touch->phase_ = isChanged ? TouchPhase::began : TouchPhase::stationary;
-            break;
-        case Phase::moved:
-            touch->phase_ = isChanged ? TouchPhase::moved : TouchPhase::stationary;
-            break;
-        case Phase::ended:
-            touch->phase_ = isChanged ? TouchPhase::ended : TouchPhase::stationary;
-            break;
-        case Phase::cancelled:
-            touch->phase_ = isChanged ? TouchPhase::cancelled : TouchPhase::stationary;
-            break;
-        }
+        touch->phase_ = isChanged ? phase : TouchPhase::stationary;
     }
     Event event(EventType::touches, changed.front()->timestamp(), EventSubtype::none, active_);
     auto session = session_;
@@ -198,20 +204,7 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
         }
         recognizer->updateCentroid();
         if (listening) {
-            switch (phase) {
-            case Phase::began:
-                recognizer->touchesBegan(mine, event);
-                break;
-            case Phase::moved:
-                recognizer->touchesMoved(mine, event);
-                break;
-            case Phase::ended:
-                recognizer->touchesEnded(mine, event);
-                break;
-            case Phase::cancelled:
-                recognizer->touchesCancelled(mine, event);
-                break;
-            }
+            send(*recognizer, phase, mine, event);
         }
         if (phase == Phase::ended || phase == Phase::cancelled) {
             for (const auto& touch : mine) {
@@ -238,21 +231,10 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
             if (theirs.empty()) {
                 continue;
             }
-            switch (phase) {
-            case Phase::began:
+            if (phase == Phase::began) {
                 deliveredToViews_.insert(deliveredToViews_.end(), theirs.begin(), theirs.end());
-                view->touchesBegan(theirs, event);
-                break;
-            case Phase::moved:
-                view->touchesMoved(theirs, event);
-                break;
-            case Phase::ended:
-                view->touchesEnded(theirs, event);
-                break;
-            case Phase::cancelled:
-                view->touchesCancelled(theirs, event);
-                break;
             }
+            send(*view, phase, theirs, event);
         }
     }
 

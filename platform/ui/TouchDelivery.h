@@ -50,7 +50,7 @@ public:
     const TouchSet& activeTouches() const { return active_; }
 
 private:
-    enum class Phase { began, moved, ended, cancelled };
+    using Phase = TouchPhase;
     void deliver(Phase phase, const TouchSet& changed);
     void cancelViewTouches();
 

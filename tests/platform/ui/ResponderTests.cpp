@@ -1,3 +1,4 @@
+#include "ui/Control.h"
 #include "ui/Responder.h"
 #include "ui/View.h"
 
@@ -133,6 +134,16 @@ TEST_F(ResponderTree, ActionWithoutTargetStartsAtTheFirstResponderAndClimbs) {
     EXPECT_FALSE(ui::sendActionToFirstResponder("print:", nullptr));
     EXPECT_EQ(performed, (std::vector<std::string>{"controller button", "window"}));
     EXPECT_EQ(first->targetForAction("save:", nullptr), controller);
+
+    // A control's action without a target or code takes the same way (the layer routes it so; set again in case
+    // a test elsewhere replaced the router).
+    ui::setActionRouter(ui::sendActionToFirstResponder);
+    auto button = std::make_shared<ui::Control>(ui::Rect{0, 300, 80, 40});
+    window->addSubview(button);
+    button->addAction(ui::Action("close:"), ui::ControlEvents::touchUpInside);
+    button->sendActions(ui::ControlEvents::touchUpInside);
+    EXPECT_EQ(performed.back(), "window");
+    EXPECT_EQ(performed.size(), 3u);
 }
 
 TEST_F(ResponderTree, MotionsPassUpTheChain) {
