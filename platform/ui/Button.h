@@ -62,6 +62,13 @@ public:
     std::shared_ptr<View> viewForLastBaselineLayout() override;
     std::string debugDetails() const override;
 
+protected:
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityLabel() const override { return currentTitle(); }
+    AccessibilityTraits defaultAccessibilityTraits() const override {
+        return Control::defaultAccessibilityTraits() | AccessibilityTraits::button;
+    }
+
 private:
     struct StateContent {
         std::optional<std::string> title;

@@ -188,6 +188,17 @@ void Control::handleTap(Point location) {
     sendActions(ControlEvents::primaryActionTriggered);
 }
 
+AccessibilityTraits Control::defaultAccessibilityTraits() const {
+    AccessibilityTraits traits = AccessibilityTraits::none;
+    if (!enabled_) {
+        traits |= AccessibilityTraits::notEnabled;
+    }
+    if (selected_) {
+        traits |= AccessibilityTraits::selected;
+    }
+    return traits;
+}
+
 std::string Control::debugDetails() const {
     std::string details;
     if (!enabled_) {

@@ -93,6 +93,10 @@ public:
 
     std::string debugDetails() const override;
 
+protected:
+    // Not enabled while disabled, selected while selected.
+    AccessibilityTraits defaultAccessibilityTraits() const override;
+
 private:
     struct Registration {
         std::weak_ptr<void> target;

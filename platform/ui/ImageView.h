@@ -47,6 +47,9 @@ public:
     void traitCollectionDidChange(const TraitCollection& previous) override;
     std::string debugDetails() const override;
 
+protected:
+    AccessibilityTraits defaultAccessibilityTraits() const override { return AccessibilityTraits::image; }
+
 private:
     std::shared_ptr<Image> currentImage() const;
     void refresh();

@@ -248,6 +248,11 @@ void Label::boundsDidChange(const Rect& oldBounds) {
     setNeedsDisplay();
 }
 
+AccessibilityTraits Label::defaultAccessibilityTraits() const {
+    return enabled_ ? AccessibilityTraits::staticText
+                    : AccessibilityTraits::staticText | AccessibilityTraits::notEnabled;
+}
+
 std::string Label::debugDetails() const {
     return text_ ? fmt::format("text=\"{}\"", *text_) : std::string{};
 }

@@ -82,6 +82,9 @@ public:
 
 protected:
     void boundsDidChange(const Rect& oldBounds) override;
+    bool defaultIsAccessibilityElement() const override { return true; }
+    std::optional<std::string> defaultAccessibilityLabel() const override { return text_; }
+    AccessibilityTraits defaultAccessibilityTraits() const override;
 
 private:
     // The attributed text to lay out (empty without text), optionally with its fonts scaled.

@@ -191,7 +191,7 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     stack_ = std::move(stack);
     auto to = topViewController();
 
-    auto finishContainment = [self, removed, added] {
+    auto finishContainment = [removed, added](const std::shared_ptr<NavigationController>& self) {
         for (const auto& controller : removed) {
             if (auto view = controller->viewIfLoaded(); view && view->superview() == self->viewIfLoaded()) {
                 view->removeFromSuperview();
@@ -206,7 +206,7 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     };
     if (from == to || !isViewLoaded()) {
         updateBar();
-        finishContainment();
+        finishContainment(self);
         return;
     }
 
@@ -227,7 +227,12 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
     if (auto delegate = delegate_.lock(); delegate && to) {
         delegate->navigationControllerWillShow(*this, to, animate);
     }
-    auto finish = [self, from, to, shown, animate, finishContainment] {
+    // Held by the controller while pending, so it must not hold the controller.
+    auto finish = [weak = std::weak_ptr(self), from, to, shown, animate, finishContainment] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
         if (shown) {
             if (from) {
                 from->endAppearanceTransition();
@@ -242,7 +247,7 @@ void NavigationController::replaceStack(std::vector<std::shared_ptr<ViewControll
                 view->removeFromSuperview();
             }
         }
-        finishContainment();
+        finishContainment(self);
         if (auto delegate = self->delegate_.lock(); delegate && to) {
             delegate->navigationControllerDidShow(*self, to, animate);
         }

@@ -862,3 +862,29 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 }
 
 } // namespace ui
+
+// Accessibility
+
+namespace ui {
+
+bool View::isAccessibilityElement() const {
+    return accessibility_.isElement.value_or(defaultIsAccessibilityElement());
+}
+
+std::optional<std::string> View::accessibilityLabel() const {
+    return accessibility_.label ? accessibility_.label : defaultAccessibilityLabel();
+}
+
+std::optional<std::string> View::accessibilityValue() const {
+    return accessibility_.value ? accessibility_.value : defaultAccessibilityValue();
+}
+
+std::optional<std::string> View::accessibilityHint() const {
+    return accessibility_.hint;
+}
+
+AccessibilityTraits View::accessibilityTraits() const {
+    return accessibility_.traits.value_or(defaultAccessibilityTraits());
+}
+
+} // namespace ui

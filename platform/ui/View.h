@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ClassBuilder.h"
+#include "ui/Accessibility.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/Layer.h"
@@ -419,6 +420,56 @@ private:
     // Responder chain, touches and gestures
     std::weak_ptr<Responder> owningController_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+
+    // Accessibility
+public:
+    // Each value is the view's own once set, else its kind's default (a label is an element, read as its text).
+    virtual bool isAccessibilityElement() const;
+    void setIsAccessibilityElement(bool isElement) { accessibility_.isElement = isElement; }
+    virtual std::optional<std::string> accessibilityLabel() const;
+    void setAccessibilityLabel(std::optional<std::string> label) { accessibility_.label = std::move(label); }
+    virtual std::optional<std::string> accessibilityValue() const;
+    void setAccessibilityValue(std::optional<std::string> value) { accessibility_.value = std::move(value); }
+    virtual std::optional<std::string> accessibilityHint() const;
+    void setAccessibilityHint(std::optional<std::string> hint) { accessibility_.hint = std::move(hint); }
+    virtual AccessibilityTraits accessibilityTraits() const;
+    void setAccessibilityTraits(AccessibilityTraits traits) { accessibility_.traits = traits; }
+    // The elements inside this container in reading order (views or other objects); none: its subviews.
+    virtual std::optional<std::vector<fnd::Id>> accessibilityElements() const { return accessibility_.elements; }
+    void setAccessibilityElements(std::optional<std::vector<fnd::Id>> elements) {
+        accessibility_.elements = std::move(elements);
+    }
+    bool accessibilityElementsHidden() const { return accessibility_.elementsHidden; }
+    void setAccessibilityElementsHidden(bool hidden) { accessibility_.elementsHidden = hidden; }
+    bool accessibilityViewIsModal() const { return accessibility_.viewIsModal; }
+    void setAccessibilityViewIsModal(bool modal) { accessibility_.viewIsModal = modal; }
+    virtual std::vector<std::shared_ptr<AccessibilityCustomAction>> accessibilityCustomActions() {
+        return accessibility_.customActions;
+    }
+    void setAccessibilityCustomActions(std::vector<std::shared_ptr<AccessibilityCustomAction>> actions) {
+        accessibility_.customActions = std::move(actions);
+    }
+    // The escape gesture and the two-finger double tap: answer whether the view handled them (nothing does by
+    // default; accessibility::performEscape asks up the tree).
+    virtual bool accessibilityPerformEscape() { return false; }
+    virtual bool accessibilityPerformMagicTap() { return false; }
+
+protected:
+    virtual bool defaultIsAccessibilityElement() const { return false; }
+    virtual std::optional<std::string> defaultAccessibilityLabel() const { return std::nullopt; }
+    virtual std::optional<std::string> defaultAccessibilityValue() const { return std::nullopt; }
+    virtual AccessibilityTraits defaultAccessibilityTraits() const { return AccessibilityTraits::none; }
+
+private:
+    struct AccessibilitySettings {
+        std::optional<bool> isElement;
+        std::optional<std::string> label, value, hint;
+        std::optional<AccessibilityTraits> traits;
+        std::optional<std::vector<fnd::Id>> elements;
+        bool elementsHidden = false;
+        bool viewIsModal = false;
+        std::vector<std::shared_ptr<AccessibilityCustomAction>> customActions;
+    } accessibility_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

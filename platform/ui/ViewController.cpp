@@ -419,13 +419,10 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    // What this screen (or its nearest ancestor) presents, else the presentation it is part of.
     std::shared_ptr<ViewController> presenter;
-    if (presented_) {
-        presenter = shared_from_this();
-    } else {
-        for (auto controller = shared_from_this(); controller && !presenter; controller = controller->parent()) {
-            presenter = controller->presenting_.lock();
-        }
+    for (auto controller = shared_from_this(); controller && !presenter; controller = controller->parent()) {
+        presenter = controller->presented_ ? controller : controller->presenting_.lock();
     }
     if (!presenter) {
         return;

@@ -152,8 +152,8 @@ public:
     // presenting or a transition is running, when the controller is already shown, or outside a window.
     void present(const std::shared_ptr<ViewController>& controller, bool animated,
                  std::function<void()> completion = {});
-    // Dismisses what this screen presents (everything above it), else this screen when it is presented (or its
-    // nearest presented ancestor).
+    // Dismisses what this screen or its nearest ancestor presents (everything above it), else the presentation
+    // this screen is part of. Refused with a diagnostic while a transition runs.
     virtual void dismiss(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentingViewController() const;
     std::shared_ptr<ViewController> presentedViewController() const;

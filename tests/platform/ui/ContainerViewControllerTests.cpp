@@ -1,0 +1,186 @@
+#include "support/ViewControllerTestSupport.h"
+#include "support/ViewTestSupport.h"
+#include "ui/Device.h"
+#include "ui/NavigationController.h"
+#include "ui/SplitViewController.h"
+#include "ui/TabBarController.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using namespace vctest;
+
+namespace {
+
+// Pushes its first screen when it first appears, as a workflow runner does.
+class Runner : public Recorder<NavigationController> {
+public:
+    Runner(std::shared_ptr<Log> log, std::shared_ptr<ViewController> first)
+        : Recorder("Runner", std::move(log)), first_(std::move(first)) {}
+    void viewWillAppear(bool animated) override {
+        Recorder::viewWillAppear(animated);
+        if (viewControllers().empty()) {
+            pushViewController(first_, false);
+        }
+    }
+
+private:
+    std::shared_ptr<ViewController> first_;
+};
+
+// Notes which navigation controller it has when it is about to appear.
+class Step : public Screen {
+public:
+    using Screen::Screen;
+    void viewWillAppear(bool animated) override {
+        Screen::viewWillAppear(animated);
+        navigationAtWillAppear = navigationController();
+    }
+    std::weak_ptr<NavigationController> navigationAtWillAppear;
+};
+
+} // namespace
+
+using NavigationControllerTest = WindowFixture;
+
+TEST_F(NavigationControllerTest, AContainerPushingItsFirstScreenInItsOwnWillAppearBringsThatScreenAlong) {
+    auto step = std::make_shared<Step>("Step", log);
+    auto runner = std::make_shared<Runner>(log, step);
+    window->setRootViewController(runner);
+    window->makeKeyAndVisible();
+    settle();
+    EXPECT_EQ(step->navigationAtWillAppear.lock(), runner);
+    EXPECT_EQ(take(), (Log{"Runner.viewDidLoad", "Runner.willAppear", "Step.willMove(parent)", "Step.viewDidLoad",
+                           "Step.willAppear", "Step.didMove(parent)", "Runner.didAppear", "Step.didAppear"}));
+    EXPECT_TRUE(step->view()->isDescendantOf(*window));
+}
+
+TEST_F(NavigationControllerTest, TheBackTapPopsWithTheDisappearanceOfThePoppedScreenOnly) {
+    auto a = screen("A");
+    auto b = screen("B");
+    auto navigation = NavigationController::create(a);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    navigation->pushViewController(b, false);
+    settle();
+    log->clear();
+
+    ASSERT_TRUE(navigation->simulateBackButtonTap());
+    settle();
+    EXPECT_EQ(take(), (Log{"B.willMove(nil)", "B.willDisappear(animated)", "A.willAppear(animated)", "B.didDisappear",
+                           "A.didAppear", "B.didMove(nil)"}));
+    EXPECT_EQ(navigation->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{a}));
+    EXPECT_EQ(b->parent(), nullptr);
+
+    EXPECT_FALSE(navigation->simulateBackButtonTap()) << "the root has no back button";
+    navigation->pushViewController(b, false);
+    b->navigationItem().setHidesBackButton(true);
+    log->clear();
+    EXPECT_FALSE(navigation->simulateBackButtonTap()) << "a hidden back button cannot be tapped";
+    settle();
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(navigation->topViewController(), b);
+}
+
+TEST_F(NavigationControllerTest, StackOperationsAndTheBarFollowTheTopScreen) {
+    auto a = screen("A");
+    auto b = screen("B");
+    auto c = screen("C");
+    a->setTitle("Home");
+    c->navigationItem().setLargeTitleDisplayMode(NavigationItem::LargeTitleDisplayMode::never);
+    auto navigation = NavigationController::create(a);
+    navigation->navigationBar().setPrefersLargeTitles(true);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(navigation->navigationBar().displayedTitle(), "Home");
+    EXPECT_TRUE(navigation->navigationBar().showsLargeTitle());
+    EXPECT_FALSE(navigation->navigationBar().showsBackButton());
+
+    navigation->pushViewController(b, true);
+    navigation->pushViewController(c, true); // ends the running push first
+    EXPECT_EQ(navigation->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{a, b, c}));
+    EXPECT_EQ(b->navigationController(), navigation);
+    EXPECT_FALSE(navigation->navigationBar().showsLargeTitle());
+    EXPECT_EQ(navigation->navigationBar().backItem(), &b->navigationItem());
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(c->view()->safeAreaInsets().top, navigation->view()->safeAreaInsets().top + NavigationBar::defaultHeight)
+        << "the screen's safe area starts under the bar";
+
+    uitest::CapturedDiagnostics diagnostics;
+    navigation->pushViewController(b, false);
+    EXPECT_EQ(diagnostics.lines.size(), 1u) << "a screen already on the stack is not pushed again";
+    log->clear();
+    EXPECT_EQ(navigation->popToRootViewController(false), (std::vector<std::shared_ptr<ViewController>>{b, c}));
+    EXPECT_EQ(take(), (Log{"B.willMove(nil)", "C.willMove(nil)", "C.willDisappear", "A.willAppear", "C.didDisappear",
+                           "A.didAppear", "B.didMove(nil)", "C.didMove(nil)"}))
+        << "screens in between leave without appearing";
+    EXPECT_EQ(navigation->popViewController(false), nullptr);
+}
+
+TEST_F(NavigationControllerTest, AStackBuiltWhileOffScreenLoadsNothing) {
+    auto a = screen("A");
+    auto b = screen("B");
+    auto navigation = NavigationController::create(a);
+    navigation->pushViewController(b, true);
+    EXPECT_EQ(take(), (Log{"A.willMove(parent)", "A.didMove(parent)", "B.willMove(parent)", "B.didMove(parent)"}));
+    EXPECT_FALSE(a->isViewLoaded());
+    EXPECT_FALSE(b->isViewLoaded());
+}
+
+using TabBarControllerTest = WindowFixture;
+
+TEST_F(TabBarControllerTest, OnlyTheSelectedScreenAppearsAndSelectingSwapsThem) {
+    auto a = screen("A");
+    auto b = screen("B");
+    a->setTitle("First");
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({a, b});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Log{"A.willMove(parent)", "B.willMove(parent)", "A.didMove(parent)", "B.didMove(parent)",
+                           "A.viewDidLoad", "A.willAppear", "A.didAppear"}));
+    EXPECT_EQ(tabs->tabBar().items().size(), 2u);
+    EXPECT_EQ(tabs->tabBar().items()[0]->title(), "First");
+    EXPECT_EQ(a->tabBarController(), tabs);
+
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(), (Log{"A.willDisappear", "B.viewDidLoad", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_EQ(tabs->selectedViewController(), b);
+    EXPECT_EQ(tabs->tabBar().selectedItem(), b->tabBarItem());
+    EXPECT_EQ(a->view()->superview(), nullptr);
+    tabs->setSelectedIndex(5);
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+using SplitViewControllerTest = WindowFixture;
+
+TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItOnAPhone) {
+    auto primary = NavigationController::create(screen("List"));
+    auto first = screen("First");
+    auto second = screen("Second");
+    {
+        ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+        auto split = std::make_shared<SplitViewController>();
+        split->setViewControllers({primary, first});
+        window->setRootViewController(split);
+        window->makeKeyAndVisible();
+        EXPECT_FALSE(split->isCollapsed());
+        EXPECT_EQ(split->displayMode(), SplitViewController::DisplayMode::oneBesideSecondary);
+        EXPECT_EQ(first->view()->frame().origin.x, 320);
+        log->clear();
+        split->showDetailViewController(second);
+        EXPECT_EQ(split->viewController(SplitViewController::Column::secondary), second);
+        EXPECT_EQ(take(), (Log{"First.willDisappear", "First.willMove(nil)", "First.didMove(nil)",
+                               "Second.willMove(parent)", "Second.didMove(parent)", "Second.viewDidLoad",
+                               "Second.willAppear", "First.didDisappear", "Second.didAppear"}));
+        split->setPreferredDisplayMode(SplitViewController::DisplayMode::oneOverSecondary);
+        EXPECT_EQ(static_cast<int>(split->displayMode()), 3);
+    }
+    auto split = std::make_shared<SplitViewController>();
+    split->setViewControllers({primary, first});
+    window->setRootViewController(split);
+    EXPECT_TRUE(split->isCollapsed());
+    split->showDetailViewController(second);
+    EXPECT_EQ(primary->topViewController(), second);
+}
