@@ -1,3 +1,4 @@
+#include "support/ReferenceImage.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
 #include "ui/Image.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 
 using namespace ui;
-using Pixel = Bitmap::Pixel;
 
 namespace {
 
@@ -117,27 +117,15 @@ TEST(TableViewController, NavigationWithATableRendersAsTheReference) {
     if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
         std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
     }
-    auto actual = Image::fromFile(rendered);
-    auto expected = Image::fromFile(reference);
-    ASSERT_TRUE(actual);
-    ASSERT_TRUE(expected) << "missing " << reference;
-    ASSERT_EQ(actual->bitmap().width(), 320);
-    ASSERT_EQ(actual->bitmap().height(), 480);
-    ASSERT_EQ(expected->bitmap().width(), 320);
-    ASSERT_EQ(expected->bitmap().height(), 480);
-    int differing = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            Pixel a = actual->bitmap().pixel(x, y), e = expected->bitmap().pixel(x, y);
-            int worst = std::max({std::abs(a.red - e.red), std::abs(a.green - e.green), std::abs(a.blue - e.blue),
-                                  std::abs(a.alpha - e.alpha)});
-            differing += worst > 24;
-        }
-    }
-    // Glyph edges may differ a little between font renderer versions; the layout may not.
+    auto image = Image::fromFile(rendered);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->bitmap().width(), 320);
+    ASSERT_EQ(image->bitmap().height(), 480);
+    auto differing = testsupport::differingPixels(rendered, reference);
+    ASSERT_TRUE(differing) << "missing or differently sized " << reference;
     auto kept = std::filesystem::temp_directory_path() / "navigation-table-actual.png";
-    EXPECT_LE(differing, 320 * 480 / 200) << "the rendering differs; see " << kept << "\n" << describeTree(*window);
-    if (differing > 320 * 480 / 200) {
+    EXPECT_LE(*differing, 320 * 480 / 200) << "the rendering differs; see " << kept << "\n" << describeTree(*window);
+    if (*differing > 320 * 480 / 200) {
         std::filesystem::copy_file(rendered, kept, std::filesystem::copy_options::overwrite_existing);
     }
 }
