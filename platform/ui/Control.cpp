@@ -175,7 +175,7 @@ void Control::sendActions(ControlEvents events) {
 
 void Control::sendAction(const Action& action, const std::shared_ptr<void>& target) {
     (void)target;
-    performAction(action, shared_from_this());
+    ui::performAction(action, shared_from_this());
 }
 
 void Control::handleTap(Point location) {

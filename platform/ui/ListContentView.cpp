@@ -1,0 +1,80 @@
+#include "ui/ListContentView.h"
+
+namespace ui {
+
+ListContentView::ListContentView(SecondaryPlacement placement)
+    : stack_(StackView::create()), imageView_(ImageView::create()), textLabel_(Label::create()) {
+    setTranslatesAutoresizingMaskIntoConstraints(false);
+    textLabel_->setFont(Font::preferredFont(TextStyle::body));
+    imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
+    auto texts = StackView::create({textLabel_});
+    if (placement != SecondaryPlacement::none) {
+        secondaryTextLabel_ = Label::create();
+        secondaryTextLabel_->setTextColor(Color::secondaryLabel());
+        if (placement == SecondaryPlacement::below) {
+            secondaryTextLabel_->setFont(Font::preferredFont(TextStyle::subheadline));
+            texts->setAxis(LayoutAxis::vertical);
+            texts->setSpacing(2);
+        } else {
+            secondaryTextLabel_->setFont(Font::preferredFont(TextStyle::body));
+            secondaryTextLabel_->setTextAlignment(TextAlignment::right);
+            secondaryTextLabel_->setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutAxis::horizontal);
+            texts->setSpacing(8);
+        }
+        texts->addArrangedSubview(secondaryTextLabel_);
+    }
+    stack_->addArrangedSubview(imageView_);
+    stack_->addArrangedSubview(texts);
+    stack_->setSpacing(16);
+    stack_->setAlignment(StackView::Alignment::center);
+    stack_->setTranslatesAutoresizingMaskIntoConstraints(false);
+}
+
+std::shared_ptr<ListContentView> ListContentView::install(View& contentView, SecondaryPlacement placement) {
+    auto view = std::make_shared<ListContentView>(placement);
+    view->addSubview(view->stack_);
+    contentView.addSubview(view);
+    auto margins = contentView.layoutMarginsGuide();
+    auto minimum = contentView.heightAnchor().constraintGreaterThanOrEqualToConstant(minimumHeight);
+    minimum->setPriority(LayoutPriority(999));
+    auto& stack = view->stack_;
+    LayoutConstraint::activate({view->leadingAnchor().constraintEqualTo(margins->leadingAnchor()),
+                                view->trailingAnchor().constraintEqualTo(margins->trailingAnchor()),
+                                view->topAnchor().constraintEqualTo(margins->topAnchor()),
+                                view->bottomAnchor().constraintEqualTo(margins->bottomAnchor()), minimum,
+                                stack->leadingAnchor().constraintEqualTo(view->leadingAnchor()),
+                                stack->trailingAnchor().constraintEqualTo(view->trailingAnchor()),
+                                stack->topAnchor().constraintEqualTo(view->topAnchor()),
+                                stack->bottomAnchor().constraintEqualTo(view->bottomAnchor())});
+    view->hideEmptyParts();
+    return view;
+}
+
+void ListContentView::apply(const ListContentConfiguration& configuration) {
+    imageView_->setImage(configuration.image);
+    imageView_->setTintColor(configuration.imageTintColor);
+    textLabel_->setText(configuration.text);
+    textLabel_->setFont(configuration.textFont);
+    textLabel_->setTextColor(configuration.textColor);
+    if (secondaryTextLabel_) {
+        secondaryTextLabel_->setText(configuration.secondaryText);
+        secondaryTextLabel_->setFont(configuration.secondaryTextFont);
+        secondaryTextLabel_->setTextColor(configuration.secondaryTextColor);
+    }
+    hideEmptyParts();
+}
+
+void ListContentView::hideEmptyParts() {
+    imageView_->setHidden(!imageView_->image());
+    if (secondaryTextLabel_) {
+        auto text = secondaryTextLabel_->text();
+        secondaryTextLabel_->setHidden(!text || text->empty());
+    }
+}
+
+void ListContentView::layoutSubviews() {
+    hideEmptyParts();
+    View::layoutSubviews();
+}
+
+} // namespace ui

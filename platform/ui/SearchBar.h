@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/SearchTextField.h"
+#include "ui/View.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+
+class SearchBar;
+
+// Every call is optional.
+class SearchBarDelegate {
+public:
+    virtual ~SearchBarDelegate() = default;
+    virtual void searchBarTextDidBeginEditing(SearchBar& searchBar) { (void)searchBar; }
+    virtual void searchBarTextDidEndEditing(SearchBar& searchBar) { (void)searchBar; }
+    virtual void searchBarTextDidChange(SearchBar& searchBar, const std::string& text) { (void)searchBar, (void)text; }
+    virtual void searchBarSearchButtonClicked(SearchBar& searchBar) { (void)searchBar; }
+    virtual void searchBarCancelButtonClicked(SearchBar& searchBar) { (void)searchBar; }
+    virtual void searchBarBookmarkButtonClicked(SearchBar& searchBar) { (void)searchBar; }
+};
+
+// A search field with optional bookmark and cancel buttons. The user's typing in its field reaches the delegate as
+// text changes; the tap helpers do what tapping the buttons or the keyboard's search key does.
+class SearchBar : public fnd::Subclass<SearchBar, View> {
+public:
+    static void describe(fnd::ClassBuilder<SearchBar>& builder) { builder.name("SearchBar"); }
+    static std::shared_ptr<SearchBar> create();
+    SearchBar();
+
+    // The field is installed once construction is over.
+    const std::shared_ptr<SearchTextField>& searchTextField();
+    // None when the field is empty.
+    std::optional<std::string> text() const;
+    void setText(std::optional<std::string> text);
+    const std::optional<std::string>& placeholder() const { return searchTextField_->placeholder(); }
+    void setPlaceholder(std::optional<std::string> placeholder) {
+        searchTextField_->setPlaceholder(std::move(placeholder));
+    }
+
+    std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) { delegate_ = delegate; }
+
+    bool showsBookmarkButton() const { return showsBookmarkButton_; }
+    void setShowsBookmarkButton(bool shows) { showsBookmarkButton_ = shows; }
+    const std::shared_ptr<Image>& bookmarkImage() const { return bookmarkImage_; }
+    void setBookmarkImage(std::shared_ptr<Image> image) { bookmarkImage_ = std::move(image); }
+    bool showsCancelButton() const { return showsCancelButton_; }
+    void setShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
+
+    // Nothing happens for a button that is not shown.
+    void tapBookmarkButton();
+    void tapCancelButton();
+    void tapSearchButton();
+
+    Size intrinsicContentSize() const override { return {noIntrinsicMetric, 56}; }
+    void layoutSubviews() override;
+
+private:
+    void installField();
+
+    std::shared_ptr<SearchTextField> searchTextField_;
+    std::weak_ptr<SearchBarDelegate> delegate_;
+    bool showsBookmarkButton_ = false;
+    bool showsCancelButton_ = false;
+    std::shared_ptr<Image> bookmarkImage_;
+};
+
+} // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/SearchBar.h"
+#include "ui/ViewController.h"
+
+#include <memory>
+
+namespace ui {
+
+class SearchController;
+
+class SearchResultsUpdating {
+public:
+    virtual ~SearchResultsUpdating() = default;
+    virtual void updateSearchResults(SearchController& searchController) = 0;
+};
+
+// Every call is optional.
+class SearchControllerDelegate {
+public:
+    virtual ~SearchControllerDelegate() = default;
+    virtual void willPresentSearchController(SearchController& searchController) { (void)searchController; }
+    virtual void didPresentSearchController(SearchController& searchController) { (void)searchController; }
+    virtual void willDismissSearchController(SearchController& searchController) { (void)searchController; }
+    virtual void didDismissSearchController(SearchController& searchController) { (void)searchController; }
+};
+
+// Searching from a search bar: becoming active presents the search (the delegate told before and after), every
+// change of the bar's text asks the results updater to update, and cancelling dismisses it with the text cleared.
+class SearchController : public fnd::Subclass<SearchController, ViewController>, public SearchBarDelegate {
+public:
+    static void describe(fnd::ClassBuilder<SearchController>& builder) { builder.name("SearchController"); }
+    // The bar is wired to the controller here.
+    static std::shared_ptr<SearchController> create(std::shared_ptr<ViewController> searchResultsController = nullptr);
+    explicit SearchController(std::shared_ptr<ViewController> searchResultsController = nullptr);
+
+    const std::shared_ptr<ViewController>& searchResultsController() const { return resultsController_; }
+    const std::shared_ptr<SearchBar>& searchBar() const { return searchBar_; }
+    std::shared_ptr<SearchResultsUpdating> searchResultsUpdater() const { return updater_.lock(); }
+    void setSearchResultsUpdater(const std::shared_ptr<SearchResultsUpdating>& updater) { updater_ = updater; }
+    std::shared_ptr<SearchControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<SearchControllerDelegate>& delegate) { delegate_ = delegate; }
+
+    bool isActive() const { return active_; }
+    void setActive(bool active);
+
+    bool hidesNavigationBarDuringPresentation() const { return hidesNavigationBar_; }
+    void setHidesNavigationBarDuringPresentation(bool hides) { hidesNavigationBar_ = hides; }
+    bool obscuresBackgroundDuringPresentation() const { return obscuresBackground_; }
+    void setObscuresBackgroundDuringPresentation(bool obscures) { obscuresBackground_ = obscures; }
+    bool automaticallyShowsCancelButton() const { return showsCancelButton_; }
+    void setAutomaticallyShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
+
+    void searchBarTextDidBeginEditing(SearchBar& searchBar) override;
+    void searchBarTextDidChange(SearchBar& searchBar, const std::string& text) override;
+    void searchBarCancelButtonClicked(SearchBar& searchBar) override;
+
+private:
+    void updateResults();
+
+    std::shared_ptr<ViewController> resultsController_;
+    std::shared_ptr<SearchBar> searchBar_;
+    std::weak_ptr<SearchResultsUpdating> updater_;
+    std::weak_ptr<SearchControllerDelegate> delegate_;
+    bool active_ = false;
+    bool hidesNavigationBar_ = true;
+    bool obscuresBackground_ = true;
+    bool showsCancelButton_ = true;
+};
+
+} // namespace ui

@@ -1,0 +1,99 @@
+#include "ui/NavigationItem.h"
+#include "ui/SearchController.h"
+#include "ui/TypingSimulation.h"
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+class Searcher : public SearchResultsUpdating, public SearchControllerDelegate {
+public:
+    std::vector<std::string> calls;
+    void updateSearchResults(SearchController& controller) override {
+        calls.push_back("update " + controller.searchBar()->text().value_or("<none>"));
+    }
+    void willPresentSearchController(SearchController& c) override { record("willPresent", c); }
+    void didPresentSearchController(SearchController& c) override { record("didPresent", c); }
+    void willDismissSearchController(SearchController& c) override { record("willDismiss", c); }
+    void didDismissSearchController(SearchController& c) override { record("didDismiss", c); }
+
+private:
+    void record(const std::string& call, SearchController& c) {
+        calls.push_back(call + (c.isActive() ? " active" : " inactive"));
+    }
+};
+
+class BookmarkDelegate : public SearchBarDelegate {
+public:
+    int bookmarks = 0;
+    void searchBarBookmarkButtonClicked(SearchBar&) override { ++bookmarks; }
+};
+
+} // namespace
+
+TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
+    auto controller = SearchController::create();
+    auto searcher = std::make_shared<Searcher>();
+    controller->setSearchResultsUpdater(searcher);
+    controller->setDelegate(searcher);
+    NavigationItem item;
+    item.setSearchController(controller);
+    EXPECT_EQ(item.searchController(), controller);
+
+    auto window = Window::create(Rect(0, 0, 320, 200));
+    auto bar = controller->searchBar();
+    bar->setFrame(Rect(0, 0, 320, 56));
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+
+    ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_TRUE(bar->showsCancelButton());
+    bar->tapCancelButton();
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_EQ(bar->text(), std::nullopt);
+    EXPECT_EQ(searcher->calls,
+              (std::vector<std::string>{"willPresent inactive", "update <none>", "didPresent active", "update a",
+                                        "update ab", "willDismiss active", "didDismiss inactive"}));
+}
+
+TEST(SearchController, TokensKeepTheirRepresentedObjects) {
+    auto field = SearchBar::create()->searchTextField();
+    field->setText("rose garden");
+    field->insertToken({nullptr, "Flowers", fnd::Any("flowers")}, 5);
+    field->insertToken({nullptr, "Count", fnd::Any(3)}, 0);
+    ASSERT_EQ(field->tokens().size(), 2u);
+    EXPECT_EQ(field->tokens()[0].text, "Count");
+    ASSERT_TRUE(field->tokens()[1].representedObject.getIf<std::string>());
+    EXPECT_EQ(*field->tokens()[1].representedObject.getIf<std::string>(), "flowers");
+    EXPECT_EQ(field->tokens()[0].representedObject.getIf<std::string>(), nullptr) << "a number is no text";
+
+    TextRange typed = field->textualRange();
+    EXPECT_EQ(field->text(typed), "rose garden");
+    // "rose " becomes a token at the front.
+    field->replaceTextualPortion({{0}, {5}}, {nullptr, "Rose", fnd::Any("rose")}, 0);
+    EXPECT_EQ(field->text(), "garden");
+    ASSERT_EQ(field->tokens().size(), 3u);
+    ASSERT_TRUE(field->tokens()[0].representedObject.getIf<std::string>());
+    EXPECT_EQ(*field->tokens()[0].representedObject.getIf<std::string>(), "rose");
+    field->removeToken(1);
+    field->removeToken(7);
+    ASSERT_EQ(field->tokens().size(), 2u);
+    EXPECT_EQ(field->tokens()[1].text, "Flowers");
+}
+
+TEST(SearchController, BookmarkButtonReachesTheDelegateOnlyWhenShown) {
+    auto bar = SearchBar::create();
+    auto delegate = std::make_shared<BookmarkDelegate>();
+    bar->setDelegate(delegate);
+    bar->tapBookmarkButton();
+    bar->setShowsBookmarkButton(true);
+    bar->setBookmarkImage(Image::systemNamed("arrow.up.arrow.down"));
+    bar->tapBookmarkButton();
+    EXPECT_EQ(delegate->bookmarks, 1);
+    EXPECT_TRUE(bar->bookmarkImage());
+}
