@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/PercentEncoding.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivant {
+
+// A URL template as its own literal text and the values filled into it. Only the literal text gives the URL its
+// structure: a value is always percent-encoded as one component, so it cannot add a scheme, a host, a path segment
+// or a query item, and it is encoded once, never again with the literal text.
+class URLTemplateText {
+public:
+    struct Piece {
+        std::string text;
+        bool isValue = false;
+    };
+
+    URLTemplateText() = default;
+    static URLTemplateText literal(std::string_view text);
+
+    void appendLiteral(std::string_view text);
+    void appendValue(std::string_view text);
+
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    bool hasValues() const;
+
+    // The text with every value encoded as a component, and the literal text as it is or, given a set, encoded with
+    // it. Nothing when a piece is not valid UTF-8.
+    std::optional<std::string> assembled(const std::optional<fnd::URLCharacterSet>& literalAllowed = {}) const;
+    // The literal text with a neutral stand-in for every value: the shape the template's author wrote.
+    std::string skeleton() const;
+
+    // What a value may keep unencoded: letters, digits and "-._~" (a value made only of dots is encoded whole,
+    // so it cannot step up a path).
+    static std::optional<std::string> encodeValue(std::string_view value);
+
+private:
+    std::vector<Piece> pieces_;
+};
+
+} // namespace brivant
