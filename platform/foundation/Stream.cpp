@@ -9,49 +9,64 @@
 namespace fnd {
 namespace {
 
-// The descriptor both file streams share: opened by open(), closed by close() or on destruction.
-class FileDescriptor {
+// The call's result, the call repeated while a signal interrupts it.
+template <class Call> auto uninterrupted(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// What both file streams share: the descriptor, opened by open() with the stream's flags and closed by close() or
+// on destruction.
+template <class Base> class FileStream : public Base {
 public:
-    ~FileDescriptor() { close(); }
-    bool open(const std::filesystem::path& path, int flags) {
-        do {
-            fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-        } while (fd_ < 0 && errno == EINTR);
-        return fd_ >= 0;
+    ~FileStream() override { closeDescriptor(); }
+
+    void open() override {
+        if (this->streamStatus() != StreamStatus::notOpen) {
+            return;
+        }
+        fd_ = uninterrupted([&] { return ::open(path_.c_str(), flags_ | O_CLOEXEC, 0600); });
+        if (fd_ < 0) {
+            failWithErrno(errno);
+            return;
+        }
+        this->setStatus(StreamStatus::open);
     }
-    void close() {
+
+    void close() override {
+        closeDescriptor();
+        if (this->streamStatus() != StreamStatus::error) {
+            this->setStatus(StreamStatus::closed);
+        }
+    }
+
+protected:
+    FileStream(std::filesystem::path path, int flags, bool writing)
+        : path_(std::move(path)), flags_(flags), writing_(writing) {}
+
+    int descriptor() const { return fd_; }
+    void failWithErrno(int errorNumber) { this->fail(FileError::fromErrno(errorNumber, path_, writing_)); }
+
+private:
+    void closeDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
             fd_ = -1;
         }
     }
-    int get() const { return fd_; }
 
-private:
+    std::filesystem::path path_;
+    int flags_;
+    bool writing_;
     int fd_ = -1;
 };
 
-class FileInputStream final : public InputStream {
+class FileInputStream final : public FileStream<InputStream> {
 public:
-    explicit FileInputStream(std::filesystem::path path) : path_(std::move(path)) {}
-
-    void open() override {
-        if (streamStatus() != StreamStatus::notOpen) {
-            return;
-        }
-        if (!fd_.open(path_, O_RDONLY)) {
-            fail(FileError::fromErrno(errno, path_, false));
-            return;
-        }
-        setStatus(StreamStatus::open);
-    }
-
-    void close() override {
-        fd_.close();
-        if (streamStatus() != StreamStatus::error) {
-            setStatus(StreamStatus::closed);
-        }
-    }
+    explicit FileInputStream(std::filesystem::path path) : FileStream(std::move(path), O_RDONLY, false) {}
 
     long read(std::uint8_t* buffer, std::size_t maxLength) override {
         if (streamStatus() == StreamStatus::atEnd) {
@@ -60,12 +75,9 @@ public:
         if (streamStatus() != StreamStatus::open) {
             return -1;
         }
-        ssize_t count;
-        do {
-            count = ::read(fd_.get(), buffer, maxLength);
-        } while (count < 0 && errno == EINTR);
+        ssize_t count = uninterrupted([&] { return ::read(descriptor(), buffer, maxLength); });
         if (count < 0) {
-            fail(FileError::fromErrno(errno, path_, false));
+            failWithErrno(errno);
             return -1;
         }
         if (count == 0 && maxLength > 0) {
@@ -75,55 +87,26 @@ public:
     }
 
     bool hasBytesAvailable() const override { return streamStatus() == StreamStatus::open; }
-
-private:
-    std::filesystem::path path_;
-    FileDescriptor fd_;
 };
 
-class FileOutputStream final : public OutputStream {
+class FileOutputStream final : public FileStream<OutputStream> {
 public:
-    FileOutputStream(std::filesystem::path path, bool append) : path_(std::move(path)), append_(append) {}
-
-    void open() override {
-        if (streamStatus() != StreamStatus::notOpen) {
-            return;
-        }
-        if (!fd_.open(path_, O_WRONLY | O_CREAT | (append_ ? O_APPEND : O_TRUNC))) {
-            fail(FileError::fromErrno(errno, path_, true));
-            return;
-        }
-        setStatus(StreamStatus::open);
-    }
-
-    void close() override {
-        fd_.close();
-        if (streamStatus() != StreamStatus::error) {
-            setStatus(StreamStatus::closed);
-        }
-    }
+    FileOutputStream(std::filesystem::path path, bool append)
+        : FileStream(std::move(path), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), true) {}
 
     long write(const std::uint8_t* buffer, std::size_t length) override {
         if (streamStatus() != StreamStatus::open) {
             return -1;
         }
-        ssize_t count;
-        do {
-            count = ::write(fd_.get(), buffer, length);
-        } while (count < 0 && errno == EINTR);
+        ssize_t count = uninterrupted([&] { return ::write(descriptor(), buffer, length); });
         if (count < 0) {
-            fail(FileError::fromErrno(errno, path_, true));
+            failWithErrno(errno);
             return -1;
         }
         return static_cast<long>(count);
     }
 
     bool hasSpaceAvailable() const override { return streamStatus() == StreamStatus::open; }
-
-private:
-    std::filesystem::path path_;
-    bool append_;
-    FileDescriptor fd_;
 };
 
 } // namespace
