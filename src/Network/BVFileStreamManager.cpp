@@ -90,7 +90,8 @@ std::expected<void, fnd::Error> BVFileStreamManager::copyFileFromURL(const fnd::
         input->close();
         output->close();
     }
-    if (!copied) {
+    bool isDirectory = false;
+    if (!copied && destination_->fileExists(to, &isDirectory) && !isDirectory) {
         // Whatever was written is a fragment, and an old destination was already emptied.
         (void)destination_->removeItem(to);
     }

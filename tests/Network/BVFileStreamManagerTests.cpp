@@ -125,13 +125,19 @@ TEST_F(FileStreamCopy, MissingSourceIsAnErrorAndTouchesNothing) {
     EXPECT_EQ(files->contents(target), fnd::dataFromString("kept"));
 }
 
-TEST_F(FileStreamCopy, DestinationInAMissingDirectoryFails) {
+TEST_F(FileStreamCopy, DestinationThatIsNoWritableFileFails) {
     writeFile(source, fnd::dataFromString("data"));
     target = directory.path() / "absent" / "target.bin";
     auto copied = copy();
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().domain(), fnd::FileError::domain);
     EXPECT_FALSE(fs::exists(target.parent_path()));
+
+    target = directory.path() / "folder";
+    fs::create_directory(target);
+    writeFile(target / "inside", fnd::dataFromString("kept"));
+    EXPECT_FALSE(copy());
+    EXPECT_EQ(files->contents(target / "inside"), fnd::dataFromString("kept")) << "a directory is never removed";
 }
 
 TEST_F(FileStreamCopy, ShortWritesAreCompleted) {
