@@ -6,6 +6,13 @@ namespace {
 sec::KeychainItemID itemFor(const std::string& key) {
     return sec::KeychainItemID::genericPassword(key);
 }
+
+std::expected<void, CredentialError> folded(sec::OSStatus status) {
+    if (status != sec::KeychainStatus::success) {
+        return std::unexpected(CredentialError::storingError);
+    }
+    return {};
+}
 } // namespace
 
 std::shared_ptr<sec::Keychain> SecurityStore::keychain() const {
@@ -13,10 +20,11 @@ std::shared_ptr<sec::Keychain> SecurityStore::keychain() const {
 }
 
 std::expected<void, CredentialError> SecurityStore::storePassword(const std::string& key, const fnd::Data& value) {
-    if (keychain()->add(itemFor(key), value) != sec::KeychainStatus::success) {
-        return std::unexpected(CredentialError::storingError);
-    }
-    return {};
+    return folded(keychain()->add(itemFor(key), value));
+}
+
+std::expected<void, CredentialError> SecurityStore::updatePassword(const std::string& key, const fnd::Data& value) {
+    return folded(keychain()->update(itemFor(key), value));
 }
 
 std::expected<std::optional<fnd::Data>, CredentialError> SecurityStore::password(const std::string& key) {
@@ -28,10 +36,7 @@ std::expected<std::optional<fnd::Data>, CredentialError> SecurityStore::password
 }
 
 std::expected<void, CredentialError> SecurityStore::removePassword(const std::string& key) {
-    if (keychain()->remove(itemFor(key)) != sec::KeychainStatus::success) {
-        return std::unexpected(CredentialError::storingError);
-    }
-    return {};
+    return folded(keychain()->remove(itemFor(key)));
 }
 
 } // namespace brivant

@@ -16,8 +16,10 @@ class SecurityStoreProtocol {
 public:
     virtual ~SecurityStoreProtocol() = default;
 
-    // There is no update: a key that holds an item must be removed first.
+    // Adds an item; a key that already holds one fails and keeps it.
     virtual std::expected<void, CredentialError> storePassword(const std::string& key, const fnd::Data& value) = 0;
+    // Replaces the value of an existing item in one step, so a failure leaves the old value readable.
+    virtual std::expected<void, CredentialError> updatePassword(const std::string& key, const fnd::Data& value) = 0;
     // Nothing when no item can be read.
     virtual std::expected<std::optional<fnd::Data>, CredentialError> password(const std::string& key) = 0;
     virtual std::expected<void, CredentialError> removePassword(const std::string& key) = 0;
@@ -32,6 +34,8 @@ public:
 
     // Any status but success, a duplicate item included, is storingError.
     std::expected<void, CredentialError> storePassword(const std::string& key, const fnd::Data& value) override;
+    // Any status but success, a missing item included, is storingError.
+    std::expected<void, CredentialError> updatePassword(const std::string& key, const fnd::Data& value) override;
     // A missing item and a refused read both give success without bytes.
     std::expected<std::optional<fnd::Data>, CredentialError> password(const std::string& key) override;
     // Any status but success, a missing item included, is storingError.

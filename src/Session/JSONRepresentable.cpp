@@ -1,5 +1,6 @@
 #include "Session/JSONRepresentable.h"
 
+#include "Pollaris/Common/Model/PLQLocation.h"
 #include "Session/StringConvertableValue.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
@@ -66,6 +67,12 @@ std::optional<std::string> written(const fnd::Json& json) {
     return text ? std::optional(std::move(*text)) : std::nullopt;
 }
 
+// The coordinate's object text without its closing brace.
+std::string coordinatePairs(const fnd::Coordinate& coordinate) {
+    return "{\"latitude\": " + *fnd::Any(coordinate.latitude).stringValue() +
+           ", \"longitude\": " + *fnd::Any(coordinate.longitude).stringValue();
+}
+
 } // namespace
 
 std::optional<fnd::Json> jsonValue(const fnd::Any& value) {
@@ -121,6 +128,9 @@ std::optional<std::string> jsonContent(const fnd::Any& value) {
         if (auto* date = dynamic_cast<const fnd::Boxed<fnd::Date>*>(object->get())) {
             return written(fnd::Json(fnd::iso8601String(date->value())));
         }
+        if (auto* location = dynamic_cast<const pollaris::PLQLocation*>(object->get())) {
+            return locationJSON(*location);
+        }
         if (auto* coordinate = dynamic_cast<const fnd::Boxed<fnd::Coordinate>*>(object->get())) {
             return coordinateJSON(coordinate->value());
         }
@@ -137,8 +147,20 @@ std::optional<std::string> jsonContent(const fnd::Any& value) {
 }
 
 std::string coordinateJSON(const fnd::Coordinate& coordinate) {
-    return "{\"latitude\": " + *fnd::Any(coordinate.latitude).stringValue() +
-           ", \"longitude\": " + *fnd::Any(coordinate.longitude).stringValue() + "}";
+    return coordinatePairs(coordinate) + "}";
+}
+
+std::optional<std::string> locationJSON(const pollaris::PLQLocation& location) {
+    std::string address;
+    for (char c : location.userInput().value_or("")) {
+        address += c == '\n' ? std::string(", ") : std::string(1, c);
+    }
+    // Through the JSON writer, so quotes, backslashes and control characters in the user's text are escaped.
+    auto quoted = written(fnd::Json(address));
+    if (!quoted) {
+        return std::nullopt;
+    }
+    return coordinatePairs(location.coordinate()) + ", \"address\": " + *quoted + "}";
 }
 
 } // namespace brivant

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace pollaris {
+class PLQLocation;
+}
+
 namespace brivant {
 
 // A value that has a JSON text; the session places these texts verbatim after each provider key.
@@ -18,7 +22,8 @@ public:
 };
 
 // The JSON text of a plain value: a map with text keys as compact JSON (nothing when something in it cannot be
-// written), a date as its ISO 8601 string, a coordinate as {"latitude": …, "longitude": …}; an object that is
+// written), a date as its ISO 8601 string, a coordinate as {"latitude": …, "longitude": …}, an answered place
+// with its "address" as well; an object that is
 // JSONRepresentable gives its own text. Nothing for every other value.
 std::optional<std::string> jsonContent(const fnd::Any& value);
 
@@ -28,5 +33,7 @@ std::optional<fnd::Json> jsonValue(const fnd::Any& value);
 
 // {"latitude": 52.5, "longitude": 13.0}: the numbers in their text form.
 std::string coordinateJSON(const fnd::Coordinate& coordinate);
+// The coordinate's text with a third pair, "address": the user input with line breaks as ", " ("" without one).
+std::optional<std::string> locationJSON(const pollaris::PLQLocation& location);
 
 } // namespace brivant

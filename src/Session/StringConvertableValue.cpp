@@ -1,5 +1,6 @@
 #include "Session/StringConvertableValue.h"
 
+#include "Pollaris/Common/Model/PLQLocation.h"
 #include "foundation/Array.h"
 
 namespace brivant {
@@ -9,6 +10,10 @@ namespace {
 std::optional<std::string> objectText(const fnd::Object& object) {
     if (auto* coordinate = dynamic_cast<const fnd::Boxed<fnd::Coordinate>*>(&object)) {
         return coordinateText(coordinate->value());
+    }
+    if (auto* location = dynamic_cast<const pollaris::PLQLocation*>(&object)) {
+        std::string coordinate = coordinateText(location->coordinate());
+        return location->userInput() ? *location->userInput() + "\n" + coordinate : coordinate;
     }
     if (auto* array = dynamic_cast<const fnd::Array*>(&object)) {
         std::string text;

@@ -5,7 +5,7 @@
 #include "Session/StringConvertableValue.h"
 #include "Session/ValueFormatter.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace brivant {
 
@@ -78,9 +78,12 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
         return std::nullopt;
     }
     const auto& pieces = complement.pieces();
-    bool hasPlaceholder = std::any_of(pieces.begin(), pieces.end(), [&](const URLTemplateText::Piece& piece) {
-        return !piece.isValue && !findPlaceholders(*compiled_, piece.text).empty();
-    });
+    std::vector<std::vector<PlaceholderMatch>> matches;
+    bool hasPlaceholder = false;
+    for (const auto& piece : pieces) {
+        matches.push_back(piece.isValue ? std::vector<PlaceholderMatch>{} : findPlaceholders(*compiled_, piece.text));
+        hasPlaceholder = hasPlaceholder || !matches.back().empty();
+    }
     if (!hasPlaceholder) {
         return parseWithoutPlaceholders(baseURL, complement);
     }
@@ -97,13 +100,17 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
     // Fill one placeholder after another; the first without a text value stops the filling.
     URLTemplateText filled;
     bool stopped = false;
-    for (const auto& piece : pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto& piece = pieces[i];
         if (piece.isValue) {
             filled.appendValue(piece.text);
             continue;
         }
         std::size_t written = 0;
-        for (const auto& match : stopped ? std::vector<PlaceholderMatch>{} : findPlaceholders(*compiled_, piece.text)) {
+        for (const auto& match : matches[i]) {
+            if (stopped) {
+                break;
+            }
             auto text = brivant::stringValue(provider->fetchValue(match.body(piece.text)));
             if (!text) {
                 stopped = true;

@@ -66,6 +66,17 @@ TEST_P(SecurityStoreFolding, RemoveThenStoreReplacesTheValue) {
     EXPECT_EQ(read("refreshToken"), second);
 }
 
+TEST_P(SecurityStoreFolding, UpdateReplacesAnExistingItemAndFailsOnAMissingOne) {
+    auto missing = store_.updatePassword("refreshToken", first);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), CredentialError::storingError);
+    EXPECT_EQ(read("refreshToken"), std::nullopt);
+
+    ASSERT_TRUE(store_.storePassword("refreshToken", first));
+    ASSERT_TRUE(store_.updatePassword("refreshToken", second));
+    EXPECT_EQ(read("refreshToken"), second);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keychains, SecurityStoreFolding, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "File" : "InMemory"; });
 

@@ -1,5 +1,7 @@
 #include "Session/StringConvertableValue.h"
 
+#include "Pollaris/Common/Model/PLQLocation.h"
+
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Location.h"
@@ -54,6 +56,12 @@ TEST(TextForm, EachKindOfValueHasItsText) {
         {"list holding a map", fnd::Any::List{"a", fnd::Any::Map{}}, std::nullopt},
         {"platform list skips what has no text",
          fnd::Array::of({fnd::makeString("a"), fnd::Dictionary::make(), fnd::Number::integer(2)}), "a, 2"},
+        {"place with user input", pollaris::PLQLocation::create({52.5, 13}, std::nullopt, "Main St 1", std::nullopt),
+         "Main St 1\n52.5,13.0"},
+        {"place with empty user input", pollaris::PLQLocation::create({52.5, 13}, std::nullopt, "", std::nullopt),
+         "\n52.5,13.0"},
+        {"place without user input",
+         pollaris::PLQLocation::create({52.5, 13}, std::nullopt, std::nullopt, std::nullopt), "52.5,13.0"},
         {"date components", fnd::box(timeOfDay(9, 5)), "09:05"},
         {"map", fnd::Any::Map{{"a", 1}}, std::nullopt},
         {"platform dictionary", fnd::Dictionary::of({{"a", fnd::makeString("b")}}), std::nullopt},

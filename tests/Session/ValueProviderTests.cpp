@@ -2,6 +2,8 @@
 #include "Session/ValueProviders.h"
 #include "TableContentProvider.h"
 
+#include "Pollaris/Common/Model/PLQLocation.h"
+
 #include "foundation/Dictionary.h"
 #include "foundation/Location.h"
 #include "foundation/Number.h"
@@ -102,6 +104,10 @@ TEST(JSONForms, PlainValuesHaveTheirJSONText) {
         {"date", fnd::Date(0), R"("2001-01-01T00:00:00Z")"},
         {"platform date", fnd::box(fnd::Date(0)), R"("2001-01-01T00:00:00Z")"},
         {"coordinate", fnd::box(fnd::Coordinate{52.5, 13}), R"({"latitude": 52.5, "longitude": 13.0})"},
+        {"place", pollaris::PLQLocation::create({1, -2.5}, std::nullopt, "Quay \"7\"\\\nBergen\t", std::nullopt),
+         R"({"latitude": 1.0, "longitude": -2.5, "address": "Quay \"7\"\\, Bergen\t"})"},
+        {"place without user input", pollaris::PLQLocation::create({1, 2}, std::nullopt, std::nullopt, std::nullopt),
+         R"({"latitude": 1.0, "longitude": 2.0, "address": ""})"},
         {"text", "plain", std::nullopt},
         {"platform dictionary", fnd::Dictionary::of({{"a", fnd::makeString("b")}}), std::nullopt},
     };
