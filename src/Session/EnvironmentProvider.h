@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Configuration/Server.h"
+#include "Session/ContentProvider.h"
+
+#include <optional>
+
+namespace brivant {
+
+// A content provider that knows the app's active server: the session and its snapshot.
+class EnvironmentProvider {
+public:
+    virtual ~EnvironmentProvider() = default;
+    virtual std::optional<Server> environment() const = 0;
+};
+
+// The provider's active server; nothing for a provider that knows none.
+std::optional<Server> environment(const ContentProvider& provider);
+
+} // namespace brivant
