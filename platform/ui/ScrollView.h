@@ -67,7 +67,7 @@ public:
     void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontalIndicator_ = shows; }
 
     bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    virtual void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     bool bounces() const { return bounces_; }
     void setBounces(bool bounces) { bounces_ = bounces; }
     bool alwaysBounceVertical() const { return alwaysBounceVertical_; }

@@ -83,7 +83,7 @@ public:
     void setSelectable(bool selectable) { selectable_ = selectable; }
     const EdgeInsets& textContainerInset() const { return containerInset_; }
     void setTextContainerInset(const EdgeInsets& inset);
-    void setScrollEnabled(bool enabled);
+    void setScrollEnabled(bool enabled) override;
 
     std::shared_ptr<View> inputView() const override { return inputView_; }
     void setInputView(std::shared_ptr<View> view) { inputView_ = std::move(view); }

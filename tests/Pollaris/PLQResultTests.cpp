@@ -139,7 +139,9 @@ TEST_F(AssistiveTechnology, StepResultsNoteTheRunningTechnology) {
     ui::accessibility::setScreenReaderRunning(true);
     auto voiceOver = PLQStepResult::create("s", {});
     EXPECT_EQ(voiceOver->enabledAssistiveTechnology(), std::string(ui::accessibility::screenReaderIdentifier));
-    EXPECT_NE(voiceOver->description().find("enabledAssistiveTechnology: VoiceOver;"), std::string::npos);
+    EXPECT_NE(voiceOver->description().find(std::string("enabledAssistiveTechnology: ") +
+                                            ui::accessibility::screenReaderIdentifier + ";"),
+              std::string::npos);
 
     ui::accessibility::setScreenReaderRunning(false);
     ui::accessibility::setSwitchControlRunning(false);

@@ -1,6 +1,7 @@
 #include "support/ViewTestSupport.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
+#include "ui/Responder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST_F(ControlTargetAction, AnActionWithoutCodeGoesByNameToTheRouter) {
     control->sendActions(ControlEvents::touchUpInside);
     setActionRouter(nullptr);
     control->sendActions(ControlEvents::touchUpInside); // no router: nothing happens, nothing breaks
+    setActionRouter(sendActionToFirstResponder);         // the chain's router again, for later tests
     EXPECT_EQ(routed, (std::vector<std::string>{"copy:"}));
 }
 
