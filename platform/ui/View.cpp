@@ -1,5 +1,6 @@
 #include "ui/View.h"
 
+#include "ui/GestureRecognizer.h"
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
 
@@ -814,6 +815,50 @@ void View::removeLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
     std::erase(guides_, guide);
     guide->owner_.reset();
     markEngineDirty();
+}
+
+// Responder chain, touches and gestures
+
+std::shared_ptr<Responder> View::nextResponder() const {
+    if (auto controller = owningController_.lock()) {
+        return controller;
+    }
+    return superview();
+}
+
+bool View::becomeFirstResponder() {
+    return window() != nullptr && Responder::becomeFirstResponder();
+}
+
+bool View::endEditing(bool force) {
+    auto first = currentFirstResponder();
+    auto view = std::dynamic_pointer_cast<View>(first);
+    if (!view || !view->isDescendantOf(*this)) {
+        return false;
+    }
+    setResigningByForce(force);
+    bool resigned = view->resignFirstResponder();
+    setResigningByForce(false);
+    return resigned;
+}
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer) {
+        return;
+    }
+    if (auto previous = recognizer->view(); previous && previous.get() != this) {
+        previous->removeGestureRecognizer(recognizer);
+    }
+    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) == recognizers_.end()) {
+        recognizers_.push_back(recognizer);
+        recognizer->view_ = weak_from_this();
+    }
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (std::erase(recognizers_, recognizer) > 0) {
+        recognizer->view_.reset();
+    }
 }
 
 } // namespace ui

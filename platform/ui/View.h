@@ -8,6 +8,7 @@
 #include "ui/LayoutConstraint.h"
 #include "ui/LayoutGuide.h"
 #include "ui/OptionSet.h"
+#include "ui/Responder.h"
 #include "ui/TraitCollection.h"
 
 #include <functional>
@@ -18,6 +19,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class GraphicsContext;
 class LayoutEngine;
 struct LayerRendering;
@@ -81,7 +83,7 @@ template <> struct IsOptionSet<AnimationOptions> : std::true_type {};
 // solved by the layout engine of the whole tree, hit testing and coordinate conversion. Views are platform objects
 // held by shared_ptr (create() or make_shared); a view owns its subviews, its superview link is weak. Main thread
 // only.
-class View : public fnd::Subclass<View, fnd::Object>, public LayoutItem {
+class View : public fnd::Subclass<View, fnd::Object>, public LayoutItem, public Responder {
 public:
     static void describe(fnd::ClassBuilder<View>& builder) { builder.name("View"); }
 
@@ -308,6 +310,29 @@ public:
     // The properties a tree dump shows besides the common ones ("text=…" for a label); empty by default.
     virtual std::string debugDetails() const { return {}; }
 
+    // Responder chain, touches and gestures
+    std::shared_ptr<Responder> sharedResponder() override { return shared_from_this(); }
+    // The view controller whose root view this is, else the superview.
+    std::shared_ptr<Responder> nextResponder() const override;
+    // Held weakly; set by the controller that owns this view as its root.
+    void setOwningViewController(const std::shared_ptr<Responder>& controller) { owningController_ = controller; }
+    std::shared_ptr<Responder> owningViewController() const { return owningController_.lock(); }
+    // Only a view in a window can become first responder.
+    bool becomeFirstResponder() override;
+    // Resigns the first responder in this view's tree (the view itself included); forced, it cannot refuse.
+    // Answers whether there was one and it resigned.
+    bool endEditing(bool force);
+    // The recognisers attached to this view, which it owns.
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    // Asked before one of the view's recognisers leaves the possible state; refusing fails it.
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+        (void)recognizer;
+        return true;
+    }
+    // End of the responder chain, touches and gestures block
+
 protected:
     std::weak_ptr<LayoutItem> weakItem() const override;
 
@@ -390,6 +415,10 @@ private:
     // The engine of the tree this view is the root of, and the constraints whose constants changed since it ran.
     std::unique_ptr<LayoutEngine> engine_;
     std::vector<std::weak_ptr<LayoutConstraint>> changedConstants_;
+
+    // Responder chain, touches and gestures
+    std::weak_ptr<Responder> owningController_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
 };
 
 using ViewPtr = std::shared_ptr<View>;

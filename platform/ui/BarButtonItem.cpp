@@ -1,0 +1,90 @@
+#include "ui/BarButtonItem.h"
+
+namespace ui {
+
+namespace {
+
+const char* systemTitle(BarButtonItem::SystemItem item) {
+    using S = BarButtonItem::SystemItem;
+    switch (item) {
+    case S::done:
+        return "Done";
+    case S::cancel:
+        return "Cancel";
+    case S::edit:
+        return "Edit";
+    case S::save:
+        return "Save";
+    case S::add:
+        return "Add";
+    case S::close:
+        return "Close";
+    case S::flexibleSpace:
+    case S::fixedSpace:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::optional<std::string> title, Style style, Action action,
+                                                        const std::shared_ptr<void>& target) {
+    auto item = std::make_shared<BarButtonItem>();
+    item->title_ = std::move(title);
+    item->style_ = style;
+    item->action_ = std::move(action);
+    item->setTarget(target);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withImage(std::shared_ptr<Image> image, Style style, Action action,
+                                                        const std::shared_ptr<void>& target) {
+    auto item = withTitle(std::nullopt, style, std::move(action), target);
+    item->image_ = std::move(image);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::system(SystemItem systemItem, Action action,
+                                                     const std::shared_ptr<void>& target) {
+    const char* title = systemTitle(systemItem);
+    auto item = withTitle(title ? std::optional<std::string>(title) : std::nullopt,
+                          systemItem == SystemItem::done ? Style::done : Style::plain, std::move(action), target);
+    item->systemItem_ = systemItem;
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view) {
+    auto item = std::make_shared<BarButtonItem>();
+    item->customView_ = std::move(view);
+    return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::fixedSpace(double width) {
+    auto item = system(SystemItem::fixedSpace);
+    item->width_ = width;
+    return item;
+}
+
+bool BarButtonItem::isSpace() const {
+    return systemItem_ == SystemItem::flexibleSpace || systemItem_ == SystemItem::fixedSpace;
+}
+
+void BarButtonItem::setTarget(const std::shared_ptr<void>& target) {
+    target_ = target;
+    hasTarget_ = target != nullptr;
+}
+
+bool BarButtonItem::press() {
+    if (!enabled_ || isSpace() || (hasTarget_ && target_.expired())) {
+        return false;
+    }
+    auto self = shared_from_this();
+    return performAction(action_, self);
+}
+
+std::optional<std::string> BarButtonItem::accessibilityLabel() const {
+    return accessibilityLabel_ ? accessibilityLabel_ : title_;
+}
+
+} // namespace ui

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
+#include "foundation/DateComponents.h"
+#include "foundation/TimeZone.h"
+#include "ui/Control.h"
+
+#include <optional>
+
+namespace ui {
+
+enum class DatePickerMode { time, date, dateAndTime, countDownTimer };
+enum class DatePickerStyle { automatic, wheels, compact, inline_ };
+
+// Picks a date (or a count-down duration) on wheels. The date always lies between the minimum and maximum dates;
+// the minute wheel moves in steps of the minute interval, read in the picker's calendar and time zone. Setting
+// values by code sends nothing; a user's pick (selectDateByUser, selectCountDownDurationByUser) sends value-changed.
+class DatePicker : public fnd::Subclass<DatePicker, Control> {
+public:
+    static void describe(fnd::ClassBuilder<DatePicker>& builder) { builder.name("DatePicker"); }
+    static std::shared_ptr<DatePicker> create(const Rect& frame = {});
+    DatePicker();
+    explicit DatePicker(const Rect& frame);
+
+    DatePickerMode datePickerMode() const { return mode_; }
+    void setDatePickerMode(DatePickerMode mode);
+    DatePickerStyle preferredDatePickerStyle() const { return preferredStyle_; }
+    void setPreferredDatePickerStyle(DatePickerStyle style);
+    // The style in use: automatic becomes wheels for count-down, compact otherwise.
+    DatePickerStyle datePickerStyle() const;
+
+    fnd::Date date() const { return date_; }
+    // Clamped to the limits.
+    void setDate(fnd::Date date, bool animated = false);
+    const std::optional<fnd::Date>& minimumDate() const { return minimumDate_; }
+    void setMinimumDate(std::optional<fnd::Date> date);
+    const std::optional<fnd::Date>& maximumDate() const { return maximumDate_; }
+    void setMaximumDate(std::optional<fnd::Date> date);
+
+    int minuteInterval() const { return minuteInterval_; }
+    // From 1 to 30 and dividing 60; other values are ignored.
+    void setMinuteInterval(int minutes);
+
+    // Seconds, from one interval up to 23 h 59 min, in whole intervals (rounded down).
+    double countDownDuration() const { return countDownDuration_; }
+    void setCountDownDuration(double seconds);
+
+    const fnd::Calendar& calendar() const { return calendar_; }
+    void setCalendar(fnd::Calendar calendar);
+    // None: the system's.
+    const std::optional<fnd::TimeZone>& timeZone() const { return timeZone_; }
+    void setTimeZone(std::optional<fnd::TimeZone> zone);
+
+    // What the wheels show: year, month, day, hour and minute (down to the interval) of the date.
+    fnd::DateComponents displayedComponents() const;
+
+    // A user's pick: clamped, the minutes rounded down to the interval, then value-changed.
+    void selectDateByUser(fnd::Date date);
+    void selectCountDownDurationByUser(double seconds);
+
+    Size intrinsicContentSize() const override;
+
+private:
+    fnd::Calendar zonedCalendar() const;
+    fnd::Date clamped(fnd::Date date) const;
+    fnd::Date roundedToInterval(fnd::Date date) const;
+
+    DatePickerMode mode_ = DatePickerMode::dateAndTime;
+    DatePickerStyle preferredStyle_ = DatePickerStyle::automatic;
+    fnd::Date date_;
+    std::optional<fnd::Date> minimumDate_;
+    std::optional<fnd::Date> maximumDate_;
+    int minuteInterval_ = 1;
+    double countDownDuration_ = 0;
+    fnd::Calendar calendar_;
+    std::optional<fnd::TimeZone> timeZone_;
+};
+
+} // namespace ui

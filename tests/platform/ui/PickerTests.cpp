@@ -1,0 +1,158 @@
+#include "ui/DatePicker.h"
+#include "ui/Label.h"
+#include "ui/PickerView.h"
+
+#include "foundation/Calendar.h"
+#include "foundation/TimeZone.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Wheels : ui::PickerViewDataSource, ui::PickerViewDelegate {
+    std::vector<int> rows{10, 3};
+    bool customViews = false;
+    int made = 0, reused = 0;
+    std::vector<std::pair<int, int>> selected;
+
+    int numberOfComponents(ui::PickerView&) override { return static_cast<int>(rows.size()); }
+    int numberOfRowsInComponent(ui::PickerView&, int component) override {
+        return rows[static_cast<std::size_t>(component)];
+    }
+    std::optional<std::string> titleForRow(ui::PickerView&, int row, int component) override {
+        return std::to_string(component) + ":" + std::to_string(row);
+    }
+    std::shared_ptr<ui::View> viewForRow(ui::PickerView&, int row, int,
+                                         const std::shared_ptr<ui::View>& reusing) override {
+        if (!customViews) {
+            return nullptr;
+        }
+        auto view = reusing;
+        if (view) {
+            ++reused;
+        } else {
+            ++made;
+            view = ui::View::create();
+        }
+        view->setTag(row);
+        return view;
+    }
+    void didSelectRow(ui::PickerView&, int row, int component) override { selected.emplace_back(row, component); }
+};
+
+struct PickerTest : ::testing::Test {
+    std::shared_ptr<ui::PickerView> picker = ui::PickerView::create({0, 0, 320, 216});
+    std::shared_ptr<Wheels> wheels = std::make_shared<Wheels>();
+    void SetUp() override {
+        picker->setDataSource(wheels);
+        picker->setDelegate(wheels);
+    }
+};
+
+TEST_F(PickerTest, SelectionsAreClampedToTheRows) {
+    ASSERT_EQ(picker->numberOfComponents(), 2);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    picker->selectRow(50, 0);
+    picker->selectRow(-3, 1);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 9);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 0);
+    EXPECT_TRUE(wheels->selected.empty()) << "selecting by code does not tell the delegate";
+
+    wheels->rows = {5, 0};
+    picker->reloadAllComponents();
+    EXPECT_EQ(picker->selectedRowInComponent(0), 4);
+    EXPECT_EQ(picker->selectedRowInComponent(1), -1) << "no rows, no selection";
+    EXPECT_EQ(picker->selectedRowInComponent(7), -1);
+
+    wheels->rows = {5, 3};
+    picker->reloadComponent(1);
+    picker->selectRowByUser(99, 1);
+    EXPECT_EQ(wheels->selected, (std::vector<std::pair<int, int>>{{2, 1}}));
+}
+
+TEST_F(PickerTest, RowsShowReusedDelegateViewsOrTitles) {
+    wheels->customViews = true;
+    picker->layoutIfNeeded();
+    // 216 points high with 32-point rows: three rows each side of the selected one, cut at the first row.
+    EXPECT_EQ(wheels->made, 4 + 3);
+    picker->selectRow(9, 0);
+    auto shown = picker->viewForRow(9, 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(wheels->made, 7) << "rows 6 to 9 take the views rows 0 to 3 gave up";
+    EXPECT_EQ(wheels->reused, 4);
+    EXPECT_EQ(shown->tag(), 9);
+    EXPECT_EQ(shown->frame(), (ui::Rect{0, 92, 160, 32})) << "centred";
+    EXPECT_FALSE(picker->viewForRow(0, 0)) << "off the wheel";
+
+    wheels->customViews = false;
+    picker->reloadAllComponents();
+    auto label = std::dynamic_pointer_cast<ui::Label>(picker->viewForRow(8, 0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "0:8");
+}
+
+struct DatePickerTest : ::testing::Test {
+    std::shared_ptr<ui::DatePicker> picker = ui::DatePicker::create();
+    fnd::Date noon = *fnd::dateFromISO8601("2024-03-10T12:00:00Z");
+    int changes = 0;
+    void SetUp() override {
+        picker->addAction(ui::Action("changed", [this] { ++changes; }), ui::ControlEvents::valueChanged);
+    }
+};
+
+TEST_F(DatePickerTest, DatesStayWithinTheLimits) {
+    picker->setMinimumDate(noon);
+    picker->setMaximumDate(noon.addingTimeInterval(3600));
+    struct Case {
+        double offset, expected;
+    };
+    for (auto [offset, expected] : {Case{-60, 0}, Case{1800, 1800}, Case{7200, 3600}}) {
+        picker->setDate(noon.addingTimeInterval(offset));
+        EXPECT_EQ(picker->date(), noon.addingTimeInterval(expected)) << offset;
+    }
+    picker->setMinimumDate(noon.addingTimeInterval(3000));
+    EXPECT_EQ(picker->date(), noon.addingTimeInterval(3600)) << "still within";
+    picker->setMaximumDate(noon.addingTimeInterval(3300));
+    EXPECT_EQ(picker->date(), noon.addingTimeInterval(3300)) << "a new maximum pulls the date in";
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(DatePickerTest, UserPicksFollowTheMinuteIntervalInThePickersTimeZone) {
+    for (int ignored : {0, 7, 45}) {
+        picker->setMinuteInterval(ignored);
+    }
+    EXPECT_EQ(picker->minuteInterval(), 1);
+    picker->setMinuteInterval(15);
+    picker->setTimeZone(fnd::TimeZone::withIdentifier("Asia/Kathmandu")); // UTC+05:45
+    picker->setCalendar(fnd::Calendar::gregorian());
+
+    // 12:20 UTC is 18:05 there: the quarter-hour wheel says 18:00, which is 12:15 UTC.
+    picker->selectDateByUser(noon.addingTimeInterval(20 * 60));
+    EXPECT_EQ(picker->date(), noon.addingTimeInterval(15 * 60));
+    auto shown = picker->displayedComponents();
+    EXPECT_EQ(shown.hour, 18);
+    EXPECT_EQ(shown.minute, 0);
+    EXPECT_EQ(shown.day, 10);
+    EXPECT_EQ(changes, 1);
+
+    picker->setMinimumDate(noon.addingTimeInterval(22 * 60));
+    picker->selectDateByUser(noon.addingTimeInterval(25 * 60));
+    EXPECT_EQ(picker->date(), noon.addingTimeInterval(22 * 60)) << "rounding never goes below the minimum";
+}
+
+TEST_F(DatePickerTest, CountDownIsClampedToWholeIntervals) {
+    picker->setDatePickerMode(ui::DatePickerMode::countDownTimer);
+    EXPECT_EQ(picker->datePickerStyle(), ui::DatePickerStyle::wheels);
+    picker->selectCountDownDurationByUser(90000);
+    EXPECT_EQ(picker->countDownDuration(), 23 * 3600 + 59 * 60);
+    picker->setMinuteInterval(15);
+    EXPECT_EQ(picker->countDownDuration(), 23 * 3600 + 45 * 60);
+    picker->setCountDownDuration(10);
+    EXPECT_EQ(picker->countDownDuration(), 15 * 60) << "at least one interval";
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace
