@@ -8,10 +8,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace fnd {
+class RegularExpression;
+}
 
 namespace pollaris {
 
 class PLQQuestionResult;
+class PLQValuePickerAnswerFormat;
+class PLQMultipleValuePickerAnswerFormat;
+class PLQTextChoiceAnswerFormat;
+class PLQTextAnswerFormat;
+class PLQEmailAnswerFormat;
+enum class PLQChoiceAnswerStyle : std::int64_t;
 
 enum class PLQQuestionType : std::int64_t {
     None = 0,
@@ -55,6 +66,20 @@ private:
 class PLQAnswerFormat : public fnd::Subclass<PLQAnswerFormat, fnd::Model> {
 public:
     PLQAnswerFormat() = default;
+
+    // New formats of each kind, with the defaults their classes give.
+    static std::shared_ptr<PLQValuePickerAnswerFormat>
+    valuePickerAnswerFormatWithTextChoices(const std::vector<fnd::Id>& textChoices);
+    static std::shared_ptr<PLQMultipleValuePickerAnswerFormat> multipleValuePickerAnswerFormatWithValuePickers(
+        const std::vector<std::shared_ptr<PLQValuePickerAnswerFormat>>& valuePickers);
+    static std::shared_ptr<PLQTextChoiceAnswerFormat>
+    choiceAnswerFormatWithStyle(PLQChoiceAnswerStyle style, const std::vector<fnd::Id>& textChoices);
+    static std::shared_ptr<PLQTextAnswerFormat> textAnswerFormat();
+    static std::shared_ptr<PLQTextAnswerFormat> textAnswerFormatWithMaximumLength(std::int64_t maximumLength);
+    static std::shared_ptr<PLQTextAnswerFormat>
+    textAnswerFormatWithValidationRegularExpression(const fnd::RegularExpression& validationRegularExpression,
+                                                    const std::string& invalidMessage);
+    static std::shared_ptr<PLQEmailAnswerFormat> emailAnswerFormat();
 
     // Raises NSInvalidArgumentException for settings that contradict each other; the base has none.
     virtual void validateParameters() const {}
