@@ -30,6 +30,8 @@ public:
 
 // Which safe-area insets are added to the content inset.
 enum class ContentInsetAdjustmentBehavior { automatic, scrollableAxes, never, always };
+// Whether dragging the content dismisses the keyboard (kept for callers; nothing here shows a keyboard).
+enum class KeyboardDismissMode { none, onDrag, interactive };
 
 // A view whose bounds origin is the content offset. Constraints from its subviews to its edges relate to the
 // content (whose size they then determine); its width and height, and constraints from outside, to its frame.
@@ -76,6 +78,8 @@ public:
     void setAlwaysBounceHorizontal(bool bounce);
     bool bouncesZoom() const { return bouncesZoom_; }
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
+    KeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
+    void setKeyboardDismissMode(KeyboardDismissMode mode) { keyboardDismissMode_ = mode; }
 
     // --- Zoom: the delegate's view for zooming is scaled, and the content size follows it
     double minimumZoomScale() const { return minimumZoomScale_; }
@@ -137,6 +141,7 @@ private:
     bool alwaysBounceVertical_ = false;
     bool alwaysBounceHorizontal_ = false;
     bool bouncesZoom_ = true;
+    KeyboardDismissMode keyboardDismissMode_ = KeyboardDismissMode::none;
     double minimumZoomScale_ = 1;
     double maximumZoomScale_ = 1;
     double zoomScale_ = 1;

@@ -22,7 +22,6 @@ class TableView;
 enum class TableViewStyle { plain, grouped, insetGrouped };
 enum class TableViewScrollPosition { none, top, middle, bottom };
 enum class TableViewSeparatorStyle { none, singleLine };
-enum class KeyboardDismissMode { none, onDrag, interactive };
 
 // What a table asks for its content. Sections and titles are optional; rows and cells are not.
 class TableViewDataSource {
@@ -225,9 +224,6 @@ public:
     const std::shared_ptr<RefreshControl>& refreshControl() const { return refreshControl_; }
     void setRefreshControl(std::shared_ptr<RefreshControl> control);
 
-    KeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
-    void setKeyboardDismissMode(KeyboardDismissMode mode) { keyboardDismissMode_ = mode; }
-
     void layoutSubviews() override;
     std::string debugDetails() const override;
 
@@ -286,7 +282,6 @@ private:
     TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::singleLine;
     std::optional<Color> separatorColor_;
     EdgeInsets separatorInset_{0, 16, 0, 0};
-    KeyboardDismissMode keyboardDismissMode_ = KeyboardDismissMode::none;
     std::shared_ptr<RefreshControl> refreshControl_;
 };
 
