@@ -30,8 +30,8 @@ public:
     virtual std::shared_ptr<ValueProvider> fetchProvider(std::string_view key) const = 0;
 };
 
-// The value as a provider, when it is one: a text, a map with text keys, a platform dictionary, or an object that
-// is itself a value provider.
+// The value as a provider, when it is one: a text, a map with text keys, a platform dictionary, a Pollaris question
+// result, or an object that is itself a value provider.
 std::shared_ptr<ValueProvider> asValueProvider(const fnd::Any& value);
 
 // One dotted path walked from a provider: a nested provider is entered, a plain value ends the walk (the remaining

@@ -1,5 +1,6 @@
 #include "Session/ValueProviders.h"
 
+#include "Session/PollarisResultBridge.h"
 #include "foundation/Boxed.h"
 
 namespace brivant {
@@ -31,6 +32,9 @@ std::shared_ptr<ValueProvider> asValueProvider(const fnd::Any& value) {
         }
         if (auto dictionary = std::dynamic_pointer_cast<fnd::Dictionary>(*object)) {
             return std::make_shared<PlatformDictionaryProvider>(std::move(dictionary));
+        }
+        if (auto question = std::dynamic_pointer_cast<pollaris::PLQQuestionResult>(*object)) {
+            return std::dynamic_pointer_cast<ValueProvider>(asStepResult(question));
         }
         return std::dynamic_pointer_cast<ValueProvider>(*object);
     }
