@@ -1,7 +1,6 @@
 #include "Session/FileResult.h"
 
 #include "Session/BinaryContentType.h"
-#include "foundation/Exception.h"
 #include "foundation/ValueObjects.h"
 
 namespace brivant {
@@ -41,16 +40,8 @@ std::shared_ptr<FileResult> FileResult::create(std::string identifier, FileInfor
     return result;
 }
 
-std::shared_ptr<FileResult> FileResult::create(std::optional<std::string>) {
-    fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "method unavailable");
-}
-
-std::shared_ptr<FileResult> FileResult::create() {
-    fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "method unavailable");
-}
-
 void FileResult::encodeWithCoder(fnd::KeyedArchiver& coder) const {
-    Subclass::encodeWithCoder(coder);
+    PollarisBinaryResult::encodeWithCoder(coder);
     coder.encodeString(identifierKey, fileInformation_.identifier);
     coder.encodeObject(urlKey, fnd::box(fileInformation_.fileURL));
     coder.encodeString(contentTypeKey, fileInformation_.contentType);
@@ -67,16 +58,16 @@ void FileResult::initWithCoder(fnd::KeyedUnarchiver& coder) {
         return;
     }
     fileInformation_ = FileInformation{url->value(), std::move(*contentType), std::move(*fileIdentifier)};
-    Subclass::initWithCoder(coder);
+    PollarisBinaryResult::initWithCoder(coder);
 }
 
 bool FileResult::isEqual(const fnd::Object& other) const {
     auto* file = dynamic_cast<const FileResult*>(&other);
-    return file && Subclass::isEqual(other) && fileInformation_ == file->fileInformation_;
+    return file && PollarisBinaryResult::isEqual(other) && fileInformation_ == file->fileInformation_;
 }
 
 std::size_t FileResult::hash() const {
-    return Subclass::hash() ^ fileInformation_.hash();
+    return PollarisBinaryResult::hash() ^ fileInformation_.hash();
 }
 
 fnd::Id FileResult::copy() const {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Pollaris/Common/Model/PLQResult.h"
-#include "Session/BinaryProvider.h"
 #include "Session/FileInformation.h"
-#include "Session/StepResult.h"
+#include "Session/PollarisBinaryResult.h"
 
 #include <memory>
 #include <optional>
@@ -14,8 +12,10 @@ namespace brivant {
 
 // The result of a step that produced one file: a photo, a video, a PDF. Archived with the base result's keys
 // and "FileResult.FileInformation.Identifier", ".URL" and ".ContentType". Registered as "FileResult".
-class FileResult : public fnd::Subclass<FileResult, pollaris::PLQResult>, public StepResult, public BinaryProvider {
+class FileResult : public PollarisBinaryResult<FileResult> {
 public:
+    using PollarisBinaryResult::create;
+
     // A blank result for decoding.
     struct Blank {};
     explicit FileResult(Blank);
@@ -25,20 +25,12 @@ public:
     // The file identifier is the content type's extension ("image/jpeg" gives "jpg"); nothing without one.
     static std::shared_ptr<FileResult> create(std::string identifier, fnd::URL fileURL, std::string contentType);
     static std::shared_ptr<FileResult> create(std::string identifier, FileInformation fileInformation);
-    // A file result needs its file: both raise NSInternalInconsistencyException "method unavailable".
-    static std::shared_ptr<FileResult> create(std::optional<std::string> identifier);
-    static std::shared_ptr<FileResult> create();
 
     const FileInformation& fileInformation() const { return fileInformation_; }
     const fnd::URL& getFileURL() const { return fileInformation_.fileURL; }
 
     bool isSaveable() const override { return true; }
-
-    // The base result's identifier; "" when none is set.
-    std::string identifier() const override { return PLQResult::identifier.value_or(""); }
-    void setIdentifier(std::string identifier) override { PLQResult::identifier = std::move(identifier); }
     std::vector<FileInformation> files() const override { return {fileInformation_}; }
-    fnd::Any value() const override { return self(); }
 
     // The base's keys, then the file's three.
     void encodeWithCoder(fnd::KeyedArchiver& coder) const override;

@@ -1,7 +1,6 @@
 #include "Session/SignatureResult.h"
 
 #include "Network/TemporaryImage.h"
-#include "foundation/Exception.h"
 #include "foundation/ValueObjects.h"
 #include "ui/BezierPathValue.h"
 #include "ui/GraphicsImageRenderer.h"
@@ -67,14 +66,6 @@ std::shared_ptr<SignatureResult> SignatureResult::create(const ui::Image& signat
     return result;
 }
 
-std::shared_ptr<SignatureResult> SignatureResult::create(std::optional<std::string>) {
-    fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "method unavailable");
-}
-
-std::shared_ptr<SignatureResult> SignatureResult::create() {
-    fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "method unavailable");
-}
-
 std::vector<FileInformation> SignatureResult::files() const {
     return {FileInformation{fileURL_, "image/jpeg", "jpg"}};
 }
@@ -106,12 +97,12 @@ void SignatureResult::initWithCoder(fnd::KeyedUnarchiver& coder) {
     }
     fileURL_ = url->value();
     signaturePath_ = std::move(*paths);
-    Subclass::initWithCoder(coder);
+    PollarisBinaryResult::initWithCoder(coder);
 }
 
 bool SignatureResult::isEqual(const fnd::Object& other) const {
     auto* signature = dynamic_cast<const SignatureResult*>(&other);
-    return signature && Subclass::isEqual(other) && fileURL_ == signature->fileURL_ &&
+    return signature && PollarisBinaryResult::isEqual(other) && fileURL_ == signature->fileURL_ &&
            std::ranges::equal(signaturePath_, signature->signaturePath_, ui::BezierPathObject::valuesEqual);
 }
 
@@ -120,7 +111,7 @@ std::size_t SignatureResult::hash() const {
     for (const auto& path : signaturePath_) {
         strokes = strokes * 31 + ui::BezierPathObject::Traits::hash(path);
     }
-    return Subclass::hash() ^ fileURL_.hash() ^ strokes;
+    return PollarisBinaryResult::hash() ^ fileURL_.hash() ^ strokes;
 }
 
 fnd::Id SignatureResult::copy() const {

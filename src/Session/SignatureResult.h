@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Pollaris/Common/Model/PLQResult.h"
-#include "Session/BinaryProvider.h"
 #include "Session/FileInformation.h"
-#include "Session/StepResult.h"
+#include "Session/PollarisBinaryResult.h"
 #include "foundation/Array.h"
 #include "foundation/FileManager.h"
 #include "ui/BezierPath.h"
@@ -18,10 +16,10 @@ namespace brivant {
 
 // A drawn signature: its strokes, and its image as a JPEG file in the temporary directory, which the result
 // provides as the file "jpg". Archived as "signaturePath" and "fileURL" only. Registered as "SignatureResult".
-class SignatureResult : public fnd::Subclass<SignatureResult, pollaris::PLQResult>,
-                        public StepResult,
-                        public BinaryProvider {
+class SignatureResult : public PollarisBinaryResult<SignatureResult> {
 public:
+    using PollarisBinaryResult::create;
+
     // A blank result for decoding.
     struct Blank {};
     explicit SignatureResult(Blank);
@@ -31,20 +29,13 @@ public:
     // written. No identifier until the workflow engine gives it the step's.
     static std::shared_ptr<SignatureResult> create(const ui::Image& signatureImage, const fnd::Array& signaturePath,
                                                    fnd::FileManager& fileManager);
-    // A signature result needs its image: both raise NSInternalInconsistencyException "method unavailable".
-    static std::shared_ptr<SignatureResult> create(std::optional<std::string> identifier);
-    static std::shared_ptr<SignatureResult> create();
 
     // In drawing order.
     const std::vector<std::shared_ptr<ui::BezierPath>>& signaturePath() const { return signaturePath_; }
     const fnd::URL& fileURL() const { return fileURL_; }
 
-    // The base result's identifier; "" when none is set.
-    std::string identifier() const override { return PLQResult::identifier.value_or(""); }
-    void setIdentifier(std::string identifier) override { PLQResult::identifier = std::move(identifier); }
     // The image, as "image/jpeg" named "jpg".
     std::vector<FileInformation> files() const override;
-    fnd::Any value() const override { return self(); }
 
     void encodeWithCoder(fnd::KeyedArchiver& coder) const override;
     // Fails without "fileURL" or without a list of bezier paths under "signaturePath".
