@@ -70,8 +70,9 @@ TEST_F(SignatureResultTest, WritesTheImageAsAJPEGFileOnWhite) {
     EXPECT_EQ(result->identifier(), "");
     EXPECT_FALSE(result->PLQResult::identifier.has_value());
     EXPECT_EQ(result->signaturePath(), paths);
-    ASSERT_EQ(result->files().size(), 1u);
-    const auto& file = result->files()[0];
+    auto provided = result->files();
+    ASSERT_EQ(provided.size(), 1u);
+    const auto& file = provided[0];
     EXPECT_EQ(file.contentType, "image/jpeg");
     EXPECT_EQ(file.identifier, "jpg");
     EXPECT_EQ(file.fileURL, result->fileURL());

@@ -50,4 +50,22 @@ TEST(BezierPathValue, EqualityCoversElementsAndStrokeSettings) {
     EXPECT_FALSE(ui::BezierPathObject::valuesEqual(path, nullptr));
 }
 
+TEST(BezierPathValue, MalformedElementsGiveNoPath) {
+    const fnd::Json archive = fnd::KeyedArchiver::archivedJson(fnd::box(signatureStroke()));
+    auto elementList = [](fnd::Json& copy) -> fnd::Json& {
+        auto& objects = copy["objects"];
+        auto& path = objects[copy["root"]["$ref"].get<std::size_t>()];
+        return objects[path["elements"]["$ref"].get<std::size_t>()]["elements"];
+    };
+    fnd::Json original = archive;
+    const fnd::Json numbers = elementList(original);
+    ASSERT_GE(numbers.size(), 13u);
+    // A moveTo without its point; then the type 9 (the first control point's x), which no element has.
+    for (const fnd::Json& spoiled : {fnd::Json::array({numbers[0]}), fnd::Json::array({numbers[12], numbers[1]})}) {
+        fnd::Json copy = archive;
+        elementList(copy) = spoiled;
+        EXPECT_FALSE(unarchive(copy).has_value()) << spoiled.dump();
+    }
+}
+
 } // namespace
