@@ -28,7 +28,7 @@ public:
     private:
         // The other states from the normal colours.
         Colors(const ui::Color& tint, const ui::Color& background, const ui::Color& border);
-        Colors(const std::array<ui::Color, 3>& normal) : Colors(normal[0], normal[1], normal[2]) {}
+        explicit Colors(const std::array<ui::Color, 3>& normal) : Colors(normal[0], normal[1], normal[2]) {}
     };
 
     // A custom-type button configured with the style and theme.

@@ -44,15 +44,26 @@ struct Screen {
     }
 };
 
-// Renders the view and compares it with tests/Components/reference/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES
-// rewrites the reference from the rendering.
+// tests/Components/reference. __FILE__ may be relative to the compiler's directory, so the checkout is found
+// beside the framework bundle that the tests are given, when they are given one.
+inline std::filesystem::path referenceDirectory() {
+    if (const char* resources = std::getenv("BRIVANT_RESOURCES")) {
+        auto checkout = std::filesystem::path(resources).parent_path();
+        if (std::filesystem::is_directory(checkout / "tests" / "Components")) {
+            return checkout / "tests" / "Components" / "reference";
+        }
+    }
+    return std::filesystem::path(__FILE__).parent_path() / "reference";
+}
+
+// Renders the view and compares it with reference/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES rewrites the
+// reference from the rendering.
 inline void expectMatchesReference(ui::View& view, const std::string& name) {
-    auto reference = std::filesystem::path(__FILE__).parent_path() / "reference" / (name + ".png");
+    auto reference = referenceDirectory() / (name + ".png");
     testsupport::TempDirectory directory;
     auto rendered = directory.path() / (name + ".png");
     ASSERT_TRUE(ui::renderToPNG(view, rendered).has_value());
     if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        std::filesystem::create_directories(reference.parent_path());
         std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
     }
     auto differing = testsupport::differingPixels(rendered, reference);

@@ -70,8 +70,13 @@ TEST(NavigationFooterView, IsExactly163HighWhenShownAnd0WhenHiddenWithoutConflic
     f.footer->setHidden(false);
     f.layout();
     EXPECT_DOUBLE_EQ(f.footer->frame().height(), 163);
-    EXPECT_DOUBLE_EQ(f.footer->primaryButton()->frame().minY(), 24);
-    EXPECT_DOUBLE_EQ(f.footer->secondaryButton()->frame().maxY(), 163 - 34);
+    auto inFooter = [&f](const std::shared_ptr<brivant::CustomButton>& button) {
+        return button->convertTo(button->bounds(), f.footer);
+    };
+    EXPECT_DOUBLE_EQ(inFooter(f.footer->primaryButton()).minY(), 24);
+    EXPECT_DOUBLE_EQ(inFooter(f.footer->secondaryButton()).maxY(), 163 - 34);
+    EXPECT_DOUBLE_EQ(inFooter(f.footer->primaryButton()).minX(), 16);
+    EXPECT_DOUBLE_EQ(inFooter(f.footer->primaryButton()).maxX(), 390 - 16);
     EXPECT_TRUE(diagnostics.lines.empty()) << diagnostics.lines.front();
 }
 
