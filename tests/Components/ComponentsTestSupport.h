@@ -20,19 +20,11 @@ struct Screen {
 
     Screen(double width, double height) : root(std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, width, height))) {}
 
-    void fill(const std::shared_ptr<ui::View>& view) {
-        root->addSubview(view);
-        view->setTranslatesAutoresizingMaskIntoConstraints(false);
-        ui::LayoutConstraint::activate({
-            view->topAnchor().constraintEqualTo(root->topAnchor()),
-            view->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
-            view->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
-            view->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
-        });
-        root->layoutIfNeeded();
-    }
+    void fill(const std::shared_ptr<ui::View>& view) { pin(view, true); }
+    void pinToBottom(const std::shared_ptr<ui::View>& view) { pin(view, false); }
 
-    void pinToBottom(const std::shared_ptr<ui::View>& view) {
+private:
+    void pin(const std::shared_ptr<ui::View>& view, bool top) {
         root->addSubview(view);
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         ui::LayoutConstraint::activate({
@@ -40,6 +32,9 @@ struct Screen {
             view->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
             view->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
         });
+        if (top) {
+            view->topAnchor().constraintEqualTo(root->topAnchor())->setActive(true);
+        }
         root->layoutIfNeeded();
     }
 };
