@@ -1,0 +1,33 @@
+#include "Components/ErrorAlertComponents.h"
+
+#include "Configuration/Localizations.h"
+
+#include <utility>
+
+namespace brivant {
+
+namespace {
+ErrorCodeExtractor& installedExtractor() {
+    static ErrorCodeExtractor extractor;
+    return extractor;
+}
+} // namespace
+
+ErrorCodeExtractor setErrorCodeExtractor(ErrorCodeExtractor extractor) {
+    return std::exchange(installedExtractor(), std::move(extractor));
+}
+
+std::optional<long> extractErrorCode(const fnd::Error& error) {
+    const auto& extractor = installedExtractor();
+    return extractor ? extractor(error) : std::nullopt;
+}
+
+ErrorAlertComponents alertComponents(const fnd::Error& error) {
+    auto code = extractErrorCode(error);
+    bool unauthorized = code && (*code == fnd::URLError::userAuthenticationRequired ||
+                                 *code == fnd::URLError::userCancelledAuthentication || *code == 401 || *code == 403);
+    return {unauthorized ? localizations::alert::unauthorizedTitle() : localizations::alert::errorTitle(),
+            error.localizedDescription()};
+}
+
+} // namespace brivant
