@@ -17,6 +17,7 @@ namespace pollaris {
 namespace {
 
 using fnd::makeString;
+using testing::raisedReason;
 using testsupport::archiveRoundTrip;
 
 std::shared_ptr<fnd::Number> number(double value) {
@@ -25,15 +26,6 @@ std::shared_ptr<fnd::Number> number(double value) {
 
 std::shared_ptr<PLQNumericAnswerFormat> zeroToTen(PLQNumericAnswerStyle style = PLQNumericAnswerStyle::Decimal) {
     return PLQNumericAnswerFormat::create(style, std::nullopt, fnd::Number::integer(0), fnd::Number::integer(10));
-}
-
-std::string reasonOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const fnd::Exception& exception) {
-        return std::string(exception.name()) + ": " + exception.reason();
-    }
-    return "no exception";
 }
 
 class CurrentLocale {
@@ -122,19 +114,19 @@ TEST(PLQNumericFormats, RangeMessagesNameTheBrokenLimit) {
 }
 
 TEST(PLQNumericFormats, ContradictoryLimitsRaiseAtCreation) {
-    EXPECT_EQ(
-        reasonOf([] { PLQNumericAnswerFormat::create(PLQNumericAnswerStyle::Integer, "kg", number(2), number(1)); }),
-        "NSInvalidArgumentException: Expect maximumValue larger than minimumValue");
-    EXPECT_EQ(
-        reasonOf([] { PLQNumericAnswerFormat::create(PLQNumericAnswerStyle::Decimal, "kg", number(1), number(1)); }),
-        "no exception");
-    EXPECT_EQ(reasonOf([] { PLQNumericAnswerFormat::create(); }),
+    EXPECT_EQ(raisedReason(
+                  [] { PLQNumericAnswerFormat::create(PLQNumericAnswerStyle::Integer, "kg", number(2), number(1)); }),
+              "NSInvalidArgumentException: Expect maximumValue larger than minimumValue");
+    EXPECT_EQ(raisedReason(
+                  [] { PLQNumericAnswerFormat::create(PLQNumericAnswerStyle::Decimal, "kg", number(1), number(1)); }),
+              "no exception");
+    EXPECT_EQ(raisedReason([] { PLQNumericAnswerFormat::create(); }),
               "NSInternalInconsistencyException: method unavailable");
 
     // Limits set later are checked when the step checks its formats.
     auto format = zeroToTen();
     format->setMinimum(number(11));
-    EXPECT_EQ(reasonOf([&] { format->validateParameters(); }),
+    EXPECT_EQ(raisedReason([&] { format->validateParameters(); }),
               "NSInvalidArgumentException: Expect maximumValue larger than minimumValue");
 }
 
@@ -168,14 +160,10 @@ TEST(PLQNumericFormats, SanitisingKeepsOneSeparatorAndCapsFractionDigits) {
         std::string oneDigit;
     };
     const Case cases[] = {
-        {"1.2.3", ".", "123", "1.23", "1.2"},
-        {"1,2,3", ",", "123", "1,23", "1,2"},
-        {"1,2.3", ",", "12.3", "1,2.3", "1,2"},
-        {"12.345678", ".", "12345678", "12.345678", "12.3"},
-        {".5.", ".", "5", ".5", ".5"},
-        {"12", ".", "12", "12", "12"},
-        {"12.", ".", "12", "12.", "12."},
-        {"", ",", "", "", ""},
+        {"1.2.3", ".", "123", "1.23", "1.2"},   {"1,2,3", ",", "123", "1,23", "1,2"},
+        {"1,2.3", ",", "12.3", "1,2.3", "1,2"}, {"12.345678", ".", "12345678", "12.345678", "12.3"},
+        {".5.", ".", "5", ".5", ".5"},          {"12", ".", "12", "12", "12"},
+        {"12.", ".", "12", "12.", "12."},       {"", ",", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + " with " + c.separator);

@@ -18,16 +18,8 @@ namespace pollaris {
 namespace {
 
 using fnd::makeString;
+using testing::raisedReason;
 using testsupport::archiveRoundTrip;
-
-std::string reasonOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const fnd::Exception& exception) {
-        return std::string(exception.name()) + ": " + exception.reason();
-    }
-    return "no exception";
-}
 
 fnd::Id boxedDate(fnd::Date date) {
     return fnd::Boxed<fnd::Date>::make(date);
@@ -80,6 +72,7 @@ TEST(PLQBooleanFormat, AnswersShowTheirRowsLabel) {
     EXPECT_EQ(format->stringForAnswer(fnd::Number::boolean(false)), "Never");
     EXPECT_EQ(format->stringForAnswer(fnd::Number::integer(0)), "Never") << "numbers compare across kinds";
     EXPECT_EQ(format->stringForAnswer(makeString("maybe")).value_or(""), "");
+    EXPECT_EQ(format->stringForAnswer(nullptr).value_or(""), "");
     EXPECT_TRUE(format->isAnswerValid(makeString("anything")));
 
     format->showDontKnowButton = true;
@@ -170,18 +163,19 @@ TEST(PLQTimeAndDateFormats, DateLimitsAreCheckedInOrder) {
         {late, std::nullopt, std::nullopt, "no exception"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(reasonOf([&] {
+        EXPECT_EQ(raisedReason([&] {
                       PLQAnswerFormat::dateAnswerFormatWithDefaultDate(c.defaultDate, c.minimum, c.maximum,
                                                                        std::nullopt);
                   }),
                   c.outcome);
-        EXPECT_EQ(reasonOf([&] {
+        EXPECT_EQ(raisedReason([&] {
                       PLQAnswerFormat::dateTimeAnswerFormatWithDefaultDate(c.defaultDate, c.minimum, c.maximum,
                                                                            std::nullopt);
                   }),
                   c.outcome);
     }
-    EXPECT_EQ(reasonOf([] { PLQDateAnswerFormat::create(); }), "NSInternalInconsistencyException: method unavailable");
+    EXPECT_EQ(raisedReason([] { PLQDateAnswerFormat::create(); }),
+              "NSInternalInconsistencyException: method unavailable");
 }
 
 TEST(PLQTimeAndDateFormats, DatesAreWrittenWithTheResultPatterns) {
