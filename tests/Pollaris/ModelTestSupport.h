@@ -2,6 +2,7 @@
 
 // Checks of the model-class rules: which properties an archive, a copy, equality and the hash carry.
 
+#include "foundation/Exception.h"
 #include "foundation/KeyedArchiver.h"
 #include "foundation/Object.h"
 #include "support/ArchiveRoundTrip.h"
@@ -43,6 +44,16 @@ inline std::string withoutAddresses(const std::string& text) {
         }
     }
     return result;
+}
+
+// "<exception name>: <reason>" of what the action raises, "no exception" when it raises nothing.
+inline std::string raisedReason(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const fnd::Exception& exception) {
+        return std::string(exception.name()) + ": " + exception.reason();
+    }
+    return "no exception";
 }
 
 inline std::shared_ptr<ui::Image> solidImage(std::uint8_t red, int size = 2) {

@@ -68,6 +68,13 @@ std::shared_ptr<PLQQuestionResult> PLQAnswerFormat::resultWithIdentifier(const s
     return result;
 }
 
+fnd::Id PLQAnswerFormat::copyWithSettings() const {
+    auto copy = std::static_pointer_cast<PLQAnswerFormat>(objectClass().copyOf(*this));
+    copy->showDontKnowButton = showDontKnowButton;
+    copy->customDontKnowButtonText = customDontKnowButtonText;
+    return copy;
+}
+
 bool PLQAnswerFormat::isAnswerValid(const fnd::Id& answer) const {
     return impliesAnotherFormat() ? impliedAnswerFormat()->isAnswerValid(answer) : true;
 }

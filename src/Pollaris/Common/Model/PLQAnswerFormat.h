@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/Calendar.h"
 #include "foundation/ClassBuilder.h"
+#include "foundation/Date.h"
+#include "foundation/DateComponents.h"
 #include "foundation/Model.h"
 
 #include <cstdint>
@@ -22,6 +25,11 @@ class PLQMultipleValuePickerAnswerFormat;
 class PLQTextChoiceAnswerFormat;
 class PLQTextAnswerFormat;
 class PLQEmailAnswerFormat;
+class PLQBooleanAnswerFormat;
+class PLQNumericAnswerFormat;
+class PLQTimeOfDayAnswerFormat;
+class PLQDateAnswerFormat;
+class PLQLocationAnswerFormat;
 enum class PLQChoiceAnswerStyle : std::int64_t;
 
 enum class PLQQuestionType : std::int64_t {
@@ -80,6 +88,24 @@ public:
     textAnswerFormatWithValidationRegularExpression(const fnd::RegularExpression& validationRegularExpression,
                                                     const std::string& invalidMessage);
     static std::shared_ptr<PLQEmailAnswerFormat> emailAnswerFormat();
+    static std::shared_ptr<PLQBooleanAnswerFormat> booleanAnswerFormat();
+    static std::shared_ptr<PLQBooleanAnswerFormat> booleanAnswerFormatWithYesString(std::optional<std::string> yes,
+                                                                                    std::optional<std::string> no);
+    static std::shared_ptr<PLQNumericAnswerFormat> decimalAnswerFormatWithUnit(std::optional<std::string> unit);
+    static std::shared_ptr<PLQNumericAnswerFormat> integerAnswerFormatWithUnit(std::optional<std::string> unit);
+    static std::shared_ptr<PLQTimeOfDayAnswerFormat> timeOfDayAnswerFormat();
+    static std::shared_ptr<PLQTimeOfDayAnswerFormat>
+    timeOfDayAnswerFormatWithDefaultComponents(const std::optional<fnd::DateComponents>& defaultComponents);
+    static std::shared_ptr<PLQDateAnswerFormat> dateTimeAnswerFormat();
+    static std::shared_ptr<PLQDateAnswerFormat>
+    dateTimeAnswerFormatWithDefaultDate(std::optional<fnd::Date> defaultDate, std::optional<fnd::Date> minimumDate,
+                                        std::optional<fnd::Date> maximumDate, std::optional<fnd::Calendar> calendar);
+    static std::shared_ptr<PLQDateAnswerFormat> dateAnswerFormat();
+    static std::shared_ptr<PLQDateAnswerFormat> dateAnswerFormatWithDefaultDate(std::optional<fnd::Date> defaultDate,
+                                                                                std::optional<fnd::Date> minimumDate,
+                                                                                std::optional<fnd::Date> maximumDate,
+                                                                                std::optional<fnd::Calendar> calendar);
+    static std::shared_ptr<PLQLocationAnswerFormat> locationAnswerFormat();
 
     // Raises NSInvalidArgumentException for settings that contradict each other; the base has none.
     virtual void validateParameters() const {}
@@ -107,6 +133,8 @@ public:
 
 protected:
     bool impliesAnotherFormat() const { return impliedAnswerFormat().get() != this; }
+    // A new format of the receiver's class with every copied property and the two don't-know settings.
+    fnd::Id copyWithSettings() const;
 };
 
 } // namespace pollaris

@@ -157,10 +157,7 @@ PLQTextAnswerFormat::confirmationAnswerFormatWithOriginalItemIdentifier(const st
 }
 
 fnd::Id PLQTextAnswerFormat::copy() const {
-    auto copy = std::static_pointer_cast<PLQTextAnswerFormat>(objectClass().copyOf(*this));
-    copy->showDontKnowButton = showDontKnowButton;
-    copy->customDontKnowButtonText = customDontKnowButtonText;
-    return copy;
+    return copyWithSettings();
 }
 
 // E-mail

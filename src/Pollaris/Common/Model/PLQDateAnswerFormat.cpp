@@ -1,0 +1,165 @@
+#include "Pollaris/Common/Model/PLQDateAnswerFormat.h"
+
+#include "Pollaris/Common/Model/PLQHelpers.h"
+#include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "foundation/Exception.h"
+#include "foundation/ValueObjects.h"
+
+namespace pollaris {
+
+namespace {
+[[noreturn]] void raiseInvalid(const char* reason) {
+    fnd::Exception::raise(fnd::ExceptionName::invalidArgument, reason);
+}
+} // namespace
+
+// Time of day
+
+void PLQTimeOfDayAnswerFormat::describe(fnd::ClassBuilder<PLQTimeOfDayAnswerFormat>& c) {
+    c.name("PLQTimeOfDayAnswerFormat")
+        .property("defaultComponents", &PLQTimeOfDayAnswerFormat::defaultComponents_)
+        .property("minuteInterval", &PLQTimeOfDayAnswerFormat::minuteInterval);
+}
+
+std::shared_ptr<PLQTimeOfDayAnswerFormat>
+PLQTimeOfDayAnswerFormat::create(std::optional<fnd::DateComponents> defaultComponents) {
+    auto format = std::make_shared<PLQTimeOfDayAnswerFormat>();
+    format->defaultComponents_ = std::move(defaultComponents);
+    return format;
+}
+
+std::optional<fnd::Date> PLQTimeOfDayAnswerFormat::pickerDefaultDate() const {
+    if (defaultComponents_) {
+        return PLQTimeOfDayDateFromComponents(*defaultComponents_);
+    }
+    auto components = fnd::Calendar::current().dateComponents(
+        {fnd::Calendar::Component::hour, fnd::Calendar::Component::minute}, fnd::Date::now());
+    components.calendar = PLQTimeOfDayReferenceCalendar();
+    return components.date();
+}
+
+const fnd::Class& PLQTimeOfDayAnswerFormat::questionResultClass() const {
+    return PLQTimeOfDayQuestionResult::staticClass();
+}
+
+std::optional<std::string> PLQTimeOfDayAnswerFormat::stringForAnswer(const fnd::Id& answer) const {
+    auto components = std::dynamic_pointer_cast<fnd::Boxed<fnd::DateComponents>>(answer);
+    return components ? std::optional<std::string>(PLQTimeOfDayStringFromComponents(components->value()))
+                      : std::nullopt;
+}
+
+// Date
+
+void PLQDateAnswerFormat::describe(fnd::ClassBuilder<PLQDateAnswerFormat>& c) {
+    c.name("PLQDateAnswerFormat")
+        .factory([] { return std::make_shared<PLQDateAnswerFormat>(Blank{}); })
+        .property("style", &PLQDateAnswerFormat::style_)
+        .property("minimumDate", &PLQDateAnswerFormat::minimumDate_)
+        .property("maximumDate", &PLQDateAnswerFormat::maximumDate_)
+        .property("defaultDate", &PLQDateAnswerFormat::defaultDate_)
+        .property("calendar", &PLQDateAnswerFormat::calendar_)
+        .property("minuteInterval", &PLQDateAnswerFormat::minuteInterval);
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQDateAnswerFormat::create(PLQDateAnswerStyle style,
+                                                                 std::optional<fnd::Date> defaultDate,
+                                                                 std::optional<fnd::Date> minimumDate,
+                                                                 std::optional<fnd::Date> maximumDate,
+                                                                 std::optional<fnd::Calendar> calendar) {
+    auto format = std::make_shared<PLQDateAnswerFormat>(Blank{});
+    format->style_ = style;
+    format->defaultDate_ = defaultDate;
+    format->minimumDate_ = minimumDate;
+    format->maximumDate_ = maximumDate;
+    format->calendar_ = std::move(calendar);
+    format->validateParameters();
+    return format;
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQDateAnswerFormat::create() {
+    fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "method unavailable");
+}
+
+void PLQDateAnswerFormat::validateParameters() const {
+    Subclass::validateParameters();
+    if (minimumDate_ && maximumDate_ && *minimumDate_ > *maximumDate_) {
+        raiseInvalid("Minimum date should be before the maximum date");
+    }
+    if (defaultDate_ && minimumDate_ && *defaultDate_ < *minimumDate_) {
+        raiseInvalid("Default date should not be less than the minumum date");
+    }
+    if (defaultDate_ && maximumDate_ && *defaultDate_ > *maximumDate_) {
+        raiseInvalid("Default date should not be more than the maximum date");
+    }
+}
+
+PLQQuestionType PLQDateAnswerFormat::questionType() const {
+    return style_ == PLQDateAnswerStyle::DateAndTime ? PLQQuestionType::DateAndTime : PLQQuestionType::Date;
+}
+
+const fnd::Class& PLQDateAnswerFormat::questionResultClass() const {
+    return PLQDateQuestionResult::staticClass();
+}
+
+fnd::Calendar PLQDateAnswerFormat::currentCalendar() const {
+    return calendar_ ? *calendar_ : fnd::Calendar::current();
+}
+
+fnd::DateFormatter PLQDateAnswerFormat::resultDateFormatter() const {
+    fnd::DateFormatter formatter =
+        questionType() == PLQQuestionType::DateAndTime ? PLQResultDateTimeFormatter() : PLQResultDateFormatter();
+    formatter.setCalendar(fnd::Calendar::gregorian());
+    return formatter;
+}
+
+std::string PLQDateAnswerFormat::stringFromDate(fnd::Date date) const {
+    return resultDateFormatter().string(date);
+}
+
+std::optional<fnd::Date> PLQDateAnswerFormat::dateFromString(std::string_view text) const {
+    return resultDateFormatter().date(text);
+}
+
+fnd::Date PLQDateAnswerFormat::pickerDefaultDate() const {
+    return defaultDate_.value_or(fnd::Date::now());
+}
+
+std::optional<std::string> PLQDateAnswerFormat::stringForAnswer(const fnd::Id& answer) const {
+    auto date = std::dynamic_pointer_cast<fnd::Boxed<fnd::Date>>(answer);
+    return date ? std::optional<std::string>(stringFromDate(date->value())) : std::nullopt;
+}
+
+// Factories
+
+std::shared_ptr<PLQTimeOfDayAnswerFormat> PLQAnswerFormat::timeOfDayAnswerFormat() {
+    return PLQTimeOfDayAnswerFormat::create();
+}
+
+std::shared_ptr<PLQTimeOfDayAnswerFormat> PLQAnswerFormat::timeOfDayAnswerFormatWithDefaultComponents(
+    const std::optional<fnd::DateComponents>& defaultComponents) {
+    return PLQTimeOfDayAnswerFormat::create(defaultComponents);
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQAnswerFormat::dateTimeAnswerFormat() {
+    return PLQDateAnswerFormat::create(PLQDateAnswerStyle::DateAndTime);
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQAnswerFormat::dateTimeAnswerFormatWithDefaultDate(
+    std::optional<fnd::Date> defaultDate, std::optional<fnd::Date> minimumDate, std::optional<fnd::Date> maximumDate,
+    std::optional<fnd::Calendar> calendar) {
+    return PLQDateAnswerFormat::create(PLQDateAnswerStyle::DateAndTime, defaultDate, minimumDate, maximumDate,
+                                       std::move(calendar));
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQAnswerFormat::dateAnswerFormat() {
+    return PLQDateAnswerFormat::create(PLQDateAnswerStyle::Date);
+}
+
+std::shared_ptr<PLQDateAnswerFormat> PLQAnswerFormat::dateAnswerFormatWithDefaultDate(
+    std::optional<fnd::Date> defaultDate, std::optional<fnd::Date> minimumDate, std::optional<fnd::Date> maximumDate,
+    std::optional<fnd::Calendar> calendar) {
+    return PLQDateAnswerFormat::create(PLQDateAnswerStyle::Date, defaultDate, minimumDate, maximumDate,
+                                       std::move(calendar));
+}
+
+} // namespace pollaris
