@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
 #include "ui/ViewRenderer.h"
@@ -39,16 +40,8 @@ private:
     }
 };
 
-// tests/Components/reference. __FILE__ may be relative to the compiler's directory, so the checkout is found
-// beside the framework bundle that the tests are given, when they are given one.
 inline std::filesystem::path referenceDirectory() {
-    if (const char* resources = std::getenv("BRIVANT_RESOURCES")) {
-        auto checkout = std::filesystem::path(resources).parent_path();
-        if (std::filesystem::is_directory(checkout / "tests" / "Components")) {
-            return checkout / "tests" / "Components" / "reference";
-        }
-    }
-    return std::filesystem::path(__FILE__).parent_path() / "reference";
+    return testsupport::sourcePath("tests/Components/reference");
 }
 
 // Renders the view and compares it with reference/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES rewrites the

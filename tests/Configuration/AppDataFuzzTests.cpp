@@ -1,4 +1,5 @@
 #include "Configuration/AppData.h"
+#include "support/SourceTree.h"
 
 #include "FakeImageLoadingService.h"
 
@@ -18,8 +19,7 @@ using fnd::Json;
 namespace {
 
 Json exampleDefinition() {
-    auto path =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "app" / "app.json";
+    auto path = testsupport::sourcePath("examples/app/app.json");
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();

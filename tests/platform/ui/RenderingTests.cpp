@@ -1,3 +1,4 @@
+#include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
 #include "ui/StackView.h"
@@ -14,7 +15,7 @@ using Pixel = Bitmap::Pixel;
 
 namespace {
 
-const std::filesystem::path referenceDirectory = std::filesystem::path(__FILE__).parent_path() / "reference";
+const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
 
 // Text drawn at its own measured size, the way labels draw theirs.
 class TextView : public View {

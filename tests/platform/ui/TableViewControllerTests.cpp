@@ -1,4 +1,5 @@
 #include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
 #include "ui/Image.h"
@@ -16,7 +17,7 @@ using namespace ui;
 
 namespace {
 
-const std::filesystem::path referenceDirectory = std::filesystem::path(__FILE__).parent_path() / "reference";
+const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
 
 // A settings-like screen: two sections of standard cells with titles.
 class SettingsController : public TableViewController {
