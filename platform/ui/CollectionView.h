@@ -122,6 +122,10 @@ public:
     void registerSupplementaryViewClass(const std::string& kind, const std::string& reuseIdentifier) {
         registerSupplementaryView(kind, reuseIdentifier, [] { return std::make_shared<Supplementary>(); });
     }
+    bool isCellRegistered(const std::string& reuseIdentifier) const { return cells_.isRegistered(reuseIdentifier); }
+    bool isSupplementaryViewRegistered(const std::string& kind, const std::string& reuseIdentifier) const {
+        return supplementary_.isRegistered(supplementaryKey(kind, reuseIdentifier));
+    }
     // Raise when the identifier (of the kind) is not registered.
     std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& reuseIdentifier,
                                                             const IndexPath& indexPath);

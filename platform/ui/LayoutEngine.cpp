@@ -325,6 +325,23 @@ solver::Expression LayoutEngine::edge(const Record& r, LayoutAttribute attribute
     }
 }
 
+double LayoutEngine::constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
+                                  LayoutAttribute secondAttribute) {
+    auto directionOf = [](const LayoutItem& item, LayoutAttribute attribute) -> std::optional<LayoutDirection> {
+        LayoutAttribute plain = withoutMargin(attribute);
+        if (plain != LayoutAttribute::leading && plain != LayoutAttribute::trailing) {
+            return std::nullopt;
+        }
+        const View* owner = item.layoutView();
+        return owner != nullptr ? owner->traitCollection().layoutDirection : LayoutDirection::leftToRight;
+    };
+    std::optional<LayoutDirection> direction = directionOf(first, firstAttribute);
+    if (!direction && second != nullptr) {
+        direction = directionOf(*second, secondAttribute);
+    }
+    return direction == LayoutDirection::rightToLeft ? -1 : 1;
+}
+
 std::optional<solver::Expression> LayoutEngine::anchorExpression(LayoutItem& item, LayoutAttribute attribute,
                                                                  bool insideScroll, const Collected& c) {
     auto* view = dynamic_cast<View*>(&item);
@@ -525,14 +542,18 @@ void LayoutEngine::userConstraints(const Collected& c, std::vector<Desired>& out
                 e += Expression(k1 == AttributeKind::xPosition ? o.left : o.top, m - 1);
             }
         }
-        e -= Expression(constraint.constant());
+        // A constant on a leading or trailing edge points from leading to trailing, which is leftward in a
+        // right-to-left tree.
+        double sign = constantSign(*u.first, a1, u.second.get(), a2);
+        e -= Expression(sign * constraint.constant());
         out.push_back({{constraint.serial(), user},
                        std::move(e),
                        toSolver(constraint.relation()),
                        std::min<double>(constraint.priority(), 1000),
                        u.constraint,
                        nullptr,
-                       constraint.constant()});
+                       sign * constraint.constant(),
+                       sign});
     }
 }
 
@@ -611,7 +632,7 @@ bool LayoutEngine::updateConstants(const std::vector<std::weak_ptr<LayoutConstra
             return false;
         }
         Entry& entry = it->second;
-        double constant = entry.anchorPart - constraint->constant();
+        double constant = entry.anchorPart - entry.constantSign * constraint->constant();
         if (constant == entry.constant) {
             continue;
         }
@@ -659,6 +680,7 @@ void LayoutEngine::update() {
         }
         entry.seen = true;
         entry.anchorPart = d.expression.constant + d.own;
+        entry.constantSign = d.constantSign;
         if (fresh) {
             entry.terms = std::move(terms);
             entry.relation = d.relation;

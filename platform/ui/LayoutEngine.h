@@ -63,6 +63,7 @@ private:
         std::shared_ptr<LayoutConstraint> user; // the app's constraint, or none for one the engine implies
         const LayoutItem* item = nullptr;       // what an implied one is about
         double own = 0;                         // the app's constraint's constant, inside `expression`
+        double constantSign = 1;                // -1 where that constant points leftward (right to left)
 
         std::string name() const;
     };
@@ -71,6 +72,7 @@ private:
         std::vector<solver::Term> terms;
         double constant = 0;
         double anchorPart = 0; // the constant less the app's constraint's own
+        double constantSign = 1;
         solver::Relation relation = solver::Relation::equal;
         double priority = 1000;
         bool broken = false;
@@ -89,6 +91,8 @@ private:
     bool addEntry(Entry& entry, const Key& key, const Desired& desired, bool report);
     Record& record(const LayoutItem& item);
     solver::Expression edge(const Record& record, LayoutAttribute attribute, LayoutDirection direction) const;
+    static double constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
+                               LayoutAttribute secondAttribute);
     std::optional<solver::Expression> anchorExpression(LayoutItem& item, LayoutAttribute attribute, bool insideScroll,
                                                        const Collected& c);
     void releaseRecord(Record& record);

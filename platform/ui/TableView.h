@@ -152,6 +152,7 @@ public:
         registerHeaderFooter(reuseIdentifier,
                              [](const std::string& identifier) { return std::make_shared<HeaderFooter>(identifier); });
     }
+    bool isCellRegistered(const std::string& reuseIdentifier) const { return cells_.isRegistered(reuseIdentifier); }
     // A cell that left the screen with this identifier, or none when none is free.
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& reuseIdentifier);
     // A free cell, else a new one of the registered class; raises when the identifier is not registered.

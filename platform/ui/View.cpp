@@ -3,10 +3,9 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
+#include "ui/TypeName.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 
 namespace ui {
@@ -107,14 +106,7 @@ std::weak_ptr<LayoutItem> View::weakItem() const {
 }
 
 std::string View::typeName() const {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
-    std::free(demangled);
-    if (auto colons = name.rfind("::"); colons != std::string::npos) {
-        name = name.substr(colons + 2);
-    }
-    return name;
+    return unqualifiedTypeName(typeid(*this));
 }
 
 std::string View::layoutName() const {

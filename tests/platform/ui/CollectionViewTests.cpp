@@ -105,6 +105,9 @@ TEST(CollectionView, DequeuingAnUnregisteredIdentifierRaises) {
         collection->dequeueReusableSupplementaryView(CollectionView::elementKindSectionHeader, "missing", {0, 0}),
         fnd::Exception);
     collection->registerSupplementaryViewClass<Header>(CollectionView::elementKindSectionFooter, "header");
+    EXPECT_FALSE(collection->isSupplementaryViewRegistered(CollectionView::elementKindSectionHeader, "header"));
+    EXPECT_TRUE(collection->isSupplementaryViewRegistered(CollectionView::elementKindSectionFooter, "header"));
+    EXPECT_FALSE(collection->isCellRegistered("header"));
     EXPECT_THROW(
         collection->dequeueReusableSupplementaryView(CollectionView::elementKindSectionHeader, "header", {0, 0}),
         fnd::Exception)

@@ -412,3 +412,38 @@ TEST(Layout, ConstantChangesReSolveWithoutRebuilding) {
         EXPECT_EQ(box->frame().minX(), x);
     }
 }
+
+TEST(Layout, LeadingAndTrailingConstantsPointInwardRightToLeft) {
+    // Leading is the right edge there, and a positive leading constant moves towards the trailing side (left).
+    auto root = window(320, 200);
+    TraitCollection traits;
+    traits.layoutDirection = LayoutDirection::rightToLeft;
+    root->setOverrideTraitCollection(traits);
+    auto box = constrained();
+    auto badge = constrained();
+    root->addSubview(box);
+    root->addSubview(badge);
+    auto leading = box->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16);
+    LayoutConstraint::activate({
+        leading,
+        box->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -24),
+        box->topAnchor().constraintEqualTo(root->topAnchor(), 10),
+        box->bottomAnchor().constraintEqualTo(root->bottomAnchor(), -10),
+        // Mixed with a direction-free attribute: still measured from leading to trailing.
+        badge->leadingAnchor().constraintEqualTo(box->centerXAnchor(), 5),
+        badge->widthAnchor().constraintEqualToConstant(30),
+        badge->topAnchor().constraintEqualTo(root->topAnchor()),
+        badge->heightAnchor().constraintEqualToConstant(10),
+    });
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(24, 10, 280, 180)) << describeTree(*root);
+    EXPECT_EQ(badge->frame(), Rect(129, 0, 30, 10)) << describeTree(*root);
+
+    // A changed constant takes the same direction, and going back to left to right turns the edges round again.
+    leading->setConstant(40);
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(24, 10, 256, 180));
+    root->setOverrideTraitCollection(std::nullopt);
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(40, 10, 256, 180));
+}

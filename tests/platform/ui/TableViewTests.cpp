@@ -226,6 +226,8 @@ TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
 
 TEST(TableView, DequeuingByIdentifier) {
     Fixture f;
+    EXPECT_FALSE(f.table->isCellRegistered("unknown"));
+    EXPECT_TRUE(f.table->isCellRegistered("block"));
     EXPECT_THROW(f.table->dequeueReusableCell("unknown", {0, 0}), fnd::Exception);
     EXPECT_EQ(f.table->dequeueReusableCell("unknown"), nullptr);
     auto made = f.table->dequeueReusableCell("block", {0, 0});

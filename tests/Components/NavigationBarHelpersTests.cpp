@@ -1,0 +1,82 @@
+#include "Components/NavigationBarHelpers.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+
+#include <gtest/gtest.h>
+
+using brivant::Theme;
+using ui::Color;
+
+namespace {
+
+// Every colour its own, so that a wrong one shows.
+std::shared_ptr<Theme> distinctTheme() {
+    int next = 0;
+    auto color = [&] {
+        ++next;
+        return Color::rgba(next / 32.0, 0.5, 1 - next / 32.0, 1);
+    };
+    return std::make_shared<Theme>(color(), color(), color(), color(), color(), color(), color(), color(), color(),
+                                   color(), color(), color(), color(), color(), color(), 1, 8, color(), color(),
+                                   color(), color(), color(), color());
+}
+
+ui::Bitmap::Pixel pixelOf(const Color& color) {
+    auto rgba = *color.getRGBA();
+    auto byte = [](double v) { return static_cast<std::uint8_t>(v * 255 + 0.5); };
+    return {byte(rgba.red), byte(rgba.green), byte(rgba.blue), byte(rgba.alpha)};
+}
+
+} // namespace
+
+TEST(NavBarConfiguration, PrimaryAndGroupedTakeTheirThemeColours) {
+    auto theme = distinctTheme();
+    struct Case {
+        bool grouped;
+        bool shadowHidden;
+        Color background, tint, title;
+        std::optional<Color> shadow;
+    };
+    const Case cases[] = {
+        {false, false, theme->primaryNavBarBackgroundColor(), theme->primaryNavBarTintColor(),
+         theme->primaryNavBarTitleColor(), theme->primaryNavBarShadowColor()},
+        {false, true, theme->primaryNavBarBackgroundColor(), theme->primaryNavBarTintColor(),
+         theme->primaryNavBarTitleColor(), std::nullopt},
+        {true, false, theme->groupedNavBarBackgroundColor(), theme->groupedNavBarTintColor(),
+         theme->groupedNavBarTitleColor(), theme->groupedNavBarShadowColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grouped " << c.grouped << " hidden " << c.shadowHidden);
+        auto screen = std::make_shared<ui::ViewController>();
+        auto navigation = ui::NavigationController::create(screen);
+        navigation->setNavigationBarHidden(true);
+        if (c.grouped) {
+            brivant::configureNavBarAsDefaultGrouped(*screen, *theme, c.shadowHidden);
+        } else {
+            brivant::configureNavBarAsDefaultPrimary(*screen, *theme, c.shadowHidden);
+        }
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        EXPECT_EQ(navigation->navigationBar().tintColor(), c.tint);
+        EXPECT_TRUE(navigation->navigationBar().prefersLargeTitles());
+
+        const auto& standard = screen->navigationItem().standardAppearance();
+        ASSERT_TRUE(standard.has_value());
+        EXPECT_EQ(screen->navigationItem().scrollEdgeAppearance(), standard);
+        EXPECT_EQ(standard->background(), ui::NavigationBarAppearance::Background::opaque);
+        ASSERT_NE(standard->backgroundImage(), nullptr);
+        EXPECT_EQ(standard->backgroundImage()->size(), (ui::Size{1, 1}));
+        EXPECT_EQ(standard->backgroundImage()->bitmap().pixel(0, 0), pixelOf(c.background));
+        EXPECT_EQ(standard->titleTextAttributes().foregroundColor, c.title);
+        EXPECT_EQ(standard->largeTitleTextAttributes().foregroundColor, c.title);
+        EXPECT_EQ(standard->shadowColor(), c.shadow);
+    }
+}
+
+TEST(NavBarConfiguration, OutsideANavigationControllerOnlyTheItemChanges) {
+    auto screen = std::make_shared<ui::ViewController>();
+    brivant::configureNavBar(*screen, Color::black(), Color::white(), Color::white(), std::nullopt);
+    ASSERT_TRUE(screen->navigationItem().standardAppearance().has_value());
+    EXPECT_EQ(screen->navigationItem().standardAppearance()->shadowColor(), std::nullopt);
+    EXPECT_TRUE(screen->navigationItem().scrollEdgeAppearance().has_value());
+}
