@@ -1,6 +1,8 @@
 #include "net/URLSession.h"
 #include "support/LoopbackServer.h"
 
+#include "CurlMulti.h"
+
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -54,11 +56,6 @@ void BM_ThousandGetsURLSession(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandGetsURLSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 // The same requests on one multi handle driven on the calling thread: the work without the session around it.
 void BM_ThousandGetsLibcurlDirect(benchmark::State& state) {
     CURLM* multi = curl_multi_init();
@@ -74,29 +71,14 @@ void BM_ThousandGetsLibcurlDirect(benchmark::State& state) {
             bodies[i].clear();
             CURL* easy = curl_easy_init();
             curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &benchsupport::collectBody);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L); // as any threaded program must
             // The same request on the wire: the session asks for compressed answers, as the platform does.
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-            curl_multi_add_handle(multi, easy);
             handles.push_back(easy);
         }
-        int running = 1;
-        while (running > 0) {
-            curl_multi_perform(multi, &running);
-            if (running > 0) {
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            }
-        }
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            benchmark::DoNotOptimize(message->data.result);
-        }
-        for (CURL* easy : handles) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-        }
+        benchsupport::performAll(multi, handles);
     }
     curl_multi_cleanup(multi);
     state.SetItemsProcessed(state.iterations() * requestCount);

@@ -1,5 +1,6 @@
 #include "Network/CurlString.h"
 
+#include "foundation/Json.h"
 #include "foundation/PercentEncoding.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ std::string curlString(const net::URLRequest& request, bool includesBody) {
     }
     if (includesBody && request.httpBody()) {
         std::string_view body(reinterpret_cast<const char*>(request.httpBody()->data()), request.httpBody()->size());
-        if (fnd::isValidUTF8(body)) {
+        // The JSON writer refuses text that is not UTF-8.
+        if (fnd::jsonWrite(fnd::Json(body))) {
             text.append(separator).append("-d '").append(body).append("'");
         }
     }

@@ -145,13 +145,13 @@ void NetworkAsyncTaskService::performErasedOn(std::shared_ptr<const AsyncTask> t
                                               dispatch::Queue respondOn, AnyTaskCompletion completion) {
     if (auto urlTask = std::dynamic_pointer_cast<const AnyURLAsyncTask>(task)) {
         performURLTask(std::move(urlTask), session, std::move(respondOn), std::move(completion));
-    } else if (auto upload = std::dynamic_pointer_cast<const ResultsUploadTask>(task)) {
+    } else if (auto results = std::dynamic_pointer_cast<const ResultsUploadTask>(task)) {
         if (!session) {
             completion(std::unexpected(urlError(fnd::URLError::badURL)));
             return;
         }
-        auto built = buildResultsUploadTask(upload->input(), upload->requestPropertyIdentifiers(), *session,
-                                            "application/json", upload->credential(), true, *session->fileManager());
+        auto built = buildResultsUploadTask(results->input(), results->requestPropertyIdentifiers(), *session,
+                                            "application/json", results->credential(), true, *session->fileManager());
         if (!built) {
             completion(std::unexpected(std::move(built.error())));
             return;

@@ -4,6 +4,7 @@
 #include "Network/Credential.h"
 #include "Network/QueueableTask.h"
 #include "Network/URLAsyncTask.h"
+#include "Session/FileInformation.h"
 #include "foundation/Data.h"
 #include "foundation/FileManager.h"
 

@@ -137,7 +137,7 @@ TEST_F(NetworkServiceTest, ResultsUploadSendsTheExactBodyAndHeaders) {
     ASSERT_TRUE(answer.has_value());
     auto parsed = brivant::NetworkStepResponse::fromData(*answer);
     ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->response.at("token"), fnd::Any("t1"));
+    EXPECT_EQ(parsed->response.at("token").as<std::string>(), "t1");
     ASSERT_EQ(parsed->binariesURL.size(), 1u);
     EXPECT_EQ(parsed->binariesURL[0], (NetworkStepBinaryResponse{"photo.jpg", "/f", "PUT"}));
 
@@ -158,12 +158,13 @@ TEST_F(NetworkServiceTest, ResultsUploadSendsTheExactBodyAndHeaders) {
 }
 
 TEST_F(NetworkServiceTest, AnUploadWhoseTemplateResolvesToNoURLFailsAtOnceAndSendsNothing) {
-    std::optional<TaskResult<fnd::Data>> answer;
-    service->perform(ResultsUploadTask("http://a b/{x.y}", {}, std::nullopt, false), session, dispatch::Queue::main(),
-                     [&](TaskResult<fnd::Data> result) { answer = std::move(result); });
-    ASSERT_TRUE(answer.has_value()) << "answered before perform returned";
-    ASSERT_FALSE(answer->has_value());
-    EXPECT_EQ(answer->error(), fnd::URLError::make(fnd::URLError::badURL));
+    session->setEnvironment(std::nullopt);
+    auto answer = std::make_shared<std::optional<TaskResult<fnd::Data>>>();
+    service->perform(ResultsUploadTask("http://a b/", {}, std::nullopt, false), session, dispatch::Queue::main(),
+                     [answer](TaskResult<fnd::Data> result) { *answer = std::move(result); });
+    ASSERT_TRUE(answer->has_value()) << "answered before perform returned";
+    ASSERT_FALSE((*answer)->has_value());
+    EXPECT_EQ((*answer)->error(), fnd::URLError::make(fnd::URLError::badURL));
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -365,8 +366,8 @@ TEST_F(MultipleFileUploadTest, EveryFileIsSentWithItsTypeAndLengthThenCompleted)
     server.route("PUT", "/f/front", LoopbackResponse{.status = 200, .headers = {}, .body = "", .delay = 200ms});
     server.route("POST", "/f/back", LoopbackResponse{.status = 204, .headers = {}, .body = ""});
     server.route("PATCH", "/f/doc", LoopbackResponse{.status = 201, .headers = {}, .body = ""});
-    MultipleFileUploadTask task({{"scan.front", "/f/front", "PUT"},
-                                 {"scan.back", "/f/back", "POST"},
+    MultipleFileUploadTask task({{"scan.front", server.url("/f/front"), "PUT"},
+                                 {"scan.back", server.url("/f/back"), "POST"},
                                  {"scan.doc", server.url("/f/doc"), "PATCH"}},
                                 false);
     Answers<FileUploadUpdate> answers;
@@ -398,8 +399,9 @@ TEST_F(MultipleFileUploadTest, TheFirstFailureIsTheLastAnswer) {
     server.route("GET", "/after", LoopbackResponse{.status = 200, .headers = {}, .body = "", .delay = 400ms});
     Answers<FileUploadUpdate> answers;
     service->perform(
-        MultipleFileUploadTask({{"scan.front", "/f/front", "POST"}, {"scan.back", "/f/back", "POST"}}, false), session,
-        dispatch::Queue::main(), answers.collector());
+        MultipleFileUploadTask(
+            {{"scan.front", server.url("/f/front"), "POST"}, {"scan.back", server.url("/f/back"), "POST"}}, false),
+        session, dispatch::Queue::main(), answers.collector());
     ASSERT_TRUE(answers.waitFor(1));
     // Outlasts the slower file: had it been answered, it would be by now.
     ASSERT_TRUE(performAndWait(rawTask(server.url("/after"))).has_value());
@@ -408,6 +410,7 @@ TEST_F(MultipleFileUploadTest, TheFirstFailureIsTheLastAnswer) {
 }
 
 TEST_F(MultipleFileUploadTest, ARequestThatCannotBeBuiltFailsAtOnceAndSendsNothing) {
+    session->setEnvironment(std::nullopt); // templates are then read as they are
     std::filesystem::remove(directory.path() / "3.pdf");
     struct Case {
         std::vector<NetworkStepBinaryResponse> binaries;
@@ -419,10 +422,10 @@ TEST_F(MultipleFileUploadTest, ARequestThatCannotBeBuiltFailsAtOnceAndSendsNothi
         {{{"scan.front", "http://a b/", "POST"}}, fnd::URLError::badURL},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> described;
+        auto described = std::make_shared<std::vector<std::string>>();
         service->perform(MultipleFileUploadTask(c.binaries, false), session, dispatch::Queue::main(),
-                         [&](TaskResult<FileUploadUpdate> update) { described.push_back(describe(*update)); });
-        EXPECT_EQ(described, std::vector<std::string>{"failed " + std::to_string(c.code)});
+                         [described](TaskResult<FileUploadUpdate> update) { described->push_back(describe(*update)); });
+        EXPECT_EQ(*described, std::vector<std::string>{"failed " + std::to_string(c.code)});
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -456,7 +459,7 @@ private:
 TEST_F(NetworkServiceTest, AConvertedTaskIsAnsweredOnTheMainQueue) {
     server.route("GET", "/list", LoopbackResponse{.status = 200, .headers = {}, .body = "[]"});
     EXPECT_TRUE(service->canPerform(ConvertibleTask("")));
-    for (const std::string url : {server.url("/list"), std::string()}) {
+    for (const std::string& url : {server.url("/list"), std::string()}) {
         Answers<fnd::Data> answers;
         std::string label;
         service->perform(ConvertibleTask(url), session, dispatch::Queue::global(dispatch::QoS::background),

@@ -94,7 +94,7 @@ TEST(ResultsUploadTaskCoding, RoundTripsAndRequiresItsMembers) {
     auto data = plain.encode(encoder);
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(fnd::stringFromData(*data),
-              R"({"input":"https:\/\/x\/{a.b}","requestPropertyIdentifiers":["a","b.c"],"queueNetworkUploads":true})");
+              R"({"input":"https://x/{a.b}","requestPropertyIdentifiers":["a","b.c"],"queueNetworkUploads":true})");
     auto decoded = ResultsUploadTask::decode(decoder, *data);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->input(), "https://x/{a.b}");

@@ -73,10 +73,10 @@ TEST(NetworkUploadStepResult, CodedFormRoundTripsAndToleratesABadResponse) {
     EXPECT_EQ(decoded->fetchValue("response").as<Any::Map>()->size(), 3u);
 
     const std::string base64Array = fnd::base64EncodedString(fnd::dataFromString("[1]"));
-    for (std::string json :
-         {R"({"identifier":"u","outputKeys":[]})", R"({"identifier":"u","response":null,"outputKeys":[]})",
-          R"({"identifier":"u","response":")" + base64Array + R"(","outputKeys":[]})",
-          R"({"identifier":"u","response":7,"outputKeys":[]})"}) {
+    for (const std::string& json : std::vector<std::string>{
+             R"({"identifier":"u","outputKeys":[]})", R"({"identifier":"u","response":null,"outputKeys":[]})",
+             R"({"identifier":"u","response":")" + base64Array + R"(","outputKeys":[]})",
+             R"({"identifier":"u","response":7,"outputKeys":[]})"}) {
         auto tolerant = fnd::JSONDecoder().decode<NetworkUploadStepResult>(fnd::dataFromString(json));
         ASSERT_TRUE(tolerant.has_value()) << json;
         EXPECT_TRUE(tolerant->response().empty()) << json;

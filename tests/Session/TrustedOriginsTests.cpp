@@ -33,7 +33,7 @@ TEST(SessionTrustedOrigins, TheEnvironmentAndTheListedOriginsAreTrustedAndChildr
 
     brivant::TrustedOrigins origins;
     origins.insert(url("https://b.example/cdn/"));
-    origins.insert(url("not a url without host"));
+    origins.insert(url("relative/without/host"));
     session->setTrustedOrigins(origins);
     EXPECT_TRUE(session->trustsOrigin(url("https://B.example:443/x")));
     EXPECT_FALSE(session->trustsOrigin(url("http://b.example/x")));
