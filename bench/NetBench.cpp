@@ -1,7 +1,7 @@
 #include "net/URLSession.h"
 #include "support/LoopbackServer.h"
 
-#include "CurlMulti.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,17 +16,9 @@ constexpr int requestCount = 1000;
 constexpr long connectionsPerHost = 6; // the session's default
 
 testsupport::LoopbackServer& server() {
-    static testsupport::LoopbackServer* loopback = [] {
-        auto* s = new testsupport::LoopbackServer;
-        // A type the server does not compress: the clients are measured, not the server's encoder.
-        s->route("GET", "/item",
-                 testsupport::LoopbackResponse{.status = 200,
-                                               .headers = {{"Content-Type", "application/octet-stream"}},
-                                               .body = R"({"id":1,"name":"item"})",
-                                               .delay = {}});
-        return s;
-    }();
-    return *loopback;
+    static testsupport::LoopbackServer& loopback =
+        benchsupport::serverAnswering("GET", "/item", R"({"id":1,"name":"item"})");
+    return loopback;
 }
 
 std::string itemURL(int i) {

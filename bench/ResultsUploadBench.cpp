@@ -4,7 +4,7 @@
 #include "net/URLSession.h"
 #include "support/LoopbackServer.h"
 
-#include "CurlMulti.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,16 +20,9 @@ constexpr int uploadCount = 1000;
 constexpr long connectionsPerHost = 6; // the session's default
 
 testsupport::LoopbackServer& server() {
-    static testsupport::LoopbackServer* loopback = [] {
-        auto* s = new testsupport::LoopbackServer;
-        s->route("POST", "/results",
-                 testsupport::LoopbackResponse{.status = 200,
-                                               .headers = {{"Content-Type", "application/octet-stream"}},
-                                               .body = R"({"response":{"id":1}})",
-                                               .delay = {}});
-        return s;
-    }();
-    return *loopback;
+    static testsupport::LoopbackServer& loopback =
+        benchsupport::serverAnswering("POST", "/results", R"({"response":{"id":1}})");
+    return loopback;
 }
 
 std::shared_ptr<brivant::Session> uploadSession() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LoopbackServer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -8,6 +10,18 @@
 #include <vector>
 
 namespace benchsupport {
+
+// A loopback server kept for the whole run, answering one route with 200 and the body. The type is one the server
+// does not compress: the clients are measured, not the server's encoder.
+inline testsupport::LoopbackServer& serverAnswering(std::string method, std::string path, std::string body) {
+    auto* server = new testsupport::LoopbackServer;
+    server->route(std::move(method), std::move(path),
+                  testsupport::LoopbackResponse{.status = 200,
+                                                .headers = {{"Content-Type", "application/octet-stream"}},
+                                                .body = std::move(body),
+                                                .delay = {}});
+    return *server;
+}
 
 // A libcurl write callback that appends the body to the std::string given as user data.
 inline size_t collectBody(char* data, size_t size, size_t count, void* user) {
