@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <filesystem>
 #include <latch>
 #include <string>
@@ -38,18 +39,23 @@ void BM_ThousandResultsUploadsService(benchmark::State& state) {
     auto service = std::make_shared<brivant::NetworkAsyncTaskService>(net::URLSession::create());
     auto session = uploadSession();
     brivant::ResultsUploadTask task(server().url("/results"), {"form"}, std::nullopt, false);
+    std::atomic<int> failed = 0;
     for (auto _ : state) {
         std::latch answered(uploadCount);
         for (int i = 0; i < uploadCount; ++i) {
             service->perform(task, session, dispatch::Queue::global(),
-                             [&answered](brivant::TaskResult<fnd::Data> result) {
-                                 benchmark::DoNotOptimize(result);
+                             [&answered, &failed](brivant::TaskResult<fnd::Data> result) {
+                                 if (!result) {
+                                     ++failed;
+                                 }
                                  answered.count_down();
                              });
         }
         answered.wait();
     }
     state.SetItemsProcessed(state.iterations() * uploadCount);
+    // Every upload must succeed for the time to mean anything.
+    state.counters["failed"] = failed.load();
 }
 BENCHMARK(BM_ThousandResultsUploadsService)->Unit(benchmark::kMillisecond)->UseRealTime();
 
