@@ -1,6 +1,8 @@
 #include "net/URLSession.h"
 #include "support/LoopbackServer.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -14,17 +16,9 @@ constexpr int requestCount = 1000;
 constexpr long connectionsPerHost = 6; // the session's default
 
 testsupport::LoopbackServer& server() {
-    static testsupport::LoopbackServer* loopback = [] {
-        auto* s = new testsupport::LoopbackServer;
-        // A type the server does not compress: the clients are measured, not the server's encoder.
-        s->route("GET", "/item",
-                 testsupport::LoopbackResponse{.status = 200,
-                                               .headers = {{"Content-Type", "application/octet-stream"}},
-                                               .body = R"({"id":1,"name":"item"})",
-                                               .delay = {}});
-        return s;
-    }();
-    return *loopback;
+    static testsupport::LoopbackServer& loopback =
+        benchsupport::serverAnswering("GET", "/item", R"({"id":1,"name":"item"})");
+    return loopback;
 }
 
 std::string itemURL(int i) {
@@ -54,11 +48,6 @@ void BM_ThousandGetsURLSession(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandGetsURLSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 // The same requests on one multi handle driven on the calling thread: the work without the session around it.
 void BM_ThousandGetsLibcurlDirect(benchmark::State& state) {
     CURLM* multi = curl_multi_init();
@@ -74,29 +63,14 @@ void BM_ThousandGetsLibcurlDirect(benchmark::State& state) {
             bodies[i].clear();
             CURL* easy = curl_easy_init();
             curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &benchsupport::collectBody);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[i]);
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L); // as any threaded program must
             // The same request on the wire: the session asks for compressed answers, as the platform does.
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-            curl_multi_add_handle(multi, easy);
             handles.push_back(easy);
         }
-        int running = 1;
-        while (running > 0) {
-            curl_multi_perform(multi, &running);
-            if (running > 0) {
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-            }
-        }
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            benchmark::DoNotOptimize(message->data.result);
-        }
-        for (CURL* easy : handles) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-        }
+        benchsupport::performAll(multi, handles);
     }
     curl_multi_cleanup(multi);
     state.SetItemsProcessed(state.iterations() * requestCount);

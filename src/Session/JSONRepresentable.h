@@ -31,6 +31,10 @@ std::optional<std::string> jsonContent(const fnd::Any& value);
 // with text keys. Nothing for anything else (dates among them).
 std::optional<fnd::Json> jsonValue(const fnd::Any& value);
 
+// A JSON value as the platform JSON reader gives it: numbers, strings, arrays, dictionaries and the null as platform
+// objects.
+fnd::Id platformObject(const fnd::Json& json);
+
 // {"latitude": 52.5, "longitude": 13.0}: the numbers in their text form.
 std::string coordinateJSON(const fnd::Coordinate& coordinate);
 // The coordinate's text with a third pair, "address": the user input with line breaks as ", " ("" without one).

@@ -200,8 +200,22 @@ void Session::convertBinaries(const ConversionCompletion& completion) {
 }
 
 std::shared_ptr<Session> Session::copyForChild() const {
-    return std::make_shared<Session>(valueProviders(), fileManager(), valueFormatter(), urlFormatter(), environment(),
-                                     preferredLanguage(), videoConverter_);
+    auto child = std::make_shared<Session>(valueProviders(), fileManager(), valueFormatter(), urlFormatter(),
+                                           environment(), preferredLanguage(), videoConverter_);
+    child->trustedOrigins_ = trustedOrigins_;
+    return child;
+}
+
+bool Session::trustsOrigin(const fnd::URL& url) const {
+    if (trustedOrigins_.contains(url)) {
+        return true;
+    }
+    auto server = environment();
+    if (!server) {
+        return false;
+    }
+    auto requested = Origin::of(url);
+    return requested && requested == Origin::of(server->url);
 }
 
 std::expected<InMemorySession, fnd::Error> Session::makeInMemorySnapshot() const {

@@ -5,6 +5,7 @@
 #include "Session/ContentProvider.h"
 #include "Session/EnvironmentProvider.h"
 #include "Session/StepResult.h"
+#include "Session/TrustedOrigins.h"
 #include "Session/URLFormatter.h"
 #include "Session/ValueFormatter.h"
 #include "Session/ValueProvider.h"
@@ -51,6 +52,11 @@ public:
     virtual void setPreferredLanguage(std::optional<std::string> language) { preferredLanguage_ = std::move(language); }
     virtual const ProviderTable& valueProviders() const { return valueProviders_; }
     const std::shared_ptr<VideoConverter>& videoConverter() const { return videoConverter_; }
+    // The origins written in the app definition; the configuration builder fills them.
+    const TrustedOrigins& trustedOrigins() const { return trustedOrigins_; }
+    void setTrustedOrigins(TrustedOrigins origins) { trustedOrigins_ = std::move(origins); }
+    // Whether a request to the URL may carry the session token: the environment's origin or a trusted one.
+    bool trustsOrigin(const fnd::URL& url) const;
 
     virtual void updateSessionDependencies(std::shared_ptr<fnd::FileManager> fileManager, ValueFormatter valueFormatter,
                                            URLFormatter urlFormatter);
@@ -93,8 +99,8 @@ public:
     // with none. When the session is gone before the work starts, nothing happens.
     virtual void checkAndConvertBinaries(ConversionCompletion completion);
 
-    // A session with its own copy of the table (the same providers), the same file manager, converter, environment
-    // and language, and copies of the formatters.
+    // A session with its own copy of the table (the same providers), the same file manager, converter, environment,
+    // language and trusted origins, and copies of the formatters.
     std::shared_ptr<Session> copyForChild() const;
 
     // The session's JSON object and the files of its binary providers, as a value that can be stored.
@@ -110,6 +116,7 @@ private:
     std::optional<std::string> preferredLanguage_;
     ProviderTable valueProviders_;
     std::shared_ptr<VideoConverter> videoConverter_;
+    TrustedOrigins trustedOrigins_;
 };
 
 template <class T> std::optional<T> Session::resolveValueAs(std::string_view text) const {

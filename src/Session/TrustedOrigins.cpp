@@ -1,0 +1,49 @@
+#include "Session/TrustedOrigins.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace brivant {
+
+namespace {
+
+std::string lowercased(std::string text) {
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int defaultPort(const std::string& scheme) {
+    if (scheme == "http" || scheme == "ws") {
+        return 80;
+    }
+    if (scheme == "https" || scheme == "wss") {
+        return 443;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<Origin> Origin::of(const fnd::URL& url) {
+    const auto& scheme = url.scheme();
+    auto host = url.host();
+    if (!scheme || scheme->empty() || !host || host->empty()) {
+        return std::nullopt;
+    }
+    Origin origin{lowercased(*scheme), lowercased(*host), -1};
+    origin.port = url.port().value_or(defaultPort(origin.scheme));
+    return origin;
+}
+
+void TrustedOrigins::insert(const fnd::URL& url) {
+    if (auto origin = Origin::of(url)) {
+        origins_.insert(std::move(*origin));
+    }
+}
+
+bool TrustedOrigins::contains(const fnd::URL& url) const {
+    auto origin = Origin::of(url);
+    return origin && origins_.contains(*origin);
+}
+
+} // namespace brivant
