@@ -103,9 +103,8 @@ protected:
     }
 
     // The blocking load as the definition readers use it: on a background thread, with the main queue served.
-    std::shared_ptr<ui::Image> loadOffMain(const std::string& reference,
-                                           std::shared_ptr<CachedImageLoadingService> loader = nullptr) {
-        loader = loader ? loader : service;
+    std::shared_ptr<ui::Image> loadOffMain(const std::string& reference) {
+        auto loader = service;
         std::atomic<bool> done = false;
         std::shared_ptr<ui::Image> image;
         std::thread worker([&] {
@@ -160,12 +159,13 @@ TEST_F(CachedImageLoadingServiceTest, EachSourceIsTriedInOrder) {
 TEST_F(CachedImageLoadingServiceTest, CachedImageLoadsWithTheServerStopped) {
     std::string url = server.url("/images/a.png");
     ASSERT_EQ(widthOf(loadOffMain(url)), 3);
+    // A new service over the same cache, as after a restart; the old one's connection goes with it.
+    service = CachedImageLoadingService::create(cache, std::make_shared<URLSessionTaskService>());
+    network.reset();
     server.stop();
 
-    // A new service over the same cache, as after a restart.
-    auto restarted = CachedImageLoadingService::create(cache, std::make_shared<URLSessionTaskService>());
-    EXPECT_EQ(widthOf(loadOffMain(url, restarted)), 3);
-    EXPECT_EQ(widthOf(restarted->syncLoad(url, session, false)), 3);
+    EXPECT_EQ(widthOf(loadOffMain(url)), 3);
+    EXPECT_EQ(widthOf(service->syncLoad(url, session, false)), 3);
     auto emitted = published(url);
     ASSERT_TRUE(emitted);
     EXPECT_EQ(widthOf(*emitted), 3);
