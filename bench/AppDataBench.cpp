@@ -1,5 +1,6 @@
 #include "Configuration/AppData.h"
 #include "foundation/Json.h"
+#include "reactive/Just.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
 
@@ -116,6 +117,14 @@ public:
     }
     std::shared_ptr<ui::Image> syncLoad(const std::string&, const std::shared_ptr<brivant::Session>&) override {
         return image_;
+    }
+    std::optional<rx::AnyCancellable> asyncLoad(const std::string&, const std::shared_ptr<brivant::Session>&,
+                                                Completion) override {
+        return std::nullopt;
+    }
+    rx::AnyPublisher<std::shared_ptr<ui::Image>, fnd::Error>
+    loadPublisher(const std::string&, const std::shared_ptr<brivant::Session>&) override {
+        return rx::Just<std::shared_ptr<ui::Image>, fnd::Error>(image_).eraseToAnyPublisher();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
+#include "reactive/Fail.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,14 @@ class NoImages : public brivant::ImageLoadingService {
 public:
     std::shared_ptr<ui::Image> syncLoad(const std::string&, const std::shared_ptr<brivant::Session>&) override {
         return nullptr;
+    }
+    std::optional<rx::AnyCancellable> asyncLoad(const std::string&, const std::shared_ptr<brivant::Session>&,
+                                                Completion) override {
+        return std::nullopt;
+    }
+    rx::AnyPublisher<std::shared_ptr<ui::Image>, fnd::Error>
+    loadPublisher(const std::string&, const std::shared_ptr<brivant::Session>&) override {
+        return rx::Fail<std::shared_ptr<ui::Image>, fnd::Error>(fnd::Error("NoImages", 0)).eraseToAnyPublisher();
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Network/ImageLoadingService.h"
+#include "reactive/Fail.h"
 
 #include <map>
 #include <string>
@@ -20,6 +21,16 @@ public:
         sessions.push_back(session);
         auto it = images.find(image);
         return it == images.end() ? nullptr : it->second;
+    }
+    // The definition readers use only the blocking load.
+    std::optional<rx::AnyCancellable> asyncLoad(const std::string&, const std::shared_ptr<Session>&,
+                                                Completion) override {
+        return std::nullopt;
+    }
+    rx::AnyPublisher<std::shared_ptr<ui::Image>, fnd::Error> loadPublisher(const std::string&,
+                                                                           const std::shared_ptr<Session>&) override {
+        return rx::Fail<std::shared_ptr<ui::Image>, fnd::Error>(fnd::Error("FakeImageLoadingService", 0))
+            .eraseToAnyPublisher();
     }
 };
 
