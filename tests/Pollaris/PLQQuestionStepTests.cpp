@@ -143,7 +143,9 @@ TEST(PLQQuestionStepModel, QuestionTextAndCardFlagStayOutOfEqualityAndHash) {
     auto b = PLQQuestionStep::questionStepWithIdentifier("q", "T", "Two?", PLQAnswerFormat::booleanAnswerFormat());
     b->useCardView = false;
     EXPECT_TRUE(a->isEqual(*b));
-    EXPECT_EQ(a->hash(), b->hash());
+    const auto firstHash = a->hash();
+    EXPECT_EQ(firstHash, a->hash()) << "stable while the Boolean format fills in its labels";
+    EXPECT_EQ(firstHash, b->hash());
     b->answerFormat = PLQAnswerFormat::textAnswerFormat();
     EXPECT_FALSE(a->isEqual(*b));
     EXPECT_FALSE(a->isEqual(*PLQStep::create("q"))) << "another class";

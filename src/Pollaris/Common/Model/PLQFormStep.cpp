@@ -22,6 +22,11 @@ void PLQFormStep::describe(fnd::ClassBuilder<PLQFormStep>& c) {
         .readOnly("questionType", &PLQFormStep::questionType);
 }
 
+const PLQFormStep::FormItems& PLQFormStep::items() const {
+    static const FormItems none;
+    return formItems_ ? *formItems_ : none;
+}
+
 void PLQFormStep::initWithIdentifier(std::string identifier) {
     PLQStepSubclass::initWithIdentifier(std::move(identifier));
     optional = true;
@@ -38,24 +43,24 @@ std::shared_ptr<PLQFormStep> PLQFormStep::create(const std::optional<std::string
     return step;
 }
 
-void PLQFormStep::setFormItems(std::optional<FormItems> items) {
-    for (const auto& item : formItems_.value_or(FormItems{})) {
+void PLQFormStep::setFormItems(std::optional<FormItems> newItems) {
+    for (const auto& item : items()) {
         if (item) {
             item->step_.reset();
         }
     }
-    formItems_ = std::move(items);
-    auto self = std::static_pointer_cast<PLQFormStep>(this->self());
-    for (const auto& item : formItems_.value_or(FormItems{})) {
+    formItems_ = std::move(newItems);
+    auto owner = std::static_pointer_cast<PLQFormStep>(self());
+    for (const auto& item : items()) {
         if (item) {
-            item->step_ = self;
+            item->step_ = owner;
         }
     }
 }
 
 void PLQFormStep::validateParameters() const {
     PLQStepSubclass::validateParameters();
-    for (const auto& item : formItems_.value_or(FormItems{})) {
+    for (const auto& item : items()) {
         if (item && item->answerFormat()) {
             item->answerFormat()->validateParameters();
         }
@@ -65,7 +70,7 @@ void PLQFormStep::validateParameters() const {
 
 void PLQFormStep::validateIdentifiersUnique() const {
     std::unordered_set<std::string> seen;
-    for (const auto& item : formItems_.value_or(FormItems{})) {
+    for (const auto& item : items()) {
         if (item && item->identifier() && !seen.insert(*item->identifier()).second) {
             fnd::Exception::raise(fnd::ExceptionName::generic, "Each form item should have a unique identifier");
         }
@@ -73,7 +78,7 @@ void PLQFormStep::validateIdentifiersUnique() const {
 }
 
 std::shared_ptr<const PLQAnswerFormat> PLQFormStep::impliedAnswerFormat() const {
-    for (const auto& item : formItems_.value_or(FormItems{})) {
+    for (const auto& item : items()) {
         if (item && item->answerFormat()) {
             return item->answerFormat();
         }
@@ -87,9 +92,9 @@ PLQQuestionType PLQFormStep::questionType() const {
 }
 
 bool PLQFormStep::isFormatImmediateNavigation() const {
-    const auto& items = formItems_.value_or(FormItems{});
+    const auto& all = items();
     auto questions =
-        std::count_if(items.begin(), items.end(), [](const auto& item) { return item && item->answerFormat(); });
+        std::count_if(all.begin(), all.end(), [](const auto& item) { return item && item->answerFormat(); });
     if (questions >= 2 || optional) {
         return false;
     }
@@ -100,12 +105,12 @@ bool PLQFormStep::isFormatImmediateNavigation() const {
 fnd::Id PLQFormStep::copy() const {
     auto step = std::static_pointer_cast<PLQFormStep>(PLQStepSubclass::copy());
     if (formItems_) {
-        FormItems items;
-        items.reserve(formItems_->size());
+        FormItems copies;
+        copies.reserve(formItems_->size());
         for (const auto& item : *formItems_) {
-            items.push_back(item ? std::static_pointer_cast<PLQFormItem>(item->copy()) : nullptr);
+            copies.push_back(item ? std::static_pointer_cast<PLQFormItem>(item->copy()) : nullptr);
         }
-        step->setFormItems(std::move(items));
+        step->setFormItems(std::move(copies));
     }
     return step;
 }
@@ -117,8 +122,8 @@ void PLQFormStep::encodeWithCoder(fnd::KeyedArchiver& coder) const {
 
 void PLQFormStep::initWithCoder(fnd::KeyedUnarchiver& coder) {
     PLQStepSubclass::initWithCoder(coder);
-    if (auto items = fnd::PropertyType<std::optional<FormItems>>::decode(coder, "formItems")) {
-        formItems_ = std::move(items);
+    if (auto decoded = fnd::PropertyType<std::optional<FormItems>>::decode(coder, "formItems")) {
+        formItems_ = std::move(decoded);
     }
 }
 

@@ -56,6 +56,9 @@ protected:
     void initWithIdentifier(std::string identifier) override;
 
 private:
+    // The items, or none when the step has no array.
+    const FormItems& items() const;
+
     std::optional<FormItems> formItems_;
 };
 

@@ -103,7 +103,10 @@ fnd::Id PLQQuestionStep::copy() const {
 }
 
 std::size_t PLQQuestionStep::hash() const {
-    return PLQStepSubclass::hash() ^ static_cast<std::size_t>(questionType());
+    // The type first: a Boolean format fills in its row labels when asked for its implied format, and the hash
+    // must already see them on the first call.
+    auto type = static_cast<std::size_t>(questionType());
+    return PLQStepSubclass::hash() ^ type;
 }
 
 } // namespace pollaris
