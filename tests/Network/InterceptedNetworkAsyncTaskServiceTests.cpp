@@ -6,6 +6,7 @@
 #include "Network/ResponseError.h"
 #include "Network/ResultsUploadTask.h"
 #include "Network/SecurityStore.h"
+#include "Network/TaskAnswers.h"
 #include "Network/URLAsyncTaskConvertible.h"
 #include "Session/Session.h"
 #include "Session/SessionFakes.h"
@@ -33,21 +34,16 @@ using brivant::ResultsUploadTask;
 using brivant::Session;
 using brivant::TaskResult;
 using brivant::URLAsyncTask;
+using testsupport::Answers;
 using testsupport::LoopbackRequest;
 using testsupport::LoopbackResponse;
 using testsupport::LoopbackServer;
+using testsupport::rawTask;
 
 namespace {
 
 constexpr auto patience = 10s;
 using URLTask = AsyncTaskInterceptor::URLTask;
-
-URLAsyncTask<fnd::Data> rawTask(const std::string& url, HTTPMethod method = HTTPMethod::GET,
-                                bool shouldInterceptResponse = false) {
-    return URLAsyncTask<fnd::Data>::build(*fnd::URL::parse(url), method, std::nullopt, nullptr, std::nullopt, {},
-                                          shouldInterceptResponse,
-                                          [](const fnd::Data& body) -> TaskResult<fnd::Data> { return body; });
-}
 
 std::string text(const TaskResult<fnd::Data>& result) {
     return result ? fnd::stringFromData(*result) : "<failed " + std::to_string(result.error().code()) + ">";
@@ -56,39 +52,6 @@ std::string text(const TaskResult<fnd::Data>& result) {
 LoopbackResponse reply(int status, std::string body) {
     return LoopbackResponse{.status = status, .headers = {}, .body = std::move(body)};
 }
-
-// The answers of one call, collected wherever they arrive.
-template <class T> class Answers {
-public:
-    brivant::TaskCompletion<T> collector() {
-        return [this](TaskResult<T> result) {
-            std::lock_guard lock(mutex_);
-            results_.push_back(std::move(result));
-            labels_.push_back(dispatch::currentQueueLabel());
-        };
-    }
-    std::vector<TaskResult<T>> results() const {
-        std::lock_guard lock(mutex_);
-        return results_;
-    }
-    std::vector<std::string> labels() const {
-        std::lock_guard lock(mutex_);
-        return labels_;
-    }
-    bool waitFor(std::size_t n) const {
-        return dispatch::runMainUntil(
-            [&] {
-                std::lock_guard lock(mutex_);
-                return results_.size() >= n;
-            },
-            patience);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<TaskResult<T>> results_;
-    std::vector<std::string> labels_;
-};
 
 // A plugin's interceptor: appends its name to "X-Trail", notes what it saw, and marks intercepted responses.
 // With a queue, it hands the task on later from that queue.
@@ -258,7 +221,7 @@ TEST_F(InterceptedServiceTest, PluginInterceptorsRunAfterTheStandardOnesInTheirO
 
     for (bool intercepts : {true, false}) {
         auto before = server.requestCount();
-        auto answer = performAndWait(*service, rawTask(local("/echo"), HTTPMethod::GET, intercepts));
+        auto answer = performAndWait(*service, rawTask(local("/echo"), HTTPMethod::GET, {}, intercepts));
         EXPECT_EQ(text(answer), intercepts ? "ok|a|b" : "ok") << "responses pass back in list order";
 
         EXPECT_EQ(first->seen().at("Authorization"), "Bearer t");
