@@ -25,7 +25,9 @@ class InterceptedNetworkAsyncTaskService final
     : public AsyncTaskService,
       public CustomisableErrorTypes,
       public std::enable_shared_from_this<InterceptedNetworkAsyncTaskService> {
-    struct Passkey {};
+    struct Passkey {
+        explicit Passkey() = default;
+    };
 
 public:
     using URLTask = AsyncTaskInterceptor::URLTask;

@@ -455,7 +455,6 @@ TEST_F(InterceptedServiceTest, ReleasingTheServiceAnswersItsRequestsCancelledOnc
     gate->release();
 
     // While its request is in flight.
-    network.reset();
     auto flying = makeService({}, std::make_shared<NetworkAsyncTaskService>(net::URLSession::create()));
     Answers<fnd::Data> flyingAnswers;
     flying->perform(rawTask(local("/hang")), session, dispatch::Queue::main(), flyingAnswers.collector());
