@@ -14,12 +14,9 @@ namespace {
 
 using fnd::makeString;
 using fnd::Number;
+using testing::copyOf;
 using ImageBox = fnd::Boxed<std::shared_ptr<ui::Image>>;
 using InsetsBox = fnd::Boxed<ui::EdgeInsets>;
-
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
-    return std::dynamic_pointer_cast<T>(object->copy());
-}
 
 TEST(PLQCaptureStepModel, PropertiesTakePartAsTheirTablesSay) {
     auto image = ImageBox::make(testing::solidImage(120));

@@ -10,10 +10,7 @@ namespace {
 
 using fnd::makeString;
 using fnd::Number;
-
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
-    return std::dynamic_pointer_cast<T>(object->copy());
-}
+using testing::copyOf;
 
 TEST(PLQVideoAndWebResults, PropertiesTakePartInEverything) {
     // 2.5 survives the archive's 32-bit float exactly.

@@ -56,7 +56,7 @@ TEST(PLQTableStepModel, CopiesHoldCopiesOfTheItemsAndDropTheBulletedFlag) {
     step->pinNavigationContainer = true;
     step->isBulleted = true;
 
-    auto copy = std::static_pointer_cast<PLQTableStep>(step->copy());
+    auto copy = testing::copyOf(step);
     ASSERT_TRUE(copy->items && copy->bulletIconNames);
     EXPECT_NE((*copy->items)[0], item) << "each item is copied";
     EXPECT_TRUE((*copy->items)[0]->isEqual(*item));
@@ -66,12 +66,12 @@ TEST(PLQTableStepModel, CopiesHoldCopiesOfTheItemsAndDropTheBulletedFlag) {
     EXPECT_TRUE(copy->isEqual(*step));
     EXPECT_EQ(copy->hash(), step->hash());
 
-    auto restored = testsupport::archiveRoundTrip(step, {&PLQBodyItem::staticClass()});
+    auto restored = testsupport::archiveRoundTrip(step);
     ASSERT_TRUE(restored);
     EXPECT_FALSE(restored->isBulleted);
     EXPECT_TRUE(restored->isEqual(*step));
 
-    auto bulleted = std::static_pointer_cast<PLQTableStep>(step->copy());
+    auto bulleted = testing::copyOf(step);
     bulleted->isBulleted = true;
     EXPECT_TRUE(bulleted->isEqual(*step)) << "steps that differ only in isBulleted are equal";
 }

@@ -11,10 +11,7 @@ namespace {
 
 using fnd::makeString;
 using fnd::Number;
-
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
-    return std::dynamic_pointer_cast<T>(object->copy());
-}
+using testing::copyOf;
 
 TEST(PLQWebViewStepModel, PropertiesTakePartAsTheirTablesSay) {
     testing::expectParticipation([] { return PLQWebViewStep::webViewStepWithIdentifier("web", "<p>Hi</p>"); },
@@ -73,7 +70,7 @@ TEST(PLQWebViewStepModel, TheViewProviderIsCopiedWeaklyAndNeverCompared) {
     withProvider->customViewProvider = kept;
     auto archive = fnd::KeyedArchiver::archivedJson(withProvider);
     EXPECT_TRUE(archive["objects"][0].contains("customViewProvider"));
-    auto restored = testsupport::archiveRoundTrip(withProvider, {&PLQPermissionType::staticClass()});
+    auto restored = testsupport::archiveRoundTrip(withProvider);
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->html, "<p/>");
 }
