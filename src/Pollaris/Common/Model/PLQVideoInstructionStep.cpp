@@ -16,14 +16,12 @@ void PLQVideoInstructionStep::describe(fnd::ClassBuilder<PLQVideoInstructionStep
 
 void PLQVideoInstructionStep::encodeWithCoder(fnd::KeyedArchiver& coder) const {
     Subclass::encodeWithCoder(coder);
-    if (auto path = PLQRelativePathForURL(videoURL)) {
-        coder.encodeString("videoURL", *path);
-    }
+    PLQEncodeURLRelativeToHome(coder, "videoURL", videoURL);
 }
 
 void PLQVideoInstructionStep::initWithCoder(fnd::KeyedUnarchiver& coder) {
     Subclass::initWithCoder(coder);
-    videoURL = PLQURLForRelativePath(coder.decodeString("videoURL"));
+    videoURL = PLQDecodeURLRelativeToHome(coder, "videoURL");
 }
 
 } // namespace pollaris
