@@ -17,6 +17,7 @@ namespace {
 
 using fnd::makeString;
 using fnd::Number;
+using testing::copyOf;
 using testing::raisedReason;
 using Items = PLQFormStep::FormItems;
 
@@ -35,10 +36,6 @@ std::shared_ptr<PLQFormStep> formWith(Items items) {
     auto step = PLQFormStep::create("form");
     step->setFormItems(std::move(items));
     return step;
-}
-
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
-    return std::dynamic_pointer_cast<T>(object->copy());
 }
 
 TEST(PLQFormStepModel, PropertiesTakePartAsTheirTableSays) {
