@@ -8,4 +8,8 @@ std::string describeTwoNumbers(double first, double second) {
     return fmt::format("{{{:g}, {:g}}}", first, second);
 }
 
+std::string describeEdgeInsets(const EdgeInsets& insets) {
+    return fmt::format("{{{:g}, {:g}, {:g}, {:g}}}", insets.top, insets.left, insets.bottom, insets.right);
+}
+
 } // namespace ui::detail

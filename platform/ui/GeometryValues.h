@@ -1,6 +1,6 @@
 #pragma once
 
-// Points and sizes as platform objects, so that key-value coding and observation can carry them.
+// Points, sizes and edge insets as platform objects, so that key-value coding and observation can carry them.
 
 #include "foundation/Boxed.h"
 #include "ui/Geometry.h"
@@ -32,6 +32,7 @@ template <class T, double T::*First, double T::*Second, class Traits> struct Two
 };
 
 std::string describeTwoNumbers(double first, double second);
+std::string describeEdgeInsets(const EdgeInsets& insets);
 
 template <class T, double T::*First, double T::*Second, class Traits>
 std::string TwoNumberTraits<T, First, Second, Traits>::description(const T& value) {
@@ -58,6 +59,35 @@ struct ValueTraits<ui::Size>
     static constexpr std::string_view className = "Size";
     static constexpr std::string_view firstKey = "width";
     static constexpr std::string_view secondKey = "height";
+};
+
+// "{top, left, bottom, right}"; archives and key-value coding use "top", "left", "bottom" and "right".
+template <> struct ValueTraits<ui::EdgeInsets> {
+    static constexpr std::string_view className = "EdgeInsets";
+    static std::size_t hash(const ui::EdgeInsets& value) {
+        std::size_t hash = 0;
+        for (double side : {value.top, value.left, value.bottom, value.right}) {
+            hash = hash * 31 + detail::hashDouble(side);
+        }
+        return hash;
+    }
+    static std::string description(const ui::EdgeInsets& value) { return ui::detail::describeEdgeInsets(value); }
+    static void encode(const ui::EdgeInsets& value, KeyedArchiver& coder) {
+        coder.encodeDouble("top", value.top);
+        coder.encodeDouble("left", value.left);
+        coder.encodeDouble("bottom", value.bottom);
+        coder.encodeDouble("right", value.right);
+    }
+    static std::optional<ui::EdgeInsets> decode(KeyedUnarchiver& coder) {
+        return ui::EdgeInsets{coder.decodeDouble("top"), coder.decodeDouble("left"), coder.decodeDouble("bottom"),
+                              coder.decodeDouble("right")};
+    }
+    static void properties(ClassBuilder<Boxed<ui::EdgeInsets>>& builder) {
+        builder.readOnly("top", [](const Boxed<ui::EdgeInsets>& b) { return b.value().top; })
+            .readOnly("left", [](const Boxed<ui::EdgeInsets>& b) { return b.value().left; })
+            .readOnly("bottom", [](const Boxed<ui::EdgeInsets>& b) { return b.value().bottom; })
+            .readOnly("right", [](const Boxed<ui::EdgeInsets>& b) { return b.value().right; });
+    }
 };
 
 } // namespace fnd

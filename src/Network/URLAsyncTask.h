@@ -24,9 +24,16 @@ public:
     const URLTaskInput& input() const { return input_; }
     AnyTaskResult parseAny(const fnd::Data& body) const { return anyParser_(body); }
 
+    // A task of the same kind and parser with the fields written over the current ones; the interception flag stays.
+    std::shared_ptr<const AnyURLAsyncTask> addingHeaders(const TaskHeaders& headers) const {
+        return withInput(input_.adding(headers));
+    }
+
 protected:
     AnyURLAsyncTask(URLTaskInput input, AnyParser anyParser)
         : input_(std::move(input)), anyParser_(std::move(anyParser)) {}
+
+    virtual std::shared_ptr<const AnyURLAsyncTask> withInput(URLTaskInput input) const = 0;
 
 private:
     URLTaskInput input_;
@@ -95,6 +102,11 @@ public:
         return build(std::move(url), method, std::move(encoded), session, credential,
                      mergingHeaders(std::move(headers), {{"Content-Type", "application/json"}}), false,
                      decodingParser(std::move(decoder)));
+    }
+
+protected:
+    std::shared_ptr<const AnyURLAsyncTask> withInput(URLTaskInput input) const override {
+        return std::make_shared<const URLAsyncTask>(std::move(input), parser_);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "Network/PDFTasks.h"
 #include "Network/ResponseError.h"
 #include "Network/ResultsUploadTask.h"
+#include "Network/TaskAnswers.h"
 #include "Network/URLAsyncTaskConvertible.h"
 #include "Session/Session.h"
 #include "Session/SessionFakes.h"
@@ -39,44 +40,12 @@ using brivant::Session;
 using brivant::SimpleResponseError;
 using brivant::TaskResult;
 using brivant::URLAsyncTask;
+using testsupport::Answers;
 using testsupport::LoopbackResponse;
 using testsupport::LoopbackServer;
+using testsupport::rawTask;
 
 namespace {
-constexpr auto patience = 10s;
-
-// Answers collected on the main queue.
-template <class T> class Answers {
-public:
-    brivant::TaskCompletion<T> collector() {
-        return [this](TaskResult<T> result) {
-            std::lock_guard lock(mutex_);
-            results_.push_back(std::move(result));
-        };
-    }
-    std::vector<TaskResult<T>> results() const {
-        std::lock_guard lock(mutex_);
-        return results_;
-    }
-    std::size_t count() const {
-        std::lock_guard lock(mutex_);
-        return results_.size();
-    }
-    bool waitFor(std::size_t n) const {
-        return dispatch::runMainUntil([&] { return count() >= n; }, patience);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<TaskResult<T>> results_;
-};
-
-URLAsyncTask<fnd::Data> rawTask(const std::string& url, HTTPMethod method = HTTPMethod::GET,
-                                brivant::TaskHeaders headers = {}) {
-    return URLAsyncTask<fnd::Data>::build(*fnd::URL::parse(url), method, std::nullopt, nullptr, std::nullopt,
-                                          std::move(headers), false,
-                                          [](const fnd::Data& body) -> TaskResult<fnd::Data> { return body; });
-}
 
 std::string text(const TaskResult<fnd::Data>& result) {
     return result ? fnd::stringFromData(*result) : "<failed " + std::to_string(result.error().code()) + ">";

@@ -56,6 +56,11 @@ inline std::string raisedReason(const std::function<void()>& action) {
     return "no exception";
 }
 
+// A copy made through the object's own copy(), as its own type.
+template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
+    return std::dynamic_pointer_cast<T>(object->copy());
+}
+
 inline std::shared_ptr<ui::Image> solidImage(std::uint8_t red, int size = 2) {
     std::vector<std::uint8_t> rgba;
     for (int i = 0; i < size * size; ++i) {

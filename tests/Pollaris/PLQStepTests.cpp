@@ -22,9 +22,7 @@ using fnd::Number;
 using testing::Participation;
 using ImageBox = fnd::Boxed<std::shared_ptr<ui::Image>>;
 
-template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& object) {
-    return std::dynamic_pointer_cast<T>(object->copy());
-}
+using testing::copyOf;
 
 std::shared_ptr<PLQBodyItem> textItem(const std::string& text) {
     return PLQBodyItem::create(text, std::nullopt, nullptr, nullptr, PLQBodyItemStyle::text);

@@ -1,4 +1,7 @@
+#include "foundation/KeyedArchiver.h"
+#include "foundation/Number.h"
 #include "ui/Geometry.h"
+#include "ui/GeometryValues.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
@@ -59,4 +62,23 @@ TEST(AffineTransform, ConcatenationOrderAndInverse) {
     EXPECT_NEAR(box.minX(), -1, 1e-12);
     EXPECT_NEAR(box.width(), 1, 1e-12);
     EXPECT_NEAR(box.height(), 2, 1e-12);
+}
+
+TEST(EdgeInsetsValue, ArchivesComparesAndReadsItsSidesByName) {
+    using Box = fnd::Boxed<ui::EdgeInsets>;
+    auto insets = Box::make(ui::EdgeInsets{1, 2.5, 3, 4});
+    EXPECT_EQ(insets->description(), "{1, 2.5, 3, 4}");
+    EXPECT_TRUE(fnd::isEqual(insets->valueForKey("left"), fnd::Number::floating(2.5)));
+    EXPECT_TRUE(fnd::isEqual(insets->valueForKey("right"), fnd::Number::floating(4)));
+
+    // One side apart is another value.
+    auto other = Box::make(ui::EdgeInsets{1, 2.5, 3, 5});
+    EXPECT_FALSE(insets->isEqual(*other));
+    EXPECT_NE(insets->hash(), other->hash());
+
+    auto archive = fnd::KeyedArchiver::archivedJson(insets);
+    EXPECT_EQ(archive["objects"][0]["bottom"], 3.0);
+    auto decoded = fnd::KeyedUnarchiver::unarchivedObjectOfClass<Box>(fnd::KeyedArchiver::archivedData(insets));
+    ASSERT_TRUE(decoded && *decoded);
+    EXPECT_EQ((*decoded)->value(), (ui::EdgeInsets{1, 2.5, 3, 4}));
 }

@@ -240,6 +240,16 @@ std::optional<fnd::URL> PLQURLForRelativePath(const std::optional<std::string>& 
     return fnd::urlForRelativePath(path);
 }
 
+void PLQEncodeURLRelativeToHome(fnd::KeyedArchiver& coder, std::string_view key, const std::optional<fnd::URL>& url) {
+    if (auto path = PLQRelativePathForURL(url)) {
+        coder.encodeString(key, *path);
+    }
+}
+
+std::optional<fnd::URL> PLQDecodeURLRelativeToHome(fnd::KeyedUnarchiver& coder, std::string_view key) {
+    return PLQURLForRelativePath(coder.decodeString(key));
+}
+
 std::optional<fnd::Data> PLQBookmarkDataFromURL(const std::optional<fnd::URL>& url) {
     if (!url) {
         return std::nullopt;

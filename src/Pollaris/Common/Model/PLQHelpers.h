@@ -9,6 +9,7 @@
 #include "foundation/DateComponentsFormatter.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/FileManager.h"
+#include "foundation/KeyedArchiver.h"
 #include "foundation/NumberFormatter.h"
 #include "foundation/Object.h"
 #include "foundation/URL.h"
@@ -84,6 +85,10 @@ fnd::URL PLQHomeDirectoryURL();
 std::string PLQPathRelativeToURL(const fnd::URL& url, const fnd::URL& baseURL);
 std::optional<std::string> PLQRelativePathForURL(const std::optional<fnd::URL>& url);
 std::optional<fnd::URL> PLQURLForRelativePath(const std::optional<std::string>& path);
+// A URL archived under the key as its path relative to the home directory (nothing for none), so archives survive
+// a move of the container.
+void PLQEncodeURLRelativeToHome(fnd::KeyedArchiver& coder, std::string_view key, const std::optional<fnd::URL>& url);
+std::optional<fnd::URL> PLQDecodeURLRelativeToHome(fnd::KeyedUnarchiver& coder, std::string_view key);
 // A bookmark is a small JSON object naming the file's path. Making one fails for a URL that is no file URL or
 // names nothing that exists; resolving one fails for other bytes or a file that is gone. Failures give none and a
 // log line.

@@ -46,14 +46,12 @@ std::shared_ptr<PLQPDFViewerStep> PLQPDFViewerStep::create(const std::optional<s
 
 void PLQPDFViewerStep::encodeWithCoder(fnd::KeyedArchiver& coder) const {
     Subclass::encodeWithCoder(coder);
-    if (auto path = PLQRelativePathForURL(pdfURL)) {
-        coder.encodeString("pdfURL", *path);
-    }
+    PLQEncodeURLRelativeToHome(coder, "pdfURL", pdfURL);
 }
 
 void PLQPDFViewerStep::initWithCoder(fnd::KeyedUnarchiver& coder) {
     Subclass::initWithCoder(coder);
-    pdfURL = PLQURLForRelativePath(coder.decodeString("pdfURL"));
+    pdfURL = PLQDecodeURLRelativeToHome(coder, "pdfURL");
 }
 
 void PLQSignatureStep::describe(fnd::ClassBuilder<PLQSignatureStep>& c) {

@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Model/PLQResult.h"
 
+#include "Pollaris/Common/Model/PLQArrayCopyObjects.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "foundation/ValueObjects.h"
 #include "ui/Accessibility.h"
@@ -47,11 +48,7 @@ void PLQCollectionResult::describe(fnd::ClassBuilder<PLQCollectionResult>& c) {
 }
 
 void PLQCollectionResult::setResultsCopyObjects(const std::vector<std::shared_ptr<PLQResult>>& results) {
-    results_.clear();
-    results_.reserve(results.size());
-    for (const auto& child : results) {
-        results_.push_back(child ? std::static_pointer_cast<PLQResult>(child->copy()) : nullptr);
-    }
+    results_ = PLQArrayCopyObjects(results);
 }
 
 std::shared_ptr<PLQResult>
