@@ -2,6 +2,7 @@
 
 #include "Pollaris/Common/Model/PLQBodyItem.h"
 #include "Pollaris/Common/Model/PLQBooleanAnswerFormat.h"
+#include "Pollaris/Common/Model/PLQCaptureSteps.h"
 #include "Pollaris/Common/Model/PLQChoiceAnswerFormats.h"
 #include "Pollaris/Common/Model/PLQDateAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQFormItem.h"
@@ -14,16 +15,23 @@
 #include "Pollaris/Common/Model/PLQNumericAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
+#include "Pollaris/Common/Model/PLQRequestPermissionsStep.h"
 #include "Pollaris/Common/Model/PLQResult.h"
 #include "Pollaris/Common/Model/PLQResultPredicate.h"
+#include "Pollaris/Common/Model/PLQTableStep.h"
 #include "Pollaris/Common/Model/PLQTextAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQTextChoice.h"
+#include "Pollaris/Common/Model/PLQVideoInstructionStep.h"
+#include "Pollaris/Common/Model/PLQVideoInstructionStepResult.h"
+#include "Pollaris/Common/Model/PLQWebViewStep.h"
+#include "Pollaris/Common/Model/PLQWebViewStepResult.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Number.h"
 #include "foundation/PostalAddress.h"
 #include "foundation/RegularExpression.h"
 #include "foundation/ValueObjects.h"
+#include "ui/GeometryValues.h"
 #include "ui/ImageValue.h"
 
 #include <algorithm>
@@ -192,9 +200,10 @@ std::vector<PLQESerializationConversion> makeConversions() {
                                                  auto text = fnd::jsonString(json);
                                                  return text ? fnd::URL::parse(*text) : std::nullopt;
                                              }));
-    set(Kind::insets,
-        {[](const fnd::Id&, const PLQESerializationContext*) -> std::optional<fnd::Json> { return std::nullopt; },
-         [](const fnd::Json&, const PLQESerializationContext*) -> fnd::Id { return nullptr; }});
+    set(Kind::insets, boxedConversion<ui::EdgeInsets>(dictionaryFromUIEdgeInsets,
+                                                      [](const fnd::Json& json) -> std::optional<ui::EdgeInsets> {
+                                                          return edgeInsetsFromDictionary(json);
+                                                      }));
     set(Kind::image, {[](const fnd::Id& value, const PLQESerializationContext* context) -> std::optional<fnd::Json> {
                           const auto* image = boxedValue<std::shared_ptr<ui::Image>>(value);
                           if (!image || !context || !context->imageProvider) {
@@ -444,6 +453,31 @@ void addSteps(TableBuilder& table) {
               {text("text"), object("learnMoreInstructionStep", PLQLearnMoreInstructionStep::staticClass())});
     table.add(PLQCompletionStep::staticClass(), byIdentifier<PLQCompletionStep>(), {});
     table.add(PLQSignatureStep::staticClass(), byIdentifier<PLQSignatureStep>(), {});
+    table.add(PLQVideoInstructionStep::staticClass(), byIdentifier<PLQVideoInstructionStep>(),
+              {converted("videoURL", fnd::Boxed<fnd::URL>::staticClass(), Kind::url), number("thumbnailTime")});
+    table.add(PLQWebViewStep::staticClass(), byIdentifier<PLQWebViewStep>(),
+              {text("html"), text("customCSS"), number("showSignatureAfterContent")});
+    table.add(PLQWebViewStepResult::staticClass(), byIdentifier<PLQWebViewStepResult>(), {text("result")});
+    const fnd::Class& insets = fnd::Boxed<ui::EdgeInsets>::staticClass();
+    table.add(PLQImageCaptureStep::staticClass(), byIdentifier<PLQImageCaptureStep>(),
+              {converted("templateImageInsets", insets, Kind::insets), text("accessibilityHint"),
+               text("accessibilityInstructions"), number("captureRaw"), image("templateImage"),
+               number("devicePosition")});
+    table.add(PLQVideoCaptureStep::staticClass(), byIdentifier<PLQVideoCaptureStep>(),
+              {converted("templateImageInsets", insets, Kind::insets), number("duration"), number("audioMute"),
+               number("torchMode"), number("devicePosition"), text("accessibilityHint"),
+               text("accessibilityInstructions"), image("templateImage")});
+    table.add(PLQTableStep::staticClass(), byIdentifier<PLQTableStep>(),
+              {arrayOf("items", fnd::Object::staticClass()), number("isBulleted"),
+               arrayOf("bulletIconNames", fnd::String::staticClass()), number("allowsSelection"), number("bulletType"),
+               number("pinNavigationContainer")});
+    table.add(PLQRequestPermissionsStep::staticClass(),
+              [](const fnd::Json& json, const Getter& get) -> fnd::Id {
+                  return PLQRequestPermissionsStep::create(
+                      textOf(get(json, "identifier")),
+                      typedElementsOf<PLQPermissionType>(get(json, "permissionTypes")));
+              },
+              {arrayOf("permissionTypes", PLQPermissionType::staticClass(), creationOnly)});
     table.add(PLQFormStep::staticClass(), byIdentifier<PLQFormStep>(),
               {arrayOf("formItems", PLQFormItem::staticClass()), text("footnote"), number("useCardView"),
                text("footerText"), number("cardViewStyle")});
@@ -616,6 +650,8 @@ void addResults(TableBuilder& table) {
               {object("locationAnswer", PLQLocation::staticClass(), creationOnly)});
     table.add(PLQCollectionResult::staticClass(), nullptr, {arrayOf("results", PLQResult::staticClass())});
     table.add(PLQStepResult::staticClass(), nullptr, {text("enabledAssistiveTechnology"), number("isPreviousResult")});
+    table.add(PLQVideoInstructionStepResult::staticClass(), nullptr,
+              {number("playbackStoppedTime"), number("playbackCompleted")});
 }
 
 } // namespace
