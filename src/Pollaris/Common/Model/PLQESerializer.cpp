@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <utility>
 
 namespace pollaris {
 
@@ -300,12 +301,13 @@ private:
                 }
                 return *value;
             };
+            // Each init block collects the read errors of its own properties only.
+            auto outer = std::exchange(pendingError_, std::nullopt);
             auto raised = guarded([&] { object = first->initBlock(json, getter); });
+            auto readError = std::exchange(pendingError_, std::move(outer));
             // A property that failed to read explains an initialiser's refusal better than the refusal itself.
-            if (pendingError_) {
-                auto error = std::move(*pendingError_);
-                pendingError_.reset();
-                return std::unexpected(std::move(error));
+            if (readError) {
+                return std::unexpected(std::move(*readError));
             }
             if (raised) {
                 return std::unexpected(std::move(*raised));
@@ -352,13 +354,7 @@ private:
     std::optional<fnd::Error> pendingError_;
 
 public:
-    Decoded decodeTopLevel(const fnd::Json& json) {
-        auto decoded = objectForJsonObject(json, nullptr, nullptr, context_);
-        if (pendingError_) {
-            return std::unexpected(*pendingError_);
-        }
-        return decoded;
-    }
+    Decoded decodeTopLevel(const fnd::Json& json) { return objectForJsonObject(json, nullptr, nullptr, context_); }
 };
 
 std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESerializationContext* context);
