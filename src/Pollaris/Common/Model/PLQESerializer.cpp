@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Model/PLQESerializer.h"
 
 #include "Pollaris/Common/Model/PLQAnswerFormat.h"
+#include "Session/JSONRepresentable.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Exception.h"
@@ -85,43 +86,6 @@ const fnd::Class& jsonKindClass(const fnd::Json& json) {
     }
 }
 
-fnd::Id boxJson(const fnd::Json& json) {
-    switch (json.type()) {
-    case fnd::Json::value_t::null:
-        return fnd::Null::null();
-    case fnd::Json::value_t::boolean:
-        return fnd::Number::boolean(json.get<bool>());
-    case fnd::Json::value_t::number_integer:
-        return fnd::Number::integer(json.get<std::int64_t>());
-    case fnd::Json::value_t::number_unsigned:
-        if (auto value = fnd::jsonInteger(json)) {
-            return fnd::Number::integer(*value);
-        }
-        return fnd::Number::floating(json.get<double>());
-    case fnd::Json::value_t::number_float:
-        return fnd::Number::floating(json.get<double>());
-    case fnd::Json::value_t::string:
-        return fnd::makeString(json.get<std::string>());
-    case fnd::Json::value_t::array: {
-        std::vector<fnd::Id> elements;
-        elements.reserve(json.size());
-        for (const auto& element : json) {
-            elements.push_back(boxJson(element));
-        }
-        return fnd::Array::make(std::move(elements));
-    }
-    case fnd::Json::value_t::object: {
-        auto dictionary = fnd::Dictionary::make();
-        for (const auto& [key, value] : json.items()) {
-            dictionary->setObject(boxJson(value), key);
-        }
-        return dictionary;
-    }
-    default:
-        return nullptr;
-    }
-}
-
 std::optional<std::string> textOf(const fnd::Id& value) {
     auto text = std::dynamic_pointer_cast<fnd::String>(value);
     return text ? std::optional<std::string>(text->value()) : std::nullopt;
@@ -162,7 +126,7 @@ public:
                 return nullptr;
             }
             if (jsonKindClass(json).isSubclassOf(*expected)) {
-                return boxJson(json);
+                return brivant::platformObject(json);
             }
         }
         if (!json.is_object()) {

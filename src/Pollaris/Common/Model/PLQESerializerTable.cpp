@@ -111,6 +111,16 @@ PLQESerializationConversion boxedConversion(ToJSON toJSON, ToObject toObject) {
             }};
 }
 
+// A value written as a text; anything but a text reads as nothing.
+template <class T, class ToText, class FromText>
+PLQESerializationConversion textConversion(ToText toText, FromText fromText) {
+    return boxedConversion<T>([toText](const T& value) { return fnd::Json(toText(value)); },
+                              [fromText](const fnd::Json& json) -> std::optional<T> {
+                                  auto text = fnd::jsonString(json);
+                                  return text ? fromText(*text) : std::nullopt;
+                              });
+}
+
 // Styles are written by name; a name the table lacks reads as the style's default, the first.
 PLQESerializationConversion styleConversion(const std::vector<std::string>& (*table)()) {
     return {[table](const fnd::Id& value, const PLQESerializationContext*) -> std::optional<fnd::Json> {
@@ -195,11 +205,8 @@ std::vector<PLQESerializationConversion> makeConversions() {
     auto set = [&](Kind kind, PLQESerializationConversion conversion) {
         conversions[static_cast<std::size_t>(kind)] = std::move(conversion);
     };
-    set(Kind::url, boxedConversion<fnd::URL>([](const fnd::URL& url) { return fnd::Json(url.absoluteString()); },
-                                             [](const fnd::Json& json) -> std::optional<fnd::URL> {
-                                                 auto text = fnd::jsonString(json);
-                                                 return text ? fnd::URL::parse(*text) : std::nullopt;
-                                             }));
+    set(Kind::url, textConversion<fnd::URL>([](const fnd::URL& url) { return url.absoluteString(); },
+                                            [](const std::string& text) { return fnd::URL::parse(text); }));
     set(Kind::insets, boxedConversion<ui::EdgeInsets>(dictionaryFromUIEdgeInsets,
                                                       [](const fnd::Json& json) -> std::optional<ui::EdgeInsets> {
                                                           return edgeInsetsFromDictionary(json);
@@ -221,33 +228,15 @@ std::vector<PLQESerializationConversion> makeConversions() {
     set(Kind::choiceStyle, styleConversion(PLQChoiceAnswerStyleTable));
     set(Kind::dateStyle, styleConversion(PLQDateAnswerStyleTable));
     set(Kind::numericStyle, styleConversion(PLQNumericAnswerStyleTable));
-    set(Kind::timeOfDay, boxedConversion<fnd::DateComponents>(
-                             [](const fnd::DateComponents& components) {
-                                 return fnd::Json(PLQTimeOfDayStringFromComponents(components));
-                             },
-                             [](const fnd::Json& json) -> std::optional<fnd::DateComponents> {
-                                 auto text = fnd::jsonString(json);
-                                 return text ? PLQTimeOfDayComponentsFromString(*text) : std::nullopt;
-                             }));
+    set(Kind::timeOfDay,
+        textConversion<fnd::DateComponents>(PLQTimeOfDayStringFromComponents, PLQTimeOfDayComponentsFromString));
     set(Kind::calendar,
-        boxedConversion<fnd::Calendar>([](const fnd::Calendar& calendar) { return fnd::Json(calendar.identifier()); },
-                                       [](const fnd::Json& json) -> std::optional<fnd::Calendar> {
-                                           auto text = fnd::jsonString(json);
-                                           return text ? fnd::Calendar::withIdentifier(*text) : std::nullopt;
-                                       }));
+        textConversion<fnd::Calendar>([](const fnd::Calendar& calendar) { return calendar.identifier(); },
+                                      [](const std::string& text) { return fnd::Calendar::withIdentifier(text); }));
     set(Kind::formatDate,
-        boxedConversion<fnd::Date>(
-            [](const fnd::Date& date) { return fnd::Json(PLQResultDateTimeFormatter().string(date)); },
-            [](const fnd::Json& json) -> std::optional<fnd::Date> {
-                auto text = fnd::jsonString(json);
-                return text ? PLQResultDateTimeFormatter().date(*text) : std::nullopt;
-            }));
-    set(Kind::isoDate,
-        boxedConversion<fnd::Date>([](const fnd::Date& date) { return fnd::Json(PLQEStringFromDateISO8601(date)); },
-                                   [](const fnd::Json& json) -> std::optional<fnd::Date> {
-                                       auto text = fnd::jsonString(json);
-                                       return text ? PLQEDateFromStringISO8601(*text) : std::nullopt;
-                                   }));
+        textConversion<fnd::Date>([](const fnd::Date& date) { return PLQResultDateTimeFormatter().string(date); },
+                                  [](const std::string& text) { return PLQResultDateTimeFormatter().date(text); }));
+    set(Kind::isoDate, textConversion<fnd::Date>(PLQEStringFromDateISO8601, PLQEDateFromStringISO8601));
     set(Kind::timeZone,
         boxedConversion<fnd::TimeZone>([](const fnd::TimeZone& zone) { return fnd::Json(zone.secondsFromGMT()); },
                                        [](const fnd::Json& json) -> std::optional<fnd::TimeZone> {
