@@ -18,7 +18,14 @@
 #include "foundation/ValueObjects.h"
 #include "ui/GeometryValues.h"
 
+#include "support/TempDirectory.h"
+#include "ui/ImageValue.h"
+#include "ui/TraitCollection.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -465,6 +472,42 @@ TEST(PLQESerializerRegistration, PropertiesListAndRegisteredClasses) {
     EXPECT_FALSE(encoded->contains("title"));
     EXPECT_TRUE((*encoded)["pinNavigationContainer"].get<bool>());
     PLQESerializationEncodingTable().erase("PLQCustomStep");
+}
+
+} // namespace
+} // namespace pollaris
+
+namespace pollaris {
+namespace {
+
+void writeImage(const std::filesystem::path& path, const std::shared_ptr<ui::Image>& image) {
+    auto png = image->pngData();
+    ASSERT_TRUE(png);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+TEST(PLQESerializerImageProvider, BundleProviderFindsSymbolsThenTheIdiomsImage) {
+    testsupport::TempDirectory directory;
+    writeImage(directory.path() / "badge.png", testing::solidImage(10));
+    writeImage(directory.path() / "badge~pad.png", testing::solidImage(250));
+    PLQESerializationBundleImageProvider provider(fnd::Bundle::create(directory.path()));
+
+    ui::TraitCollection pad;
+    pad.userInterfaceIdiom = ui::UserInterfaceIdiom::pad;
+    ui::ScopedTraitCollection scoped(pad);
+    auto badge = provider.imageForReference(Json{{"imageName", "badge"}});
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->bitmap().pixel(0, 0).red, 250); // the pad variant, not badge.png
+
+    ASSERT_FALSE(ui::Image::systemSymbolNames().empty());
+    auto symbol = provider.imageForReference(Json{{"imageName", ui::Image::systemSymbolNames().front()}});
+    ASSERT_TRUE(symbol);
+    EXPECT_TRUE(symbol->isSymbolImage());
+
+    EXPECT_FALSE(provider.imageForReference(Json{{"imageName", "missing"}}));
+    EXPECT_FALSE(provider.imageForReference(Json("badge")));
+    EXPECT_EQ(provider.referenceBySavingImage(badge), (Json{{"imageName", ""}}));
 }
 
 } // namespace
