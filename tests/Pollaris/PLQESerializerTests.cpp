@@ -406,6 +406,23 @@ TEST(PLQESerializerFailures, HostileDefinitionsEndInErrors) {
     }
 }
 
+TEST(PLQESerializerFailures, OutOfRangeNumbersDecodeWithoutHarm) {
+    const char* cases[] = {
+        R"({"_class":"PLQStep","identifier":"s","headerTextAlignment":1e300,"imageContentMode":-5})",
+        R"({"_class":"PLQVideoInstructionStep","identifier":"v","thumbnailTime":-1})",
+        R"({"_class":"PLQBodyItem","bodyItemStyle":1e20,"useCardStyle":2.5})",
+        R"({"_class":"PLQTextAnswerFormat","maximumLength":-3,"keyboardType":18446744073709551615})",
+        R"({"_class":"PLQTextChoiceAnswerFormat","style":"multipleChoice","textChoices":[]})",
+    };
+    for (const char* json : cases) {
+        std::expected<fnd::Id, fnd::Error> decoded;
+        EXPECT_NO_THROW(decoded = PLQESerializer::objectFromJSONObject(Json::parse(json)));
+        EXPECT_TRUE(decoded && *decoded) << json << " " << failureReason(decoded);
+    }
+    EXPECT_EQ(decodingFailure(R"({"_class":"PLQVideoCaptureStep","identifier":"v","duration":"long"})"),
+              "Could not convert 'duration':\nUnexpected input of class String for Number");
+}
+
 TEST(PLQESerializerFailures, ExceptionsRaisedWhileSettingBecomeErrors) {
     // A value of the right JSON kind for the table but of the wrong class for the property.
     PLQESerializer::registerSerializableClassPropertyName("useCardView", PLQQuestionStep::staticClass(),
