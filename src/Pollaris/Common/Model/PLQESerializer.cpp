@@ -103,11 +103,9 @@ std::string reasonOf(const fnd::Error& error) {
     return error.localizedFailureReason();
 }
 
-// One decoding run: the context and the first error that a property read inside an init block reported.
+// One decoding run; it keeps the first read error of the init block that is running.
 class Decoder {
 public:
-    explicit Decoder(const PLQESerializationContext* context) : context_(context) {}
-
     Decoded objectForJsonObject(const fnd::Json& json, const fnd::Class* expected,
                                 const PLQEJSONToObjectBlock* conversion, const PLQESerializationContext* context) {
         if (conversion && *conversion) {
@@ -314,11 +312,7 @@ private:
         return object;
     }
 
-    const PLQESerializationContext* context_;
     std::optional<fnd::Error> pendingError_;
-
-public:
-    Decoded decodeTopLevel(const fnd::Json& json) { return objectForJsonObject(json, nullptr, nullptr, context_); }
 };
 
 std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESerializationContext* context);
@@ -423,10 +417,6 @@ std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESe
     return std::nullopt;
 }
 
-const PLQESerializationContext* contextOf(const std::shared_ptr<PLQESerializationContext>& context) {
-    return context.get();
-}
-
 } // namespace
 
 std::optional<fnd::Json> PLQESerializer::JSONObjectForObject(const fnd::Id& object) {
@@ -435,16 +425,16 @@ std::optional<fnd::Json> PLQESerializer::JSONObjectForObject(const fnd::Id& obje
 
 std::optional<fnd::Json> PLQESerializer::JSONObjectForObject(const fnd::Id& object,
                                                              const std::shared_ptr<PLQESerializationContext>& context) {
-    return jsonObjectForObject(object, contextOf(context));
+    return jsonObjectForObject(object, context.get());
 }
 
 std::expected<fnd::Id, fnd::Error> PLQESerializer::objectFromJSONObject(const fnd::Json& json) {
-    return Decoder(nullptr).decodeTopLevel(json);
+    return Decoder().objectForJsonObject(json, nullptr, nullptr, nullptr);
 }
 
 std::expected<fnd::Id, fnd::Error>
 PLQESerializer::objectFromJSONObject(const fnd::Json& json, const std::shared_ptr<PLQESerializationContext>& context) {
-    return Decoder(contextOf(context)).decodeTopLevel(json);
+    return Decoder().objectForJsonObject(json, nullptr, nullptr, context.get());
 }
 
 std::expected<fnd::Data, fnd::Error> PLQESerializer::JSONDataForObject(const fnd::Id& object) {
