@@ -163,7 +163,10 @@ fnd::Id PLQTextAnswerFormat::copy() const {
 // E-mail
 
 void PLQEmailAnswerFormat::describe(fnd::ClassBuilder<PLQEmailAnswerFormat>& c) {
-    c.name("PLQEmailAnswerFormat");
+    // Reachable by key only (the serializer sets it), as e-mail formats compare, copy and archive as a class.
+    c.name("PLQEmailAnswerFormat")
+        .property("usernameField", &PLQEmailAnswerFormat::isUsernameField, &PLQEmailAnswerFormat::setUsernameField,
+                  fnd::Prop::none);
 }
 
 const fnd::Class& PLQEmailAnswerFormat::questionResultClass() const {
