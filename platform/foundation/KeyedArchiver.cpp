@@ -4,6 +4,7 @@
 #include "foundation/Boxed.h"
 #include "foundation/Class.h"
 #include "foundation/Exception.h"
+#include "foundation/Number.h"
 
 #include <array>
 #include <cmath>
@@ -315,6 +316,31 @@ bool KeyedUnarchiver::decodeBool(std::string_view key) {
     }
     failWrongType(key, "a Boolean");
     return false;
+}
+
+std::optional<std::int64_t> KeyedUnarchiver::decodeIntegerIfPresent(std::string_view key) {
+    const Json* json = value(key);
+    if (!json) {
+        return std::nullopt;
+    }
+    if (json->is_number_integer()) {
+        return json->get<std::int64_t>();
+    }
+    // A Number object is looked at, not created: a reference to anything else must not fail the decoding.
+    auto ref = json->is_object() ? json->find("$ref") : json->end();
+    if (ref == json->end() || !ref->is_number_integer() || ref->get<std::int64_t>() < 0 ||
+        ref->get<std::size_t>() >= objects_.size()) {
+        return std::nullopt;
+    }
+    const Json& entry = objects_[ref->get<std::size_t>()];
+    if (!entry.is_object() || entry.value("$class", std::string()) != Number::staticClass().name()) {
+        return std::nullopt;
+    }
+    auto integer = entry.find("int");
+    if (integer == entry.end() || !integer->is_number_integer()) {
+        return std::nullopt;
+    }
+    return integer->get<std::int64_t>();
 }
 
 std::int64_t KeyedUnarchiver::decodeInteger(std::string_view key) {

@@ -85,6 +85,9 @@ public:
     std::shared_ptr<Array> decodeArrayOfObjects(std::string_view key, const Class& elementClass);
     bool decodeBool(std::string_view key);
     std::int64_t decodeInteger(std::string_view key);
+    // The whole number under the key, written with encodeInteger or as an integer Number object; nothing, and no
+    // failure, for a missing key or any other value (the platform's object decode cast to an integer).
+    std::optional<std::int64_t> decodeIntegerIfPresent(std::string_view key);
     double decodeDouble(std::string_view key);
     float decodeFloat(std::string_view key);
     std::optional<std::string> decodeString(std::string_view key);

@@ -78,6 +78,11 @@ public:
     void setAlwaysBounceHorizontal(bool bounce);
     bool bouncesZoom() const { return bouncesZoom_; }
     void setBouncesZoom(bool bounces) { bouncesZoom_ = bounces; }
+    // How quickly a flung scroll slows: the share of its speed kept per millisecond.
+    static constexpr double decelerationRateNormal = 0.998;
+    static constexpr double decelerationRateFast = 0.99;
+    double decelerationRate() const { return decelerationRate_; }
+    void setDecelerationRate(double rate) { decelerationRate_ = rate; }
     KeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
     void setKeyboardDismissMode(KeyboardDismissMode mode) { keyboardDismissMode_ = mode; }
 
@@ -142,6 +147,7 @@ private:
     bool alwaysBounceHorizontal_ = false;
     bool bouncesZoom_ = true;
     KeyboardDismissMode keyboardDismissMode_ = KeyboardDismissMode::none;
+    double decelerationRate_ = decelerationRateNormal;
     double minimumZoomScale_ = 1;
     double maximumZoomScale_ = 1;
     double zoomScale_ = 1;

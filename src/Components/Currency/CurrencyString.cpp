@@ -29,4 +29,24 @@ void updateDecimalSeparator(std::string& text, int decimalDigits) {
     text.insert(offset, ".");
 }
 
+bool hasNumbers(std::string_view text) {
+    return !numeralFormat(text).empty();
+}
+
+bool representsZero(std::string_view text) {
+    const auto digits = numeralFormat(text);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+}
+
+std::optional<std::ptrdiff_t> lastNumberOffsetFromEnd(std::string_view text) {
+    const auto characters = fnd::characters(text);
+    for (std::size_t i = characters.size(); i-- > 0;) {
+        const auto scalars = fnd::unicodeScalars(characters[i]);
+        if (std::any_of(scalars.begin(), scalars.end(), fnd::isNumeric)) {
+            return -static_cast<std::ptrdiff_t>(characters.size() - 1 - i);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace brivant

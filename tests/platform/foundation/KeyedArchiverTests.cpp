@@ -294,3 +294,47 @@ TEST(KeyedArchiving, TypesOfOtherLayersArchiveThroughTheirOwnCoding) {
     EXPECT_TRUE(decoded->isEqual(*screen));
     EXPECT_EQ(screen->valueForKey("draft"), nullptr);
 }
+
+namespace {
+
+// Reads a few keys as integers if they are, and then the archive goes on.
+class IntegerProbe : public fnd::Subclass<IntegerProbe, fnd::Object> {
+public:
+    static void describe(fnd::ClassBuilder<IntegerProbe>& c) { c.name("TestIntegerProbe"); }
+    void initWithCoder(fnd::KeyedUnarchiver& coder) override {
+        for (const char* key : {"plain", "boxed", "decimal", "flag", "text", "card", "missing"}) {
+            found.emplace(key, coder.decodeIntegerIfPresent(key));
+        }
+        title = coder.decodeString("title");
+    }
+    std::map<std::string, std::optional<std::int64_t>> found;
+    std::optional<std::string> title;
+};
+
+} // namespace
+
+TEST(KeyedArchiving, IntegersIfPresentReadPlainAndBoxedWholeNumbersOnly) {
+    auto archive = archiveOf(Json::array({{{"$class", "TestIntegerProbe"},
+                                           {"plain", 7},
+                                           {"boxed", {{"$ref", 1}}},
+                                           {"decimal", 2.5},
+                                           {"flag", {{"$ref", 2}}},
+                                           {"text", "42"},
+                                           {"card", {{"$ref", 3}}},
+                                           {"title", "kept"}},
+                                          {{"$class", "Number"}, {"int", 12}},
+                                          {{"$class", "Number"}, {"bool", true}},
+                                          {{"$class", "TestCard"}}}));
+    auto decoded = KeyedUnarchiver::unarchivedObjectFromJson(archive, {{&IntegerProbe::staticClass()}});
+    ASSERT_TRUE(decoded) << testsupport::decodingFailure(decoded.error());
+    const auto& probe = static_cast<const IntegerProbe&>(**decoded);
+    using Found = std::map<std::string, std::optional<std::int64_t>>;
+    EXPECT_EQ(probe.found, (Found{{"plain", 7},
+                                  {"boxed", 12},
+                                  {"decimal", std::nullopt},
+                                  {"flag", std::nullopt},
+                                  {"text", std::nullopt},
+                                  {"card", std::nullopt},
+                                  {"missing", std::nullopt}}));
+    EXPECT_EQ(probe.title, "kept"); // a refused look is no failure
+}
