@@ -20,8 +20,8 @@ namespace {
 using Path = std::filesystem::path;
 
 void printLine(const std::string& line) {
-    fnd::DiagnosticsLog::write(fnd::LogLevel::debug, fnd::Json(line).dump(-1, ' ', false,
-                                                                         fnd::Json::error_handler_t::replace));
+    fnd::DiagnosticsLog::write(fnd::LogLevel::debug,
+                               fnd::Json(line).dump(-1, ' ', false, fnd::Json::error_handler_t::replace));
 }
 
 std::string urlText(const Path& item) {
@@ -51,8 +51,7 @@ bool listsFiles(const std::optional<fnd::Data>& body) {
 } // namespace
 
 fnd::Error QueueControllerNetworkAsyncTaskService::toError(Exceptions exception) {
-    return fnd::errorFromEnumeration("QueueControllerNetworkAsyncTaskService.Exceptions",
-                                     static_cast<long>(exception));
+    return fnd::errorFromEnumeration("QueueControllerNetworkAsyncTaskService.Exceptions", static_cast<long>(exception));
 }
 
 std::optional<QueueControllerNetworkAsyncTaskService::Exceptions>
@@ -366,8 +365,7 @@ void QueueControllerNetworkAsyncTaskService::resendItem(const Path& item, QueueR
                             dispatch::Queue::main(),
                             [weak, item, session, queueFollowUp, listedFiles](AnyTaskResult result) {
                                 if (auto self = weak.lock()) {
-                                    self->resultsAnswered(item, session, queueFollowUp, listedFiles,
-                                                          std::move(result));
+                                    self->resultsAnswered(item, session, queueFollowUp, listedFiles, std::move(result));
                                 }
                             });
 }

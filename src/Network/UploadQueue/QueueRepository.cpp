@@ -156,7 +156,7 @@ std::expected<void, fnd::Error> QueueRepository::reloadQueueItems() {
 }
 
 std::expected<QueueRepository::LoadedItem, fnd::Error> QueueRepository::loadQueueItem(const Path& item,
-                                                                                        const TaskMapper& mapper) {
+                                                                                      const TaskMapper& mapper) {
     auto contents = fileManager_ ? fileManager_->contents(item) : std::nullopt;
     if (!contents) {
         return std::unexpected(toError(Exceptions::unableToFetchStorage));
@@ -225,10 +225,11 @@ std::vector<std::string> QueueRepository::filesListedByOtherItems(const Path& it
         if (known == attachedFiles_.end()) {
             // Only the snapshot matters here: any task type will do.
             auto loaded = loadQueueItem(other, [](const std::string&) {
-                return QueueableTaskDecoder([](const fnd::JSONDecoder&, const fnd::Data&)
-                                                -> std::expected<std::shared_ptr<const AsyncTask>, fnd::Error> {
-                    return std::shared_ptr<const AsyncTask>();
-                });
+                return QueueableTaskDecoder(
+                    [](const fnd::JSONDecoder&,
+                       const fnd::Data&) -> std::expected<std::shared_ptr<const AsyncTask>, fnd::Error> {
+                        return std::shared_ptr<const AsyncTask>();
+                    });
             });
             if (!loaded) {
                 continue;

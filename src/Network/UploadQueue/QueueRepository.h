@@ -22,12 +22,11 @@ namespace brivant {
 class ContentProvider;
 
 // Reads a stored task of one type back; the decoder's error passes through.
-using QueueableTaskDecoder =
-    std::function<std::expected<std::shared_ptr<const AsyncTask>, fnd::Error>(const fnd::JSONDecoder&, const fnd::Data&)>;
+using QueueableTaskDecoder = std::function<std::expected<std::shared_ptr<const AsyncTask>, fnd::Error>(
+    const fnd::JSONDecoder&, const fnd::Data&)>;
 
 template <QueueableTaskType T>
-    requires std::derived_from<T, AsyncTask>
-QueueableTaskDecoder queueableTaskDecoder() {
+requires std::derived_from<T, AsyncTask> QueueableTaskDecoder queueableTaskDecoder() {
     return [](const fnd::JSONDecoder& decoder,
               const fnd::Data& data) -> std::expected<std::shared_ptr<const AsyncTask>, fnd::Error> {
         auto task = T::decode(decoder, data);

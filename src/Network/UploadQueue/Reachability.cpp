@@ -35,7 +35,7 @@ std::optional<ReachabilityStatus> fromRawValue(std::type_identity<ReachabilitySt
 ReachabilityStatus reachabilityStatus(net::ReachabilityFlags flags) {
     constexpr auto kept = net::ReachabilityFlag::reachable | net::ReachabilityFlag::connectionRequired;
     return (flags & kept) == net::ReachabilityFlag::reachable ? ReachabilityStatus::online
-                                                               : ReachabilityStatus::offline;
+                                                              : ReachabilityStatus::offline;
 }
 
 const std::string& Reachability::kReachabilityStatusNotificationName() {
