@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -149,7 +150,6 @@ TEST(UploadQueueCrash, AKilledProcessLosesNoStoredUploadAndAResendRepeatsOnlyWha
             ++received[uploadId(request.body)];
             return testsupport::LoopbackResponse{200, {}, "{}"};
         });
-
         ChildRun child = runChild(root.path(), server.url("/"), killPoint(random));
         if (child.enqueued.size() == uploadqueue::crashChildUploads && child.killed) {
             ++killedWhileSending;
@@ -173,14 +173,16 @@ TEST(UploadQueueCrash, AKilledProcessLosesNoStoredUploadAndAResendRepeatsOnlyWha
             }
         }
 
-        uploadqueue::QueueTest recovery;
-        ContainerAt same(root.path());
-        // The recovery fixture's server is not used: the items name the child's server.
+        // A new run, online: every whole item is sent during its creation.
+        auto online = std::make_shared<net::ScriptedReachabilitySource>();
+        net::ReachabilitySource::setShared(online);
         auto service = brivant::QueueControllerNetworkAsyncTaskService::create(
-            "recovery", {}, recovery.tokens, std::make_shared<uploadqueue::BlockingService>(),
-            brivant::Reachability(uploadqueue::probeHost));
-        ASSERT_TRUE(
-            recovery.waitUntil([&] { return service->queueItems().empty() && recovery.storedItems().empty(); }));
+            "recovery", {}, std::make_shared<uploadqueue::TokenStore>(),
+            std::make_shared<uploadqueue::BlockingService>(), brivant::Reachability(uploadqueue::probeHost));
+        net::ReachabilitySource::setShared(nullptr);
+        EXPECT_TRUE(service->queueItems().empty());
+        ASSERT_TRUE(repository.reloadQueueItems());
+        EXPECT_TRUE(repository.queueItems().empty());
 
         std::lock_guard lock(mutex);
         for (const auto& id : child.enqueued) {
@@ -195,6 +197,8 @@ TEST(UploadQueueCrash, AKilledProcessLosesNoStoredUploadAndAResendRepeatsOnlyWha
             repeated += count > 1 ? 1 : 0;
         }
     }
+    std::cout << "killed while sending: " << killedWhileSending << " of 20 runs; uploads sent twice: " << repeated
+              << "\n";
     RecordProperty("killedWhileSending", killedWhileSending);
     RecordProperty("repeatedUploads", repeated);
 }
