@@ -167,7 +167,8 @@ TEST_F(QueueServiceTest, OverlappingPassesSendEachItemOnce) {
     report(true);
     report(false);
     report(true);
-    ASSERT_TRUE(waitUntil([&] { return network->answered == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return network->answered >= 3 && storedItems().empty(); }));
+    EXPECT_EQ(network->answered, 3);
     EXPECT_TRUE(storedItems().empty());
     // Nothing else is still on its way.
     report(false);
