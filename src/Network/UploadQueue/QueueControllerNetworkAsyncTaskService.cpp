@@ -1,0 +1,456 @@
+#include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
+
+#include "Network/MultipleFileUploadTask.h"
+#include "Network/NetworkStepResponse.h"
+#include "Network/ResultsUploadTask.h"
+#include "Network/UploadQueue/SnapshotSession.h"
+#include "dispatch/MainLoop.h"
+#include "foundation/DiagnosticsLog.h"
+#include "foundation/Json.h"
+#include "foundation/URL.h"
+#include "ui/Application.h"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace brivant {
+namespace {
+
+using Path = std::filesystem::path;
+
+void printLine(const std::string& line) {
+    fnd::DiagnosticsLog::write(fnd::LogLevel::debug,
+                               fnd::Json(line).dump(-1, ' ', false, fnd::Json::error_handler_t::replace));
+}
+
+std::string urlText(const Path& item) {
+    return fnd::URL::fileURLWithPath(item.string()).absoluteString();
+}
+
+void onMain(std::function<void()> work) {
+    if (dispatch::isMainThread()) {
+        work();
+    } else {
+        dispatch::Queue::main().async(std::move(work));
+    }
+}
+
+fnd::Json readJSON(const fnd::Data& bytes) {
+    return fnd::Json::parse(fnd::stringFromData(bytes), nullptr, false);
+}
+
+bool listsFiles(const std::optional<fnd::Data>& body) {
+    if (!body) {
+        return false;
+    }
+    auto json = readJSON(*body);
+    return json.is_object() && json.contains("binaries");
+}
+
+} // namespace
+
+fnd::Error QueueControllerNetworkAsyncTaskService::toError(Exceptions exception) {
+    return fnd::errorFromEnumeration("QueueControllerNetworkAsyncTaskService.Exceptions", static_cast<long>(exception));
+}
+
+std::optional<QueueControllerNetworkAsyncTaskService::Exceptions>
+QueueControllerNetworkAsyncTaskService::exception(const fnd::Error& error) {
+    if (error == toError(Exceptions::ItemEnqueued)) {
+        return Exceptions::ItemEnqueued;
+    }
+    return std::nullopt;
+}
+
+fnd::Error QueueControllerNetworkAsyncTaskService::noNetworkServiceError() {
+    return fnd::Error::described("BrivantCore.QueueControllerNetworkAsyncTaskService", 1,
+                                 "No network service is set to send the task");
+}
+
+std::shared_ptr<QueueControllerNetworkAsyncTaskService> QueueControllerNetworkAsyncTaskService::create() {
+    return create(std::string(kQueuedSessionIdentifier), QueueControllerConfiguration::disabled(),
+                  std::make_shared<CredentialStore>(), nullptr, Reachability(std::string(kDefaultProbeHost)));
+}
+
+std::shared_ptr<QueueControllerNetworkAsyncTaskService> QueueControllerNetworkAsyncTaskService::create(
+    std::string sessionIdentifier, QueueControllerConfiguration configuration,
+    std::shared_ptr<CredentialStoreProtocol> credentialStore, std::shared_ptr<AsyncTaskService> shadowNetworkService,
+    Reachability reachability) {
+    std::shared_ptr<QueueControllerNetworkAsyncTaskService> service(new QueueControllerNetworkAsyncTaskService(
+        std::move(sessionIdentifier), configuration, std::move(credentialStore), std::move(shadowNetworkService),
+        std::move(reachability)));
+    service->start();
+    return service;
+}
+
+QueueControllerNetworkAsyncTaskService::QueueControllerNetworkAsyncTaskService(
+    std::string sessionIdentifier, QueueControllerConfiguration configuration,
+    std::shared_ptr<CredentialStoreProtocol> credentialStore, std::shared_ptr<AsyncTaskService> shadowNetworkService,
+    Reachability reachability)
+    : sessionIdentifier_(std::move(sessionIdentifier)), reachability_(std::move(reachability)),
+      shadowNetworkService_(std::move(shadowNetworkService)), credentialStore_(std::move(credentialStore)),
+      configuration_(configuration) {
+    auto flags = net::ReachabilitySource::shared()->flagsForAnyAddress();
+    networkStatus_ = flags ? reachabilityStatus(*flags) : ReachabilityStatus::unknown;
+}
+
+void QueueControllerNetworkAsyncTaskService::start() {
+    observation_ = fnd::NotificationCenter::defaultCenter()->addObserver(
+        shared_from_this(), &QueueControllerNetworkAsyncTaskService::receive,
+        Reachability::kReachabilityStatusNotificationName());
+    reachability_.startMonitoring();
+    if (networkStatus() == ReachabilityStatus::online && shadowNetworkService()) {
+        startPass();
+    }
+}
+
+QueueControllerNetworkAsyncTaskService::~QueueControllerNetworkAsyncTaskService() {
+    fnd::NotificationCenter::defaultCenter()->removeObserver(observation_);
+}
+
+QueueControllerConfiguration QueueControllerNetworkAsyncTaskService::configuration() const {
+    std::lock_guard lock(mutex_);
+    return configuration_;
+}
+
+std::shared_ptr<AsyncTaskService> QueueControllerNetworkAsyncTaskService::shadowNetworkService() const {
+    std::lock_guard lock(mutex_);
+    return shadowNetworkService_;
+}
+
+std::shared_ptr<CredentialStoreProtocol> QueueControllerNetworkAsyncTaskService::credentialStore() const {
+    std::lock_guard lock(mutex_);
+    return credentialStore_;
+}
+
+ReachabilityStatus QueueControllerNetworkAsyncTaskService::networkStatus() const {
+    std::lock_guard lock(mutex_);
+    return networkStatus_;
+}
+
+std::vector<Path> QueueControllerNetworkAsyncTaskService::queueItems() const {
+    std::lock_guard lock(mutex_);
+    return repository_ ? repository_->queueItems() : std::vector<Path>{};
+}
+
+QueueRepository& QueueControllerNetworkAsyncTaskService::repository() {
+    if (!repository_) {
+        repository_.emplace(fnd::FileManager::shared());
+    }
+    return *repository_;
+}
+
+QueueRepository::TaskMapper QueueControllerNetworkAsyncTaskService::taskMapper() {
+    return [](const std::string& taskType) {
+        if (taskType == "MultipleFileUploadTask") {
+            return queueableTaskDecoder<MultipleFileUploadTask>();
+        }
+        return queueableTaskDecoder<ResultsUploadTask>();
+    };
+}
+
+bool QueueControllerNetworkAsyncTaskService::isQueueable(const AsyncTask& task) {
+    if (auto* results = dynamic_cast<const ResultsUploadTask*>(&task)) {
+        return results->queueNetworkUploads();
+    }
+    if (auto* files = dynamic_cast<const MultipleFileUploadTask*>(&task)) {
+        return files->queueNetworkUploads();
+    }
+    return false;
+}
+
+bool QueueControllerNetworkAsyncTaskService::canPerform(const AsyncTask& task) const {
+    if (isQueueable(task)) {
+        return true;
+    }
+    auto shadow = shadowNetworkService();
+    return shadow && shadow->canPerform(task);
+}
+
+void QueueControllerNetworkAsyncTaskService::performErasedOn(std::shared_ptr<const AsyncTask> task,
+                                                             std::shared_ptr<Session> session,
+                                                             dispatch::Queue respondOn, AnyTaskCompletion completion) {
+    if (isQueueable(*task) && networkStatus() == ReachabilityStatus::offline) {
+        if (!session) {
+            completion(std::unexpected(QueueRepository::toError(QueueRepository::Exceptions::unableToSaveItem)));
+            return;
+        }
+        storeTask(*task, *session, completion);
+        return;
+    }
+    auto shadow = shadowNetworkService();
+    if (!shadow) {
+        notify(std::unexpected(noNetworkServiceError()), respondOn, std::move(completion));
+        return;
+    }
+    shadow->performErasedOn(std::move(task), std::move(session), std::move(respondOn), std::move(completion));
+}
+
+void QueueControllerNetworkAsyncTaskService::storeTask(const AsyncTask& task, const ContentProvider& session,
+                                                       const AnyTaskCompletion& completion) {
+    std::expected<std::optional<Path>, fnd::Error> stored;
+    {
+        std::lock_guard lock(mutex_);
+        stored = repository().enqueueTask(task, session);
+    }
+    if (stored && *stored) {
+        completion(std::unexpected(toError(Exceptions::ItemEnqueued)));
+    } else {
+        // Nothing is dropped silently: the caller learns that the upload was neither stored nor sent.
+        fnd::Error error =
+            stored ? QueueRepository::toError(QueueRepository::Exceptions::unableToSaveItem) : stored.error();
+        printLine("Error storing task: " + error.localizedDescription());
+        completion(std::unexpected(std::move(error)));
+    }
+    refreshBadge();
+}
+
+void QueueControllerNetworkAsyncTaskService::refreshBadge() {
+    if (!configuration().showQueueOnBadge()) {
+        return;
+    }
+    // The count is read on the main queue too, so badges set in turn never go back to an older count.
+    onMain([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        long count = static_cast<long>(self->queueItems().size());
+        ui::Application::shared()->setApplicationIconBadgeNumber(count);
+    });
+}
+
+bool QueueControllerNetworkAsyncTaskService::handleEvents(const std::string& sessionIdentifier,
+                                                          std::function<void()> completion) {
+    if (sessionIdentifier != kQueuedSessionIdentifier) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    handlingCompletion_ = std::move(completion);
+    return true;
+}
+
+void QueueControllerNetworkAsyncTaskService::loadConfiguration(const ServiceConfiguration& configuration) {
+    bool show = false;
+    if (configuration.properties.is_object()) {
+        auto found = configuration.properties.find("badgeAppIconWithQueueCount");
+        if (found != configuration.properties.end()) {
+            if (found->is_boolean()) {
+                show = found->get<bool>();
+            } else if (found->is_number()) {
+                show = found->get<double>() != 0;
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    configuration_.showQueueOnBadge_ = show;
+}
+
+void QueueControllerNetworkAsyncTaskService::updateShadowNetworkService(
+    std::shared_ptr<AsyncTaskService> shadowNetworkService) {
+    std::shared_ptr<AsyncTaskService> oldValue;
+    bool online = false;
+    {
+        std::lock_guard lock(mutex_);
+        oldValue = std::exchange(shadowNetworkService_, shadowNetworkService);
+        online = networkStatus_ == ReachabilityStatus::online;
+    }
+    if (!oldValue && shadowNetworkService && online) {
+        startPass();
+    }
+}
+
+void QueueControllerNetworkAsyncTaskService::updateCredentialStore(
+    std::shared_ptr<CredentialStoreProtocol> credentialStore) {
+    std::lock_guard lock(mutex_);
+    credentialStore_ = std::move(credentialStore);
+}
+
+void QueueControllerNetworkAsyncTaskService::receive(const fnd::Notification& notification) {
+    auto* status = notification.userInfoValue<ReachabilityStatus>(std::string(Reachability::kStatusUserInfo));
+    if (!status) {
+        return;
+    }
+    onMain([weak = weak_from_this(), status = *status] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        ReachabilityStatus oldValue;
+        {
+            std::lock_guard lock(self->mutex_);
+            oldValue = std::exchange(self->networkStatus_, status);
+        }
+        self->networkStatusDidChange(oldValue);
+    });
+}
+
+void QueueControllerNetworkAsyncTaskService::networkStatusDidChange(ReachabilityStatus oldValue) {
+    ReachabilityStatus status = networkStatus();
+    if (status != oldValue && status == ReachabilityStatus::online && shadowNetworkService()) {
+        resendAll();
+    }
+}
+
+void QueueControllerNetworkAsyncTaskService::startPass() {
+    onMain([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->resendAll();
+        }
+    });
+}
+
+void QueueControllerNetworkAsyncTaskService::resendAll() {
+    std::vector<Path> items;
+    {
+        std::lock_guard lock(mutex_);
+        // A directory that cannot be listed leaves the known list to work through.
+        (void)repository().reloadQueueItems();
+        items = repository().queueItems();
+    }
+    auto mapper = taskMapper();
+    for (const auto& item : items) {
+        if (inFlight_.contains(item.string())) {
+            continue;
+        }
+        std::expected<QueueRepository::LoadedItem, fnd::Error> loaded = [&] {
+            std::lock_guard lock(mutex_);
+            return repository().loadQueueItem(item, mapper);
+        }();
+        if (!loaded) {
+            printLine("Error loading item " + urlText(item) + ". Error: " + loaded.error().localizedDescription());
+            continue;
+        }
+        resendItem(item, std::move(*loaded));
+    }
+}
+
+void QueueControllerNetworkAsyncTaskService::resendItem(const Path& item, QueueRepository::LoadedItem loaded) {
+    auto shadow = shadowNetworkService();
+    // Offline again: the stored item waits for the next pass as it is, rather than being stored a second time.
+    if (!shadow || networkStatus() == ReachabilityStatus::offline) {
+        return;
+    }
+    auto session = std::make_shared<SnapshotSession>(std::move(loaded.session));
+    inFlight_.insert(item.string());
+    std::weak_ptr<QueueControllerNetworkAsyncTaskService> weak = weak_from_this();
+
+    auto results = std::dynamic_pointer_cast<const ResultsUploadTask>(loaded.task);
+    if (!results) {
+        shadow->performErasedOn(std::move(loaded.task), session, dispatch::Queue::main(),
+                                [weak, item, session](AnyTaskResult result) {
+                                    if (auto self = weak.lock()) {
+                                        self->fileUploadAnswered(item, session, false, std::move(result));
+                                    }
+                                });
+        return;
+    }
+
+    // The request is built from the snapshot here, with the token as the credential store holds it now.
+    std::optional<Credential> credential;
+    if (auto store = credentialStore()) {
+        if (auto token = store->retrieveCredential(CredentialType::token, false); token && *token) {
+            credential = **token;
+        }
+    }
+    auto built = buildResultsUploadTask(results->input(), results->requestPropertyIdentifiers(), session->snapshot(),
+                                        "application/json", credential, true, *session->fileManager());
+    if (!built) {
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
+    bool listedFiles = listsFiles(built->input().body);
+    bool queueFollowUp = results->queueNetworkUploads();
+    shadow->performErasedOn(std::make_shared<const URLAsyncTask<fnd::Data>>(std::move(*built)), session,
+                            dispatch::Queue::main(),
+                            [weak, item, session, queueFollowUp, listedFiles](AnyTaskResult result) {
+                                if (auto self = weak.lock()) {
+                                    self->resultsAnswered(item, session, queueFollowUp, listedFiles, std::move(result));
+                                }
+                            });
+}
+
+void QueueControllerNetworkAsyncTaskService::resultsAnswered(const Path& item,
+                                                             const std::shared_ptr<SnapshotSession>& session,
+                                                             bool queueFollowUp, bool listedFiles,
+                                                             AnyTaskResult result) {
+    auto* bytes = result ? std::any_cast<fnd::Data>(&*result) : nullptr;
+    if (!bytes) {
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
+    // A page that is not the server's answer (a captive portal's) must not cost the files the server never asked for.
+    if (listedFiles && !bytes->empty() && !readJSON(*bytes).is_object()) {
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
+    auto response = NetworkStepResponse::fromData(*bytes);
+    if (!response || response->binariesURL.empty()) {
+        finishItem(item, session->snapshot(), Outcome::succeeded);
+        return;
+    }
+
+    auto followUp = std::make_shared<const MultipleFileUploadTask>(response->binariesURL, queueFollowUp);
+    std::weak_ptr<QueueControllerNetworkAsyncTaskService> weak = weak_from_this();
+    AnyTaskCompletion answered = [weak, item, session](AnyTaskResult answer) {
+        if (auto self = weak.lock()) {
+            self->fileUploadAnswered(item, session, true, std::move(answer));
+        }
+    };
+    if (queueFollowUp && networkStatus() == ReachabilityStatus::offline) {
+        storeTask(*followUp, session->snapshot(), answered);
+        return;
+    }
+    auto shadow = shadowNetworkService();
+    if (!shadow) {
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
+    shadow->performErasedOn(followUp, session, dispatch::Queue::main(), std::move(answered));
+}
+
+void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item,
+                                                                const std::shared_ptr<SnapshotSession>& session,
+                                                                bool followUp, AnyTaskResult result) {
+    if (!result) {
+        bool stored = followUp && exception(result.error()) == Exceptions::ItemEnqueued;
+        finishItem(item, session->snapshot(), stored ? Outcome::followUpStored : Outcome::failed);
+        return;
+    }
+    auto* update = std::any_cast<FileUploadUpdate>(&*result);
+    if (!update) {
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
+    std::visit(
+        [&](const auto& answer) {
+            using Answer = std::decay_t<decltype(answer)>;
+            if constexpr (std::is_same_v<Answer, FileUploadCompleted>) {
+                finishItem(item, session->snapshot(), Outcome::succeeded);
+            } else if constexpr (std::is_same_v<Answer, FileUploadFailed>) {
+                finishItem(item, session->snapshot(), Outcome::failed);
+            } else {
+                refreshBadge();
+            }
+        },
+        *update);
+}
+
+void QueueControllerNetworkAsyncTaskService::finishItem(const Path& item, const InMemorySession& session,
+                                                        Outcome outcome) {
+    inFlight_.erase(item.string());
+    if (outcome != Outcome::failed) {
+        std::expected<void, fnd::Error> removed;
+        {
+            std::lock_guard lock(mutex_);
+            // Once the results are accepted, the stored follow-up upload holds the files it still has to send.
+            removed = repository().removeQueueItem(item, session, outcome == Outcome::followUpStored);
+        }
+        if (!removed) {
+            printLine("Error deleting item: " + urlText(item) + ". Error: " + removed.error().localizedDescription());
+        }
+    }
+    refreshBadge();
+}
+
+} // namespace brivant

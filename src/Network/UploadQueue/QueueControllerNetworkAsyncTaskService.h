@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Configuration/ServiceConfiguration.h"
+#include "Network/AsyncTaskService.h"
+#include "Network/CredentialStore.h"
+#include "Network/UploadQueue/QueueControllerConfiguration.h"
+#include "Network/UploadQueue/QueueRepository.h"
+#include "Network/UploadQueue/Reachability.h"
+#include "foundation/NotificationCenter.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivant {
+
+class InMemorySession;
+class SnapshotSession;
+
+// Stands in front of another task service and keeps uploads on disk while the device is offline. A results or
+// file upload that may be queued is stored, with a snapshot of its session, when the last known status is offline,
+// and answered at once with ItemEnqueued; everything else goes to the wrapped service. When the status turns online
+// (or a wrapped service arrives while online) the stored items are sent through the wrapped service, each deleted
+// with its files once the server accepted it. Passes, status changes and answers to resent items run on the main
+// queue; an item in flight is not sent again by a later pass.
+class QueueControllerNetworkAsyncTaskService final
+    : public AsyncTaskService,
+      public std::enable_shared_from_this<QueueControllerNetworkAsyncTaskService> {
+public:
+    enum class Exceptions { ItemEnqueued };
+    // Domain "BrivantCore.QueueControllerNetworkAsyncTaskService.Exceptions", the case's position as code.
+    static fnd::Error toError(Exceptions exception);
+    // The case an error carries, when it is one of these.
+    static std::optional<Exceptions> exception(const fnd::Error& error);
+    // The answer to a task that is to be sent while no wrapped service is set.
+    static fnd::Error noNetworkServiceError();
+
+    static constexpr std::string_view kQueuedSessionIdentifier = "com.brivant.core.upload-queue.background";
+    // The host the parameterless construction watches.
+    static constexpr std::string_view kDefaultProbeHost = "example.com";
+
+    // No wrapped service, the badge off, a credential store over the keychain, a watcher of the default host.
+    static std::shared_ptr<QueueControllerNetworkAsyncTaskService> create();
+    static std::shared_ptr<QueueControllerNetworkAsyncTaskService>
+    create(std::string sessionIdentifier, QueueControllerConfiguration configuration,
+           std::shared_ptr<CredentialStoreProtocol> credentialStore,
+           std::shared_ptr<AsyncTaskService> shadowNetworkService, Reachability reachability);
+    ~QueueControllerNetworkAsyncTaskService() override;
+    QueueControllerNetworkAsyncTaskService(const QueueControllerNetworkAsyncTaskService&) = delete;
+    QueueControllerNetworkAsyncTaskService& operator=(const QueueControllerNetworkAsyncTaskService&) = delete;
+
+    const std::string& sessionIdentifier() const { return sessionIdentifier_; }
+    const Reachability& reachability() const { return reachability_; }
+    QueueControllerConfiguration configuration() const;
+    std::shared_ptr<AsyncTaskService> shadowNetworkService() const;
+    std::shared_ptr<CredentialStoreProtocol> credentialStore() const;
+    ReachabilityStatus networkStatus() const;
+    // The item files this run knows of.
+    std::vector<std::filesystem::path> queueItems() const;
+
+    // Queueable uploads whatever the status; otherwise what the wrapped service says.
+    bool canPerform(const AsyncTask& task) const override;
+    // A stored task is answered on the calling thread before this returns: ItemEnqueued, or the storage error.
+    void performErasedOn(std::shared_ptr<const AsyncTask> task, std::shared_ptr<Session> session,
+                         dispatch::Queue respondOn, AnyTaskCompletion completion) override;
+
+    // True for kQueuedSessionIdentifier only, whose completion is then kept.
+    bool handleEvents(const std::string& sessionIdentifier, std::function<void()> completion);
+    // The badge follows the properties' "badgeAppIconWithQueueCount" when it is a Boolean or a number.
+    void loadConfiguration(const ServiceConfiguration& configuration);
+    // A pass starts when a first wrapped service arrives while online.
+    void updateShadowNetworkService(std::shared_ptr<AsyncTaskService> shadowNetworkService);
+    void updateCredentialStore(std::shared_ptr<CredentialStoreProtocol> credentialStore);
+    // The reachability notification: a change to online starts a pass.
+    void receive(const fnd::Notification& notification);
+
+private:
+    QueueControllerNetworkAsyncTaskService(std::string sessionIdentifier, QueueControllerConfiguration configuration,
+                                           std::shared_ptr<CredentialStoreProtocol> credentialStore,
+                                           std::shared_ptr<AsyncTaskService> shadowNetworkService,
+                                           Reachability reachability);
+    void start();
+
+    static bool isQueueable(const AsyncTask& task);
+    QueueRepository& repository();
+    static QueueRepository::TaskMapper taskMapper();
+    void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion);
+    void refreshBadge();
+    void networkStatusDidChange(ReachabilityStatus oldValue);
+    void startPass();
+
+    // Main queue only, from here on.
+    void resendAll();
+    void resendItem(const std::filesystem::path& item, QueueRepository::LoadedItem loaded);
+    void resultsAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
+                         bool queueFollowUp, bool listedFiles, AnyTaskResult result);
+    void fileUploadAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
+                            bool followUp, AnyTaskResult result);
+    enum class Outcome { succeeded, failed, followUpStored };
+    void finishItem(const std::filesystem::path& item, const InMemorySession& session, Outcome outcome);
+
+    const std::string sessionIdentifier_;
+    const Reachability reachability_;
+    fnd::NotificationCenter::Token observation_;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<AsyncTaskService> shadowNetworkService_;
+    std::shared_ptr<CredentialStoreProtocol> credentialStore_;
+    QueueControllerConfiguration configuration_;
+    ReachabilityStatus networkStatus_ = ReachabilityStatus::unknown;
+    std::optional<QueueRepository> repository_;
+    std::function<void()> handlingCompletion_;
+
+    // Main queue only: the items whose upload has been handed on and not yet answered.
+    std::set<std::string> inFlight_;
+};
+
+} // namespace brivant

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Network/QueueableTask.h"
+#include "foundation/Coding.h"
+#include "foundation/Data.h"
+#include "foundation/Error.h"
+
+#include <expected>
+#include <string>
+#include <tuple>
+
+namespace brivant {
+
+class InMemorySession;
+
+// One stored upload: the task's JSON and the JSON of the session snapshot it reads, under the item's name (also the
+// base name of its file). Written as {"name", "session", "taskType", "task"}, the bytes as Base64 text; all four
+// are required when read.
+class QueueItem {
+public:
+    QueueItem() = default;
+
+    // The snapshot and the task encoded with the encoder; the first failure is the answer.
+    static std::expected<QueueItem, fnd::Error> create(std::string name, const InMemorySession& session,
+                                                       const QueueableTask& task, const fnd::JSONEncoder& encoder);
+
+    const std::string& name() const { return name_; }
+    const fnd::Data& session() const { return session_; }
+    const std::string& taskType() const { return taskType_; }
+    const fnd::Data& task() const { return task_; }
+
+    static constexpr auto codingKeys() {
+        return std::tuple{fnd::field("name", &QueueItem::name_), fnd::field("session", &QueueItem::session_),
+                          fnd::field("taskType", &QueueItem::taskType_), fnd::field("task", &QueueItem::task_)};
+    }
+
+private:
+    std::string name_;
+    fnd::Data session_;
+    std::string taskType_;
+    fnd::Data task_;
+};
+
+} // namespace brivant

@@ -1,0 +1,313 @@
+#include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
+
+#include "Network/MultipleFileUploadTask.h"
+#include "UploadQueueFixture.h"
+#include "foundation/Json.h"
+#include "ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+using brivant::QueueControllerNetworkAsyncTaskService;
+using brivant::TaskResult;
+using testsupport::LoopbackRequest;
+using testsupport::LoopbackResponse;
+
+namespace {
+
+using Service = QueueControllerNetworkAsyncTaskService;
+
+std::string bodyId(const LoopbackRequest& request) {
+    auto json = fnd::Json::parse(fnd::stringFromData(request.body), nullptr, false);
+    if (!json.is_object() || !json.contains("payload")) {
+        return {};
+    }
+    return json["payload"]["form"]["id"].get<std::string>();
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class QueueServiceTest : public ::testing::Test, public uploadqueue::QueueTest {
+protected:
+    // Performs the task and records the answers, noting whether the first came before perform returned.
+    struct Outcome {
+        std::vector<TaskResult<fnd::Data>> answers;
+        bool answeredAtOnce = false;
+    };
+    std::shared_ptr<Outcome> perform(const std::shared_ptr<Service>& service, const brivant::ResultsUploadTask& task,
+                                     const std::shared_ptr<brivant::Session>& onSession) {
+        auto outcome = std::make_shared<Outcome>();
+        service->perform(task, onSession, dispatch::Queue::main(),
+                         [outcome](TaskResult<fnd::Data> result) { outcome->answers.push_back(std::move(result)); });
+        outcome->answeredAtOnce = !outcome->answers.empty();
+        return outcome;
+    }
+
+    static bool isEnqueued(const TaskResult<fnd::Data>& result) {
+        return !result && Service::exception(result.error()) == Service::Exceptions::ItemEnqueued;
+    }
+
+    // Stores `count` uploads while offline and answers the POSTs with `response`.
+    std::shared_ptr<Service> storeOffline(int count, LoopbackResponse response = {200, {}, "{}"},
+                                          bool withFiles = false) {
+        server.route("POST", "/upload", response);
+        auto service = makeService(false);
+        for (int i = 0; i < count; ++i) {
+            auto outcome = perform(service, upload(withFiles), session(std::to_string(i)));
+            EXPECT_TRUE(outcome->answeredAtOnce && isEnqueued(outcome->answers.at(0)));
+        }
+        return service;
+    }
+};
+
+TEST_F(QueueServiceTest, OfflineTheUploadIsStoredPrivatelyWithoutItsTokenAndAnsweredAtOnce) {
+    auto service = storeOffline(1);
+    EXPECT_EQ(server.requestCount(), 0u);
+    auto items = storedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].stem().string().size(), 36u);
+    EXPECT_EQ(service->queueItems(), items);
+    std::string stored = fileText(items[0]);
+    EXPECT_EQ(stored.find("stored-token"), std::string::npos) << stored;
+    struct stat info {};
+    ASSERT_EQ(::stat(items[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(queueDirectory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Not queueable: sent as it is, even offline.
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    auto direct = perform(service, upload(false, false), session("direct"));
+    EXPECT_FALSE(direct->answeredAtOnce);
+    ASSERT_TRUE(waitUntil([&] { return !direct->answers.empty(); }));
+    EXPECT_TRUE(direct->answers[0].has_value());
+    EXPECT_EQ(storedItems().size(), 1u);
+}
+
+TEST_F(QueueServiceTest, OnlineAgainEachItemIsSentOnceWithTheCurrentTokenAndDeletedWithItsFiles) {
+    auto service = storeOffline(1, {200, {}, "{}"}, true);
+    tokens->token = "current-token";
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(bodyId(requests[0]), "0");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer current-token");
+    EXPECT_NE(fnd::stringFromData(requests[0].body).find("\"binaries\""), std::string::npos);
+    EXPECT_TRUE(storedItems().empty());
+    EXPECT_TRUE(service->queueItems().empty());
+    EXPECT_FALSE(std::filesystem::exists(photo("0")));
+}
+
+TEST_F(QueueServiceTest, SeveralUploadsToOneURLAreAllAnsweredAndDeletedInOnePass) {
+    auto service = storeOffline(4);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 4; }));
+    std::multiset<std::string> ids;
+    for (const auto& request : server.requests()) {
+        ids.insert(bodyId(request));
+    }
+    EXPECT_EQ(ids, (std::multiset<std::string>{"0", "1", "2", "3"}));
+    EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(QueueServiceTest, WhatTheServerAnswersDecidesWhetherTheItemIsKept) {
+    struct Case {
+        int status;
+        std::string body;
+        bool listsFiles;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {500, "", true, true},
+        {401, "", false, true},
+        {200, "<html>sign in to the hotspot</html>", true, true},
+        {200, "[1]", true, true},
+        {200, "", true, false},
+        {200, R"({"response": {"ok": true}})", true, false},
+        {200, "<html>not JSON</html>", false, false},
+        {204, "", false, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(std::to_string(entry.status) + " " + entry.body);
+        std::filesystem::remove_all(queueDirectory());
+        network->answered = 0;
+        auto service = storeOffline(1, {entry.status, {}, entry.body}, entry.listsFiles);
+        report(true);
+        ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
+        EXPECT_EQ(storedItems().size(), entry.kept ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(photo("0")), entry.kept);
+    }
+}
+
+TEST_F(QueueServiceTest, AFailedItemIsSentAgainInTheNextPass) {
+    auto service = storeOffline(1, {503, {}, ""});
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
+    EXPECT_EQ(storedItems().size(), 1u);
+
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    report(false);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 2; }));
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(QueueServiceTest, OverlappingPassesSendEachItemOnce) {
+    auto service = storeOffline(3, {200, {}, "{}", std::chrono::milliseconds(300)});
+    report(true);
+    report(true);
+    report(false);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered >= 3 && storedItems().empty(); }));
+    EXPECT_EQ(network->answered, 3);
+    EXPECT_TRUE(storedItems().empty());
+    // Nothing else is still on its way.
+    report(false);
+    report(true);
+    EXPECT_EQ(server.requestCount(), 3u);
+}
+
+TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeleted) {
+    auto service = storeOffline(
+        1, {200, {}, R"({"binary_urls": [{"identifier": "photo.jpg", "url": "files/0", "method": "put"}]})"}, true);
+    server.route("PUT", "/files/0", LoopbackResponse{500, {}, ""});
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 2; }));
+    EXPECT_EQ(storedItems().size(), 1u) << "a failed file upload keeps the whole item";
+    EXPECT_TRUE(std::filesystem::exists(photo("0")));
+
+    server.route("PUT", "/files/0", LoopbackResponse{200, {}, ""});
+    report(false);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].method, "PUT");
+    EXPECT_EQ(fnd::stringFromData(requests[3].body), "jpeg-0");
+    EXPECT_FALSE(std::filesystem::exists(photo("0")));
+}
+
+TEST_F(QueueServiceTest, AFollowUpStoredOfflineReplacesTheAcceptedResultsAndKeepsTheFiles) {
+    auto service = storeOffline(1,
+                                {200,
+                                 {},
+                                 R"({"binary_urls": [{"identifier": "photo.jpg", "url": "files/0"}]})",
+                                 std::chrono::milliseconds(300)},
+                                true);
+    report(true);
+    report(false); // before the server answers
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
+    auto items = storedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(fileText(items[0]).find("\"taskType\":\"MultipleFileUploadTask\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(photo("0")));
+
+    server.route("POST", "/files/0", LoopbackResponse{201, {}, ""});
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u) << "the accepted results are not sent again";
+    EXPECT_EQ(requests[1].path, "/files/0");
+    EXPECT_FALSE(std::filesystem::exists(photo("0")));
+}
+
+TEST_F(QueueServiceTest, ThePassStartsAtCreationOrWhenAFirstWrappedServiceArrivesWhileOnline) {
+    storeOffline(2);
+    auto online = makeService(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 2; }));
+    EXPECT_TRUE(storedItems().empty());
+
+    storeOffline(1);
+    auto late = makeService(true, false);
+    late->updateShadowNetworkService(network);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 3; }));
+    EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(QueueServiceTest, WithStatusUnknownOrOnlineUploadsGoStraightToTheServer) {
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    source->setFlagsForAnyAddress(std::nullopt);
+    auto service = Service::create("test.queue", {}, tokens, network, brivant::Reachability(uploadqueue::probeHost));
+    EXPECT_EQ(service->networkStatus(), brivant::ReachabilityStatus::unknown);
+    auto outcome = perform(service, upload(), session("u"));
+    ASSERT_TRUE(waitUntil([&] { return !outcome->answers.empty(); }));
+    EXPECT_TRUE(outcome->answers[0].has_value());
+    EXPECT_TRUE(storedItems().empty());
+}
+
+TEST_F(QueueServiceTest, FailuresToStoreOrToSendAreAnsweredNeverDropped) {
+    auto lonely = makeService(true, false);
+    auto unsent = perform(lonely, upload(), session("x"));
+    ASSERT_TRUE(waitUntil([&] { return !unsent->answers.empty(); }));
+    ASSERT_FALSE(unsent->answers[0].has_value());
+    EXPECT_EQ(unsent->answers[0].error(), Service::noNetworkServiceError());
+
+    // A disk that refuses the item file: the caller hears why, and nothing is listed.
+    class RefusingFileManager final : public fnd::FileManager {
+    public:
+        using FileManager::FileManager;
+        std::expected<void, fnd::Error> createFile(const Path& path, const fnd::Data&, fnd::FileProtection) override {
+            return std::unexpected(fnd::FileError::fromErrno(ENOSPC, path, true));
+        }
+    };
+    fnd::FileManager::setShared(std::make_shared<RefusingFileManager>(container.root()));
+    auto offline = makeService(false);
+    auto refused = perform(offline, upload(), session("y"));
+    ASSERT_TRUE(refused->answeredAtOnce);
+    ASSERT_FALSE(refused->answers[0].has_value());
+    EXPECT_EQ(refused->answers[0].error(),
+              brivant::QueueRepository::toError(brivant::QueueRepository::Exceptions::unableToSaveItem));
+    EXPECT_TRUE(offline->queueItems().empty());
+    EXPECT_EQ(refused->answers.size(), 1u);
+}
+
+TEST_F(QueueServiceTest, TheBadgeCountsTheItemsThisRunKnows) {
+    ui::Application::shared()->setApplicationIconBadgeNumber(0);
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    auto service = makeService(false);
+    service->loadConfiguration(brivant::ServiceConfiguration{"x", {{"badgeAppIconWithQueueCount", true}}});
+    for (int i = 0; i < 3; ++i) {
+        perform(service, upload(), session(std::to_string(i)));
+    }
+    EXPECT_EQ(ui::Application::shared()->applicationIconBadgeNumber(), 3);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return network->answered == 3; }));
+    EXPECT_EQ(ui::Application::shared()->applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(QueueServiceTest, TheBadgeSettingIsReadFromBooleansAndNumbersOnly) {
+    auto service = makeService(false);
+    const std::vector<std::pair<fnd::Json, bool>> cases{
+        {{{"badgeAppIconWithQueueCount", true}}, true},
+        {{{"badgeAppIconWithQueueCount", 2}}, true},
+        {{{"badgeAppIconWithQueueCount", 0}}, false},
+        {{{"badgeAppIconWithQueueCount", "true"}}, false},
+        {fnd::Json::object(), false},
+    };
+    for (const auto& [properties, expected] : cases) {
+        service->loadConfiguration(brivant::ServiceConfiguration{"x", properties});
+        EXPECT_EQ(service->configuration().showQueueOnBadge(), expected) << properties.dump();
+    }
+    auto decoded = fnd::JSONDecoder().decode<brivant::QueueControllerConfiguration>(
+        fnd::dataFromString(R"({"badgeAppIconWithQueueCount": true})"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_TRUE(decoded->showQueueOnBadge());
+    EXPECT_FALSE(fnd::JSONDecoder().decode<brivant::QueueControllerConfiguration>(fnd::dataFromString("{}")));
+}
+
+TEST_F(QueueServiceTest, OnlyTheQueuedSessionIdentifierIsHandled) {
+    auto service = makeService(false);
+    EXPECT_FALSE(service->handleEvents("test.queue", [] {}));
+    EXPECT_TRUE(service->handleEvents(std::string(Service::kQueuedSessionIdentifier), [] {}));
+}
+
+} // namespace

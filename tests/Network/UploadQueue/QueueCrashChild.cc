@@ -1,0 +1,63 @@
+// The crash test's child: stores uploads while offline, then goes online and sends them, reporting each step to
+// its parent, which kills it at a moment of its choosing. Built as its own small program so that it starts fast.
+#include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
+
+#include "UploadQueueFixture.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Service = brivant::QueueControllerNetworkAsyncTaskService;
+
+void report(const std::string& line) {
+    std::string text = line + "\n";
+    (void)::write(uploadqueue::crashChildReportFd, text.data(), text.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        return 64;
+    }
+    fnd::FileManager::setContainerRoot(argv[1]);
+    std::string serverURL = argv[2];
+    auto files = fnd::FileManager::shared();
+    auto source = std::make_shared<net::ScriptedReachabilitySource>();
+    source->setFlagsForAnyAddress(0);
+    net::ReachabilitySource::setShared(source);
+
+    // Tells the parent which uploads the queue has finished with (and so deleted) once it has.
+    auto network = std::make_shared<uploadqueue::BlockingService>(
+        [](const fnd::Data& body) { report("D " + uploadqueue::uploadId(body)); });
+    auto service = Service::create("crash.child", {}, std::make_shared<uploadqueue::TokenStore>(), network,
+                                   brivant::Reachability(uploadqueue::probeHost));
+    for (int i = 0; i < uploadqueue::crashChildUploads; ++i) {
+        std::string id = std::to_string(i);
+        auto session = testsupport::makeSession(files, testsupport::server(serverURL));
+        session->appendSessionValues({{"form", fnd::Any::Map{{"id", id}}}});
+        auto photo = testsupport::fileAt(files->documentsDirectory() / ("photo-" + id + ".jpg"), "image/jpeg", "jpg",
+                                         "jpeg-" + id);
+        session->appendProvider(
+            std::make_shared<testsupport::FilesResult>("photo", std::vector<brivant::FileInformation>{photo}), "photo");
+        bool enqueued = false;
+        service->perform(uploadqueue::QueueTest::upload(), session, dispatch::Queue::main(),
+                         [&](brivant::TaskResult<fnd::Data> result) {
+                             enqueued =
+                                 !result && Service::exception(result.error()) == Service::Exceptions::ItemEnqueued;
+                         });
+        if (!enqueued) {
+            return 2;
+        }
+        report("E " + id);
+    }
+    source->report(uploadqueue::probeHost, net::ReachabilityFlag::reachable);
+    // Every upload is sent and answered within the report.
+    if (!service->queueItems().empty()) {
+        return 3;
+    }
+    report("X");
+    return 0;
+}
