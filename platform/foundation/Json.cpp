@@ -117,7 +117,8 @@ const Json* jsonArrayOfObjects(const Json& object, std::string_view key) {
 std::expected<Json, Error> jsonRead(std::string_view text) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A number too large for a double is reported as out of range, not as a parse error.
         return std::unexpected(CocoaError::make(CocoaError::propertyListReadCorrupt, error.what()));
     }
 }

@@ -73,7 +73,7 @@ TEST(JsonSerialization, ReadsFragmentsAndReportsBadText) {
     EXPECT_EQ(fnd::jsonRead("\"a\"").value(), fnd::Json("a"));
     EXPECT_TRUE(fnd::jsonRead(" null ").value().is_null());
     EXPECT_EQ(fnd::jsonRead(fnd::dataFromString("[1,2]")).value(), fnd::Json::array({1, 2}));
-    for (const char* text : {"", "{", "[1,]", "nan", "{\"a\":1} x", "// c\n1", "\"\xff\""}) {
+    for (const char* text : {"", "{", "[1,]", "nan", "{\"a\":1} x", "// c\n1", "\"\xff\"", "[1e400]"}) {
         auto result = fnd::jsonRead(text);
         ASSERT_FALSE(result) << text;
         EXPECT_EQ(result.error().domain(), "NSCocoaErrorDomain");
