@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,11 @@ TEST(JsonSerialization, ReadsFragmentsAndReportsBadText) {
         EXPECT_EQ(result.error().domain(), "NSCocoaErrorDomain");
         EXPECT_EQ(result.error().code(), 3840);
     }
+    auto nested = [](int depth) { return std::string(depth, '[') + "\"]]\"" + std::string(depth, ']'); };
+    EXPECT_TRUE(fnd::jsonRead(nested(512)));
+    auto tooDeep = fnd::jsonRead(nested(513));
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error().code(), 3840);
 }
 
 TEST(JsonSerialization, WritesCompactInStoredOrder) {
