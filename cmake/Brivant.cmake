@@ -79,6 +79,9 @@ function(brivant_clang_expected_workaround)
     string(REPLACE "requires is_constructible_v<_Tp, _Up>\n"
                    "requires (!is_same_v<expected<_Up, _Gr>, expected>) && is_constructible_v<_Tp, _Up>\n" text
                    "${text}")
-    file(WRITE "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected" "${text}")
+    # Copied only when changed, so that reconfiguring does not rebuild the framework.
+    file(WRITE "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${text}")
+    configure_file("${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected"
+                   COPYONLY)
     set(BRIVANT_EXPECTED_COMPAT_DIR "${CMAKE_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
 endfunction()
