@@ -62,3 +62,26 @@ function(brivant_add_test_support)
         target_include_directories(brivant_test_support INTERFACE "${PROJECT_SOURCE_DIR}/tests")
     endif()
 endfunction()
+
+# clang rejects libstdc++ 12's std::expected<std::any, E>: the converting constructors, tried with the expected's
+# own types, check themselves through std::any's constructor. The framework (AnyTaskResult) then reads a copy of the
+# header, made in the build tree, whose converting constructors leave those types to the copy and move constructors.
+# Sets BRIVANT_EXPECTED_COMPAT_DIR when the copy is needed.
+function(brivant_clang_expected_workaround)
+    set(header "/usr/include/c++/12/expected")
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT EXISTS "${header}")
+        return()
+    endif()
+    file(READ "${header}" text)
+    string(REPLACE "requires is_constructible_v<_Tp, const _Up&>\n"
+                   "requires (!is_same_v<expected<_Up, _Gr>, expected>) && is_constructible_v<_Tp, const _Up&>\n"
+                   text "${text}")
+    string(REPLACE "requires is_constructible_v<_Tp, _Up>\n"
+                   "requires (!is_same_v<expected<_Up, _Gr>, expected>) && is_constructible_v<_Tp, _Up>\n" text
+                   "${text}")
+    # Copied only when changed, so that reconfiguring does not rebuild the framework.
+    file(WRITE "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${text}")
+    configure_file("${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected"
+                   COPYONLY)
+    set(BRIVANT_EXPECTED_COMPAT_DIR "${CMAKE_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
+endfunction()

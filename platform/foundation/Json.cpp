@@ -114,10 +114,47 @@ const Json* jsonArrayOfObjects(const Json& object, std::string_view key) {
     return member && isArrayOfObjects(*member) ? member : nullptr;
 }
 
+namespace {
+
+// The platform's reader refuses deeper text. The readers of the values recurse, so this also keeps a hostile text
+// from exhausting the stack. Exact for valid JSON; text that is not JSON fails to parse anyway.
+constexpr int maximumNesting = 512;
+
+bool nestsTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maximumNesting) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::expected<Json, Error> jsonRead(std::string_view text) {
+    if (nestsTooDeeply(text)) {
+        return std::unexpected(
+            CocoaError::make(CocoaError::propertyListReadCorrupt, "too many nested arrays or objects"));
+    }
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A number too large for a double is reported as out of range, not as a parse error.
         return std::unexpected(CocoaError::make(CocoaError::propertyListReadCorrupt, error.what()));
     }
 }

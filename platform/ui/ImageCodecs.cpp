@@ -1,6 +1,8 @@
 #include "ui/ImageCodecs.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +48,19 @@ void jpegErrorExit(j_common_ptr info) {
 }
 void jpegSilence(j_common_ptr, int) {}
 
+// Decoded pixels take four bytes each, so a few header bytes must not ask for gigabytes. The sides are cairo's own
+// limit; the count is well above any camera's photo.
+bool decodableSize(std::uint64_t width, std::uint64_t height) {
+    constexpr std::uint64_t maximumSide = 32767;
+    constexpr std::uint64_t maximumPixels = std::uint64_t{1} << 26;
+    return width <= maximumSide && height <= maximumSide && width * height <= maximumPixels;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
 } // namespace
 
 bool looksLikePng(const fnd::Data& data) {
@@ -63,6 +78,11 @@ bool looksLikeHeif(const fnd::Data& data) {
 }
 
 std::optional<Bitmap> decodePng(const fnd::Data& data) {
+    // The header chunk comes first: its width and height follow the signature, the length and the type.
+    if (data.size() >= 24 && std::memcmp(data.data() + 12, "IHDR", 4) == 0 &&
+        !decodableSize(bigEndian32(data.data() + 16), bigEndian32(data.data() + 20))) {
+        return std::nullopt;
+    }
     ReadCursor cursor{&data};
     return Bitmap::adopt(cairo_image_surface_create_from_png_stream(readFromData, &cursor));
 }
@@ -89,6 +109,10 @@ std::optional<Bitmap> decodeJpeg(const fnd::Data& data) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
+    if (!decodableSize(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
@@ -166,6 +190,10 @@ std::optional<Bitmap> decodeHeif(const fnd::Data& data) {
     }
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
                                                                                     heif_image_handle_release);
+    if (!decodableSize(static_cast<std::uint64_t>(std::max(heif_image_handle_get_width(handle.get()), 0)),
+                       static_cast<std::uint64_t>(std::max(heif_image_handle_get_height(handle.get()), 0)))) {
+        return std::nullopt;
+    }
     heif_image* rawImage = nullptr;
     if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
         heif_error_Ok) {

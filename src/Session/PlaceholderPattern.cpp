@@ -2,7 +2,10 @@
 
 #include "foundation/UnicodeText.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -26,17 +29,18 @@ std::shared_ptr<const fnd::RegularExpression> compilePlaceholderPattern(const st
 
 std::vector<PlaceholderMatch> findPlaceholders(const fnd::RegularExpression& pattern, std::string_view text) {
     std::vector<PlaceholderMatch> found;
-    // The expression counts UTF-16 units; one walk over the text turns them into byte offsets.
-    std::size_t byte = 0;
+    // The expression counts UTF-16 units; one walk over the text turns them into byte offsets. The walk decodes as
+    // the expression's conversion does, so that each ill-formed sequence counts as the one replacement unit it became.
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t byte = 0;
     std::size_t unit = 0;
     auto byteAt = [&](std::size_t target) {
-        while (unit < target && byte < text.size()) {
-            auto lead = static_cast<unsigned char>(text[byte]);
-            std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            byte = std::min(byte + length, text.size());
-            unit += length == 4 ? 2 : 1;
+        while (unit < target && byte < length) {
+            UChar32 scalar = 0;
+            U8_NEXT(text.data(), byte, length, scalar);
+            unit += scalar > 0xFFFF ? 2 : 1;
         }
-        return byte;
+        return static_cast<std::size_t>(byte);
     };
     for (const auto& match : pattern.matches(text)) {
         fnd::Range range = match.range();

@@ -43,6 +43,8 @@ TEST_F(ValueTemplates, PlaceholdersAreFilledFromTheProvider) {
         {"{user.name} and {user.name}", "Ann and Ann"},
         {"{nobody.x} then {user.name}", "{nobody.x} then Ann"},
         {"Grüße 😀 {user.name}, {user.size}", "Grüße 😀 Ann, 12.5"},
+        // Ill-formed UTF-8 before a placeholder: each broken sequence is one character to the expression.
+        {"\xe2\xe2\xff\xf0\x9f {user.name}!", "\xe2\xe2\xff\xf0\x9f Ann!"},
         {"no placeholder", "no placeholder"},
         // A value is not searched for placeholders.
         {"{user.bio}", "{user.name}"},

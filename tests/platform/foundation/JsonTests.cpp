@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,17 @@ TEST(JsonSerialization, ReadsFragmentsAndReportsBadText) {
     EXPECT_EQ(fnd::jsonRead("\"a\"").value(), fnd::Json("a"));
     EXPECT_TRUE(fnd::jsonRead(" null ").value().is_null());
     EXPECT_EQ(fnd::jsonRead(fnd::dataFromString("[1,2]")).value(), fnd::Json::array({1, 2}));
-    for (const char* text : {"", "{", "[1,]", "nan", "{\"a\":1} x", "// c\n1", "\"\xff\""}) {
+    for (const char* text : {"", "{", "[1,]", "nan", "{\"a\":1} x", "// c\n1", "\"\xff\"", "[1e400]"}) {
         auto result = fnd::jsonRead(text);
         ASSERT_FALSE(result) << text;
         EXPECT_EQ(result.error().domain(), "NSCocoaErrorDomain");
         EXPECT_EQ(result.error().code(), 3840);
     }
+    auto nested = [](int depth) { return std::string(depth, '[') + "\"]]\"" + std::string(depth, ']'); };
+    EXPECT_TRUE(fnd::jsonRead(nested(512)));
+    auto tooDeep = fnd::jsonRead(nested(513));
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error().code(), 3840);
 }
 
 TEST(JsonSerialization, WritesCompactInStoredOrder) {

@@ -3,6 +3,8 @@
 
 #include "support/TempDirectory.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
@@ -82,6 +84,29 @@ TEST(ImageCoding, UnreadableDataGivesNoImage) {
         EXPECT_EQ(Image::fromData(data), nullptr);
     }
     EXPECT_EQ(Image::fromFile("/nonexistent/picture.png"), nullptr);
+}
+
+// A few header bytes asking for a huge picture give no image instead of gigabytes of pixels.
+TEST(ImageCoding, HeadersAskingForHugePicturesGiveNoImage) {
+    auto setSize = [](fnd::Data data, std::size_t at, int bytes, std::uint32_t width, std::uint32_t height) {
+        for (int i = 0; i < bytes; ++i) {
+            int shift = 8 * (bytes - 1 - i);
+            data[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> shift);
+            data[at + static_cast<std::size_t>(bytes + i)] = static_cast<std::uint8_t>(height >> shift);
+        }
+        return data;
+    };
+    auto png = *Image::create(sampleBitmap())->pngData();
+    EXPECT_FALSE(Image::fromData(setSize(png, 16, 4, 30000, 30000)));
+    EXPECT_TRUE(Image::fromData(png));
+
+    auto jpeg = *Image::create(sampleBitmap())->jpegData(0.5);
+    auto frame = std::ranges::search(jpeg, std::array<std::uint8_t, 2>{0xff, 0xc0}).begin();
+    ASSERT_NE(frame, jpeg.end());
+    // The frame header holds the height, then the width, each in two bytes.
+    auto at = static_cast<std::size_t>(frame - jpeg.begin()) + 5;
+    EXPECT_FALSE(Image::fromData(setSize(jpeg, at, 2, 65000, 65000)));
+    EXPECT_TRUE(Image::fromData(jpeg));
 }
 
 TEST(ImageCoding, HeifFilesDecode) {
