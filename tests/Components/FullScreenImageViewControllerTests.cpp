@@ -61,6 +61,15 @@ protected:
         settle();
     }
 
+    // The window outlives the fixture's members: the screen it holds must let the loader and its URL session go
+    // before the server stops.
+    void TearDown() override {
+        if (root->presentedViewController()) {
+            root->dismiss(false);
+        }
+        settle();
+    }
+
     std::shared_ptr<FullScreenImageViewController> make(const std::string& reference) {
         return FullScreenImageViewController::create(reference, session, loader, theme);
     }
