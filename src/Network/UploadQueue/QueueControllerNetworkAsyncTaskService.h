@@ -80,6 +80,9 @@ public:
     // The reachability notification: a change to online starts a pass.
     void receive(const fnd::Notification& notification);
 
+    // Reads stored items back by their task kind; anything else is read as a results upload.
+    static QueueRepository::TaskMapper taskMapper();
+
 private:
     QueueControllerNetworkAsyncTaskService(std::string sessionIdentifier, QueueControllerConfiguration configuration,
                                            std::shared_ptr<CredentialStoreProtocol> credentialStore,
@@ -89,7 +92,6 @@ private:
 
     static bool isQueueable(const AsyncTask& task);
     QueueRepository& repository();
-    static QueueRepository::TaskMapper taskMapper();
     void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion);
     void refreshBadge();
     void networkStatusDidChange(ReachabilityStatus oldValue);
