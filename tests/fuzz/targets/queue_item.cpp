@@ -10,12 +10,17 @@
 // An upload-queue item file as a crash or another version may have left it, read back with the service's own
 // mapping of task kinds.
 BRIVANT_FUZZ_TARGET(queue_item) {
-    static const auto container = [] {
-        auto root = std::filesystem::temp_directory_path() / ("brivant-fuzz-queue-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root);
-        return root;
-    }();
-    static const auto files = fnd::FileManager::create(container);
+    // One scratch container per process, removed when it exits.
+    static const struct Container {
+        std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("brivant-fuzz-queue-" + std::to_string(::getpid()));
+        Container() { std::filesystem::create_directories(root); }
+        ~Container() {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } container;
+    static const auto files = fnd::FileManager::create(container.root);
     brivant::QueueRepository repository(files);
     auto directory = repository.queueDirectory();
     if (!directory) {
