@@ -1,6 +1,7 @@
 #include "Network/CachedImageLoadingService.h"
 
 #include "Network/HexDigest.h"
+#include "Network/NetworkAsyncTaskService.h"
 #include "Network/ResponseHelpers.h"
 #include "Network/URLAsyncTask.h"
 #include "Session/SessionFakes.h"
@@ -29,37 +30,6 @@ using brivant::Session;
 namespace {
 constexpr auto patience = 20s;
 
-// URL tasks over a URL session of its own: a 2xx answer's body goes through the task's parser, any other status is
-// the URL error carrying it.
-class URLSessionTaskService : public brivant::AsyncTaskService {
-public:
-    bool canPerform(const AsyncTask& task) const override {
-        return dynamic_cast<const AnyURLAsyncTask*>(&task) != nullptr;
-    }
-    void performErasedOn(std::shared_ptr<const AsyncTask> task, std::shared_ptr<Session>, dispatch::Queue respondOn,
-                         AnyTaskCompletion completion) override {
-        auto request = static_cast<const AnyURLAsyncTask&>(*task).input().urlRequest();
-        session_
-            ->dataTask(std::move(request), std::move(respondOn),
-                       [task, completion = std::move(completion)](net::DataTaskResult result) {
-                           if (!result) {
-                               completion(std::unexpected(std::move(result.error())));
-                               return;
-                           }
-                           auto body = brivant::validateHTTPStatus(std::move(result->data), result->response);
-                           if (!body) {
-                               completion(std::unexpected(std::move(body.error())));
-                               return;
-                           }
-                           completion(static_cast<const AnyURLAsyncTask&>(*task).parseAny(*body));
-                       })
-            ->resume();
-    }
-
-private:
-    std::shared_ptr<net::URLSession> session_ = net::URLSession::create();
-};
-
 // A PNG of one colour; the loaders are told apart by the size of what they answer.
 fnd::Data png(int side) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side * 4), 0xff);
@@ -67,6 +37,10 @@ fnd::Data png(int side) {
                ui::Bitmap::fromRGBA(side, side, pixels.data(), static_cast<std::size_t>(side) * 4).value())
         ->pngData()
         .value();
+}
+
+std::shared_ptr<brivant::NetworkAsyncTaskService> networkService() {
+    return std::make_shared<brivant::NetworkAsyncTaskService>(net::URLSession::create());
 }
 
 double widthOf(const std::shared_ptr<ui::Image>& image) {
@@ -81,7 +55,7 @@ protected:
     std::shared_ptr<fnd::FileManager> files = fnd::FileManager::create(directory.path() / "container");
     brivant::CacheStorage cache{files->cachesDirectory(), files,
                                 brivant::CryptoManager("AppCryptor", std::make_shared<sec::InMemoryKeychain>())};
-    std::shared_ptr<URLSessionTaskService> network = std::make_shared<URLSessionTaskService>();
+    std::shared_ptr<brivant::NetworkAsyncTaskService> network = networkService();
     std::shared_ptr<CachedImageLoadingService> service = CachedImageLoadingService::create(cache, network);
     std::shared_ptr<Session> session = testsupport::makeSession(files);
     std::shared_ptr<fnd::Bundle> previousMain = fnd::Bundle::main();
@@ -160,7 +134,7 @@ TEST_F(CachedImageLoadingServiceTest, CachedImageLoadsWithTheServerStopped) {
     std::string url = server.url("/images/a.png");
     ASSERT_EQ(widthOf(loadOffMain(url)), 3);
     // A new service over the same cache, as after a restart; the old one's connection goes with it.
-    service = CachedImageLoadingService::create(cache, std::make_shared<URLSessionTaskService>());
+    service = CachedImageLoadingService::create(cache, networkService());
     network.reset();
     server.stop();
 
