@@ -792,10 +792,11 @@ void LayoutEngine::apply() {
         View* super = v->superview().get();
         const Rect& superAbs = placed.at(super);
         Rect frame(clean(abs.minX() - superAbs.minX()), clean(abs.minY() - superAbs.minY()), abs.width(), abs.height());
+        // The superview places its subviews again only where the solution moved: a frame a view's owner adjusted
+        // after placing stays until that owner lays out again.
+        bool moved = !v->engineFrame_ || !near(*v->engineFrame_, frame);
         v->engineFrame_ = frame;
-        Size size = v->bounds().size;
-        Rect current(v->center().x - size.width / 2, v->center().y - size.height / 2, size.width, size.height);
-        if (!near(current, frame)) {
+        if (moved) {
             super->setNeedsLayout();
         }
     }

@@ -72,6 +72,20 @@ void ListContentView::hideEmptyParts() {
     }
 }
 
+void ListContentView::placePartsNow() {
+    if (auto super = superview()) {
+        super->setNeedsLayout();
+    }
+    setNeedsLayout();
+    stack_->setNeedsLayout();
+    for (const auto& arranged : stack_->arrangedSubviews()) {
+        arranged->setNeedsLayout();
+    }
+    if (auto super = superview()) {
+        super->layoutIfNeeded();
+    }
+}
+
 void ListContentView::layoutSubviews() {
     hideEmptyParts();
     View::layoutSubviews();

@@ -53,6 +53,8 @@ public:
     void apply(const ListContentConfiguration& configuration);
     // Hides the parts with nothing to show.
     void hideEmptyParts();
+    // Places the parts from the solved layout at once, inside the current layout pass.
+    void placePartsNow();
     void layoutSubviews() override;
 
 private:

@@ -153,6 +153,10 @@ void TableViewCell::layoutSubviews() {
     Rect b = bounds();
     double accessory = accessorySpace();
     contentView_->setFrame(Rect(0, 0, std::max(0.0, b.width() - accessory), b.height()));
+    if (builtIn_) {
+        // The built-in parts have their final frames when this returns, so a subclass may adjust them after it.
+        builtIn_->placePartsNow();
+    }
     if (accessoryView_) {
         Size size = accessoryView_->frame().size;
         accessoryView_->setFrame(

@@ -447,3 +447,39 @@ TEST(Layout, LeadingAndTrailingConstantsPointInwardRightToLeft) {
     root->layoutIfNeeded();
     EXPECT_EQ(box->frame(), Rect(40, 10, 256, 180));
 }
+
+TEST(Layout, AFrameAdjustedAfterPlacingStaysUntilTheSolutionMovesOrTheSuperviewLaysOutAgain) {
+    auto root = window();
+    auto holder = constrained();
+    auto box = constrained();
+    auto other = constrained();
+    root->addSubview(holder);
+    holder->addSubview(box);
+    root->addSubview(other);
+    auto otherHeight = other->heightAnchor().constraintEqualToConstant(10);
+    auto boxTop = box->topAnchor().constraintEqualTo(holder->topAnchor(), 20);
+    LayoutConstraint::activate({holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                                holder->topAnchor().constraintEqualTo(root->topAnchor()),
+                                holder->widthAnchor().constraintEqualToConstant(100),
+                                holder->heightAnchor().constraintEqualToConstant(100),
+                                box->leadingAnchor().constraintEqualTo(holder->leadingAnchor()), boxTop,
+                                box->widthAnchor().constraintEqualToConstant(40),
+                                box->heightAnchor().constraintEqualToConstant(40), otherHeight});
+    root->layoutIfNeeded();
+    box->setFrame(Rect(2, 22, 36, 36));
+
+    // A change elsewhere in the tree leaves the adjusted view where its owner put it.
+    otherHeight->setConstant(30);
+    root->layoutIfNeeded();
+    EXPECT_EQ(other->frame().height(), 30);
+    EXPECT_EQ(box->frame(), Rect(2, 22, 36, 36));
+
+    // Its own solution moving, or its superview laying out, places it from the solution again.
+    boxTop->setConstant(24);
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(0, 24, 40, 40));
+    box->setFrame(Rect(2, 26, 36, 36));
+    holder->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(0, 24, 40, 40));
+}
