@@ -150,3 +150,29 @@ TEST(SubtitleRow, PlaceholderIsOneGreySquareKeptForTheCell) {
     EXPECT_EQ(cell->imageView()->image(), placeholder);
     EXPECT_EQ(cell->imageView()->backgroundColor(), brivant::Theme::current()->imagePlaceholderBackgroundColor());
 }
+
+TEST(SubtitleRow, APhotoSitsTwoPointsInsideTheStandardImagePlaceButASymbolDoesNot) {
+    auto imageFrame = [](ui::TableViewCell& cell, const std::shared_ptr<ui::Image>& image) {
+        cell.imageView()->setImage(image);
+        cell.textLabel()->setText("Title");
+        cell.setFrame({0, 0, 320, 80});
+        cell.setNeedsLayout();
+        cell.layoutIfNeeded();
+        return cell.imageView()->frame();
+    };
+    auto image = photo(40, 40);
+    auto plain = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::subtitle, "plain");
+    const auto standard = imageFrame(*plain, image);
+    ASSERT_GT(standard.width(), 4);
+
+    auto cell = std::make_shared<BVSubtitleTableViewCell>();
+    const auto inset = imageFrame(*cell, image);
+    EXPECT_DOUBLE_EQ(inset.origin.x, standard.origin.x + 2);
+    EXPECT_DOUBLE_EQ(inset.origin.y, standard.origin.y + 2);
+    EXPECT_DOUBLE_EQ(inset.width(), standard.width() - 4);
+    EXPECT_DOUBLE_EQ(inset.height(), standard.height() - 4);
+    EXPECT_EQ(imageFrame(*cell, image), inset); // laying out again does not inset twice
+
+    auto symbol = ui::Image::systemNamed("photo");
+    EXPECT_EQ(imageFrame(*cell, symbol), imageFrame(*plain, symbol));
+}
