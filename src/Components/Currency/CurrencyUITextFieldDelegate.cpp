@@ -139,6 +139,10 @@ void CurrencyUITextFieldDelegate::insertDigits(ui::TextField& field, const std::
     std::string candidate;
     if (text.empty()) {
         candidate = formatting_->initialText() + input;
+    } else if (text == negativeSymbol) {
+        // A lone minus starts a negative amount; read as typed, its first digit would move the separator in front
+        // of the sign and the field would clear.
+        candidate = std::string(negativeSymbol) + formatting_->initialText() + input;
     } else if (auto replaced = fnd::replacingCharacters(text, range, input)) {
         candidate = std::move(*replaced);
     } else {

@@ -203,6 +203,16 @@ TEST_F(CurrencyField, MinusOnlyWithTheNumbersAndPunctuationKeyboard) {
     EXPECT_EQ(field->text(), "-$12.34");
 }
 
+TEST_F(CurrencyField, ALoneMinusStartsANegativeAmount) {
+    make();
+    field->setKeyboardType(ui::KeyboardType::numbersAndPunctuation);
+    ui::typeText(*field, "-");
+    ui::typeText(*field, "5");
+    EXPECT_EQ(field->text(), "-$0.05");
+    ui::typeText(*field, "73");
+    EXPECT_EQ(field->text(), "-$5.73");
+}
+
 TEST_F(CurrencyField, EndingClampsToTheLimitsOrClearsZero) {
     make("en_US", "USD", [](CurrencyFormatter& f) { f.setMinValue(2); });
     ui::typeText(*field, "1");
