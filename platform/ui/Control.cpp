@@ -232,6 +232,8 @@ bool simulateTap(Control& control) {
     while (auto super = root->superview()) {
         root = super;
     }
+    // Where the control is once laid out, as a finger would find it.
+    root->layoutIfNeeded();
     Point centre = control.convertTo(Point{control.bounds().midX(), control.bounds().midY()}, root);
     return simulateTap(*root, centre) == self;
 }

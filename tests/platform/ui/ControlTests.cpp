@@ -175,3 +175,18 @@ TEST(BarButtonItem, TheAccessibilityLabelFallsBackToTheTitle) {
 }
 
 } // namespace
+
+TEST(ControlTapLayout, ATapOnAControlFindsItWhereLayoutPutsIt) {
+    auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 200, 200));
+    auto control = std::make_shared<Control>(Rect(0, 0, 0, 0));
+    control->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(control);
+    LayoutConstraint::activate({control->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 120),
+                                control->topAnchor().constraintEqualTo(window->topAnchor(), 150),
+                                control->widthAnchor().constraintEqualToConstant(60),
+                                control->heightAnchor().constraintEqualToConstant(30)});
+    int taps = 0;
+    control->addAction(Action("up", [&] { ++taps; }), ControlEvents::touchUpInside);
+    EXPECT_TRUE(simulateTap(*control));
+    EXPECT_EQ(taps, 1);
+}
