@@ -1,6 +1,5 @@
 #include "Network/CurlString.h"
 
-#include "foundation/Json.h"
 #include "foundation/PercentEncoding.h"
 
 #include <algorithm>
@@ -83,8 +82,7 @@ std::string curlString(const net::URLRequest& request, bool includesBody) {
     }
     if (includesBody && request.httpBody()) {
         std::string_view body(reinterpret_cast<const char*>(request.httpBody()->data()), request.httpBody()->size());
-        // The JSON writer refuses text that is not UTF-8.
-        if (fnd::jsonWrite(fnd::Json(body))) {
+        if (fnd::detail::isValidUTF8(body)) {
             text.append(separator).append("-d '").append(body).append("'");
         }
     }
