@@ -124,7 +124,7 @@ InterceptedNetworkAsyncTaskService::urlTask(const std::shared_ptr<const AsyncTas
 
 void InterceptedNetworkAsyncTaskService::intercept(const std::shared_ptr<const AsyncTask>& task,
                                                    const std::shared_ptr<Session>& session, TaskDelivery completion) {
-    auto url = standsForURLTask(*task) ? urlTask(task, session) : nullptr;
+    auto url = urlTask(task, session);
     if (!url) {
         completion(nullptr);
         return;
