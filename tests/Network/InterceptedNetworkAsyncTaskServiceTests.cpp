@@ -39,15 +39,12 @@ using testsupport::LoopbackRequest;
 using testsupport::LoopbackResponse;
 using testsupport::LoopbackServer;
 using testsupport::rawTask;
+using testsupport::text;
 
 namespace {
 
 constexpr auto patience = 10s;
 using URLTask = AsyncTaskInterceptor::URLTask;
-
-std::string text(const TaskResult<fnd::Data>& result) {
-    return result ? fnd::stringFromData(*result) : "<failed " + std::to_string(result.error().code()) + ">";
-}
 
 LoopbackResponse reply(int status, std::string body) {
     return LoopbackResponse{.status = status, .headers = {}, .body = std::move(body)};

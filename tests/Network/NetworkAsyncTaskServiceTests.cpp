@@ -44,12 +44,9 @@ using testsupport::Answers;
 using testsupport::LoopbackResponse;
 using testsupport::LoopbackServer;
 using testsupport::rawTask;
+using testsupport::text;
 
 namespace {
-
-std::string text(const TaskResult<fnd::Data>& result) {
-    return result ? fnd::stringFromData(*result) : "<failed " + std::to_string(result.error().code()) + ">";
-}
 
 // A server body that names the field it refused.
 class FieldError : public brivant::ResponseError {

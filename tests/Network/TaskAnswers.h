@@ -56,4 +56,9 @@ inline brivant::URLAsyncTask<fnd::Data> rawTask(const std::string& url,
         [](const fnd::Data& body) -> brivant::TaskResult<fnd::Data> { return body; });
 }
 
+// The body of an answer, or the failure's code.
+inline std::string text(const brivant::TaskResult<fnd::Data>& result) {
+    return result ? fnd::stringFromData(*result) : "<failed " + std::to_string(result.error().code()) + ">";
+}
+
 } // namespace testsupport
