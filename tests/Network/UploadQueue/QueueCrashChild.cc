@@ -36,12 +36,7 @@ int main(int argc, char** argv) {
                                    brivant::Reachability(uploadqueue::probeHost));
     for (int i = 0; i < uploadqueue::crashChildUploads; ++i) {
         std::string id = std::to_string(i);
-        auto session = testsupport::makeSession(files, testsupport::server(serverURL));
-        session->appendSessionValues({{"form", fnd::Any::Map{{"id", id}}}});
-        auto photo = testsupport::fileAt(files->documentsDirectory() / ("photo-" + id + ".jpg"), "image/jpeg", "jpg",
-                                         "jpeg-" + id);
-        session->appendProvider(
-            std::make_shared<testsupport::FilesResult>("photo", std::vector<brivant::FileInformation>{photo}), "photo");
+        auto session = uploadqueue::uploadSession(files, serverURL, id);
         bool enqueued = false;
         service->perform(uploadqueue::QueueTest::upload(), session, dispatch::Queue::main(),
                          [&](brivant::TaskResult<fnd::Data> result) {

@@ -83,6 +83,18 @@ inline std::string uploadId(const fnd::Data& body) {
     return form.is_object() && form.contains("id") && form["id"].is_string() ? form["id"].get<std::string>() : "";
 }
 
+// A session on the server holding form.id and one attached photo of its own, "photo-<id>.jpg" in the documents.
+inline std::shared_ptr<brivant::Session> uploadSession(const std::shared_ptr<fnd::FileManager>& files,
+                                                       const std::string& serverURL, const std::string& id) {
+    auto made = testsupport::makeSession(files, testsupport::server(serverURL));
+    made->appendSessionValues({{"form", fnd::Any::Map{{"id", id}}}});
+    auto photo =
+        testsupport::fileAt(files->documentsDirectory() / ("photo-" + id + ".jpg"), "image/jpeg", "jpg", "jpeg-" + id);
+    made->appendProvider(
+        std::make_shared<testsupport::FilesResult>("photo", std::vector<brivant::FileInformation>{photo}), "photo");
+    return made;
+}
+
 // A fresh app container, a scripted reachability source and a loopback server with a real network service.
 class QueueTest {
 public:
@@ -115,14 +127,9 @@ public:
                        online ? net::ReachabilityFlag::reachable : net::ReachabilityFlag::connectionRequired);
     }
 
-    // A session on the loopback server holding form.id and one attached photo of its own.
+    // An upload session on this container and server.
     std::shared_ptr<brivant::Session> session(const std::string& id) {
-        auto made = testsupport::makeSession(files(), testsupport::server(server.url("/")));
-        made->appendSessionValues({{"form", fnd::Any::Map{{"id", id}}}});
-        auto photo = testsupport::fileAt(documents() / ("photo-" + id + ".jpg"), "image/jpeg", "jpg", "jpeg-" + id);
-        made->appendProvider(
-            std::make_shared<testsupport::FilesResult>("photo", std::vector<brivant::FileInformation>{photo}), "photo");
-        return made;
+        return uploadSession(files(), server.url("/"), id);
     }
     std::filesystem::path photo(const std::string& id) const { return documents() / ("photo-" + id + ".jpg"); }
 
