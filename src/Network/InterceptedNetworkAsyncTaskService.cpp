@@ -55,32 +55,32 @@ bool InterceptedNetworkAsyncTaskService::canPerform(const AsyncTask& task) const
 void InterceptedNetworkAsyncTaskService::performErasedOn(std::shared_ptr<const AsyncTask> task,
                                                          std::shared_ptr<Session> session, dispatch::Queue respondOn,
                                                          AnyTaskCompletion completion) {
-    // Looked up once for the whole request: a results upload is built by reading the session and hashing its files.
-    auto original = urlTask(task, session);
-    auto handler = answerHandler(original, session, respondOn, completion);
-    startChain(std::move(original), session,
-               [weak = weak_from_this(), task, session, respondOn, completion, handler](URLTask intercepted) {
-                   auto self = weak.lock();
-                   if (!self) {
-                       respondOn.async([completion] { completion(cancelled()); });
-                       return;
-                   }
-                   // A task that stands for no URL task goes as it is, untouched by any interceptor.
-                   std::shared_ptr<const AsyncTask> outgoing = intercepted ? std::move(intercepted) : task;
-                   self->networkService_->performErasedOn(std::move(outgoing), session, respondOn, handler);
-               });
+    auto handler = answerHandler(task, session, respondOn, completion);
+    intercept(task, session,
+              [weak = weak_from_this(), task, session, respondOn, completion, handler](URLTask intercepted) {
+                  auto self = weak.lock();
+                  if (!self) {
+                      respondOn.async([completion] { completion(cancelled()); });
+                      return;
+                  }
+                  // A task that stands for no URL task goes as it is, untouched by any interceptor.
+                  std::shared_ptr<const AsyncTask> outgoing = intercepted ? std::move(intercepted) : task;
+                  self->networkService_->performErasedOn(std::move(outgoing), session, respondOn, handler);
+              });
 }
 
-AnyTaskCompletion InterceptedNetworkAsyncTaskService::answerHandler(URLTask original, std::shared_ptr<Session> session,
+AnyTaskCompletion InterceptedNetworkAsyncTaskService::answerHandler(std::shared_ptr<const AsyncTask> task,
+                                                                    std::shared_ptr<Session> session,
                                                                     dispatch::Queue respondOn,
                                                                     AnyTaskCompletion completion) {
-    return [weak = weak_from_this(), original = std::move(original), session = std::move(session),
+    return [weak = weak_from_this(), task = std::move(task), session = std::move(session),
             respondOn = std::move(respondOn), completion = std::move(completion)](AnyTaskResult result) {
         auto self = weak.lock();
         if (!self) {
             completion(cancelled());
             return;
         }
+        auto original = self->urlTask(task, session);
         if (!result) {
             auto retry = original ? self->retryTask(original, result.error(), self->interceptors_, session) : nullptr;
             if (!retry) {
@@ -124,11 +124,7 @@ InterceptedNetworkAsyncTaskService::urlTask(const std::shared_ptr<const AsyncTas
 
 void InterceptedNetworkAsyncTaskService::intercept(const std::shared_ptr<const AsyncTask>& task,
                                                    const std::shared_ptr<Session>& session, TaskDelivery completion) {
-    startChain(urlTask(task, session), session, std::move(completion));
-}
-
-void InterceptedNetworkAsyncTaskService::startChain(URLTask url, const std::shared_ptr<Session>& session,
-                                                    TaskDelivery completion) {
+    auto url = urlTask(task, session);
     if (!url) {
         completion(nullptr);
         return;

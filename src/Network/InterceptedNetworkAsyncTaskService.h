@@ -73,11 +73,8 @@ public:
                       const std::shared_ptr<Session>& session) const;
 
 private:
-    // Without a task, delivers nothing at once; otherwise starts the chain on the interceptor queue.
-    void startChain(URLTask url, const std::shared_ptr<Session>& session, TaskDelivery completion);
-    // `original`: the URL task the request stands for, as no interceptor has changed it; nothing for other tasks.
-    AnyTaskCompletion answerHandler(URLTask original, std::shared_ptr<Session> session, dispatch::Queue respondOn,
-                                    AnyTaskCompletion completion);
+    AnyTaskCompletion answerHandler(std::shared_ptr<const AsyncTask> task, std::shared_ptr<Session> session,
+                                    dispatch::Queue respondOn, AnyTaskCompletion completion);
 
     std::shared_ptr<AsyncTaskService> networkService_;
     Interceptors interceptors_;
