@@ -14,8 +14,7 @@ PanZoomImageViewController::PanZoomImageViewController(std::string imageUrl, std
 
 const std::shared_ptr<PanZoomImageScrollView>& PanZoomImageViewController::scrollView() {
     if (!scrollView_) {
-        scrollView_ = PanZoomImageScrollView::create(ui::Rect{});
-        scrollView_->setImage(nullptr);
+        scrollView_ = PanZoomImageScrollView::create();
     }
     return scrollView_;
 }
@@ -83,9 +82,7 @@ void PanZoomImageViewController::showImage(const std::shared_ptr<ui::Image>& ima
         std::static_pointer_cast<PanZoomImageViewController>(shared_from_this());
     dispatch::Queue::main().async([weakSelf, image] {
         if (auto self = weakSelf.lock()) {
-            auto& scrollView = self->scrollView();
-            scrollView->imageView()->setImage(image);
-            scrollView->configureForImageSize(image->size());
+            self->scrollView()->setImage(image);
         }
     });
 }
