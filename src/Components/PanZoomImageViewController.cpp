@@ -1,8 +1,8 @@
 #include "Components/PanZoomImageViewController.h"
 
+#include "Components/ImageHelpers.h"
 #include "Components/LayoutHelpers.h"
 #include "dispatch/Queue.h"
-#include "ui/SymbolConfiguration.h"
 
 namespace brivant {
 
@@ -28,8 +28,7 @@ const std::shared_ptr<StateView>& PanZoomImageViewController::stateView() {
 
 const std::shared_ptr<ui::ImageView>& PanZoomImageViewController::placeholder() {
     if (!placeholder_) {
-        placeholder_ = ui::ImageView::create(
-            ui::Image::systemNamed("photo", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle)));
+        placeholder_ = ui::ImageView::create(largeTitleSymbol("photo"));
         placeholder_->setContentMode(ui::ContentMode::center);
         placeholder_->setBackgroundColor(theme_->imagePlaceholderBackgroundColor());
     }
