@@ -55,17 +55,9 @@ void BVButtonTableViewCell::configureButton(const std::optional<std::string>& la
     setBackground(*theme);
     button_->configureWithStyle(style, theme);
     button_->setTitle(label, ui::ControlState::normal);
-    if (!image) {
-        return;
+    if (image) {
+        button_->configureWithImage(image);
     }
-    for (auto state : {ui::ControlState::normal, ui::ControlState::highlighted, ui::ControlState::selected,
-                       ui::ControlState::disabled}) {
-        button_->setImage(image, state);
-    }
-    auto insets = button_->contentEdgeInsets();
-    insets.left += 5;
-    button_->setContentEdgeInsets(insets);
-    button_->setImageEdgeInsets(ui::EdgeInsets{0, -10, 0, 0});
 }
 
 } // namespace brivant

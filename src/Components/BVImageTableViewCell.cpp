@@ -1,7 +1,7 @@
 #include "Components/BVImageTableViewCell.h"
 
+#include "Components/ImageHelpers.h"
 #include "Components/LayoutHelpers.h"
-#include "ui/SymbolConfiguration.h"
 
 namespace brivant {
 
@@ -19,9 +19,7 @@ void BVImageTableViewCell::configure() {
         backgroundImageView_->setImage(backgroundImage_);
         button_->setImage(nullptr, ui::ControlState::normal);
     } else {
-        button_->setImage(
-            ui::Image::systemNamed("photo", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle)),
-            ui::ControlState::normal);
+        button_->setImage(largeTitleSymbol("photo"), ui::ControlState::normal);
         backgroundImageView_->setImage(nullptr);
     }
 }

@@ -4,7 +4,6 @@
 #include "ui/GraphicsImageRenderer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/SymbolConfiguration.h"
 
 #include <algorithm>
 
@@ -85,8 +84,7 @@ void BVSubtitleTableViewCell::updatePlaceholderImage(const Theme& theme) {
 
 const std::shared_ptr<ui::Image>& BVSubtitleTableViewCell::placeholderImage() {
     if (!placeholderImage_) {
-        auto symbol =
-            ui::Image::systemNamed("photo", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle));
+        auto symbol = largeTitleSymbol("photo");
         std::shared_ptr<ui::Image> placeholder;
         if (symbol) {
             placeholder = ui::GraphicsImageRenderer({100, 100}).image([&](ui::GraphicsContext& context) {

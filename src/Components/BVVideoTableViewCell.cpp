@@ -1,13 +1,11 @@
 #include "Components/BVVideoTableViewCell.h"
 
-#include "ui/SymbolConfiguration.h"
+#include "Components/ImageHelpers.h"
 
 namespace brivant {
 
 void BVVideoTableViewCell::configure() {
-    button()->setImage(
-        ui::Image::systemNamed("play.fill", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle)),
-        ui::ControlState::normal);
+    button()->setImage(largeTitleSymbol("play.fill"), ui::ControlState::normal);
     backgroundImageView()->setImage(backgroundImage());
 }
 

@@ -1,6 +1,7 @@
 #include "Components/ImageHelpers.h"
 
 #include "ui/GraphicsContext.h"
+#include "ui/SymbolConfiguration.h"
 
 #include <algorithm>
 
@@ -15,6 +16,10 @@ std::shared_ptr<ui::Image> drawn(const ui::Image& image, ui::Size size, const ui
 }
 
 } // namespace
+
+std::shared_ptr<ui::Image> largeTitleSymbol(const std::string& name) {
+    return ui::Image::systemNamed(name, ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle));
+}
 
 std::shared_ptr<ui::Image> coloredImage(ui::Size size, const ui::Color& color) {
     ui::GraphicsImageRenderer renderer(size);

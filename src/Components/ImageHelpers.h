@@ -7,8 +7,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace brivant {
+
+// A symbol of the catalogue at the large-title text size, as the media rows and image screens show it; none for an
+// unknown name.
+std::shared_ptr<ui::Image> largeTitleSymbol(const std::string& name);
 
 // A plain image of one colour, drawn with the renderer's default format.
 std::shared_ptr<ui::Image> coloredImage(ui::Size size, const ui::Color& color);

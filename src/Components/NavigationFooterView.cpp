@@ -1,5 +1,6 @@
 #include "Components/NavigationFooterView.h"
 
+#include "Components/LayoutHelpers.h"
 #include "Configuration/Localizations.h"
 
 #include <utility>
@@ -67,15 +68,8 @@ void NavigationFooterView::updateBackground() {
     }
     setBackgroundColor(ui::Color::clear());
     effectView_ = std::make_shared<ui::VisualEffectView>(ui::BlurEffect{ui::BlurEffect::Style::systemChromeMaterial});
-    effectView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     // Behind the buttons and as large as the footer, so the buttons stay visible and take their taps.
-    insertSubview(effectView_, 0);
-    ui::LayoutConstraint::activate({
-        effectView_->topAnchor().constraintEqualTo(topAnchor()),
-        effectView_->leadingAnchor().constraintEqualTo(leadingAnchor()),
-        effectView_->trailingAnchor().constraintEqualTo(trailingAnchor()),
-        effectView_->bottomAnchor().constraintEqualTo(bottomAnchor()),
-    });
+    addPinnedSubview(*this, effectView_, ViewOrder::below(buttonStackView_));
 }
 
 void NavigationFooterView::configureButton(CustomButton& button, const ButtonConfig& config, const char* actionName,

@@ -1,8 +1,8 @@
 #include "Components/PanZoomImageViewController.h"
 
+#include "Components/ImageHelpers.h"
 #include "Components/LayoutHelpers.h"
 #include "dispatch/Queue.h"
-#include "ui/SymbolConfiguration.h"
 
 namespace brivant {
 
@@ -14,8 +14,7 @@ PanZoomImageViewController::PanZoomImageViewController(std::string imageUrl, std
 
 const std::shared_ptr<PanZoomImageScrollView>& PanZoomImageViewController::scrollView() {
     if (!scrollView_) {
-        scrollView_ = PanZoomImageScrollView::create(ui::Rect{});
-        scrollView_->setImage(nullptr);
+        scrollView_ = PanZoomImageScrollView::create();
     }
     return scrollView_;
 }
@@ -29,8 +28,7 @@ const std::shared_ptr<StateView>& PanZoomImageViewController::stateView() {
 
 const std::shared_ptr<ui::ImageView>& PanZoomImageViewController::placeholder() {
     if (!placeholder_) {
-        placeholder_ = ui::ImageView::create(
-            ui::Image::systemNamed("photo", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle)));
+        placeholder_ = ui::ImageView::create(largeTitleSymbol("photo"));
         placeholder_->setContentMode(ui::ContentMode::center);
         placeholder_->setBackgroundColor(theme_->imagePlaceholderBackgroundColor());
     }
@@ -83,9 +81,7 @@ void PanZoomImageViewController::showImage(const std::shared_ptr<ui::Image>& ima
         std::static_pointer_cast<PanZoomImageViewController>(shared_from_this());
     dispatch::Queue::main().async([weakSelf, image] {
         if (auto self = weakSelf.lock()) {
-            auto& scrollView = self->scrollView();
-            scrollView->imageView()->setImage(image);
-            scrollView->configureForImageSize(image->size());
+            self->scrollView()->setImage(image);
         }
     });
 }

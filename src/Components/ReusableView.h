@@ -37,6 +37,10 @@ template <class T> std::string reuseName() {
     return ui::unqualifiedTypeName(typeid(T));
 }
 [[noreturn]] void failToDequeue(const std::string& message);
+// The factory of a type registered from its interface file: it raises whenever a view is asked of it.
+template <class T, class Base> auto nibFactory() {
+    return [nib = T::nib()](const auto&...) -> std::shared_ptr<Base> { nib.failToLoad(reuseName<T>()); };
+}
 // What `make` gives, when registered, as a T; a failed precondition with the message otherwise.
 template <class T, class Make> std::shared_ptr<T> dequeued(bool registered, Make make, const std::string& message) {
     std::shared_ptr<T> typed;
@@ -54,10 +58,7 @@ template <class T, class Make> std::shared_ptr<T> dequeued(bool registered, Make
 
 template <std::derived_from<ui::TableViewCell> Cell> void registerCell(ui::TableView& tableView) {
     if constexpr (NibLoadableType<Cell>) {
-        tableView.registerCell(detail::reuseName<Cell>(), [nib = Cell::nib()](const std::string&) {
-            nib.failToLoad(ui::unqualifiedTypeName(typeid(Cell)));
-            return std::shared_ptr<ui::TableViewCell>();
-        });
+        tableView.registerCell(detail::reuseName<Cell>(), detail::nibFactory<Cell, ui::TableViewCell>());
     } else {
         tableView.registerCellClass<Cell>(detail::reuseName<Cell>());
     }
@@ -66,10 +67,8 @@ template <std::derived_from<ui::TableViewCell> Cell> void registerCell(ui::Table
 template <class View>
 requires std::derived_from<View, ui::TableViewHeaderFooterView> && NibLoadableType<View>
 void registerHeaderFooter(ui::TableView& tableView) {
-    tableView.registerHeaderFooter(detail::reuseName<View>(), [nib = View::nib()](const std::string&) {
-        nib.failToLoad(ui::unqualifiedTypeName(typeid(View)));
-        return std::shared_ptr<ui::TableViewHeaderFooterView>();
-    });
+    tableView.registerHeaderFooter(detail::reuseName<View>(),
+                                   detail::nibFactory<View, ui::TableViewHeaderFooterView>());
 }
 
 template <std::derived_from<ui::TableViewCell> Cell>
@@ -93,10 +92,7 @@ std::shared_ptr<View> dequeueHeaderFooterView(ui::TableView& tableView) {
 
 template <std::derived_from<ui::CollectionViewCell> Cell> void registerCell(ui::CollectionView& collectionView) {
     if constexpr (NibLoadableType<Cell>) {
-        collectionView.registerCell(detail::reuseName<Cell>(), [nib = Cell::nib()] {
-            nib.failToLoad(ui::unqualifiedTypeName(typeid(Cell)));
-            return std::shared_ptr<ui::CollectionViewCell>();
-        });
+        collectionView.registerCell(detail::reuseName<Cell>(), detail::nibFactory<Cell, ui::CollectionViewCell>());
     } else {
         collectionView.registerCellClass<Cell>(detail::reuseName<Cell>());
     }
@@ -105,10 +101,8 @@ template <std::derived_from<ui::CollectionViewCell> Cell> void registerCell(ui::
 template <std::derived_from<ui::CollectionReusableView> View>
 void registerSupplementaryView(ui::CollectionView& collectionView, const std::string& kind) {
     if constexpr (NibLoadableType<View>) {
-        collectionView.registerSupplementaryView(kind, defaultReuseIdentifier<View>(), [nib = View::nib()] {
-            nib.failToLoad(ui::unqualifiedTypeName(typeid(View)));
-            return std::shared_ptr<ui::CollectionReusableView>();
-        });
+        collectionView.registerSupplementaryView(kind, defaultReuseIdentifier<View>(),
+                                                 detail::nibFactory<View, ui::CollectionReusableView>());
     } else {
         collectionView.registerSupplementaryViewClass<View>(kind, defaultReuseIdentifier<View>());
     }

@@ -3,18 +3,18 @@
 #include "Components/Currency/CurrencyString.h"
 #include "foundation/UnicodeText.h"
 
+#include <algorithm>
+
 namespace brivant {
 
 namespace {
 
 // The numeral offset counts characters; the field counts UTF-16 units.
 std::ptrdiff_t utf16OffsetFromEnd(const std::string& text, std::ptrdiff_t characterOffset) {
-    const auto characters = fnd::characters(text);
-    std::ptrdiff_t units = 0;
-    for (std::ptrdiff_t i = 0; i < -characterOffset && i < static_cast<std::ptrdiff_t>(characters.size()); ++i) {
-        units += static_cast<std::ptrdiff_t>(fnd::utf16Length(characters[characters.size() - 1 - i]));
-    }
-    return -units;
+    const auto count = static_cast<std::ptrdiff_t>(fnd::characterCount(text));
+    const auto index = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(count + characterOffset, 0, count));
+    const auto start = static_cast<std::ptrdiff_t>(fnd::utf16OffsetOfCharacter(text, index).value_or(0));
+    return start - static_cast<std::ptrdiff_t>(fnd::utf16Length(text));
 }
 
 } // namespace
