@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Model/PLQESerializer.h"
 
 #include "Pollaris/Common/Model/PLQAnswerFormat.h"
+#include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Session/JSONRepresentable.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
@@ -84,11 +85,6 @@ const fnd::Class& jsonKindClass(const fnd::Json& json) {
     default:
         return fnd::Number::staticClass();
     }
-}
-
-std::optional<std::string> textOf(const fnd::Id& value) {
-    auto text = std::dynamic_pointer_cast<fnd::String>(value);
-    return text ? std::optional<std::string>(text->value()) : std::nullopt;
 }
 
 bool isArrayContainer(const fnd::Class* container) {
@@ -221,7 +217,7 @@ public:
 
 private:
     static fnd::Id finished(const fnd::Id& value, const PLQESerializationContext* context) {
-        auto text = textOf(value);
+        auto text = PLQTextOf(value);
         if (!text || !context || (!context->localizer && !context->stringInterpolator)) {
             return value;
         }
@@ -387,7 +383,7 @@ std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESe
     if (auto dictionary = std::dynamic_pointer_cast<fnd::Dictionary>(object)) {
         fnd::Json result = fnd::Json::object();
         for (const auto& entry : dictionary->entries()) {
-            auto key = textOf(entry.key);
+            auto key = PLQTextOf(entry.key);
             if (!key) {
                 continue;
             }
@@ -407,7 +403,7 @@ std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESe
             return fnd::Json(number->doubleValue());
         }
     }
-    if (auto text = textOf(object)) {
+    if (auto text = PLQTextOf(object)) {
         return fnd::Json(*text);
     }
     if (object == fnd::Null::null()) {

@@ -347,10 +347,6 @@ Property image(std::string name) {
 }
 
 // Values as the init blocks pass them to the initialisers.
-std::optional<std::string> textOf(const fnd::Id& value) {
-    auto text = std::dynamic_pointer_cast<fnd::String>(value);
-    return text ? std::optional<std::string>(text->value()) : std::nullopt;
-}
 std::int64_t integerOf(const fnd::Id& value) {
     auto number = std::dynamic_pointer_cast<fnd::Number>(value);
     return number ? number->integerValue() : 0;
@@ -378,8 +374,9 @@ template <class T> std::vector<std::shared_ptr<T>> typedElementsOf(const fnd::Id
 }
 
 template <class T> PLQEInitBlock byIdentifier() {
-    return
-        [](const fnd::Json& json, const Getter& get) -> fnd::Id { return T::create(textOf(get(json, "identifier"))); };
+    return [](const fnd::Json& json, const Getter& get) -> fnd::Id {
+        return T::create(PLQTextOf(get(json, "identifier")));
+    };
 }
 
 class TableBuilder {
@@ -397,9 +394,9 @@ private:
 void addSteps(TableBuilder& table) {
     table.add(PLQResultSelector::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQResultSelector::selectorWithTaskIdentifier(textOf(get(json, "taskIdentifier")),
-                                                                       textOf(get(json, "stepIdentifier")),
-                                                                       textOf(get(json, "resultIdentifier")));
+                  return PLQResultSelector::selectorWithTaskIdentifier(PLQTextOf(get(json, "taskIdentifier")),
+                                                                       PLQTextOf(get(json, "stepIdentifier")),
+                                                                       PLQTextOf(get(json, "resultIdentifier")));
               },
               {text("taskIdentifier"), text("stepIdentifier"), text("resultIdentifier")});
     table.add(PLQStep::staticClass(), byIdentifier<PLQStep>(),
@@ -412,7 +409,7 @@ void addSteps(TableBuilder& table) {
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
                   // The card flag given to the initialiser says whether the key is there; its value is set later.
                   return PLQBodyItem::create(
-                      textOf(get(json, "text")), textOf(get(json, "detailText")), nullptr,
+                      PLQTextOf(get(json, "text")), PLQTextOf(get(json, "detailText")), nullptr,
                       std::dynamic_pointer_cast<PLQLearnMoreItem>(get(json, "learnMoreItem")),
                       static_cast<PLQBodyItemStyle>(static_cast<std::int32_t>(integerOf(get(json, "bodyItemStyle")))),
                       json.contains("useCardStyle"));
@@ -422,7 +419,7 @@ void addSteps(TableBuilder& table) {
                number("useSecondaryColor")});
     table.add(PLQPDFViewerStep::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQPDFViewerStep::create(textOf(get(json, "identifier")),
+                  return PLQPDFViewerStep::create(PLQTextOf(get(json, "identifier")),
                                                   valueOf<fnd::URL>(get(json, "pdfURL")));
               },
               {converted("pdfURL", fnd::Boxed<fnd::URL>::staticClass(), Kind::url), number("actionBarOption")});
@@ -436,7 +433,7 @@ void addSteps(TableBuilder& table) {
     table.add(PLQLearnMoreItem::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
                   return PLQLearnMoreItem::learnMoreItemWithText(
-                      textOf(get(json, "text")),
+                      PLQTextOf(get(json, "text")),
                       std::dynamic_pointer_cast<PLQLearnMoreInstructionStep>(get(json, "learnMoreInstructionStep")));
               },
               {text("text"), object("learnMoreInstructionStep", PLQLearnMoreInstructionStep::staticClass())});
@@ -463,7 +460,7 @@ void addSteps(TableBuilder& table) {
     table.add(PLQRequestPermissionsStep::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
                   return PLQRequestPermissionsStep::create(
-                      textOf(get(json, "identifier")),
+                      PLQTextOf(get(json, "identifier")),
                       typedElementsOf<PLQPermissionType>(get(json, "permissionTypes")));
               },
               {arrayOf("permissionTypes", PLQPermissionType::staticClass(), creationOnly)});
@@ -472,7 +469,7 @@ void addSteps(TableBuilder& table) {
                text("footerText"), number("cardViewStyle")});
     table.add(PLQFormItem::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQFormItem::create(textOf(get(json, "identifier")), textOf(get(json, "text")),
+                  return PLQFormItem::create(PLQTextOf(get(json, "identifier")), PLQTextOf(get(json, "text")),
                                              std::dynamic_pointer_cast<PLQAnswerFormat>(get(json, "answerFormat")));
               },
               {text("identifier", creationOnly), number("optional"), number("showsProgress"),
@@ -494,7 +491,7 @@ void addAnswerFormats(TableBuilder& table) {
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
                   return PLQMultipleValuePickerAnswerFormat::create(
                       typedElementsOf<PLQValuePickerAnswerFormat>(get(json, "valuePickers")),
-                      textOf(get(json, "separator")).value_or(" "));
+                      PLQTextOf(get(json, "separator")).value_or(" "));
               },
               {arrayOf("valuePickers", PLQValuePickerAnswerFormat::staticClass(), creationOnly),
                text("separator", creationOnly)});
@@ -508,7 +505,7 @@ void addAnswerFormats(TableBuilder& table) {
                arrayOf("textChoices", PLQTextChoice::staticClass(), creationOnly)});
     table.add(PLQTextChoice::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQTextChoice::create(textOf(get(json, "text")), textOf(get(json, "detailText")),
+                  return PLQTextChoice::create(PLQTextOf(get(json, "text")), PLQTextOf(get(json, "detailText")),
                                                get(json, "value"), flagOf(get(json, "exclusive")));
               },
               {text("text", creationOnly), anyValue("value", creationOnly), text("detailText", creationOnly),
@@ -516,15 +513,16 @@ void addAnswerFormats(TableBuilder& table) {
     table.add(PLQTextChoiceOther::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
                   return PLQTextChoiceOther::create(
-                      textOf(get(json, "text")), std::nullopt, textOf(get(json, "detailText")), std::nullopt,
-                      get(json, "value"), flagOf(get(json, "exclusive")), textOf(get(json, "textViewPlaceholderText")),
-                      flagOf(get(json, "textViewInputOptional")), flagOf(get(json, "textViewStartsHidden")));
+                      PLQTextOf(get(json, "text")), std::nullopt, PLQTextOf(get(json, "detailText")), std::nullopt,
+                      get(json, "value"), flagOf(get(json, "exclusive")),
+                      PLQTextOf(get(json, "textViewPlaceholderText")), flagOf(get(json, "textViewInputOptional")),
+                      flagOf(get(json, "textViewStartsHidden")));
               },
               {text("textViewPlaceholderText", creationOnly), number("textViewInputOptional", creationOnly),
                number("textViewStartsHidden", creationOnly)});
     table.add(PLQImageChoice::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQImageChoice::create(nullptr, nullptr, textOf(get(json, "text")), get(json, "value"));
+                  return PLQImageChoice::create(nullptr, nullptr, PLQTextOf(get(json, "text")), get(json, "value"));
               },
               {text("text", creationOnly), anyValue("value", creationOnly), image("normalStateImage"),
                image("selectedStateImage")});
@@ -552,7 +550,7 @@ void addAnswerFormats(TableBuilder& table) {
         PLQNumericAnswerFormat::staticClass(),
         [](const fnd::Json& json, const Getter& get) -> fnd::Id {
             auto format = PLQNumericAnswerFormat::create(
-                static_cast<PLQNumericAnswerStyle>(integerOf(get(json, "style"))), textOf(get(json, "unit")),
+                static_cast<PLQNumericAnswerStyle>(integerOf(get(json, "style"))), PLQTextOf(get(json, "unit")),
                 std::dynamic_pointer_cast<fnd::Number>(get(json, "minimum")),
                 std::dynamic_pointer_cast<fnd::Number>(get(json, "maximum")),
                 std::dynamic_pointer_cast<fnd::Number>(get(json, "maximumFractionDigits")));
@@ -579,13 +577,13 @@ void addAnswerFormats(TableBuilder& table) {
     table.add(
         PLQConfirmTextAnswerFormat::staticClass(),
         [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-            return PLQConfirmTextAnswerFormat::create(textOf(get(json, "originalItemIdentifier")).value_or(""),
-                                                      textOf(get(json, "errorMessage")).value_or(""));
+            return PLQConfirmTextAnswerFormat::create(PLQTextOf(get(json, "originalItemIdentifier")).value_or(""),
+                                                      PLQTextOf(get(json, "errorMessage")).value_or(""));
         },
         {text("originalItemIdentifier", creationOnly), text("errorMessage", creationOnly), number("maximumLength")});
     table.add(PLQBooleanAnswerFormat::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQBooleanAnswerFormat::create(textOf(get(json, "yes")), textOf(get(json, "no")));
+                  return PLQBooleanAnswerFormat::create(PLQTextOf(get(json, "yes")), PLQTextOf(get(json, "no")));
               },
               {text("yes", creationOnly), text("no", creationOnly)});
     table.add(PLQLocationAnswerFormat::staticClass(),
@@ -593,8 +591,8 @@ void addAnswerFormats(TableBuilder& table) {
               {number("useCurrentLocation"), text("placeholder")});
     table.add(PLQCurrencyAnswerFormat::staticClass(),
               [](const fnd::Json& json, const Getter& get) -> fnd::Id {
-                  return PLQCurrencyAnswerFormat::create(textOf(get(json, "localeIdentifier")).value_or(""),
-                                                         textOf(get(json, "currencyCode")).value_or(""));
+                  return PLQCurrencyAnswerFormat::create(PLQTextOf(get(json, "localeIdentifier")).value_or(""),
+                                                         PLQTextOf(get(json, "currencyCode")).value_or(""));
               },
               {text("localeIdentifier", creationOnly), text("currencyCode", creationOnly)});
 }
@@ -628,7 +626,7 @@ void addResults(TableBuilder& table) {
                 coordinate = coordinateFromDictionary(*value);
             }
             return PLQLocation::create(coordinate, valueOf<fnd::CircularRegion>(get(json, "region")),
-                                       textOf(get(json, "userInput")),
+                                       PLQTextOf(get(json, "userInput")),
                                        valueOf<fnd::PostalAddress>(get(json, "postalAddress")));
         },
         {text("userInput", creationOnly),

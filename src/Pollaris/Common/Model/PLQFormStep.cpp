@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Model/PLQFormStep.h"
 
+#include "Pollaris/Common/Model/PLQArrayCopyObjects.h"
 #include "Pollaris/Common/Model/PLQFormItem.h"
 #include "foundation/Exception.h"
 
@@ -105,12 +106,7 @@ bool PLQFormStep::isFormatImmediateNavigation() const {
 fnd::Id PLQFormStep::copy() const {
     auto step = std::static_pointer_cast<PLQFormStep>(PLQStepSubclass::copy());
     if (formItems_) {
-        FormItems copies;
-        copies.reserve(formItems_->size());
-        for (const auto& item : *formItems_) {
-            copies.push_back(item ? std::static_pointer_cast<PLQFormItem>(item->copy()) : nullptr);
-        }
-        step->setFormItems(std::move(copies));
+        step->setFormItems(PLQArrayCopyObjects(*formItems_));
     }
     return step;
 }

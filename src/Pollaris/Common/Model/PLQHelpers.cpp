@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Model/PLQHelpers.h"
 
+#include "foundation/Boxed.h"
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/Exception.h"
 #include "foundation/HomeRelativePath.h"
@@ -285,6 +286,11 @@ std::optional<fnd::URL> PLQURLFromBookmarkData(const std::optional<fnd::Data>& d
 
 fnd::Id PLQDynamicCast_(const fnd::Id& object, const fnd::Class& cls) {
     return object && object->isKindOf(cls) ? object : nullptr;
+}
+
+std::optional<std::string> PLQTextOf(const fnd::Id& object) {
+    auto text = std::dynamic_pointer_cast<fnd::String>(object);
+    return text ? std::optional<std::string>(text->value()) : std::nullopt;
 }
 
 void PLQValidateArrayForObjectsOfClass(const fnd::Array& array, const fnd::Class& cls, const std::string& reason) {

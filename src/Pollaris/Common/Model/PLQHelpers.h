@@ -97,6 +97,8 @@ std::optional<fnd::URL> PLQURLFromBookmarkData(const std::optional<fnd::Data>& d
 
 // Small utilities.
 fnd::Id PLQDynamicCast_(const fnd::Id& object, const fnd::Class& cls);
+// The text of a string object; none for any other object, numbers included.
+std::optional<std::string> PLQTextOf(const fnd::Id& object);
 // Raises NSGenericException with the reason when an element is not of the class.
 void PLQValidateArrayForObjectsOfClass(const fnd::Array& array, const fnd::Class& cls, const std::string& reason);
 fnd::Id PLQFindInArrayByKey(const fnd::Array& array, std::string_view key, const fnd::Id& value);

@@ -28,11 +28,6 @@ void setPasswordRulesDescriptor(PLQTextAnswerFormat& format, std::optional<std::
                    : std::nullopt;
 }
 
-std::optional<std::string> textOf(const fnd::Id& answer) {
-    auto text = std::dynamic_pointer_cast<fnd::String>(answer);
-    return text ? std::optional<std::string>(text->value()) : std::nullopt;
-}
-
 bool isDontKnow(const fnd::Id& answer) {
     return answer == PLQDontKnowAnswer::answer();
 }
@@ -87,7 +82,7 @@ const fnd::Class& PLQTextAnswerFormat::questionResultClass() const {
 }
 
 bool PLQTextAnswerFormat::isAnswerValid(const fnd::Id& answer) const {
-    if (auto text = textOf(answer)) {
+    if (auto text = PLQTextOf(answer)) {
         return isAnswerValidWithString(text);
     }
     return isDontKnow(answer);
@@ -130,7 +125,7 @@ PLQTextAnswerFormat::localizedInvalidValueStringWithAnswerString(const std::opti
 }
 
 std::optional<std::string> PLQTextAnswerFormat::stringForAnswer(const fnd::Id& answer) const {
-    auto text = textOf(answer);
+    auto text = PLQTextOf(answer);
     if (!text || !isAnswerValid(answer)) {
         return std::nullopt;
     }
@@ -222,7 +217,7 @@ std::shared_ptr<PLQConfirmTextAnswerFormat> PLQConfirmTextAnswerFormat::create()
 }
 
 bool PLQConfirmTextAnswerFormat::isAnswerValid(const fnd::Id& answer) const {
-    auto text = textOf(answer);
+    auto text = PLQTextOf(answer);
     return (text && !text->empty()) || isDontKnow(answer);
 }
 
