@@ -30,6 +30,15 @@ std::string classNames(KeyedUnarchiver::Classes classes) {
     return "{" + names + "}";
 }
 
+// The index of the archived object a {"$ref": index} value points at; nothing for any other value.
+std::optional<std::size_t> referencedIndex(const Json& json) {
+    auto ref = json.is_object() ? json.find("$ref") : json.end();
+    if (ref == json.end() || !ref->is_number_integer() || ref->get<std::int64_t>() < 0) {
+        return std::nullopt;
+    }
+    return ref->get<std::size_t>();
+}
+
 } // namespace
 
 // Writing
@@ -210,12 +219,12 @@ Id KeyedUnarchiver::decodeValue(const Json& json, std::string_view key, Classes 
         }
         return makeString(json.get<std::string>());
     }
-    auto ref = json.is_object() ? json.find("$ref") : json.end();
-    if (ref == json.end() || !ref->is_number_integer() || ref->get<std::int64_t>() < 0) {
+    auto index = referencedIndex(json);
+    if (!index) {
         failWrongType(key, "an object");
         return nullptr;
     }
-    return decodeEntry(ref->get<std::size_t>(), key, allowed);
+    return decodeEntry(*index, key, allowed);
 }
 
 Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes allowed) {
@@ -327,12 +336,11 @@ std::optional<std::int64_t> KeyedUnarchiver::decodeIntegerIfPresent(std::string_
         return json->get<std::int64_t>();
     }
     // A Number object is looked at, not created: a reference to anything else must not fail the decoding.
-    auto ref = json->is_object() ? json->find("$ref") : json->end();
-    if (ref == json->end() || !ref->is_number_integer() || ref->get<std::int64_t>() < 0 ||
-        ref->get<std::size_t>() >= objects_.size()) {
+    auto index = referencedIndex(*json);
+    if (!index || *index >= objects_.size()) {
         return std::nullopt;
     }
-    const Json& entry = objects_[ref->get<std::size_t>()];
+    const Json& entry = objects_[*index];
     if (!entry.is_object() || entry.value("$class", std::string()) != Number::staticClass().name()) {
         return std::nullopt;
     }

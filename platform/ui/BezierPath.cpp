@@ -124,6 +124,21 @@ void BezierPath::addArc(Point center, double radius, double startAngle, double e
     }
 }
 
+std::size_t BezierPath::Element::pointCount(Type type) {
+    switch (type) {
+    case Type::moveTo:
+    case Type::lineTo:
+        return 1;
+    case Type::quadCurveTo:
+        return 2;
+    case Type::curveTo:
+        return 3;
+    case Type::closeSubpath:
+        return 0;
+    }
+    return 0;
+}
+
 void BezierPath::close() {
     if (!elements_.empty() && elements_.back().type != Element::Type::closeSubpath) {
         elements_.push_back({Element::Type::closeSubpath, {}});
@@ -171,12 +186,8 @@ std::optional<Point> BezierPath::currentPoint() const {
 Rect BezierPath::bounds() const {
     Rect box = Rect::null();
     for (const Element& element : elements_) {
-        int count = element.type == Element::Type::closeSubpath  ? 0
-                    : element.type == Element::Type::quadCurveTo ? 2
-                    : element.type == Element::Type::curveTo     ? 3
-                                                                 : 1;
-        for (int i = 0; i < count; ++i) {
-            box = box.unionWith(Rect(element.points[static_cast<std::size_t>(i)], Size{}));
+        for (std::size_t i = 0; i < Element::pointCount(element.type); ++i) {
+            box = box.unionWith(Rect(element.points[i], Size{}));
         }
     }
     return box;

@@ -31,6 +31,9 @@ public:
         // moveTo and lineTo: the point; quadCurveTo: control, end; curveTo: control 1, control 2, end.
         std::array<Point, 3> points{};
         bool operator==(const Element&) const = default;
+
+        // How many of `points` an element of the type uses.
+        static std::size_t pointCount(Type type);
     };
 
     static std::shared_ptr<BezierPath> create();

@@ -11,21 +11,6 @@ namespace {
 
 using Element = ui::BezierPath::Element;
 
-std::size_t pointCount(Element::Type type) {
-    switch (type) {
-    case Element::Type::moveTo:
-    case Element::Type::lineTo:
-        return 1;
-    case Element::Type::quadCurveTo:
-        return 2;
-    case Element::Type::curveTo:
-        return 3;
-    case Element::Type::closeSubpath:
-        return 0;
-    }
-    return 0;
-}
-
 std::shared_ptr<Array> numbers(const std::vector<double>& values) {
     auto array = Array::make();
     for (double value : values) {
@@ -57,7 +42,7 @@ bool appendElements(ui::BezierPath& path, const std::vector<double>& values) {
             return false;
         }
         auto type = static_cast<Element::Type>(static_cast<int>(code));
-        std::size_t count = pointCount(type);
+        std::size_t count = Element::pointCount(type);
         if (at + 1 + 2 * count > values.size()) {
             return false;
         }
@@ -121,7 +106,7 @@ void ValueTraits<std::shared_ptr<ui::BezierPath>>::encode(const std::shared_ptr<
     std::vector<double> elements;
     for (const Element& element : value->elements()) {
         elements.push_back(static_cast<double>(element.type));
-        for (std::size_t index = 0; index < pointCount(element.type); ++index) {
+        for (std::size_t index = 0; index < Element::pointCount(element.type); ++index) {
             elements.push_back(element.points[index].x);
             elements.push_back(element.points[index].y);
         }

@@ -77,6 +77,17 @@ LayoutAttribute withoutMargin(LayoutAttribute a) {
     }
 }
 
+// The direction an item's leading and trailing edges follow; none for an attribute that does not depend on it.
+// Only those edges ask, as it costs a walk up the tree.
+std::optional<LayoutDirection> edgeDirection(const LayoutItem& item, LayoutAttribute attribute) {
+    LayoutAttribute plain = withoutMargin(attribute);
+    if (plain != LayoutAttribute::leading && plain != LayoutAttribute::trailing) {
+        return std::nullopt;
+    }
+    const View* owner = item.layoutView();
+    return owner != nullptr ? owner->traitCollection().layoutDirection : LayoutDirection::leftToRight;
+}
+
 bool isBaseline(LayoutAttribute a) {
     return a == LayoutAttribute::firstBaseline || a == LayoutAttribute::lastBaseline;
 }
@@ -327,17 +338,9 @@ solver::Expression LayoutEngine::edge(const Record& r, LayoutAttribute attribute
 
 double LayoutEngine::constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
                                   LayoutAttribute secondAttribute) {
-    auto directionOf = [](const LayoutItem& item, LayoutAttribute attribute) -> std::optional<LayoutDirection> {
-        LayoutAttribute plain = withoutMargin(attribute);
-        if (plain != LayoutAttribute::leading && plain != LayoutAttribute::trailing) {
-            return std::nullopt;
-        }
-        const View* owner = item.layoutView();
-        return owner != nullptr ? owner->traitCollection().layoutDirection : LayoutDirection::leftToRight;
-    };
-    std::optional<LayoutDirection> direction = directionOf(first, firstAttribute);
+    std::optional<LayoutDirection> direction = edgeDirection(first, firstAttribute);
     if (!direction && second != nullptr) {
-        direction = directionOf(*second, secondAttribute);
+        direction = edgeDirection(*second, secondAttribute);
     }
     return direction == LayoutDirection::rightToLeft ? -1 : 1;
 }
@@ -345,12 +348,7 @@ double LayoutEngine::constantSign(const LayoutItem& first, LayoutAttribute first
 std::optional<solver::Expression> LayoutEngine::anchorExpression(LayoutItem& item, LayoutAttribute attribute,
                                                                  bool insideScroll, const Collected& c) {
     auto* view = dynamic_cast<View*>(&item);
-    View* owner = view != nullptr ? view : item.layoutView();
-    // Only leading and trailing edges depend on the direction, which costs a walk up the tree.
-    LayoutAttribute plain = withoutMargin(attribute);
-    LayoutDirection direction = plain == LayoutAttribute::leading || plain == LayoutAttribute::trailing
-                                    ? owner->traitCollection().layoutDirection
-                                    : LayoutDirection::leftToRight;
+    LayoutDirection direction = edgeDirection(item, attribute).value_or(LayoutDirection::leftToRight);
     if (view == nullptr) {
         if (isBaseline(attribute) || isMargin(attribute)) {
             return std::nullopt;

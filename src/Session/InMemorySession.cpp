@@ -10,15 +10,6 @@
 
 namespace brivant {
 
-namespace {
-
-std::optional<std::string> written(const fnd::Json& json) {
-    auto text = fnd::jsonWrite(json);
-    return text ? std::optional(std::move(*text)) : std::nullopt;
-}
-
-} // namespace
-
 InMemorySession::InMemorySession(fnd::Json payload, Files binaryProviders, std::optional<Server> environment,
                                  std::optional<std::string> preferredLanguage, ValueFormatter valueFormatter,
                                  URLFormatter urlFormatter, std::shared_ptr<fnd::FileManager> fileManager)
@@ -28,7 +19,7 @@ InMemorySession::InMemorySession(fnd::Json payload, Files binaryProviders, std::
       urlFormatter_(std::move(urlFormatter)), fileManager_(std::move(fileManager)) {}
 
 std::optional<std::string> InMemorySession::jsonContent() const {
-    return written(payload_);
+    return jsonText(payload_);
 }
 
 std::optional<std::string> InMemorySession::jsonContent(const std::vector<std::string>& filteredBy) const {
@@ -42,7 +33,7 @@ std::optional<std::string> InMemorySession::jsonContent(const std::vector<std::s
             kept[key] = value;
         }
     }
-    return written(kept);
+    return jsonText(kept);
 }
 
 std::vector<FileInformation> InMemorySession::fetchFiles() const {

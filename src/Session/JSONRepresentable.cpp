@@ -63,11 +63,6 @@ std::optional<fnd::Json> objectJson(const fnd::Object& object) {
     return std::nullopt;
 }
 
-std::optional<std::string> written(const fnd::Json& json) {
-    auto text = fnd::jsonWrite(json);
-    return text ? std::optional(std::move(*text)) : std::nullopt;
-}
-
 // The coordinate's object text without its closing brace.
 std::string coordinatePairs(const fnd::Coordinate& coordinate) {
     return "{\"latitude\": " + *fnd::Any(coordinate.latitude).stringValue() +
@@ -121,13 +116,18 @@ std::optional<fnd::Json> jsonValue(const fnd::Any& value) {
     return std::nullopt;
 }
 
+std::optional<std::string> jsonText(const fnd::Json& json) {
+    auto text = fnd::jsonWrite(json);
+    return text ? std::optional(std::move(*text)) : std::nullopt;
+}
+
 std::optional<std::string> jsonContent(const fnd::Any& value) {
     if (const fnd::Id* object = value.object()) {
         if (auto representable = std::dynamic_pointer_cast<JSONRepresentable>(*object)) {
             return representable->jsonContent();
         }
         if (auto* date = dynamic_cast<const fnd::Boxed<fnd::Date>*>(object->get())) {
-            return written(fnd::Json(fnd::iso8601String(date->value())));
+            return jsonText(fnd::Json(fnd::iso8601String(date->value())));
         }
         if (auto* location = dynamic_cast<const pollaris::PLQLocation*>(object->get())) {
             return locationJSON(*location);
@@ -138,11 +138,11 @@ std::optional<std::string> jsonContent(const fnd::Any& value) {
         return std::nullopt;
     }
     if (auto* date = value.getIf<fnd::Date>()) {
-        return written(fnd::Json(fnd::iso8601String(*date)));
+        return jsonText(fnd::Json(fnd::iso8601String(*date)));
     }
     if (value.getIf<fnd::Any::Map>()) {
         auto json = jsonValue(value);
-        return json ? written(*json) : std::nullopt;
+        return json ? jsonText(*json) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -157,7 +157,7 @@ std::optional<std::string> locationJSON(const pollaris::PLQLocation& location) {
         address += c == '\n' ? std::string(", ") : std::string(1, c);
     }
     // Through the JSON writer, so quotes, backslashes and control characters in the user's text are escaped.
-    auto quoted = written(fnd::Json(address));
+    auto quoted = jsonText(fnd::Json(address));
     if (!quoted) {
         return std::nullopt;
     }

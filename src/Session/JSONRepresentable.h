@@ -31,6 +31,9 @@ std::optional<std::string> jsonContent(const fnd::Any& value);
 // with text keys. Nothing for anything else (dates among them).
 std::optional<fnd::Json> jsonValue(const fnd::Any& value);
 
+// The JSON writer's compact text for the value; nothing when the writer refuses it.
+std::optional<std::string> jsonText(const fnd::Json& json);
+
 // A JSON value as the platform JSON reader gives it: numbers, strings, arrays, dictionaries and the null as platform
 // objects.
 fnd::Id platformObject(const fnd::Json& json);

@@ -4,7 +4,6 @@
 
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>

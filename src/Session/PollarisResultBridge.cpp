@@ -13,11 +13,6 @@ namespace {
 
 using pollaris::PLQQuestionType;
 
-std::optional<std::string> asJSONString(const std::string& text) {
-    auto written = fnd::jsonWrite(fnd::Json(text));
-    return written ? std::optional(std::move(*written)) : std::nullopt;
-}
-
 // The Pollaris result behind a step result, when there is one.
 std::shared_ptr<pollaris::PLQResult> pollarisResult(const std::shared_ptr<StepResult>& result) {
     if (auto adapter = std::dynamic_pointer_cast<PollarisStepResult>(result)) {
@@ -40,7 +35,7 @@ std::optional<std::string> singleChoiceJSON(const pollaris::PLQQuestionResult& r
         return std::nullopt;
     }
     auto text = stringValue(fnd::Any(answers->objectAtIndex(0)));
-    return text ? asJSONString(*text) : std::nullopt;
+    return text ? jsonText(fnd::Json(*text)) : std::nullopt;
 }
 
 std::optional<std::string> timeOfDayJSON(const pollaris::PLQQuestionResult& result) {
@@ -51,7 +46,7 @@ std::optional<std::string> timeOfDayJSON(const pollaris::PLQQuestionResult& resu
     if (!components || !components->value().hour || !components->value().minute) {
         return std::nullopt;
     }
-    return asJSONString(fmt::format("{:02d}:{:02d}", *components->value().hour, *components->value().minute));
+    return jsonText(fnd::Json(fmt::format("{:02d}:{:02d}", *components->value().hour, *components->value().minute)));
 }
 
 } // namespace
@@ -92,11 +87,7 @@ std::optional<std::string> PollarisQuestionResult::jsonContent() const {
         return time;
     }
     auto json = jsonValue(fnd::Any(answer));
-    if (!json) {
-        return std::nullopt;
-    }
-    auto written = fnd::jsonWrite(*json);
-    return written ? std::optional(std::move(*written)) : std::nullopt;
+    return json ? jsonText(*json) : std::nullopt;
 }
 
 ValueProvider::Content PollarisQuestionResult::content() const {
