@@ -217,7 +217,8 @@ struct PropertyType<std::shared_ptr<U>> {
     }
 };
 
-// A weak reference: coded as the object (the unarchiver keeps it alive until decoding ends), never copied.
+// A weak reference: coded as the object (the unarchiver keeps it alive until decoding ends); a copy refers to the
+// same object.
 template <class U>
 requires std::derived_from<U, Object>
 struct PropertyType<std::weak_ptr<U>> {
