@@ -1,12 +1,11 @@
 #include "Network/HTTPMethod.h"
 
-#include <array>
-#include <utility>
+#include "foundation/RawValueTable.h"
 
 namespace brivant {
 
 namespace {
-constexpr std::array<std::pair<HTTPMethod, std::string_view>, 9> names{{
+constexpr auto names = fnd::rawValueTable<HTTPMethod>({
     {HTTPMethod::GET, "GET"},
     {HTTPMethod::HEAD, "HEAD"},
     {HTTPMethod::POST, "POST"},
@@ -16,25 +15,15 @@ constexpr std::array<std::pair<HTTPMethod, std::string_view>, 9> names{{
     {HTTPMethod::OPTIONS, "OPTIONS"},
     {HTTPMethod::TRACE, "TRACE"},
     {HTTPMethod::PATCH, "PATCH"},
-}};
+});
 } // namespace
 
 std::string rawValue(HTTPMethod method) {
-    for (const auto& [candidate, name] : names) {
-        if (candidate == method) {
-            return std::string(name);
-        }
-    }
-    return {};
+    return std::string(names.rawValue(method));
 }
 
 std::optional<HTTPMethod> fromRawValue(std::type_identity<HTTPMethod>, std::string_view raw) {
-    for (const auto& [method, name] : names) {
-        if (name == raw) {
-            return method;
-        }
-    }
-    return std::nullopt;
+    return names.value(raw);
 }
 
 } // namespace brivant

@@ -1,35 +1,23 @@
 #include "Network/UploadQueue/Reachability.h"
 
 #include "foundation/NotificationCenter.h"
-
-#include <array>
-#include <utility>
+#include "foundation/RawValueTable.h"
 
 namespace brivant {
 namespace {
-constexpr std::array<std::pair<ReachabilityStatus, std::string_view>, 3> rawValues{{
+constexpr auto rawValues = fnd::rawValueTable<ReachabilityStatus>({
     {ReachabilityStatus::offline, "offline"},
     {ReachabilityStatus::online, "online"},
     {ReachabilityStatus::unknown, "unknown"},
-}};
+});
 } // namespace
 
 std::string rawValue(ReachabilityStatus status) {
-    for (const auto& [value, raw] : rawValues) {
-        if (value == status) {
-            return std::string(raw);
-        }
-    }
-    return {};
+    return std::string(rawValues.rawValue(status));
 }
 
 std::optional<ReachabilityStatus> fromRawValue(std::type_identity<ReachabilityStatus>, std::string_view raw) {
-    for (const auto& [value, text] : rawValues) {
-        if (text == raw) {
-            return value;
-        }
-    }
-    return std::nullopt;
+    return rawValues.value(raw);
 }
 
 ReachabilityStatus reachabilityStatus(net::ReachabilityFlags flags) {
