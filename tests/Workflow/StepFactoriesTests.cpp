@@ -4,14 +4,26 @@
 #include "Configuration/Localizations.h"
 #include "Configuration/ParseError.h"
 #include "Configuration/StepFactoryError.h"
+#include "Network/CachedImageLoadingService.h"
+#include "Network/NetworkAsyncTaskService.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
 #include "Workflow/StepServices.h"
 #include "Workflow/UnsupportedStep.h"
 #include "Workflow/WorkflowTestSupport.h"
+#include "net/URLSession.h"
+#include "security/InMemoryKeychain.h"
+#include "support/LoopbackServer.h"
+#include "support/TempDirectory.h"
 #include "support/TestPlugin.h"
 
+#include "dispatch/MainLoop.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <memory>
 #include <string>
@@ -166,6 +178,54 @@ TEST_F(StepFactories, APollarisStepTakesTheImageItWasGiven) {
     auto built = factory.build(stepInfo, services);
     ASSERT_TRUE(built.has_value());
     EXPECT_EQ(std::dynamic_pointer_cast<pollaris::PLQStepAdapter>(*built)->plqStep()->image, stepInfo.data.image);
+}
+
+// As the configuration builder does: on a background thread, while the main queue runs.
+std::expected<std::shared_ptr<brivant::Step>, fnd::Error>
+buildOffMain(const PollarisStepFactory& factory, const StepInfo& stepInfo,
+             const std::shared_ptr<brivant::StepServices>& services) {
+    std::atomic<bool> done = false;
+    std::optional<std::expected<std::shared_ptr<brivant::Step>, fnd::Error>> result;
+    std::thread builder([&] {
+        result = factory.build(stepInfo, services);
+        done = true;
+    });
+    dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(40));
+    builder.join();
+    return *result;
+}
+
+// Loaded through the real image loader from a loopback server while the step is built.
+TEST_F(StepFactories, APollarisStepLoadsItsImageFromItsURLAndAFailedLoadLeavesNone) {
+    testsupport::LoopbackServer server;
+    const std::uint8_t pixels[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    auto png = ui::Image::create(*ui::Bitmap::fromRGBA(2, 2, pixels, 8))->pngData();
+    ASSERT_TRUE(png.has_value());
+    server.route("GET", "/red.png",
+                 testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, fnd::stringFromData(*png)});
+    testsupport::TempDirectory directory;
+    auto files = fnd::FileManager::create(directory.path() / "container");
+    auto loader = brivant::CachedImageLoadingService::create(
+        brivant::CacheStorage{files->cachesDirectory(), files,
+                              brivant::CryptoManager("AppCryptor", std::make_shared<sec::InMemoryKeychain>())},
+        std::make_shared<brivant::NetworkAsyncTaskService>(net::URLSession::create()));
+    auto loading =
+        std::make_shared<brivant::StepServices>(nullptr, nullptr, loader, brivant::LocalizationService{}, nullptr,
+                                                nullptr, std::vector<std::shared_ptr<brivant::AsyncTaskService>>{});
+
+    PollarisStepFactory factory;
+    auto stepInfo = info(R"({"type": "question", "identifier": "q"})");
+    stepInfo.data.imageURL = server.url("/red.png");
+    auto built = buildOffMain(factory, stepInfo, loading);
+    ASSERT_TRUE(built.has_value());
+    auto image = std::dynamic_pointer_cast<pollaris::PLQStepAdapter>(*built)->plqStep()->image;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->bitmap().width(), 2);
+
+    stepInfo.data.imageURL = server.url("/missing.png");
+    auto missing = buildOffMain(factory, stepInfo, loading);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(std::dynamic_pointer_cast<pollaris::PLQStepAdapter>(*missing)->plqStep()->image, nullptr);
 }
 
 } // namespace
