@@ -215,13 +215,8 @@ void CaptureSession::startRunning() {
         interrupted_ = false;
         generation = ++generation_;
         start_ = dispatch::clock().now();
-        source_.reset();
-        for (const auto& input : inputs_) {
-            if (auto device = std::dynamic_pointer_cast<CaptureDeviceInput>(input);
-                device && device->mediaType() == MediaType::video) {
-                source_ = device->device()->frameSource();
-            }
-        }
+        auto camera = deviceInput(MediaType::video);
+        source_ = camera ? camera->device()->frameSource() : nullptr;
         outputs = outputs_;
     }
     scheduleFrame(generation, 0);
@@ -266,20 +261,18 @@ std::optional<VideoFrame> CaptureSession::latestFrame() const {
 
 std::shared_ptr<CaptureDeviceInput> CaptureSession::videoDeviceInput() const {
     std::lock_guard lock(mutex_);
-    for (const auto& input : inputs_) {
-        if (auto device = std::dynamic_pointer_cast<CaptureDeviceInput>(input);
-            device && device->mediaType() == MediaType::video) {
-            return device;
-        }
-    }
-    return nullptr;
+    return deviceInput(MediaType::video);
 }
 
 std::shared_ptr<CaptureDeviceInput> CaptureSession::audioDeviceInput() const {
     std::lock_guard lock(mutex_);
+    return deviceInput(MediaType::audio);
+}
+
+std::shared_ptr<CaptureDeviceInput> CaptureSession::deviceInput(MediaType mediaType) const {
     for (const auto& input : inputs_) {
         if (auto device = std::dynamic_pointer_cast<CaptureDeviceInput>(input);
-            device && device->mediaType() == MediaType::audio) {
+            device && device->mediaType() == mediaType) {
             return device;
         }
     }

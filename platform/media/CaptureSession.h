@@ -89,6 +89,8 @@ private:
 
     template <class T> void setMember(const std::shared_ptr<T>& item, bool member);
     template <class T> static bool isMember(const std::shared_ptr<T>& item);
+    // Under the lock.
+    std::shared_ptr<CaptureDeviceInput> deviceInput(MediaType mediaType) const;
     void rebuildConnections();
     void attachPreviewLayer(const std::shared_ptr<CaptureVideoPreviewLayer>& layer);
     void detachPreviewLayer(const CaptureVideoPreviewLayer* layer);
