@@ -6,7 +6,7 @@
 namespace brivant {
 
 namespace {
-constexpr auto rawValues = fnd::rawValueTable<CoreStepType>({
+constexpr auto coreStepTypeRawValues = fnd::rawValueTable<CoreStepType>({
     {CoreStepType::instructions, "instructions"},
     {CoreStepType::completion, "completion"},
     {CoreStepType::imageCapture, "imageCapture"},
@@ -25,11 +25,11 @@ constexpr auto rawValues = fnd::rawValueTable<CoreStepType>({
 } // namespace
 
 std::string_view rawValue(CoreStepType type) {
-    return rawValues.rawValue(type);
+    return coreStepTypeRawValues.rawValue(type);
 }
 
 std::optional<CoreStepType> coreStepType(std::string_view rawValue) {
-    return rawValues.value(rawValue);
+    return coreStepTypeRawValues.value(rawValue);
 }
 
 const std::vector<CoreStepType>& allCoreStepTypes() {

@@ -14,14 +14,14 @@
 namespace brivant {
 
 namespace {
-constexpr auto rawValues = fnd::rawValueTable<PollarisStepType>({
+constexpr auto pollarisStepTypeRawValues = fnd::rawValueTable<PollarisStepType>({
     {PollarisStepType::videoInstructions, "videoInstructions"},
     {PollarisStepType::question, "question"},
     {PollarisStepType::form, "form"},
     {PollarisStepType::videoCapture, "videoCapture"},
     {PollarisStepType::signature, "signature"},
 });
-constexpr auto classNames = fnd::rawValueTable<PollarisStepType>({
+constexpr auto pollarisStepClassNames = fnd::rawValueTable<PollarisStepType>({
     {PollarisStepType::videoInstructions, "PLQVideoInstructionStep"},
     {PollarisStepType::question, "PLQQuestionStep"},
     {PollarisStepType::form, "PLQFormStep"},
@@ -31,15 +31,15 @@ constexpr auto classNames = fnd::rawValueTable<PollarisStepType>({
 } // namespace
 
 std::string_view rawValue(PollarisStepType type) {
-    return rawValues.rawValue(type);
+    return pollarisStepTypeRawValues.rawValue(type);
 }
 
 std::optional<PollarisStepType> pollarisStepType(std::string_view rawValue) {
-    return rawValues.value(rawValue);
+    return pollarisStepTypeRawValues.value(rawValue);
 }
 
 std::string_view pollarisClassName(PollarisStepType type) {
-    return classNames.rawValue(type);
+    return pollarisStepClassNames.rawValue(type);
 }
 
 bool PollarisStepFactory::canBuild(const std::string& type) const {
