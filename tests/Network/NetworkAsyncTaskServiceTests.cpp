@@ -288,6 +288,7 @@ TEST_F(NetworkServiceTest, RequestsArePrintedAsCurlWithTheTokenMasked) {
     std::vector<std::string> printed;
     for (const auto& line : log.lines()) {
         if (line.message.starts_with("$ curl")) {
+            EXPECT_EQ(line.level, fnd::LogLevel::info) << "every request is shown";
             printed.push_back(line.message);
         }
     }
