@@ -501,6 +501,11 @@ void QueueControllerNetworkAsyncTaskService::resultsAnswered(const Path& item,
     if (!recorded) {
         printLine("Error updating item " + urlText(item) + ". Error: " + recorded.error().localizedDescription());
     }
+    if (networkStatus() == ReachabilityStatus::offline) {
+        // Offline since the results went: the item waits, in its file phase, for the next pass.
+        finishItem(item, session->snapshot(), Outcome::failed);
+        return;
+    }
     sendFiles(item, session, std::move(files));
 }
 

@@ -295,7 +295,7 @@ TEST_F(QueueServiceTest, TemporariesThatAKillLeftAreRemovedAtTheFirstLoad) {
     EXPECT_TRUE(std::filesystem::exists(foreign));
 }
 
-TEST_F(QueueServiceTest, AFollowUpStoredOfflineReplacesTheAcceptedResultsAndKeepsTheFiles) {
+TEST_F(QueueServiceTest, OfflineAfterTheResultsWereAcceptedTheItemWaitsWithItsFiles) {
     auto service = storeOffline(1,
                                 {200,
                                  {},
