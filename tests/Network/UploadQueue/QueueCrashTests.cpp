@@ -194,11 +194,15 @@ public:
     std::map<std::string, Seen> uploads;
 };
 
-enum class Phase { results, files };
+// What a stored upload still had to send when the child was killed.
+struct Left {
+    bool results = false;
+    bool files = false;
+};
 
-// The uploads the killed child left stored, by form id, with the phase each was in.
-std::map<std::string, Phase> storedAtKill(const std::shared_ptr<fnd::FileManager>& files) {
-    std::map<std::string, Phase> stored;
+// The uploads the killed child left stored, by form id.
+std::map<std::string, Left> storedAtKill(const std::shared_ptr<fnd::FileManager>& files) {
+    std::map<std::string, Left> stored;
     brivant::QueueRepository repository(files);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(files->documentsDirectory() / ".queue", ec)) {
@@ -216,8 +220,8 @@ std::map<std::string, Phase> storedAtKill(const std::shared_ptr<fnd::FileManager
         }
         auto form = loaded->session.fetchValue("form.id");
         auto id = form.as<std::string>().value_or("");
-        bool files = std::dynamic_pointer_cast<const brivant::MultipleFileUploadTask>(loaded->task) != nullptr;
-        stored[id] = files ? Phase::files : Phase::results;
+        auto fileUpload = std::dynamic_pointer_cast<const brivant::MultipleFileUploadTask>(loaded->task);
+        stored[id] = fileUpload ? Left{false, !fileUpload->input().empty()} : Left{true, true};
     }
     return stored;
 }
@@ -294,10 +298,10 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
             SCOPED_TRACE("upload " + id);
             EXPECT_LE(seen.results[0], 1);
             EXPECT_LE(seen.files[0], 1);
-            auto phase = stored.find(id);
+            auto left = stored.find(id);
             // After the kill only what the stored item still had to send goes out.
-            bool resultsLeft = phase != stored.end() && phase->second == Phase::results;
-            bool filesLeft = phase != stored.end();
+            bool resultsLeft = left != stored.end() && left->second.results;
+            bool filesLeft = left != stored.end() && left->second.files;
             EXPECT_EQ(seen.results[1], resultsLeft ? 1 : 0);
             EXPECT_EQ(seen.files[1], filesLeft ? 1 : 0);
             bool inFlight = (resultsLeft && seen.results[0] > 0) || (filesLeft && seen.files[0] > 0);
