@@ -92,7 +92,8 @@ std::optional<fnd::URL> serverNamedURL(const std::string& text, const Session& s
     }
     if (!url->scheme()) {
         auto server = session.environment();
-        url = server ? fnd::URL::parse(text, server->url) : std::nullopt;
+        auto resolved = server ? fnd::URL::parse(text, server->url) : std::nullopt;
+        url = resolved ? fnd::URL::parse(resolved->absoluteString()) : std::nullopt;
     }
     return url && URLFormatter::isRemoteHTTPURL(*url) ? url : std::nullopt;
 }

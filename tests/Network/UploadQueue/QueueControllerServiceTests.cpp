@@ -97,15 +97,17 @@ TEST_F(QueueServiceTest, OfflineTheUploadIsStoredPrivatelyWithoutItsTokenAndAnsw
     EXPECT_EQ(storedItems().size(), 1u);
 }
 
-TEST_F(QueueServiceTest, OnlineAgainEachItemIsSentOnceWithTheCurrentTokenAndDeletedWithItsFiles) {
+TEST_F(QueueServiceTest, OnlineAgainEachItemIsSentOnceWithTheAccountsCurrentTokenAndDeletedWithItsFiles) {
+    const std::string account = uploadqueue::crashAccountToken;
+    tokens->setToken(account + ".first");
     auto service = storeOffline(1, {200, {}, "{}"}, true);
-    tokens->setToken("current-token");
+    tokens->setToken(account + ".current"); // a new token of the same account
     report(true);
     ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(bodyId(requests[0]), "0");
-    EXPECT_EQ(requests[0].header("Authorization"), "Bearer current-token");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + account + ".current");
     EXPECT_NE(fnd::stringFromData(requests[0].body).find("\"binaries\""), std::string::npos);
     EXPECT_TRUE(storedItems().empty());
     EXPECT_TRUE(service->queueItems().empty());

@@ -149,10 +149,11 @@ private:
     fs::path previous_;
 };
 
-// What the server saw of one upload, before and after the kill.
+// What the server saw of one upload: its results before and after the kill, and its photo. (A file request
+// carries no token, so it does not tell which process sent it.)
 struct Seen {
     int results[2] = {0, 0};
-    int files[2] = {0, 0};
+    int files = 0;
     std::set<std::string> resultKeys;
     std::set<std::string> fileKeys;
 };
@@ -176,7 +177,7 @@ public:
             server.route("PUT", "/files/" + id, [this, id](const testsupport::LoopbackRequest& request) {
                 std::lock_guard lock(mutex);
                 auto& seen = uploads[id];
-                ++seen.files[fromRecovery(request)];
+                ++seen.files;
                 seen.fileKeys.insert(request.header("Idempotency-Key"));
                 EXPECT_EQ(fnd::stringFromData(request.body), "jpeg-" + id);
                 return testsupport::LoopbackResponse{201, {}, ""};
@@ -292,21 +293,21 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
         for (const auto& id : child.enqueued) {
             const Seen& seen = counting.uploads[id];
             EXPECT_GE(seen.results[0] + seen.results[1], 1) << "the results of " << id << " were lost";
-            EXPECT_GE(seen.files[0] + seen.files[1], 1) << "the photo of " << id << " was lost";
+            EXPECT_GE(seen.files, 1) << "the photo of " << id << " was lost";
         }
         for (const auto& [id, seen] : counting.uploads) {
             SCOPED_TRACE("upload " + id);
             EXPECT_LE(seen.results[0], 1);
-            EXPECT_LE(seen.files[0], 1);
             auto left = stored.find(id);
             // After the kill only what the stored item still had to send goes out.
             bool resultsLeft = left != stored.end() && left->second.results;
             bool filesLeft = left != stored.end() && left->second.files;
             EXPECT_EQ(seen.results[1], resultsLeft ? 1 : 0);
-            EXPECT_EQ(seen.files[1], filesLeft ? 1 : 0);
-            bool inFlight = (resultsLeft && seen.results[0] > 0) || (filesLeft && seen.files[0] > 0);
+            // A photo goes twice only when the killed child had sent it without recording that.
+            EXPECT_LE(seen.files, filesLeft ? 2 : 1);
+            bool inFlight = (resultsLeft && seen.results[0] > 0) || (filesLeft && seen.files > 1);
             inFlightAtKills += inFlight ? 1 : 0;
-            repeated += seen.results[0] + seen.results[1] > 1 || seen.files[0] + seen.files[1] > 1 ? 1 : 0;
+            repeated += seen.results[0] + seen.results[1] > 1 || seen.files > 1 ? 1 : 0;
             // Every request of an upload names it, and a repeat names it the same way.
             ASSERT_EQ(seen.resultKeys.size(), 1u);
             const std::string& key = *seen.resultKeys.begin();
