@@ -113,8 +113,8 @@ std::pair<double, bool> TableView::slotHeight(ListSlot::Kind kind, const IndexPa
     // A delegate's 0 means "not answered", like no answer at all.
     double height = header ? sectionHeaderHeight_ : sectionFooterHeight_;
     if (d) {
-        double asked = (header ? d->heightForHeader(*this, path.section) : d->heightForFooter(*this, path.section))
-                           .value_or(0);
+        double asked =
+            (header ? d->heightForHeader(*this, path.section) : d->heightForFooter(*this, path.section)).value_or(0);
         if (asked != 0) {
             height = asked;
         }

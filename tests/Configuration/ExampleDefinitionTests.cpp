@@ -22,11 +22,8 @@ using pollaris::PLQESerializer;
 
 // The step types built by the Pollaris serializer, with the class each one becomes.
 const std::map<std::string, std::string> pollarisStepClasses{
-    {"videoInstructions", "PLQVideoInstructionStep"},
-    {"question", "PLQQuestionStep"},
-    {"form", "PLQFormStep"},
-    {"videoCapture", "PLQVideoCaptureStep"},
-    {"signature", "PLQSignatureStep"},
+    {"videoInstructions", "PLQVideoInstructionStep"}, {"question", "PLQQuestionStep"},   {"form", "PLQFormStep"},
+    {"videoCapture", "PLQVideoCaptureStep"},          {"signature", "PLQSignatureStep"},
 };
 
 // Each Pollaris step of the example app decodes as the step factory will decode it: the step's object with the
