@@ -1,31 +1,20 @@
 #include "Configuration/AppData.h"
-#include "support/SourceTree.h"
-
+#include "ExampleDefinition.h"
 #include "FakeImageLoadingService.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 using brivant::AppData;
+using brivant::testing::exampleDefinition;
 using fnd::Json;
 
 namespace {
-
-Json exampleDefinition() {
-    auto path = testsupport::sourcePath("examples/app/app.json");
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return Json::parse(text.str());
-}
 
 // Changes one place of a definition at a time, biased towards what the readers look at.
 class Mutator {
