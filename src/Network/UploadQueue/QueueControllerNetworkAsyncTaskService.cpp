@@ -37,7 +37,8 @@ void onMain(std::function<void()> work) {
 }
 
 fnd::Json readJSON(const fnd::Data& bytes) {
-    return fnd::Json::parse(fnd::stringFromData(bytes), nullptr, false);
+    auto json = fnd::jsonRead(bytes);
+    return json ? std::move(*json) : fnd::Json();
 }
 
 bool listsFiles(const std::optional<fnd::Data>& body) {
