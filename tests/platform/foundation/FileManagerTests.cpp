@@ -116,7 +116,7 @@ TEST_F(FileManagerTest, FirstWriteIntoADirectorySweepsStaleTemporariesOfInterrup
     ASSERT_TRUE(files->createFile(directory / "item.json", Data{1}));
     const std::vector<std::string> kept{".config.json", ".item.json.q7W8e9", ".notes.abc", "item.json",
                                         "item.json.a1B2c3"};
-    EXPECT_EQ(files->contentsOfDirectory(directory), kept);
+    EXPECT_EQ(files->contentsOfDirectory(directory).value(), kept);
 
     // Only the first write into the directory sweeps it.
     makeFile(".item.json.r4T5y6", minutes(60));
