@@ -161,7 +161,28 @@ void jsonParseAndAppData(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text().size()));
 }
 
+// One object with the given number of distinct keys, as a hostile definition or server answer may hold: the time
+// per key must stay the same as the object grows.
+void jsonReadManyKeys(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::string input = "{";
+    for (std::size_t i = 0; i < count; ++i) {
+        input += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    input += "}";
+    for (auto _ : state) {
+        auto json = fnd::jsonRead(input);
+        if (!json || json->size() != count) {
+            state.SkipWithError("the object did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+
 } // namespace
 
 BENCHMARK(bareJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonReadManyKeys)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(jsonParseAndAppData)->Unit(benchmark::kMillisecond);

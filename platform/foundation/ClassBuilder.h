@@ -235,7 +235,9 @@ struct PropertyType<std::weak_ptr<U>> {
     static void encode(KeyedArchiver& coder, std::string_view key, const Value& value) {
         coder.encodeObject(key, value.lock());
     }
-    static Value decode(KeyedUnarchiver& coder, std::string_view key) { return Strong::decode(coder, key); }
+    static Value decode(KeyedUnarchiver& coder, std::string_view key) {
+        return std::dynamic_pointer_cast<U>(coder.decodeWeakObject(key, detail::allowedClassesFor<U>()));
+    }
 };
 
 // A plain value: decoding leaves the member as it is when the archive has no value for it. A nullable value

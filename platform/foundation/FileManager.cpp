@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,41 @@ std::expected<void, Error> canTransfer(const fs::path& from, const fs::path& to)
         return failure(EEXIST, to, true);
     }
     return {};
+}
+
+// createFile's temporaries are named ".<name>.XXXXXX", the last six letters or digits chosen by mkstemp.
+bool isWriteTemporary(const std::string& name) {
+    if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.') {
+        return false;
+    }
+    return std::all_of(name.end() - 6, name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Far longer than a write takes: a temporary untouched this long was left by a write that never ended, in this
+// process or another, and a younger one may belong to a write still going on elsewhere.
+constexpr auto staleTemporaryAge = std::chrono::minutes(10);
+
+// Removes the stale temporaries of interrupted writes from the directory, once per directory and process: the
+// first write into it pays for the scan, later ones find it clean.
+void sweepStaleTemporaries(const fs::path& directory) {
+    static std::mutex mutex;
+    static std::set<fs::path> swept;
+    std::error_code ec;
+    fs::path key = fs::absolute(directory, ec).lexically_normal();
+    std::lock_guard lock(mutex);
+    if (!swept.insert(ec ? directory : key).second) {
+        return;
+    }
+    auto oldest = fs::file_time_type::clock::now() - staleTemporaryAge;
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (isWriteTemporary(it->path().filename().string()) && it->is_regular_file(entryError) &&
+            it->last_write_time(entryError) < oldest && !entryError) {
+            fs::remove(it->path(), entryError);
+        }
+    }
 }
 
 bool writeAll(int fd, const Data& contents) {
@@ -269,6 +306,7 @@ std::optional<Data> FileManager::contents(const Path& path) const {
 
 std::expected<void, Error> FileManager::createFile(const Path& path, const Data& contents, FileProtection protection) {
     Path directory = path.has_parent_path() ? path.parent_path() : Path(".");
+    sweepStaleTemporaries(directory);
     std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) {

@@ -1,5 +1,6 @@
 #include "foundation/Json.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -116,11 +117,21 @@ const Json* jsonArrayOfObjects(const Json& object, std::string_view key) {
 
 namespace {
 
-// The platform's reader refuses deeper text. The readers of the values recurse, so this also keeps a hostile text
-// from exhausting the stack. Exact for valid JSON; text that is not JSON fails to parse anyway.
-constexpr int maximumNesting = 512;
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
-bool nestsTooDeeply(std::string_view text) {
+std::size_t skipBlanks(std::string_view text, std::size_t offset) {
+    while (offset < text.size() && isBlank(text[offset])) {
+        ++offset;
+    }
+    return offset;
+}
+
+// The offset of the bracket that opens one level more than the readers accept. The readers of the values recurse,
+// so this also keeps a hostile text from exhausting the stack. Exact for valid JSON; text that is not JSON fails to
+// parse anyway.
+std::optional<std::size_t> tooDeepNesting(std::string_view text) {
     int depth = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -134,29 +145,128 @@ bool nestsTooDeeply(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maximumNesting) {
-                return true;
+            if (++depth > jsonMaximumNesting) {
+                return i;
             }
         } else if (c == ']' || c == '}') {
             --depth;
         }
     }
-    return false;
+    return std::nullopt;
 }
+
+bool isScalarCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '-' ||
+           c == '.';
+}
+
+// Where the text after a value that was read whole starts.
+std::size_t trailingTextOffset(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    std::size_t i = skipBlanks(text, 0);
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+                if (depth == 0) {
+                    return skipBlanks(text, i + 1);
+                }
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (--depth == 0) {
+                return skipBlanks(text, i + 1);
+            }
+        } else if (depth == 0 && !isScalarCharacter(c)) {
+            break; // the end of a top-level number or literal
+        }
+    }
+    return skipBlanks(text, i);
+}
+
+struct ReadFailure {
+    std::string reason;
+    std::size_t offset = 0;
+};
+
+Error readError(const ReadFailure& failure) {
+    std::string cause = fmt::format("{} at offset {}", failure.reason, failure.offset);
+    return CocoaError::make(CocoaError::propertyListReadCorrupt, cause)
+        .withUserInfo(
+            std::string(Error::localizedDescriptionKey),
+            fmt::format("The data couldn\u2019t be read because it isn\u2019t in the correct format: {}.", cause));
+}
+
+// The library's syntax message without its prefix and without the text it last read, which is outside input and
+// may not even be UTF-8.
+std::string syntaxReason(std::string_view message) {
+    if (auto dash = message.find(" - "); dash != std::string_view::npos) {
+        message.remove_prefix(dash + 3);
+    }
+    if (auto lastRead = message.find("; last read: "); lastRead != std::string_view::npos) {
+        message = message.substr(0, lastRead);
+    }
+    if (message.find("ill-formed UTF-8") != std::string_view::npos) {
+        return "invalid UTF-8";
+    }
+    return std::string(message);
+}
+
+// The library's own tree builder, stopping at the first error with its cause and position instead of throwing.
+class TreeReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    TreeReader(Json& result, std::string_view text) : json_sax_dom_parser(result, false), text_(text) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        std::string_view message = error.what();
+        if (error.id == 406) {
+            // A number too large for a double: the offset where it starts.
+            failure = ReadFailure{"number out of range", position - std::min(position, token.size())};
+        } else if (message.ends_with("; expected end of input")) {
+            failure = ReadFailure{"trailing text", trailingTextOffset(text_)};
+        } else {
+            // The position counts the character that failed, or the end of the text.
+            failure = ReadFailure{syntaxReason(message), std::min(position == 0 ? 0 : position - 1, text_.size())};
+        }
+        return false;
+    }
+
+    std::optional<ReadFailure> failure;
+
+private:
+    std::string_view text_;
+};
 
 } // namespace
 
 std::expected<Json, Error> jsonRead(std::string_view text) {
-    if (nestsTooDeeply(text)) {
-        return std::unexpected(
-            CocoaError::make(CocoaError::propertyListReadCorrupt, "too many nested arrays or objects"));
+    if (auto offset = tooDeepNesting(text)) {
+        return std::unexpected(readError({"nesting too deep", *offset}));
     }
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& error) {
-        // A number too large for a double is reported as out of range, not as a parse error.
-        return std::unexpected(CocoaError::make(CocoaError::propertyListReadCorrupt, error.what()));
+    Json result;
+    TreeReader reader(result, text);
+    bool parsed = Json::sax_parse(text, &reader);
+    // The library takes a NUL byte outside a text for the end of the input.
+    std::size_t nul = text.find('\0');
+    if (parsed && nul == std::string_view::npos) {
+        return result;
     }
+    if (parsed) {
+        return std::unexpected(readError({"trailing text", trailingTextOffset(text)}));
+    }
+    ReadFailure failure = reader.failure.value_or(ReadFailure{"invalid JSON", 0});
+    if (nul != std::string_view::npos && failure.offset >= nul) {
+        failure = {"unexpected NUL byte", nul};
+    }
+    return std::unexpected(readError(failure));
 }
 
 std::expected<Json, Error> jsonRead(const Data& data) {

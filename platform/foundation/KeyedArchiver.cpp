@@ -140,11 +140,11 @@ Error KeyedUnarchiver::wrongRootClassError(const Class& found, const Class& expe
 }
 
 std::expected<Id, Error> KeyedUnarchiver::unarchivedObject(const Data& data, Classes allowed) {
-    Json archive = Json::parse(data.begin(), data.end(), nullptr, false);
-    if (archive.is_discarded()) {
+    auto archive = jsonRead(data);
+    if (!archive) {
         return std::unexpected(corruptError("the data is not a keyed archive"));
     }
-    return unarchivedObjectFromJson(archive, allowed);
+    return unarchivedObjectFromJson(*archive, allowed);
 }
 
 std::expected<Id, Error> KeyedUnarchiver::unarchivedObjectFromJson(const Json& archive, Classes allowed) {
@@ -164,6 +164,7 @@ std::expected<Id, Error> KeyedUnarchiver::unarchivedObjectFromJson(const Json& a
     }
     KeyedUnarchiver unarchiver(*objects);
     unarchiver.decoded_.resize(objects->size());
+    unarchiver.inProgress_.resize(objects->size());
     const Json* root = field("root");
     Id object = root ? unarchiver.decodeValue(*root, "root", allowed) : nullptr;
     if (unarchiver.error_) {
@@ -207,7 +208,7 @@ bool KeyedUnarchiver::isAllowed(const Class& cls, Classes allowed) const {
     return std::any_of(allowed.begin(), allowed.end(), [&](const Class* c) { return cls.isSubclassOf(*c); });
 }
 
-Id KeyedUnarchiver::decodeValue(const Json& json, std::string_view key, Classes allowed) {
+Id KeyedUnarchiver::decodeValue(const Json& json, std::string_view key, Classes allowed, Hold hold) {
     if (hasFailed() || json.is_null()) {
         return nullptr;
     }
@@ -224,12 +225,16 @@ Id KeyedUnarchiver::decodeValue(const Json& json, std::string_view key, Classes 
         failWrongType(key, "an object");
         return nullptr;
     }
-    return decodeEntry(*index, key, allowed);
+    return decodeEntry(*index, key, allowed, hold);
 }
 
-Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes allowed) {
+Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes allowed, Hold hold) {
     if (index >= objects_.size()) {
         failWithReason(fmt::format("value for key '{}' refers to a missing object", key));
+        return nullptr;
+    }
+    if (inProgress_[index] && hold == Hold::strong) {
+        failWithReason(fmt::format("value for key '{}' refers back to an object that holds it", key));
         return nullptr;
     }
     if (const Id& done = decoded_[index]) {
@@ -262,9 +267,15 @@ Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes
         failWithReason(fmt::format("cannot decode object of class ({}) for key ({}); it has no instances", name, key));
         return nullptr;
     }
+    // Each object in a chain takes a few frames of the stack, and the archive is flat, so its own depth is limited.
+    if (frames_.size() >= static_cast<std::size_t>(jsonMaximumNesting)) {
+        failWithReason(fmt::format("value for key '{}' nests objects more than {} deep", key, jsonMaximumNesting));
+        return nullptr;
+    }
     Id object = cls->create();
-    decoded_[index] = object; // registered before its values, so references back to it close the cycle
+    decoded_[index] = object; // registered before its values, so weak references back to it close on it
     if (!cls->isSingleton()) {
+        inProgress_[index] = true;
         frames_.push_back({&entry, allowed});
         try {
             object->initWithCoder(*this);
@@ -273,6 +284,7 @@ Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes
                 fmt::format("cannot decode object of class ({}) for key ({}): {}", name, key, exception.reason()));
         }
         frames_.pop_back();
+        inProgress_[index] = false;
     }
     return hasFailed() ? nullptr : object;
 }
@@ -280,6 +292,11 @@ Id KeyedUnarchiver::decodeEntry(std::size_t index, std::string_view key, Classes
 Id KeyedUnarchiver::decodeObject(std::string_view key, Classes allowed) {
     const Json* json = value(key);
     return json ? decodeValue(*json, key, allowed) : nullptr;
+}
+
+Id KeyedUnarchiver::decodeWeakObject(std::string_view key, Classes allowed) {
+    const Json* json = value(key);
+    return json ? decodeValue(*json, key, allowed, Hold::weak) : nullptr;
 }
 
 std::shared_ptr<Array> KeyedUnarchiver::decodeArrayOfObjects(std::string_view key, const Class& elementClass) {

@@ -53,8 +53,10 @@ private:
 
 // Reads what KeyedArchiver wrote. Every object is checked against the classes the caller allows (a class or
 // any subclass of it) before it is created; container elements are checked against the classes allowed for the
-// container. The first failure makes the whole decoding fail with a coder-read-corrupt error whose debug
-// description names the key and the cause: later reads give nothing, and the top-level call returns the error.
+// container. A strong reference back to an object still being decoded (a cycle that would never be freed) and a
+// chain of objects nested deeper than jsonMaximumNesting are failures too. The first failure makes the whole decoding
+// fail with a coder-read-corrupt error whose debug description names the key and the cause: later reads give nothing,
+// and the top-level call returns the error.
 class KeyedUnarchiver {
 public:
     using Classes = std::span<const Class* const>;
@@ -81,6 +83,9 @@ public:
         return decodeObject(key, Classes(allowed.begin(), allowed.size()));
     }
     template <class T> std::shared_ptr<T> decodeObjectOfClass(std::string_view key);
+    // A reference the class model declares weak, such as a back-reference to the owner: unlike every other
+    // reference it may point at an object still being decoded, since it closes no strong cycle.
+    Id decodeWeakObject(std::string_view key, Classes allowed);
     // An array whose elements must all be of the class.
     std::shared_ptr<Array> decodeArrayOfObjects(std::string_view key, const Class& elementClass);
     bool decodeBool(std::string_view key);
@@ -110,15 +115,18 @@ private:
         Classes allowed;
     };
 
+    enum class Hold { strong, weak };
+
     explicit KeyedUnarchiver(const Json& objects) : objects_(objects) {}
     const Json* value(std::string_view key) const;
-    Id decodeValue(const Json& value, std::string_view key, Classes allowed);
-    Id decodeEntry(std::size_t index, std::string_view key, Classes allowed);
+    Id decodeValue(const Json& value, std::string_view key, Classes allowed, Hold hold = Hold::strong);
+    Id decodeEntry(std::size_t index, std::string_view key, Classes allowed, Hold hold);
     bool isAllowed(const Class& cls, Classes allowed) const;
     void failWrongType(std::string_view key, std::string_view expected);
 
     const Json& objects_;
     std::vector<Id> decoded_;
+    std::vector<bool> inProgress_; // by index: decoding its values has begun and not ended
     std::vector<Frame> frames_;
     std::optional<Error> error_;
 };

@@ -104,9 +104,10 @@ std::shared_ptr<UserDefaults> currentStandard;
 UserDefaults::UserDefaults(Path file, std::shared_ptr<FileManager> files)
     : file_(std::move(file)), files_(std::move(files)) {
     if (auto contents = files_->contents(file_)) {
-        Json stored = Json::parse(contents->begin(), contents->end(), nullptr, false);
-        if (stored.is_object()) {
-            values_ = decodeFromFile(stored);
+        // An unreadable file (corrupt, or nested too deeply to decode safely) starts the defaults empty.
+        auto stored = jsonRead(*contents);
+        if (stored && stored->is_object()) {
+            values_ = decodeFromFile(*stored);
         }
     }
 }

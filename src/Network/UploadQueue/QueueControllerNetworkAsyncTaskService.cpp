@@ -39,7 +39,8 @@ void onMain(std::function<void()> work) {
 }
 
 fnd::Json readJSON(const fnd::Data& bytes) {
-    return fnd::Json::parse(fnd::stringFromData(bytes), nullptr, false);
+    auto json = fnd::jsonRead(bytes);
+    return json ? std::move(*json) : fnd::Json();
 }
 
 // The identifiers a results upload listed in its "binaries": the only files its server may ask for.

@@ -3,7 +3,9 @@
 #include "support/TempDirectory.h"
 #include "support/TemporaryContainer.h"
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -94,6 +96,32 @@ TEST_F(FileManagerTest, FailedWriteInTheMiddleLeavesTheOldFileWhole) {
     EXPECT_EQ(written.error().underlyingError()->code(), EFBIG);
     EXPECT_EQ(files->contents(file), old);
     EXPECT_EQ(files->contentsOfDirectory(documents), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(FileManagerTest, FirstWriteIntoADirectorySweepsStaleTemporariesOfInterruptedWrites) {
+    fs::path directory = documents / "queue";
+    ASSERT_TRUE(files->createDirectory(directory, false));
+    auto makeFile = [&](const std::string& name, std::chrono::minutes age) {
+        std::ofstream(directory / name) << "partial";
+        fs::last_write_time(directory / name, fs::file_time_type::clock::now() - age);
+    };
+    using std::chrono::minutes;
+    makeFile(".item.json.a1B2c3", minutes(60));   // left by a write that never ended
+    makeFile(".state.json.Zz9Yy8", minutes(600)); // of another file in the same directory
+    makeFile(".item.json.q7W8e9", minutes(0));    // a write that may still be going on
+    makeFile(".notes.abc", minutes(60));          // not named as a temporary
+    makeFile(".config.json", minutes(60));
+    makeFile("item.json.a1B2c3", minutes(60));
+
+    ASSERT_TRUE(files->createFile(directory / "item.json", Data{1}));
+    const std::vector<std::string> kept{".config.json", ".item.json.q7W8e9", ".notes.abc", "item.json",
+                                        "item.json.a1B2c3"};
+    EXPECT_EQ(files->contentsOfDirectory(directory).value(), kept);
+
+    // Only the first write into the directory sweeps it.
+    makeFile(".item.json.r4T5y6", minutes(60));
+    ASSERT_TRUE(files->createFile(directory / "item.json", Data{2}));
+    EXPECT_TRUE(fs::exists(directory / ".item.json.r4T5y6"));
 }
 
 TEST_F(FileManagerTest, WritingIntoAMissingDirectoryFailsWithNoSuchFile) {

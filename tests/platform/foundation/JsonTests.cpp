@@ -113,3 +113,111 @@ TEST(JsonSerialization, NonFiniteNumbersAndBadTextAreWriteErrors) {
         EXPECT_EQ(written.error().code(), 4866);
     }
 }
+
+namespace {
+std::string keyNamed(int i) {
+    return "key" + std::to_string(i);
+}
+} // namespace
+
+TEST(JsonObjects, KeepInsertionOrderAndFindEveryKeyThroughChanges) {
+    // Past a few keys the object indexes them; every change below must keep order and index in step.
+    fnd::Json object = fnd::Json::object();
+    for (int i = 39; i >= 0; --i) {
+        object[keyNamed(i)] = i;
+    }
+    object["key7"] = "replaced"; // keeps its place
+    EXPECT_FALSE(object.emplace("key8", 0).second);
+    object.erase("key39");
+    object.erase(object.find("key0"));
+    object.push_back({"added", true});
+    ASSERT_EQ(object.size(), 39u);
+    EXPECT_EQ(object.begin().key(), "key38");
+    EXPECT_EQ((--object.end()).key(), "added");
+    for (int i = 1; i < 39; ++i) {
+        ASSERT_TRUE(object.contains(keyNamed(i))) << i;
+        EXPECT_EQ(object.at(keyNamed(i)), i == 7 ? fnd::Json("replaced") : fnd::Json(i));
+        EXPECT_EQ(object.find(std::string_view(keyNamed(i))).key(), keyNamed(i));
+    }
+    EXPECT_FALSE(object.contains("key0"));
+    EXPECT_FALSE(object.contains("key39"));
+    EXPECT_EQ(object.count("added"), 1u);
+
+    // Copies and moved objects keep finding; equality follows the order, as the stored formats do.
+    fnd::Json copy = object;
+    copy["late"] = 1;
+    EXPECT_EQ(copy.at("key12"), 12);
+    fnd::Json moved = std::move(copy);
+    EXPECT_EQ(moved.at("late"), 1);
+    fnd::Json reordered = fnd::Json::object();
+    reordered["b"] = 1;
+    reordered["a"] = 2;
+    EXPECT_NE(reordered, (fnd::Json{{"a", 2}, {"b", 1}}));
+    EXPECT_EQ(fnd::jsonWrite(reordered).value(), R"({"b":1,"a":2})");
+    object.clear();
+    object["x"] = 1;
+    EXPECT_EQ(object.dump(), R"({"x":1})");
+}
+
+TEST(JsonObjects, DuplicateKeysInTextKeepTheFirstPlaceAndTheLastValue) {
+    std::string text = "{";
+    for (int i = 0; i < 20; ++i) {
+        text += "\"" + keyNamed(i) + "\":" + std::to_string(i) + ",";
+    }
+    text += "\"key3\":\"again\"}";
+    auto json = fnd::jsonRead(text).value();
+    ASSERT_EQ(json.size(), 20u);
+    EXPECT_EQ(std::next(json.begin(), 3).key(), "key3");
+    EXPECT_EQ(json["key3"], "again");
+}
+
+// A reader that scanned every stored key per insertion would take minutes here, so the test's timeout catches it.
+TEST(JsonReading, ReadsTwoHundredThousandDistinctKeysInOrder) {
+    constexpr int count = 200'000;
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? ",\"" : "\"") + keyNamed(i) + "\":" + std::to_string(i);
+    }
+    text += "}";
+    auto json = fnd::jsonRead(text);
+    ASSERT_TRUE(json);
+    ASSERT_EQ(json->size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(fnd::jsonInteger(*json, "key123456"), 123456);
+    EXPECT_EQ(fnd::jsonInteger(*json, "key199999"), 199999);
+    EXPECT_EQ(fnd::jsonMember(*json, "key200000"), nullptr);
+    EXPECT_EQ(fnd::jsonWrite(*json).value(), text);
+}
+
+TEST(JsonReading, ErrorsNameTheCauseAndTheByteOffset) {
+    using namespace std::string_literals;
+    std::string tooDeep = std::string(513, '[') + std::string(513, ']');
+    const struct {
+        std::string text;
+        std::string cause;
+    } cases[] = {
+        {tooDeep, "nesting too deep at offset 512"},
+        {"{\"name\":\"caf\xff\"}", "invalid UTF-8 at offset 12"},
+        {"[1, 2e400]", "number out of range at offset 4"},
+        {"{\"a\":1} x", "trailing text at offset 8"},
+        {"{\"a\":1}  {\"b\":2}", "trailing text at offset 9"},
+        {"[\"x\"] 12", "trailing text at offset 6"},
+        {"12 \"x\"", "trailing text at offset 3"},
+        // The library alone would stop at a NUL and take the text before it for the whole document.
+        {"{\"a\":1}\0garbage"s, "trailing text at offset 7"},
+        {"{\"a\":1}\n\0"s, "trailing text at offset 8"},
+        {"{\"a\":\0}"s, "unexpected NUL byte at offset 5"},
+        {"[\"a\0b\"]"s, "unexpected NUL byte at offset 3"},
+        {"[1,]", "at offset 3"},
+        {"{\"a\" 1}", "at offset 5"},
+        {"[1", "unexpected end of input; expected ']' at offset 2"},
+    };
+    for (const auto& [text, cause] : cases) {
+        auto result = fnd::jsonRead(text);
+        ASSERT_FALSE(result) << text;
+        EXPECT_EQ(result.error().code(), 3840);
+        EXPECT_NE(result.error().localizedDescription().find(cause), std::string::npos)
+            << result.error().localizedDescription();
+    }
+    EXPECT_TRUE(fnd::jsonRead(std::string(512, '[') + std::string(512, ']')));
+    EXPECT_TRUE(fnd::jsonRead(" {\"a\":[1,\"]\"]} \n\t"));
+}

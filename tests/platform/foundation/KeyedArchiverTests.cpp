@@ -183,6 +183,59 @@ TEST(KeyedArchiving, DamagedArchivesFailWithoutCrashing) {
 }
 
 namespace {
+// A chain of arrays, each holding the next: the archive is flat, however long the chain.
+Json chainOfArrays(int length) {
+    Json objects = Json::array();
+    for (int i = 0; i < length; ++i) {
+        objects.push_back(
+            {{"$class", "Array"}, {"elements", i + 1 < length ? Json::array({{{"$ref", i + 1}}}) : Json::array()}});
+    }
+    return archiveOf(std::move(objects));
+}
+} // namespace
+
+TEST(KeyedArchiving, ChainsDeeperThanTheNestingLimitFailInsteadOfOverflowingTheStack) {
+    EXPECT_EQ(failureOf(chainOfArrays(fnd::jsonMaximumNesting), {&fnd::Array::staticClass()}), "decoded");
+    EXPECT_NE(failureOf(chainOfArrays(fnd::jsonMaximumNesting + 1), {&fnd::Array::staticClass()}).find("deep"),
+              std::string::npos);
+    // Far past what the stack would take, read from bytes as a cached archive is.
+    auto longChain = KeyedUnarchiver::unarchivedObject(fnd::jsonWriteData(chainOfArrays(20'000)).value(),
+                                                       {&fnd::Array::staticClass()});
+    ASSERT_FALSE(longChain);
+    EXPECT_EQ(longChain.error().code(), 4864);
+}
+
+TEST(KeyedArchiving, StrongReferencesBackToAnObjectBeingDecodedAreRefused) {
+    // An array holding itself would never be freed.
+    const char* selfHolding =
+        R"({"archive":"fnd.keyed","version":1,"root":{"$ref":0},"objects":[{"$class":"Array","elements":[{"$ref":0}]}]})";
+    auto decoded = KeyedUnarchiver::unarchivedObject(fnd::dataFromString(selfHolding), {&fnd::Object::staticClass()});
+    ASSERT_FALSE(decoded);
+    EXPECT_NE(testsupport::decodingFailure(decoded.error()).find("refers back"), std::string::npos);
+
+    // The same through a dictionary and through a model's strong property, two objects apart.
+    Json viaDictionary = archiveOf(Json::array(
+        {{{"$class", "Array"}, {"elements", Json::array({{{"$ref", 1}}})}},
+         {{"$class", "Dictionary"}, {"keys", Json::array({"k"})}, {"values", Json::array({{{"$ref", 0}}})}}}));
+    EXPECT_NE(failureOf(viaDictionary, {&fnd::Object::staticClass()}).find("refers back"), std::string::npos);
+    Json viaProperty = archiveOf(Json::array({{{"$class", "TestNode"}, {"children", {{"$ref", 1}}}},
+                                              {{"$class", "Array"}, {"elements", Json::array({{{"$ref", 2}}})}},
+                                              {{"$class", "TestNode"}, {"children", {{"$ref", 1}}}}}));
+    EXPECT_NE(failureOf(viaProperty, {&Node::staticClass()}).find("refers back"), std::string::npos);
+
+    // A weak back-reference to the same object is what the class model asks for, and decodes.
+    Json viaWeak = archiveOf(Json::array({{{"$class", "TestNode"}, {"children", {{"$ref", 1}}}},
+                                          {{"$class", "Array"}, {"elements", Json::array({{{"$ref", 2}}})}},
+                                          {{"$class", "TestNode"}, {"parent", {{"$ref", 0}}}}}));
+    auto tree = KeyedUnarchiver::unarchivedObjectFromJson(
+        viaWeak, std::initializer_list<const fnd::Class*>{&Node::staticClass()});
+    ASSERT_TRUE(tree) << testsupport::decodingFailure(tree.error());
+    auto root = std::dynamic_pointer_cast<Node>(*tree);
+    ASSERT_EQ(root->children.size(), 1u);
+    EXPECT_EQ(root->children[0]->parent.lock(), root);
+}
+
+namespace {
 
 // How another layer archives its own types: an object class with its own coding, and a value type boxed through
 // a ValueTraits specialisation written outside the foundation.

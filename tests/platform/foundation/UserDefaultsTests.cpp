@@ -135,10 +135,17 @@ TEST_F(UserDefaultsTest, StandardAndSuitesLiveInTheContainerPreferences) {
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileStartsEmpty) {
-    for (std::string_view stored : {"not json", "[1, 2]", "{\"a\": "}) {
-        std::ofstream(file, std::ios::trunc) << stored;
+    // Nested far too deeply to decode on the stack, and a valid file followed by a NUL and more.
+    std::string deep = "{\"a\":" + std::string(20'000, '[') + std::string(20'000, ']') + "}";
+    std::string afterNul = std::string("{\"a\":1}\0{\"b\":2}", 15);
+    for (std::string_view stored : {std::string_view("not json"), std::string_view("[1, 2]"),
+                                    std::string_view("{\"a\": "), std::string_view(deep), std::string_view(afterNul)}) {
+        std::ofstream(file, std::ios::trunc | std::ios::binary) << stored;
         auto defaults = std::make_shared<UserDefaults>(file, fnd::FileManager::defaultManager());
-        EXPECT_TRUE(defaults->dictionaryRepresentation().empty()) << stored;
+        EXPECT_TRUE(defaults->dictionaryRepresentation().empty()) << stored.substr(0, 20);
+        defaults->set("fresh", 1);
+        ASSERT_TRUE(defaults->synchronize());
+        EXPECT_EQ(std::make_shared<UserDefaults>(file, fnd::FileManager::defaultManager())->integerForKey("fresh"), 1);
     }
 }
 

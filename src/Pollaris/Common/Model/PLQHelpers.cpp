@@ -268,7 +268,7 @@ std::optional<fnd::URL> PLQURLFromBookmarkData(const std::optional<fnd::Data>& d
     if (!data) {
         return std::nullopt;
     }
-    auto bookmark = fnd::Json::parse(fnd::stringFromData(*data), nullptr, false);
+    auto bookmark = fnd::jsonRead(*data).value_or(fnd::Json());
     auto path = bookmark.is_object() ? bookmark.find("path") : bookmark.end();
     if (!bookmark.is_object() || path == bookmark.end() || !path->is_string()) {
         fnd::DiagnosticsLog::error("Error loading URL from bookmark: {}", "the data is not a bookmark");
