@@ -36,6 +36,13 @@ struct Script {
         std::erase_if(maps, [](const auto& weak) { return weak.expired(); });
         return maps;
     }
+
+    struct Audience {
+        std::vector<std::shared_ptr<LocationManager>> managers;
+        std::vector<std::weak_ptr<MapView>> maps;
+    };
+    // Who hears of fixes and failures: all attached while the app is authorised, nobody otherwise.
+    Audience audience() { return isAuthorized(status) ? Audience{liveManagers(), liveMaps()} : Audience{}; }
 };
 
 Script& script() {
@@ -107,49 +114,38 @@ void LocationScript::deliverLocations(std::vector<fnd::Location> locations) {
     std::ranges::stable_sort(locations, {},
                              [](const fnd::Location& fix) { return fix.timestamp.timeIntervalSinceReferenceDate(); });
     auto& s = script();
-    std::vector<std::shared_ptr<LocationManager>> managers;
-    std::vector<std::weak_ptr<MapView>> maps;
+    Script::Audience audience;
     {
         std::lock_guard lock(s.mutex);
         if (!locations.empty()) {
             s.currentLocation = locations.back();
         }
-        if (!isAuthorized(s.status)) {
-            return;
-        }
-        managers = s.liveManagers();
-        maps = s.liveMaps();
+        audience = s.audience();
     }
-    for (const auto& manager : managers) {
+    for (const auto& manager : audience.managers) {
         manager->post([locations](LocationManagerDelegate& delegate,
                                   LocationManager& m) { delegate.locationManagerDidUpdateLocations(m, locations); },
                       true);
     }
     if (!locations.empty()) {
-        for (const auto& map : maps) {
+        for (const auto& map : audience.maps) {
             onMap(map, [fix = locations.back()](MapView& m) { m.userLocationDidUpdate(fix); });
         }
     }
 }
 
 void LocationScript::deliverFailure(const fnd::Error& error) {
-    auto& s = script();
-    std::vector<std::shared_ptr<LocationManager>> managers;
-    std::vector<std::weak_ptr<MapView>> maps;
+    Script::Audience audience;
     {
-        std::lock_guard lock(s.mutex);
-        if (!isAuthorized(s.status)) {
-            return;
-        }
-        managers = s.liveManagers();
-        maps = s.liveMaps();
+        std::lock_guard lock(script().mutex);
+        audience = script().audience();
     }
-    for (const auto& manager : managers) {
+    for (const auto& manager : audience.managers) {
         manager->post([error](LocationManagerDelegate& delegate,
                               LocationManager& m) { delegate.locationManagerDidFailWithError(m, error); },
                       true);
     }
-    for (const auto& map : maps) {
+    for (const auto& map : audience.maps) {
         onMap(map, [error](MapView& m) { m.userLocationDidFail(error); });
     }
 }
