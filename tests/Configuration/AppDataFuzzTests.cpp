@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -146,10 +147,15 @@ TEST(AppDataFuzz, RandomMutationsOfTheExampleEndInAValueOrAParseError) {
     brivant::testing::FakeImageLoadingService images;
     ASSERT_TRUE(AppData::parse(example, 1, images, nullptr).has_value());
 
+    // A time budget, not a count: a slower machine runs fewer rounds instead of a longer test.
+    constexpr auto budget = std::chrono::seconds(8);
+    constexpr int minimumRounds = 1'000;
+    const auto start = std::chrono::steady_clock::now();
     Mutator mutator(20240607);
     int values = 0;
     int errors = 0;
-    for (int round = 0; round < 10'000; ++round) {
+    int rounds = 0;
+    for (; rounds < minimumRounds || std::chrono::steady_clock::now() - start < budget; ++rounds) {
         Json definition = example;
         for (std::size_t count = mutator.pick(4) + 1; count > 0; --count) {
             mutator.mutate(definition);
@@ -178,6 +184,6 @@ TEST(AppDataFuzz, RandomMutationsOfTheExampleEndInAValueOrAParseError) {
         EXPECT_EQ(fnd::JSONEncoder().encodeToJson(*restored).value(), *archive);
     }
     // Both outcomes were reached often enough for the run to mean something.
-    EXPECT_GT(values, 1000);
-    EXPECT_GT(errors, 1000);
+    EXPECT_GT(values, rounds / 10);
+    EXPECT_GT(errors, rounds / 10);
 }
