@@ -88,7 +88,6 @@ std::vector<std::shared_ptr<MetadataObject>> detail::readCodes(const ui::Bitmap&
     if (formats.empty() || bitmap.width() <= 0 || bitmap.height() <= 0) {
         return found;
     }
-    cairo_surface_flush(bitmap.surface());
     // cairo keeps pixels as native-endian 32-bit words: BGRA bytes here.
     ZXing::ImageView image(cairo_image_surface_get_data(bitmap.surface()), bitmap.width(), bitmap.height(),
                            ZXing::ImageFormat::BGRX, cairo_image_surface_get_stride(bitmap.surface()));

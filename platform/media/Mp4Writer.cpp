@@ -222,7 +222,6 @@ std::expected<void, fnd::Error> Mp4Writer::appendVideoFrame(const ui::Bitmap& fr
     if (pts <= s.lastVideoPts) {
         return {}; // frames must move on
     }
-    cairo_surface_flush(frame.surface());
     const int stride = cairo_image_surface_get_stride(frame.surface());
     const std::uint8_t* pixels = cairo_image_surface_get_data(frame.surface());
     // cairo keeps pixels as native-endian 32-bit words: BGRA bytes here.
