@@ -2,9 +2,14 @@
 
 #include "Network/StreamProvider.h"
 
+#include "foundation/UUID.h"
+
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace brivant {
 namespace {
@@ -51,6 +56,21 @@ std::expected<void, fnd::Error> pump(fnd::InputStream& input, fnd::OutputStream&
     return {};
 }
 
+// Waits until the file's (or directory's) content is on the device.
+std::expected<void, fnd::Error> flushToDisk(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(fnd::FileError::fromErrno(errno, path, true));
+    }
+    int synced = ::fsync(fd);
+    int errorNumber = errno;
+    ::close(fd);
+    if (synced != 0) {
+        return std::unexpected(fnd::FileError::fromErrno(errorNumber, path, true));
+    }
+    return {};
+}
+
 fnd::URL renamed(const fnd::URL& url, const std::string& name) {
     return fnd::URL::fileURLWithPath((std::filesystem::path(url.path()).parent_path() / name).string());
 }
@@ -73,13 +93,20 @@ std::expected<void, fnd::Error> BVFileStreamManager::copyFileFromURL(const fnd::
     if (!origin_->fileExists(from)) {
         return std::unexpected(fnd::FileError::fromErrno(ENOENT, from, false));
     }
-    if (!destination_->fileExists(to)) {
-        if (auto created = destination_->createFile(to, {}, fnd::FileProtection::completeUnlessOpen); !created) {
-            return created;
-        }
+    std::error_code ec;
+    if (std::filesystem::equivalent(from, to, ec)) {
+        // Streaming a file into itself would empty it first.
+        return std::unexpected(fnd::FileError::fromErrno(EINVAL, to, true));
+    }
+    // The copy is filled beside the destination and renamed over it only once it is whole and on disk, so a full
+    // disk or a crash leaves the old destination as it was.
+    const std::filesystem::path temporary =
+        to.parent_path() / ("." + to.filename().string() + "." + fnd::UUID().uuidString() + ".partial");
+    if (auto created = destination_->createFile(temporary, {}, fnd::FileProtection::completeUnlessOpen); !created) {
+        return created;
     }
     auto input = inputStreamForFileAtPath(*origin_, from);
-    auto output = outputStreamForFileAtPath(*destination_, to, false);
+    auto output = outputStreamForFileAtPath(*destination_, temporary, false);
     std::expected<void, fnd::Error> copied;
     if (!input || !output) {
         copied = std::unexpected(fnd::FileError::fromErrno(EIO, input ? to : from, input != nullptr));
@@ -90,12 +117,18 @@ std::expected<void, fnd::Error> BVFileStreamManager::copyFileFromURL(const fnd::
         input->close();
         output->close();
     }
-    bool isDirectory = false;
-    if (!copied && destination_->fileExists(to, &isDirectory) && !isDirectory) {
-        // Whatever was written is a fragment, and an old destination was already emptied.
-        (void)destination_->removeItem(to);
+    if (copied) {
+        copied = flushToDisk(temporary);
     }
-    return copied;
+    if (copied && ::rename(temporary.c_str(), to.c_str()) != 0) {
+        copied = std::unexpected(fnd::FileError::fromErrno(errno, to, true));
+    }
+    if (!copied) {
+        std::filesystem::remove(temporary, ec);
+        return copied;
+    }
+    (void)flushToDisk(to.parent_path());
+    return {};
 }
 
 std::optional<fnd::URL> BVFileStreamManager::createEphemeralURLForFileURL(const std::optional<fnd::URL>& url) {

@@ -27,8 +27,10 @@ public:
     const std::shared_ptr<fnd::FileManager>& origin() const { return origin_; }
     const std::shared_ptr<fnd::FileManager>& destination() const { return destination_; }
 
-    // Replaces the destination's content with the source's, on the calling thread. A missing source is an error
-    // and changes nothing; on any later failure the partial destination is removed and the error returned.
+    // Replaces the destination's content with the source's, on the calling thread: the copy goes into a temporary
+    // file beside the destination, is flushed to the device and then renamed over it, so a failure or a crash
+    // leaves the old destination whole. A missing source, and a destination that is the source itself, are errors
+    // and change nothing.
     std::expected<void, fnd::Error> copyFileFromURL(const fnd::URL& source, const fnd::URL& destination);
 
     // The file URL beside the given one whose name is ".ephemeral_" and the given name.

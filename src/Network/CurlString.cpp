@@ -3,7 +3,7 @@
 #include "foundation/PercentEncoding.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 #include <cctype>
 #include <string_view>
 
@@ -20,10 +20,19 @@ std::string lowercased(std::string_view text) {
     return lower;
 }
 
-bool namesSecret(std::string_view itemName) {
-    static constexpr std::array<std::string_view, 4> words{"authorization", "token", "key", "password"};
-    std::string name = lowercased(fnd::removingPercentEncoding(itemName).value_or(std::string(itemName)));
-    return std::ranges::any_of(words, [&](std::string_view word) { return name.find(word) != std::string::npos; });
+bool containsAny(std::string_view name, std::initializer_list<std::string_view> words) {
+    std::string lower = lowercased(name);
+    return std::ranges::any_of(words, [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+}
+
+bool namesSecretQueryItem(std::string_view itemName) {
+    return containsAny(fnd::removingPercentEncoding(itemName).value_or(std::string(itemName)),
+                       {"secret", "code", "sig", "auth", "token", "pwd", "passwd", "password", "session", "credential",
+                        "key"});
+}
+
+bool namesSecretHeader(std::string_view name) {
+    return containsAny(name, {"auth", "token", "key", "secret", "cookie"});
 }
 
 // The query with the values of secret items masked; items keep their order and their names as written.
@@ -35,7 +44,7 @@ std::string maskedQuery(std::string_view query) {
         std::string_view item =
             query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos && namesSecret(item.substr(0, equals))) {
+        if (equals != std::string_view::npos && namesSecretQueryItem(item.substr(0, equals))) {
             result.append(item.substr(0, equals + 1)).append(masked);
         } else {
             result.append(item);
@@ -48,17 +57,38 @@ std::string maskedQuery(std::string_view query) {
     }
 }
 
+// The URL with the password of its user information, the values of secret query items and its fragment masked
+// (a fragment often carries a token handed to a page).
 std::string maskedURL(std::string_view url) {
-    std::size_t question = url.find('?');
-    if (question == std::string_view::npos) {
-        return std::string(url);
+    std::string result;
+    std::size_t authority = url.find("://");
+    std::size_t rest = 0;
+    if (authority != std::string_view::npos) {
+        authority += 3;
+        std::size_t authorityEnd = url.find_first_of("/?#", authority);
+        std::string_view hostPart = url.substr(authority, authorityEnd == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : authorityEnd - authority);
+        std::size_t at = hostPart.rfind('@');
+        std::size_t colon = at == std::string_view::npos ? std::string_view::npos : hostPart.find(':');
+        result.append(url.substr(0, authority));
+        if (colon != std::string_view::npos && colon < at) {
+            result.append(hostPart.substr(0, colon + 1)).append(masked).append(hostPart.substr(at));
+        } else {
+            result.append(hostPart);
+        }
+        rest = authority + hostPart.size();
     }
-    std::size_t hash = url.find('#', question);
-    std::string_view query = url.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
-    std::string result(url.substr(0, question + 1));
-    result += maskedQuery(query);
+    std::size_t hash = url.find('#', rest);
+    std::string_view beforeFragment = url.substr(rest, hash == std::string_view::npos ? hash : hash - rest);
+    std::size_t question = beforeFragment.find('?');
+    if (question == std::string_view::npos) {
+        result.append(beforeFragment);
+    } else {
+        result.append(beforeFragment.substr(0, question + 1)).append(maskedQuery(beforeFragment.substr(question + 1)));
+    }
     if (hash != std::string_view::npos) {
-        result.append(url.substr(hash));
+        result.append("#").append(masked);
     }
     return result;
 }
@@ -78,7 +108,7 @@ std::string curlString(const net::URLRequest& request, bool includesBody) {
             continue;
         }
         text.append(separator).append("-H '").append(name).append(": ");
-        text.append(lower == "authorization" ? masked : std::string_view(value)).append("'");
+        text.append(namesSecretHeader(name) ? masked : std::string_view(value)).append("'");
     }
     if (includesBody && request.httpBody()) {
         std::string_view body(reinterpret_cast<const char*>(request.httpBody()->data()), request.httpBody()->size());

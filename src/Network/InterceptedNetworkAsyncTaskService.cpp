@@ -56,16 +56,22 @@ void InterceptedNetworkAsyncTaskService::performErasedOn(std::shared_ptr<const A
                                                          std::shared_ptr<Session> session, dispatch::Queue respondOn,
                                                          AnyTaskCompletion completion) {
     auto handler = answerHandler(task, session, respondOn, completion);
-    intercept(task, session,
-              [weak = weak_from_this(), task, session, respondOn, completion, handler](URLTask intercepted) {
+    // The chain and the request run on other threads while the caller's thread may change the session: what they
+    // read of it (the language, the trusted origins) is taken here, before the hop.
+    auto detached = session && standsForURLTask(*task) ? session->copyForChild() : session;
+    intercept(task, detached,
+              [weak = weak_from_this(), task, session, detached, respondOn, completion, handler](URLTask intercepted) {
                   auto self = weak.lock();
                   if (!self) {
                       respondOn.async([completion] { completion(cancelled()); });
                       return;
                   }
-                  // A task that stands for no URL task goes as it is, untouched by any interceptor.
-                  std::shared_ptr<const AsyncTask> outgoing = intercepted ? std::move(intercepted) : task;
-                  self->networkService_->performErasedOn(std::move(outgoing), session, respondOn, handler);
+                  if (!intercepted) {
+                      // A task that stands for no URL task goes as it is, at once, untouched by any interceptor.
+                      self->networkService_->performErasedOn(task, session, respondOn, handler);
+                      return;
+                  }
+                  self->networkService_->performErasedOn(std::move(intercepted), detached, respondOn, handler);
               });
 }
 

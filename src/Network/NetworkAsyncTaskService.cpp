@@ -80,7 +80,22 @@ bool isBearerAuthorization(const std::pair<const std::string, std::string>& fiel
 }
 
 void printRequest(const net::URLRequest& request, bool includesBody) {
-    fnd::DiagnosticsLog::write(fnd::LogLevel::debug, curlString(request, includesBody));
+    fnd::DiagnosticsLog::write(fnd::LogLevel::info, curlString(request, includesBody));
+}
+
+// A file URL from a server's answer, used as it stands: an absolute http(s) URL, or a relative one under the session's
+// server. It is never filled as a template, so no session value can reach it.
+std::optional<fnd::URL> serverNamedURL(const std::string& text, const Session& session) {
+    auto url = fnd::URL::parse(text);
+    if (!url) {
+        return std::nullopt;
+    }
+    if (!url->scheme()) {
+        auto server = session.environment();
+        auto resolved = server ? fnd::URL::parse(text, server->url) : std::nullopt;
+        url = resolved ? fnd::URL::parse(resolved->absoluteString()) : std::nullopt;
+    }
+    return url && URLFormatter::isRemoteHTTPURL(*url) ? url : std::nullopt;
 }
 
 // The error of the first registered type that reads the body.
@@ -159,11 +174,13 @@ void NetworkAsyncTaskService::performErasedOn(std::shared_ptr<const AsyncTask> t
         performURLTask(std::make_shared<const URLAsyncTask<fnd::Data>>(std::move(*built)), session,
                        std::move(respondOn), std::move(completion));
     } else if (auto files = std::dynamic_pointer_cast<const MultipleFileUploadTask>(task)) {
-        upload(files->input(), session, std::move(respondOn),
-               [completion = std::move(completion)](TaskResult<FileUploadUpdate> update) {
-                   completion(update ? AnyTaskResult(std::any(std::move(*update)))
-                                     : AnyTaskResult(std::unexpected(std::move(update.error()))));
-               });
+        upload(
+            files->input(), session, std::move(respondOn),
+            [completion = std::move(completion)](TaskResult<FileUploadUpdate> update) {
+                completion(update ? AnyTaskResult(std::any(std::move(*update)))
+                                  : AnyTaskResult(std::unexpected(std::move(update.error()))));
+            },
+            files->idempotencyKey());
     } else if (auto convertible = std::dynamic_pointer_cast<const URLAsyncTaskConvertible>(task)) {
         // Converted tasks answer through the completion form, on the main queue.
         if (auto converted = convertible->convertToURLAsyncTask(session)) {
@@ -267,10 +284,11 @@ std::optional<fnd::Error> NetworkAsyncTaskService::responseError(long statusCode
 
 void NetworkAsyncTaskService::upload(const std::vector<NetworkStepBinaryResponse>& binaries,
                                      const std::shared_ptr<Session>& session, dispatch::Queue respondOn,
-                                     TaskCompletion<FileUploadUpdate> completion) {
+                                     TaskCompletion<FileUploadUpdate> completion,
+                                     const std::optional<std::string>& idempotencyKey) {
     std::vector<std::pair<net::URLRequest, std::string>> requests;
     for (const auto& binary : binaries) {
-        auto url = session ? session->resolveURL(binary.url) : std::nullopt;
+        auto url = session ? serverNamedURL(binary.url, *session) : std::nullopt;
         if (!url) {
             completion(FileUploadFailed{urlError(fnd::URLError::badURL)});
             return;
@@ -283,8 +301,12 @@ void NetworkAsyncTaskService::upload(const std::vector<NetworkStepBinaryResponse
         }
         net::URLRequest request(std::move(*url));
         request.setHTTPMethod(binary.method);
-        request.setAllHTTPHeaderFields(
-            {{"Content-Type", file->contentType}, {"Content-Length", std::to_string(bytes->size())}});
+        std::map<std::string, std::string> fields{{"Content-Type", file->contentType},
+                                                  {"Content-Length", std::to_string(bytes->size())}};
+        if (idempotencyKey) {
+            fields["Idempotency-Key"] = MultipleFileUploadTask::idempotencyKey(*idempotencyKey, binary.identifier);
+        }
+        request.setAllHTTPHeaderFields(std::move(fields));
         request.setHTTPBody(std::move(*bytes));
         requests.emplace_back(std::move(request), binary.identifier);
     }

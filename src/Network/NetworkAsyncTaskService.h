@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +48,12 @@ public:
                          dispatch::Queue respondOn, AnyTaskCompletion completion) override;
 
     // Sends every file at once; answers one Uploaded per file as it finishes, then Completed, or one Failed (at once,
-    // before any transfer, when a file's request cannot be built). An empty list answers Completed.
+    // before any transfer, when a file's request cannot be built). An empty list answers Completed. The URLs are
+    // the server's, used as they are (a relative one under the session's server), never filled as templates. With
+    // an idempotency key, each request carries "Idempotency-Key" (the key, "/", the file's identifier).
     void upload(const std::vector<NetworkStepBinaryResponse>& binaries, const std::shared_ptr<Session>& session,
-                dispatch::Queue respondOn, TaskCompletion<FileUploadUpdate> completion);
+                dispatch::Queue respondOn, TaskCompletion<FileUploadUpdate> completion,
+                const std::optional<std::string>& idempotencyKey = std::nullopt);
 
     // One URL task. A GET supersedes a live GET of the same URL, whose caller is answered with the cancelled URL
     // error; other methods are never superseded.

@@ -17,7 +17,7 @@ namespace brivant {
 struct NetworkStepBinaryResponse {
     // The file's key in the session: the identifier the results upload sent in "binaries".
     std::string identifier;
-    // A URL template of the session, resolved when the file is sent.
+    // Where to send the file, as the server wrote it: a plain URL, never a template of the session.
     std::string url;
     // Upper case; any text the server sent.
     std::string method;

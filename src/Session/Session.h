@@ -100,8 +100,9 @@ public:
     virtual void checkAndConvertBinaries(ConversionCompletion completion);
 
     // A session with its own copy of the table (the same providers), the same file manager, converter, environment,
-    // language and trusted origins, and copies of the formatters.
-    std::shared_ptr<Session> copyForChild() const;
+    // language and trusted origins, and copies of the formatters. Also what work on other threads reads, so that
+    // the session's own thread may go on changing the session.
+    virtual std::shared_ptr<Session> copyForChild() const;
 
     // The session's JSON object and the files of its binary providers, as a value that can be stored.
     std::expected<InMemorySession, fnd::Error> makeInMemorySnapshot() const;

@@ -20,9 +20,16 @@ std::optional<fnd::URL> join(const fnd::URL& baseURL, std::string_view complemen
 }
 
 // A URL built with values in it is kept only when it has the scheme, host and port that the template's literal
-// text gives on its own.
-std::optional<fnd::URL> sameOrigin(std::optional<fnd::URL> url, const std::optional<fnd::URL>& literal) {
-    if (!url || !literal || url->scheme() != literal->scheme() || url->host() != literal->host() ||
+// text gives on its own (an empty literal text has none of them).
+std::optional<fnd::URL> sameOrigin(std::optional<fnd::URL> url, std::string_view literalText) {
+    if (!url) {
+        return std::nullopt;
+    }
+    if (literalText.empty()) {
+        return !url->scheme() && !url->host() && !url->port() ? url : std::nullopt;
+    }
+    auto literal = fnd::URL::parse(literalText);
+    if (!literal || url->scheme() != literal->scheme() || url->host() != literal->host() ||
         url->port() != literal->port()) {
         return std::nullopt;
     }
@@ -45,12 +52,12 @@ std::optional<fnd::URL> parseWithoutPlaceholders(const fnd::URL& baseURL, const 
         return literal && literal->scheme() ? std::nullopt : join(baseURL, *text);
     }
     if (remoteHTTPURL(literal)) {
-        return sameOrigin(remoteHTTPURL(fnd::URL::parse(*text)), literal);
+        return sameOrigin(remoteHTTPURL(fnd::URL::parse(*text)), skeleton);
     }
     if (literal && literal->scheme()) {
         return std::nullopt;
     }
-    return sameOrigin(join(baseURL, *text), fnd::URL::parse(baseURL.absoluteString() + skeleton));
+    return sameOrigin(join(baseURL, *text), baseURL.absoluteString() + skeleton);
 }
 
 } // namespace
@@ -89,8 +96,7 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
     }
     auto given = complement.assembled();
     auto asGiven = [&]() -> std::optional<fnd::URL> {
-        return given ? sameOrigin(join(baseURL, *given),
-                                  fnd::URL::parse(baseURL.absoluteString() + complement.skeleton()))
+        return given ? sameOrigin(join(baseURL, *given), baseURL.absoluteString() + complement.skeleton())
                      : std::nullopt;
     };
     if (!provider) {
@@ -131,7 +137,7 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
     }
     auto url = join(baseURL, *encoded);
     if (url && filled.hasValues()) {
-        url = sameOrigin(url, fnd::URL::parse(baseURL.absoluteString() + *skeleton));
+        url = sameOrigin(url, baseURL.absoluteString() + *skeleton);
     }
     return url ? url : asGiven();
 }
@@ -148,7 +154,7 @@ std::optional<fnd::URL> resolveURLTemplate(std::string_view text, const ContentP
         return std::nullopt;
     }
     auto url = fnd::URL::parse(*assembled);
-    return filled.hasValues() ? sameOrigin(url, fnd::URL::parse(filled.skeleton())) : url;
+    return filled.hasValues() ? sameOrigin(url, filled.skeleton()) : url;
 }
 
 } // namespace brivant

@@ -43,7 +43,9 @@ std::optional<std::string> URLTemplateText::assembled(const std::optional<fnd::U
 std::string URLTemplateText::skeleton() const {
     std::string text;
     for (const Piece& piece : pieces_) {
-        text += piece.isValue ? "v" : piece.text;
+        if (!piece.isValue) {
+            text += piece.text;
+        }
     }
     return text;
 }

@@ -31,7 +31,8 @@ public:
     // The text with every value encoded as a component, and the literal text as it is or, given a set, encoded with
     // it. Nothing when a piece is not valid UTF-8.
     std::optional<std::string> assembled(const std::optional<fnd::URLCharacterSet>& literalAllowed = {}) const;
-    // The literal text with a neutral stand-in for every value: the shape the template's author wrote.
+    // The literal text alone, every value left out: the shape the template's author wrote. A value stands for
+    // nothing here, so that one which would extend a host or a port ("https://a.de{x}" with "v") shows as a change.
     std::string skeleton() const;
 
     // What a value may keep unencoded: letters, digits and "-._~" (a value made only of dots is encoded whole,

@@ -6,6 +6,7 @@
 #include "support/TempDirectory.h"
 #include "support/TemporaryContainer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +88,16 @@ protected:
     fs::path source = directory.path() / "source.bin";
     fs::path target = directory.path() / "target.bin";
 
+    // The names in the directory, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::ranges::sort(names);
+        return names;
+    }
+
     std::expected<void, fnd::Error> copy(std::shared_ptr<FileManager> destination = nullptr) {
         return BVFileStreamManager::create(files, destination ? destination : files)
             ->copyFileFromURL(URL::fileURLWithPath(source.string()), URL::fileURLWithPath(target.string()));
@@ -150,7 +161,7 @@ TEST_F(FileStreamCopy, ShortWritesAreCompleted) {
     EXPECT_EQ(files->contents(target), data);
 }
 
-TEST_F(FileStreamCopy, FailedWriteIsReportedAndThePartialDestinationRemoved) {
+TEST_F(FileStreamCopy, FailedWriteIsReportedAndTheOldDestinationKept) {
     writeFile(source, randomBytes(20'000));
     writeFile(target, fnd::dataFromString("old content"));
     std::shared_ptr<StingyStream> stream;
@@ -161,8 +172,21 @@ TEST_F(FileStreamCopy, FailedWriteIsReportedAndThePartialDestinationRemoved) {
     auto copied = copy(failing);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().code(), fnd::FileError::writeOutOfSpace);
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(files->contents(target), fnd::dataFromString("old content"));
     EXPECT_EQ(stream->closes, 1);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"source.bin", "target.bin"})) << "no partial copy is left";
+}
+
+TEST_F(FileStreamCopy, CopyOntoItselfIsRefusedAndKeepsTheFile) {
+    writeFile(source, fnd::dataFromString("precious"));
+    fs::create_symlink(source, directory.path() / "alias.bin");
+    for (const fs::path& same : {source, directory.path() / "alias.bin"}) {
+        target = same;
+        auto copied = copy();
+        ASSERT_FALSE(copied) << same;
+        EXPECT_EQ(copied.error().domain(), fnd::FileError::domain);
+        EXPECT_EQ(files->contents(source), fnd::dataFromString("precious"));
+    }
 }
 
 TEST_F(FileStreamCopy, FullDeviceFailsTheCopy) {
@@ -172,7 +196,8 @@ TEST_F(FileStreamCopy, FullDeviceFailsTheCopy) {
     auto copied = copy(full);
     ASSERT_FALSE(copied);
     EXPECT_EQ(copied.error().code(), fnd::FileError::writeOutOfSpace);
-    EXPECT_FALSE(fs::exists(target)) << "the empty file made for the copy is gone";
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(entries(), std::vector<std::string>{"source.bin"}) << "the file made for the copy is gone";
 }
 
 TEST(EphemeralURLs, OnlyTheFileNameChangesAndTheOriginalComesBack) {

@@ -207,6 +207,24 @@ TEST_F(InterceptedServiceTest, AResultsUploadCarriesTheStandardHeadersWhereTheyB
     EXPECT_FALSE(ping.hasHeader("x-mock-match-request-headers"));
 }
 
+TEST_F(InterceptedServiceTest, InterceptorsSeeTheSessionAsItWasWhenTheTaskWasGiven) {
+    server.route("GET", "/language", reply(200, "ok"));
+    auto service = makeService();
+    Answers<fnd::Data> answers;
+    for (int i = 0; i < 20; ++i) {
+        session->setPreferredLanguage("de");
+        service->perform(rawTask(local("/language?i=" + std::to_string(i))), session, dispatch::Queue::main(),
+                         answers.collector());
+        // The caller's thread goes on with its session while the chain runs elsewhere.
+        session->setPreferredLanguage("fr");
+    }
+    ASSERT_TRUE(answers.waitFor(20));
+    ASSERT_EQ(server.requestCount(), 20u);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.header("Accept-Language"), "de");
+    }
+}
+
 TEST_F(InterceptedServiceTest, PluginInterceptorsRunAfterTheStandardOnesInTheirOrder) {
     storeToken("t");
     server.route("GET", "/echo", reply(200, "ok"));
@@ -249,8 +267,11 @@ public:
         auto refreshToken = store_->retrieveCredential(CredentialType::refreshToken, true);
         auto refresh = rawTask(refreshURL_, HTTPMethod::POST).adding({{"X-Refresh-Token", (*refreshToken)->value}});
         networkService->perform(refresh, session, dispatch::Queue::global(),
-                                [store = store_, task, completion](TaskResult<fnd::Data> answer) {
-                                    auto token = answer ? fnd::stringFromData(*answer) : std::string();
+                                [store = store_, task, completion](const TaskResult<fnd::Data>& answer) {
+                                    std::string token;
+                                    if (answer) {
+                                        token = fnd::stringFromData(*answer);
+                                    }
                                     (void)store->updateCredential(Credential(CredentialType::token, token, {}));
                                     // The token interceptor ran before the refresh: this request takes it here.
                                     completion(task->addingHeaders({{"Authorization", "Bearer " + token}}));

@@ -288,6 +288,7 @@ TEST_F(NetworkServiceTest, RequestsArePrintedAsCurlWithTheTokenMasked) {
     std::vector<std::string> printed;
     for (const auto& line : log.lines()) {
         if (line.message.starts_with("$ curl")) {
+            EXPECT_EQ(line.level, fnd::LogLevel::info) << "every request is shown";
             printed.push_back(line.message);
         }
     }
@@ -376,7 +377,6 @@ TEST_F(MultipleFileUploadTest, TheFirstFailureIsTheLastAnswer) {
 }
 
 TEST_F(MultipleFileUploadTest, ARequestThatCannotBeBuiltFailsAtOnceAndSendsNothing) {
-    session->setEnvironment(std::nullopt); // templates are then read as they are
     std::filesystem::remove(directory.path() / "3.pdf");
     struct Case {
         std::vector<NetworkStepBinaryResponse> binaries;
@@ -386,6 +386,9 @@ TEST_F(MultipleFileUploadTest, ARequestThatCannotBeBuiltFailsAtOnceAndSendsNothi
         {{{"scan.front", "/f/front", "POST"}, {"scan.doc", "/f/doc", "POST"}}, fnd::URLError::cannotOpenFile},
         {{{"scan.front", "/f/front", "POST"}, {"scan.nothing", "/f/x", "POST"}}, fnd::URLError::cannotOpenFile},
         {{{"scan.front", "http://a b/", "POST"}}, fnd::URLError::badURL},
+        // A server's URL is never a template of the session.
+        {{{"scan.front", "/f/{scan.front}", "POST"}}, fnd::URLError::badURL},
+        {{{"scan.front", "ftp://files.example/f", "POST"}}, fnd::URLError::badURL},
     };
     for (const auto& c : cases) {
         auto described = std::make_shared<std::vector<std::string>>();

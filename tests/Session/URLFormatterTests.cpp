@@ -21,7 +21,9 @@ protected:
                                           {"dots", ".."},
                                           {"at", "user@evil.example"},
                                           {"host", ".evil.example"},
-                                          {"brace", "{user.id}"}});
+                                          {"brace", "{user.id}"},
+                                          {"v", "v"},
+                                          {"port", "8443"}});
         provider.baseURL = base;
     }
 
@@ -79,6 +81,9 @@ TEST_F(URLTemplates, HostileValuesStayOneComponent) {
         {"https://other.example/items/{h.up}?q={h.query}", "https://other.example/items/..%2Fadmin?q=a%26b%3Dc"},
         {"https://{h.at}/x", std::nullopt},
         {"https://other.example{h.host}/x", std::nullopt},
+        {"https://mybrand.de{h.v}", std::nullopt},
+        {"https://mybrand.de{h.v}/x", std::nullopt},
+        {"https://mybrand.de:{h.port}/x", std::nullopt},
     };
     for (const auto& [complement, expected] : cases) {
         EXPECT_EQ(text(provider.resolveURL(complement)), expected) << "session: " << complement;
@@ -89,8 +94,10 @@ TEST_F(URLTemplates, HostileValuesStayOneComponent) {
 
     fnd::URL bare = *fnd::URL::parse("https://api.example.com");
     EXPECT_EQ(formatter.parse(bare, "{h.host}", &provider), std::nullopt);
+    EXPECT_EQ(formatter.parse(bare, "{h.v}", &provider), std::nullopt);
     provider.baseURL = bare;
     EXPECT_EQ(provider.resolveURL("{h.host}"), std::nullopt);
+    EXPECT_EQ(provider.resolveURL("{h.v}"), std::nullopt) << "a value that extends the host";
 }
 
 TEST_F(URLTemplates, WithoutABaseTheFilledTemplateIsReadAsAURL) {

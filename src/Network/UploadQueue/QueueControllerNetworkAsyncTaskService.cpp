@@ -3,6 +3,7 @@
 #include "Network/MultipleFileUploadTask.h"
 #include "Network/NetworkStepResponse.h"
 #include "Network/ResultsUploadTask.h"
+#include "Network/UploadQueue/AccountIdentity.h"
 #include "Network/UploadQueue/SnapshotSession.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/DiagnosticsLog.h"
@@ -10,6 +11,7 @@
 #include "foundation/URL.h"
 #include "ui/Application.h"
 
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -40,12 +42,44 @@ fnd::Json readJSON(const fnd::Data& bytes) {
     return fnd::Json::parse(fnd::stringFromData(bytes), nullptr, false);
 }
 
-bool listsFiles(const std::optional<fnd::Data>& body) {
-    if (!body) {
+// The identifiers a results upload listed in its "binaries": the only files its server may ask for.
+std::set<std::string> listedFiles(const std::optional<fnd::Data>& body) {
+    std::set<std::string> listed;
+    auto json = body ? readJSON(*body) : fnd::Json();
+    if (!json.is_object() || !json.contains("binaries") || !json["binaries"].is_array()) {
+        return listed;
+    }
+    for (const auto& entry : json["binaries"]) {
+        if (entry.is_object() && entry.contains("identifier") && entry["identifier"].is_string()) {
+            listed.insert(entry["identifier"].get<std::string>());
+        }
+    }
+    return listed;
+}
+
+// A send that got no HTTP answer at all: the server may never have seen it, so it is kept rather than lost.
+bool gotNoAnswer(const fnd::Error& error) {
+    if (error.domain() != fnd::URLError::domain) {
         return false;
     }
-    auto json = readJSON(*body);
-    return json.is_object() && json.contains("binaries");
+    switch (error.code()) {
+    case fnd::URLError::timedOut:
+    case fnd::URLError::cannotFindHost:
+    case fnd::URLError::cannotConnectToHost:
+    case fnd::URLError::networkConnectionLost:
+    case fnd::URLError::notConnectedToInternet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<InMemorySession> snapshotOf(const Session& session) {
+    if (auto* stored = dynamic_cast<const SnapshotSession*>(&session)) {
+        return stored->snapshot();
+    }
+    auto taken = session.makeInMemorySnapshot();
+    return taken ? std::optional<InMemorySession>(std::move(*taken)) : std::nullopt;
 }
 
 } // namespace
@@ -183,15 +217,59 @@ void QueueControllerNetworkAsyncTaskService::performErasedOn(std::shared_ptr<con
         notify(std::unexpected(noNetworkServiceError()), respondOn, std::move(completion));
         return;
     }
+    auto snapshot = isQueueable(*task) && session ? snapshotOf(*session) : std::nullopt;
+    if (snapshot) {
+        completion = keepingUnanswered(task, std::move(*snapshot), std::move(completion));
+    }
     shadow->performErasedOn(std::move(task), std::move(session), std::move(respondOn), std::move(completion));
+}
+
+AnyTaskCompletion QueueControllerNetworkAsyncTaskService::keepingUnanswered(std::shared_ptr<const AsyncTask> task,
+                                                                            InMemorySession snapshot,
+                                                                            AnyTaskCompletion completion) {
+    // The files a multiple-file upload has already sent are not stored again.
+    auto sent = std::make_shared<std::set<std::string>>();
+    return [weak = weak_from_this(), task = std::move(task), snapshot = std::move(snapshot), sent,
+            completion = std::move(completion)](AnyTaskResult result) {
+        auto self = weak.lock();
+        std::optional<fnd::Error> unanswered;
+        if (!result) {
+            unanswered = result.error();
+        } else if (auto* update = std::any_cast<FileUploadUpdate>(&*result)) {
+            if (auto* uploaded = std::get_if<FileUploadUploaded>(update)) {
+                sent->insert(uploaded->identifier);
+            } else if (auto* failed = std::get_if<FileUploadFailed>(update)) {
+                unanswered = failed->error;
+            }
+        }
+        if (!self || !unanswered || !gotNoAnswer(*unanswered)) {
+            completion(std::move(result));
+            return;
+        }
+        if (auto* files = dynamic_cast<const MultipleFileUploadTask*>(task.get()); files && !sent->empty()) {
+            auto left = files->input();
+            std::erase_if(left, [&](const NetworkStepBinaryResponse& file) { return sent->contains(file.identifier); });
+            self->storeTask(MultipleFileUploadTask(std::move(left), files->queueNetworkUploads(),
+                                                   files->idempotencyKey()),
+                            snapshot, completion);
+            return;
+        }
+        self->storeTask(*task, snapshot, completion);
+    };
+}
+
+std::string QueueControllerNetworkAsyncTaskService::currentAccount() const {
+    auto store = credentialStore();
+    return store ? accountIdentity(*store) : std::string();
 }
 
 void QueueControllerNetworkAsyncTaskService::storeTask(const AsyncTask& task, const ContentProvider& session,
                                                        const AnyTaskCompletion& completion) {
     std::expected<std::optional<Path>, fnd::Error> stored;
+    std::string account = currentAccount();
     {
         std::lock_guard lock(mutex_);
-        stored = repository().enqueueTask(task, session);
+        stored = repository().enqueueTask(task, session, std::move(account));
     }
     if (stored && *stored) {
         completion(std::unexpected(toError(Exceptions::ItemEnqueued)));
@@ -309,6 +387,7 @@ void QueueControllerNetworkAsyncTaskService::resendAll() {
         items = repository().queueItems();
     }
     auto mapper = taskMapper();
+    std::optional<std::string> account;
     for (const auto& item : items) {
         if (inFlight_.contains(item.string())) {
             continue;
@@ -319,6 +398,14 @@ void QueueControllerNetworkAsyncTaskService::resendAll() {
         }();
         if (!loaded) {
             printLine("Error loading item " + urlText(item) + ". Error: " + loaded.error().localizedDescription());
+            continue;
+        }
+        // An item goes out only under the account that queued it; under any other (or none) it waits.
+        if (!account) {
+            account = currentAccount();
+        }
+        if (loaded->account && *loaded->account != *account) {
+            printLine("Holding item " + urlText(item) + " for the account that queued it");
             continue;
         }
         resendItem(item, std::move(*loaded));
@@ -337,12 +424,15 @@ void QueueControllerNetworkAsyncTaskService::resendItem(const Path& item, QueueR
 
     auto results = std::dynamic_pointer_cast<const ResultsUploadTask>(loaded.task);
     if (!results) {
-        shadow->performErasedOn(std::move(loaded.task), session, dispatch::Queue::main(),
-                                [weak, item, session](AnyTaskResult result) {
-                                    if (auto self = weak.lock()) {
-                                        self->fileUploadAnswered(item, session, false, std::move(result));
-                                    }
-                                });
+        auto files = std::dynamic_pointer_cast<const MultipleFileUploadTask>(loaded.task);
+        if (!files) {
+            finishItem(item, session->snapshot(), Outcome::failed);
+            return;
+        }
+        // Every request of a queued item names the item, so that its server can recognise a repeat.
+        sendFiles(item, session,
+                  MultipleFileUploadTask(files->input(), files->queueNetworkUploads(),
+                                         files->idempotencyKey().value_or(loaded.name)));
         return;
     }
 
@@ -359,65 +449,87 @@ void QueueControllerNetworkAsyncTaskService::resendItem(const Path& item, QueueR
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
-    bool listedFiles = listsFiles(built->input().body);
+    auto listed = listedFiles(built->input().body);
     bool queueFollowUp = results->queueNetworkUploads();
-    shadow->performErasedOn(std::make_shared<const URLAsyncTask<fnd::Data>>(std::move(*built)), session,
-                            dispatch::Queue::main(),
-                            [weak, item, session, queueFollowUp, listedFiles](AnyTaskResult result) {
+    std::string key = loaded.name;
+    auto request = built->addingHeaders({{"Idempotency-Key", key}});
+    shadow->performErasedOn(std::move(request), session, dispatch::Queue::main(),
+                            [weak, item, session, queueFollowUp, listed, key](AnyTaskResult result) {
                                 if (auto self = weak.lock()) {
-                                    self->resultsAnswered(item, session, queueFollowUp, listedFiles, std::move(result));
+                                    self->resultsAnswered(item, session, queueFollowUp, listed, key,
+                                                          std::move(result));
                                 }
                             });
 }
 
 void QueueControllerNetworkAsyncTaskService::resultsAnswered(const Path& item,
                                                              const std::shared_ptr<SnapshotSession>& session,
-                                                             bool queueFollowUp, bool listedFiles,
-                                                             AnyTaskResult result) {
+                                                             bool queueFollowUp, const std::set<std::string>& listed,
+                                                             const std::string& key, AnyTaskResult result) {
     auto* bytes = result ? std::any_cast<fnd::Data>(&*result) : nullptr;
     if (!bytes) {
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
     // A page that is not the server's answer (a captive portal's) must not cost the files the server never asked for.
-    if (listedFiles && !bytes->empty() && !readJSON(*bytes).is_object()) {
+    if (!listed.empty() && !bytes->empty() && !readJSON(*bytes).is_object()) {
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
     auto response = NetworkStepResponse::fromData(*bytes);
-    if (!response || response->binariesURL.empty()) {
+    std::vector<NetworkStepBinaryResponse> requested;
+    for (const auto& file : response ? response->binariesURL : std::vector<NetworkStepBinaryResponse>{}) {
+        // Only the files the upload offered go out, whatever else an answer names.
+        if (listed.contains(file.identifier)) {
+            requested.push_back(file);
+        } else {
+            printLine("Not sending the unlisted file " + file.identifier + " a server asked for");
+        }
+    }
+    if (requested.empty()) {
         finishItem(item, session->snapshot(), Outcome::succeeded);
         return;
     }
 
-    auto followUp = std::make_shared<const MultipleFileUploadTask>(response->binariesURL, queueFollowUp);
-    std::weak_ptr<QueueControllerNetworkAsyncTaskService> weak = weak_from_this();
-    AnyTaskCompletion answered = [weak, item, session](AnyTaskResult answer) {
-        if (auto self = weak.lock()) {
-            self->fileUploadAnswered(item, session, true, std::move(answer));
-        }
-    };
-    if (queueFollowUp && networkStatus() == ReachabilityStatus::offline) {
-        storeTask(*followUp, session->snapshot(), answered);
+    // The item now records that its results were accepted: a restart sends only the files.
+    MultipleFileUploadTask files(std::move(requested), queueFollowUp, key);
+    std::expected<void, fnd::Error> recorded;
+    {
+        std::lock_guard lock(mutex_);
+        recorded = repository().replaceTask(item, files);
+    }
+    if (!recorded) {
+        printLine("Error updating item " + urlText(item) + ". Error: " + recorded.error().localizedDescription());
+    }
+    if (networkStatus() == ReachabilityStatus::offline) {
+        // Offline since the results went: the item waits, in its file phase, for the next pass.
+        finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
+    sendFiles(item, session, std::move(files));
+}
+
+void QueueControllerNetworkAsyncTaskService::sendFiles(const Path& item, const std::shared_ptr<SnapshotSession>& session,
+                                                       MultipleFileUploadTask files) {
     auto shadow = shadowNetworkService();
     if (!shadow) {
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
-    shadow->performErasedOn(followUp, session, dispatch::Queue::main(), std::move(answered));
+    auto left = std::make_shared<MultipleFileUploadTask>(files);
+    std::weak_ptr<QueueControllerNetworkAsyncTaskService> weak = weak_from_this();
+    shadow->performErasedOn(std::make_shared<const MultipleFileUploadTask>(std::move(files)), session,
+                            dispatch::Queue::main(), [weak, item, session, left](AnyTaskResult result) {
+                                if (auto self = weak.lock()) {
+                                    self->fileUploadAnswered(item, session, *left, std::move(result));
+                                }
+                            });
 }
 
 void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item,
                                                                 const std::shared_ptr<SnapshotSession>& session,
-                                                                bool followUp, AnyTaskResult result) {
-    if (!result) {
-        bool stored = followUp && exception(result.error()) == Exceptions::ItemEnqueued;
-        finishItem(item, session->snapshot(), stored ? Outcome::followUpStored : Outcome::failed);
-        return;
-    }
-    auto* update = std::any_cast<FileUploadUpdate>(&*result);
+                                                                MultipleFileUploadTask& left, AnyTaskResult result) {
+    auto* update = result ? std::any_cast<FileUploadUpdate>(&*result) : nullptr;
     if (!update) {
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
@@ -430,6 +542,16 @@ void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item
             } else if constexpr (std::is_same_v<Answer, FileUploadFailed>) {
                 finishItem(item, session->snapshot(), Outcome::failed);
             } else {
+                // A file the server has is not sent again after a restart.
+                auto files = left.input();
+                std::erase_if(files, [&](const NetworkStepBinaryResponse& file) {
+                    return file.identifier == answer.identifier;
+                });
+                left = MultipleFileUploadTask(std::move(files), left.queueNetworkUploads(), left.idempotencyKey());
+                {
+                    std::lock_guard lock(mutex_);
+                    (void)repository().replaceTask(item, left);
+                }
                 refreshBadge();
             }
         },
@@ -439,12 +561,11 @@ void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item
 void QueueControllerNetworkAsyncTaskService::finishItem(const Path& item, const InMemorySession& session,
                                                         Outcome outcome) {
     inFlight_.erase(item.string());
-    if (outcome != Outcome::failed) {
+    if (outcome == Outcome::succeeded) {
         std::expected<void, fnd::Error> removed;
         {
             std::lock_guard lock(mutex_);
-            // Once the results are accepted, the stored follow-up upload holds the files it still has to send.
-            removed = repository().removeQueueItem(item, session, outcome == Outcome::followUpStored);
+            removed = repository().removeQueueItem(item, session);
         }
         if (!removed) {
             printLine("Error deleting item: " + urlText(item) + ". Error: " + removed.error().localizedDescription());

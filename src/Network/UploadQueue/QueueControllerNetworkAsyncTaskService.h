@@ -3,6 +3,7 @@
 #include "Configuration/ServiceConfiguration.h"
 #include "Network/AsyncTaskService.h"
 #include "Network/CredentialStore.h"
+#include "Network/MultipleFileUploadTask.h"
 #include "Network/UploadQueue/QueueControllerConfiguration.h"
 #include "Network/UploadQueue/QueueRepository.h"
 #include "Network/UploadQueue/Reachability.h"
@@ -25,10 +26,14 @@ class SnapshotSession;
 
 // Stands in front of another task service and keeps uploads on disk while the device is offline. A results or
 // file upload that may be queued is stored, with a snapshot of its session, when the last known status is offline,
-// and answered at once with ItemEnqueued; everything else goes to the wrapped service. When the status turns online
-// (or a wrapped service arrives while online) the stored items are sent through the wrapped service, each deleted
-// with its files once the server accepted it. Passes, status changes and answers to resent items run on the main
-// queue; an item in flight is not sent again by a later pass.
+// and answered at once with ItemEnqueued; so is one sent at once that gets no HTTP answer at all (refused, no such
+// host, timed out, connection lost). Everything else goes to the wrapped service. When the status turns online (or
+// a wrapped service arrives while online) the stored items are sent through the wrapped service, each deleted with
+// its files once the server accepted it. An item remembers which account queued it and goes out only while that
+// account is signed in. Every request of an item carries "Idempotency-Key" (the item's name, a UUID); once its
+// results are accepted the item records that, in one step, and from then on sends only the files still missing.
+// Passes, status changes and answers to resent items run on the main queue; an item in flight is not sent again by
+// a later pass.
 class QueueControllerNetworkAsyncTaskService final
     : public AsyncTaskService,
       public std::enable_shared_from_this<QueueControllerNetworkAsyncTaskService> {
@@ -91,6 +96,12 @@ private:
     void start();
 
     static bool isQueueable(const AsyncTask& task);
+    // The completion of a queueable task sent at once: a send that got no HTTP answer is stored from the snapshot
+    // and answered with ItemEnqueued, as when offline.
+    AnyTaskCompletion keepingUnanswered(std::shared_ptr<const AsyncTask> task, InMemorySession snapshot,
+                                        AnyTaskCompletion completion);
+    // Who is signed in now (see AccountIdentity.h).
+    std::string currentAccount() const;
     QueueRepository& repository();
     void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion);
     void refreshBadge();
@@ -101,10 +112,14 @@ private:
     void resendAll();
     void resendItem(const std::filesystem::path& item, QueueRepository::LoadedItem loaded);
     void resultsAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
-                         bool queueFollowUp, bool listedFiles, AnyTaskResult result);
+                         bool queueFollowUp, const std::set<std::string>& listed, const std::string& key,
+                         AnyTaskResult result);
+    void sendFiles(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
+                   MultipleFileUploadTask files);
+    // `left` is what the item still has to send; it shrinks with every file uploaded.
     void fileUploadAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
-                            bool followUp, AnyTaskResult result);
-    enum class Outcome { succeeded, failed, followUpStored };
+                            MultipleFileUploadTask& left, AnyTaskResult result);
+    enum class Outcome { succeeded, failed };
     void finishItem(const std::filesystem::path& item, const InMemorySession& session, Outcome outcome);
 
     const std::string sessionIdentifier_;

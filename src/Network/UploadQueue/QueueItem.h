@@ -6,6 +6,7 @@
 #include "foundation/Error.h"
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -14,24 +15,32 @@ namespace brivant {
 class InMemorySession;
 
 // One stored upload: the task's JSON and the JSON of the session snapshot it reads, under the item's name (also the
-// base name of its file). Written as {"name", "session", "taskType", "task"}, the bytes as Base64 text; all four
-// are required when read.
+// base name of its file). Written as {"name", "session", "taskType", "task", "account"}, the bytes as Base64 text;
+// the first four are required when read. "account" names the account that queued the item (see AccountIdentity.h;
+// empty when no one was signed in); items written before it existed have none.
 class QueueItem {
 public:
     QueueItem() = default;
 
     // The snapshot and the task encoded with the encoder; the first failure is the answer.
     static std::expected<QueueItem, fnd::Error> create(std::string name, const InMemorySession& session,
-                                                       const QueueableTask& task, const fnd::JSONEncoder& encoder);
+                                                       const QueueableTask& task, const fnd::JSONEncoder& encoder,
+                                                       std::optional<std::string> account = std::nullopt);
 
     const std::string& name() const { return name_; }
     const fnd::Data& session() const { return session_; }
     const std::string& taskType() const { return taskType_; }
     const fnd::Data& task() const { return task_; }
+    const std::optional<std::string>& account() const { return account_; }
+
+    // The same item with another task in it.
+    std::expected<QueueItem, fnd::Error> replacingTask(const QueueableTask& task,
+                                                       const fnd::JSONEncoder& encoder) const;
 
     static constexpr auto codingKeys() {
         return std::tuple{fnd::field("name", &QueueItem::name_), fnd::field("session", &QueueItem::session_),
-                          fnd::field("taskType", &QueueItem::taskType_), fnd::field("task", &QueueItem::task_)};
+                          fnd::field("taskType", &QueueItem::taskType_), fnd::field("task", &QueueItem::task_),
+                          fnd::field("account", &QueueItem::account_)};
     }
 
 private:
@@ -39,6 +48,7 @@ private:
     fnd::Data session_;
     std::string taskType_;
     fnd::Data task_;
+    std::optional<std::string> account_;
 };
 
 } // namespace brivant

@@ -3,10 +3,13 @@
 #include "Network/ResultsUploadTask.h"
 #include "Network/UploadQueue/SnapshotSession.h"
 #include "Session/Session.h"
+#include "foundation/DiagnosticsLog.h"
 #include "foundation/UUID.h"
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace brivant {
 namespace {
@@ -98,7 +101,8 @@ std::expected<QueueRepository::Path, fnd::Error> QueueRepository::saveQueueItem(
 }
 
 std::expected<std::optional<QueueRepository::Path>, fnd::Error>
-QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& session) {
+QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& session,
+                             std::optional<std::string> account) {
     auto* queueable = dynamic_cast<const QueueableTask*>(&task);
     if (!queueable) {
         return std::nullopt;
@@ -122,7 +126,7 @@ QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& sessi
 
     auto stripped = withoutCredential(task);
     const QueueableTask& storedTask = stripped ? *stripped : *queueable;
-    auto item = QueueItem::create(fnd::UUID().uuidString(), *snapshot, storedTask, encoder_);
+    auto item = QueueItem::create(fnd::UUID().uuidString(), *snapshot, storedTask, encoder_, std::move(account));
     if (!item) {
         return std::unexpected(std::move(item.error()));
     }
@@ -135,10 +139,52 @@ QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& sessi
     return *file;
 }
 
+std::expected<void, fnd::Error> QueueRepository::replaceTask(const Path& item, const QueueableTask& task) {
+    auto contents = fileManager_ ? fileManager_->contents(item) : std::nullopt;
+    if (!contents) {
+        return std::unexpected(toError(Exceptions::unableToFetchStorage));
+    }
+    auto decoded = decoder_.decode<QueueItem>(*contents);
+    if (!decoded) {
+        return std::unexpected(decoded.error().toError());
+    }
+    auto replaced = decoded->replacingTask(task, encoder_);
+    if (!replaced) {
+        return std::unexpected(std::move(replaced.error()));
+    }
+    if (item != queueDirectory().value_or(Path()) / (replaced->name() + std::string(itemExtension))) {
+        return std::unexpected(toError(Exceptions::unableToSaveItem));
+    }
+    auto saved = saveQueueItem(*replaced);
+    if (!saved) {
+        return std::unexpected(std::move(saved.error()));
+    }
+    return {};
+}
+
+void QueueRepository::removeStaleTemporaries(const Path& directory) {
+    auto names = fileManager_->contentsOfDirectory(directory);
+    if (!names) {
+        return;
+    }
+    // The file manager writes an item as ".<name>.backup.XXXXXX" and renames it; a kill in between leaves that.
+    constexpr std::string_view infix = ".backup.";
+    constexpr std::size_t suffix = 6;
+    for (const auto& name : *names) {
+        if (name.size() > 1 + infix.size() + suffix && name.front() == '.' &&
+            std::string_view(name).substr(name.size() - suffix - infix.size(), infix.size()) == infix) {
+            (void)fileManager_->removeItem(directory / name);
+        }
+    }
+}
+
 std::expected<void, fnd::Error> QueueRepository::reloadQueueItems() {
     auto directory = queueDirectory();
     if (!directory) {
         return std::unexpected(std::move(directory.error()));
+    }
+    if (!std::exchange(reloaded_, true)) {
+        removeStaleTemporaries(*directory);
     }
     auto names = fileManager_->contentsOfDirectory(*directory);
     if (!names) {
@@ -178,7 +224,7 @@ std::expected<QueueRepository::LoadedItem, fnd::Error> QueueRepository::loadQueu
         return std::unexpected(session.error().toError());
     }
     attachedFiles_[item.string()] = filePaths(*session);
-    return LoadedItem{std::move(*task), std::move(*session)};
+    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account()};
 }
 
 std::expected<void, fnd::Error> QueueRepository::removeQueueItem(const Path& item, const InMemorySession& session,
@@ -197,6 +243,11 @@ std::expected<void, fnd::Error> QueueRepository::removeQueueItem(const Path& ite
         for (const auto& file : session.fetchFiles()) {
             std::string path = file.fileURL.path();
             if (kept.contains(path) || !fileManager_->fileExists(path)) {
+                continue;
+            }
+            if (!mayDelete(path)) {
+                fnd::DiagnosticsLog::write(fnd::LogLevel::error,
+                                           "Not deleting " + path + ": it is no file of the app's own folders");
                 continue;
             }
             if (auto removed = fileManager_->removeItem(path); !removed) {
@@ -239,6 +290,31 @@ std::vector<std::string> QueueRepository::filesListedByOtherItems(const Path& it
         listed.insert(listed.end(), known->second.begin(), known->second.end());
     }
     return listed;
+}
+
+bool QueueRepository::mayDelete(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) {
+        return false;
+    }
+    Path file = std::filesystem::canonical(path, ec);
+    if (ec) {
+        return false;
+    }
+    auto inside = [&](const Path& directory) {
+        std::error_code failed;
+        Path root = std::filesystem::canonical(directory, failed);
+        if (failed || root.empty()) {
+            return false;
+        }
+        auto [rootEnd, fileEnd] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+        return rootEnd == root.end() && fileEnd != file.end();
+    };
+    if (auto queue = queueDirectory(); queue && inside(*queue)) {
+        return false;
+    }
+    return inside(fileManager_->temporaryDirectory()) || inside(fileManager_->documentsDirectory()) ||
+           inside(fileManager_->cachesDirectory());
 }
 
 void QueueRepository::forget(const Path& item) {

@@ -53,6 +53,9 @@ public:
     struct LoadedItem {
         std::shared_ptr<const AsyncTask> task;
         InMemorySession session;
+        // The item's name (a UUID text) and the account that queued it; see QueueItem.
+        std::string name;
+        std::optional<std::string> account;
     };
 
     explicit QueueRepository(std::shared_ptr<fnd::FileManager> fileManager);
@@ -71,18 +74,26 @@ public:
     // Stores the task with a snapshot of the session (a live session is snapshotted, a snapshot kept as it is) and
     // answers the file written. Nothing is stored, and no error reported, for a task that cannot be stored or a
     // session of another kind.
-    std::expected<std::optional<Path>, fnd::Error> enqueueTask(const AsyncTask& task, const ContentProvider& session);
-    // The ".backup" files of the directory, in the order listed; on failure the list stays as it was.
+    std::expected<std::optional<Path>, fnd::Error> enqueueTask(const AsyncTask& task, const ContentProvider& session,
+                                                               std::optional<std::string> account = std::nullopt);
+    // Puts another task into a stored item, in one step: the item keeps its name, snapshot and account.
+    std::expected<void, fnd::Error> replaceTask(const Path& item, const QueueableTask& task);
+    // The ".backup" files of the directory, in the order listed; on failure the list stays as it was. The first
+    // reload also deletes the temporary files that a process killed while writing an item left behind.
     std::expected<void, fnd::Error> reloadQueueItems();
     // Never changes the file or the list.
     std::expected<LoadedItem, fnd::Error> loadQueueItem(const Path& item, const TaskMapper& mapper);
     // Deletes the item file, then the snapshot's files that no other stored item lists (unless `keepFiles`), and
-    // forgets the item. An item whose file is already gone is only forgotten.
+    // forgets the item. An item whose file is already gone is only forgotten. Only regular files that lie, by their
+    // canonical path, in the container's temporary, documents or caches directory (and not in the queue's own) are
+    // deleted; any other path a snapshot names is left alone and logged.
     std::expected<void, fnd::Error> removeQueueItem(const Path& item, const InMemorySession& session,
                                                     bool keepFiles = false);
 
 private:
     std::vector<std::string> filesListedByOtherItems(const Path& item);
+    bool mayDelete(const std::string& path);
+    void removeStaleTemporaries(const Path& directory);
     void forget(const Path& item);
 
     std::shared_ptr<fnd::FileManager> fileManager_;
@@ -91,6 +102,7 @@ private:
     std::vector<Path> queueItems_;
     // The file paths each item's snapshot lists, as far as read or written by this repository.
     std::map<std::string, std::vector<std::string>> attachedFiles_;
+    bool reloaded_ = false;
 };
 
 } // namespace brivant

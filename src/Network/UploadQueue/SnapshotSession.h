@@ -14,6 +14,7 @@ public:
     explicit SnapshotSession(InMemorySession snapshot);
 
     const InMemorySession& snapshot() const { return snapshot_; }
+    std::shared_ptr<Session> copyForChild() const override { return std::make_shared<SnapshotSession>(snapshot_); }
 
     std::optional<fnd::URL> resolveURL(std::string_view text) const override { return snapshot_.resolveURL(text); }
     std::string resolveValue(std::string_view text) const override { return snapshot_.resolveValue(text); }

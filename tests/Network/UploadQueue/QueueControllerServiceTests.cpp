@@ -3,14 +3,20 @@
 #include "Network/MultipleFileUploadTask.h"
 #include "UploadQueueFixture.h"
 #include "foundation/Json.h"
+#include "support/LogCapture.h"
 #include "ui/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <fstream>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using brivant::QueueControllerNetworkAsyncTaskService;
 using brivant::TaskResult;
@@ -91,15 +97,17 @@ TEST_F(QueueServiceTest, OfflineTheUploadIsStoredPrivatelyWithoutItsTokenAndAnsw
     EXPECT_EQ(storedItems().size(), 1u);
 }
 
-TEST_F(QueueServiceTest, OnlineAgainEachItemIsSentOnceWithTheCurrentTokenAndDeletedWithItsFiles) {
+TEST_F(QueueServiceTest, OnlineAgainEachItemIsSentOnceWithTheAccountsCurrentTokenAndDeletedWithItsFiles) {
+    const std::string account = uploadqueue::crashAccountToken;
+    tokens->setToken(account + ".first");
     auto service = storeOffline(1, {200, {}, "{}"}, true);
-    tokens->token = "current-token";
+    tokens->setToken(account + ".current"); // a new token of the same account
     report(true);
     ASSERT_TRUE(waitUntil([&] { return network->answered == 1; }));
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(bodyId(requests[0]), "0");
-    EXPECT_EQ(requests[0].header("Authorization"), "Bearer current-token");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + account + ".current");
     EXPECT_NE(fnd::stringFromData(requests[0].body).find("\"binaries\""), std::string::npos);
     EXPECT_TRUE(storedItems().empty());
     EXPECT_TRUE(service->queueItems().empty());
@@ -176,13 +184,17 @@ TEST_F(QueueServiceTest, OverlappingPassesSendEachItemOnce) {
     EXPECT_EQ(server.requestCount(), 3u);
 }
 
-TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeleted) {
+TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeletedAndEveryRequestNamesTheItem) {
     auto service = storeOffline(
         1, {200, {}, R"({"binary_urls": [{"identifier": "photo.jpg", "url": "files/0", "method": "put"}]})"}, true);
+    std::string name = storedItems().at(0).stem().string();
     server.route("PUT", "/files/0", LoopbackResponse{500, {}, ""});
     report(true);
     ASSERT_TRUE(waitUntil([&] { return network->answered == 2; }));
-    EXPECT_EQ(storedItems().size(), 1u) << "a failed file upload keeps the whole item";
+    auto items = storedItems();
+    ASSERT_EQ(items.size(), 1u) << "a failed file upload keeps the item";
+    EXPECT_NE(fileText(items[0]).find("\"taskType\":\"MultipleFileUploadTask\""), std::string::npos)
+        << "the accepted results are recorded";
     EXPECT_TRUE(std::filesystem::exists(photo("0")));
 
     server.route("PUT", "/files/0", LoopbackResponse{200, {}, ""});
@@ -190,13 +202,102 @@ TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeleted) 
     report(true);
     ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
     auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 4u);
-    EXPECT_EQ(requests[3].method, "PUT");
-    EXPECT_EQ(fnd::stringFromData(requests[3].body), "jpeg-0");
+    ASSERT_EQ(requests.size(), 3u) << "only the file is sent again";
+    EXPECT_EQ(requests[0].header("Idempotency-Key"), name);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].method, "PUT");
+        EXPECT_EQ(requests[i].header("Idempotency-Key"), name + "/photo.jpg");
+    }
+    EXPECT_EQ(fnd::stringFromData(requests[2].body), "jpeg-0");
     EXPECT_FALSE(std::filesystem::exists(photo("0")));
 }
 
-TEST_F(QueueServiceTest, AFollowUpStoredOfflineReplacesTheAcceptedResultsAndKeepsTheFiles) {
+TEST_F(QueueServiceTest, AServerAnswerNamesPlainURLsAndOnlyTheFilesTheUploadListed) {
+    testsupport::LoopbackServer other;
+    std::string answer = R"({"binary_urls": [{"identifier": "photo.jpg", "url": ")" +
+                         other.url("/files?id=%7Bform.id%7D") + R"(", "method": "PUT"}, {"identifier": "form.id", "url": ")" +
+                         other.url("/steal") + R"("}]})";
+    auto service = storeOffline(1, {200, {}, answer}, true);
+    other.route("PUT", "/files", LoopbackResponse{200, {}, ""});
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    auto requests = other.requests();
+    ASSERT_EQ(requests.size(), 1u) << "a file the upload did not list is never sent";
+    EXPECT_EQ(requests[0].path, "/files");
+    EXPECT_EQ(requests[0].query, "id=%7Bform.id%7D") << "no session value reaches a URL the server named";
+    EXPECT_FALSE(requests[0].hasHeader("Authorization"));
+}
+
+TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThem) {
+    testsupport::LogCapture log;
+    auto service = storeOffline(1);
+    EXPECT_EQ(fileText(storedItems().at(0)).find("first-token"), std::string::npos) << "no token is stored";
+    auto held = [&] {
+        auto lines = log.lines();
+        return std::ranges::count_if(lines, [](const auto& line) { return line.message.find("Holding") != line.message.npos; });
+    };
+    // A pass runs at once on the main thread, so a held item is held before report returns.
+    tokens->setToken("someone-else");
+    report(true);
+    EXPECT_EQ(held(), 1) << "not under another account";
+    tokens->setToken("");
+    report(false);
+    report(true);
+    EXPECT_EQ(held(), 2) << "not while signed out";
+    EXPECT_EQ(storedItems().size(), 1u) << "held, not deleted";
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    tokens->setToken("first-token");
+    report(false);
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer first-token");
+}
+
+TEST_F(QueueServiceTest, ASendThatGetsNoAnswerIsStoredButAnHTTPErrorStaysAnError) {
+    // Nothing listens on the port of a socket that is bound but not listening.
+    int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::string refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    auto service = makeService(true);
+    auto outcome = std::make_shared<Outcome>();
+    service->perform(upload(true), uploadqueue::uploadSession(files(), refused, "r"), dispatch::Queue::main(),
+                     [outcome](TaskResult<fnd::Data> result) { outcome->answers.push_back(std::move(result)); });
+    ASSERT_TRUE(waitUntil([&] { return !outcome->answers.empty(); }));
+    ::close(closed);
+    EXPECT_TRUE(isEnqueued(outcome->answers[0]));
+    auto items = storedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NE(fileText(items[0]).find("\"taskType\":\"ResultsUploadTask\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(photo("r")));
+
+    server.route("POST", "/upload", LoopbackResponse{500, {}, ""});
+    auto failed = perform(service, upload(), session("e"));
+    ASSERT_TRUE(waitUntil([&] { return !failed->answers.empty(); }));
+    ASSERT_FALSE(failed->answers[0].has_value());
+    EXPECT_EQ(failed->answers[0].error().code(), 500);
+    EXPECT_EQ(storedItems().size(), 1u);
+}
+
+TEST_F(QueueServiceTest, TemporariesThatAKillLeftAreRemovedAtTheFirstLoad) {
+    std::filesystem::create_directories(queueDirectory());
+    const auto stale = queueDirectory() / ".0C4D8E34-9B0A-4F43-8E1B-2C3D4E5F6A7B.backup.Ab12Cd";
+    const auto foreign = queueDirectory() / ".keep-me";
+    std::ofstream(stale) << "half an item";
+    std::ofstream(foreign) << "not ours";
+    auto service = makeService(true);
+    ASSERT_TRUE(waitUntil([&] { return !std::filesystem::exists(stale); }));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+}
+
+TEST_F(QueueServiceTest, OfflineAfterTheResultsWereAcceptedTheItemWaitsWithItsFiles) {
     auto service = storeOffline(1,
                                 {200,
                                  {},

@@ -1,5 +1,6 @@
-// The crash test's child: stores uploads while offline, then goes online and sends them, reporting each step to
-// its parent, which kills it at a moment of its choosing. Built as its own small program so that it starts fast.
+// The crash test's child: stores uploads while offline, then goes online and sends them, with their files, over
+// the app's real network stack, reporting each step to its parent, which kills it at a moment of its choosing.
+// Built as its own small program so that it starts fast.
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
 
 #include "UploadQueueFixture.h"
@@ -29,16 +30,15 @@ int main(int argc, char** argv) {
     source->setFlagsForAnyAddress(0);
     net::ReachabilitySource::setShared(source);
 
-    // Tells the parent which uploads the queue has finished with (and so deleted) once it has.
-    auto network = std::make_shared<uploadqueue::BlockingService>(
-        [](const fnd::Data& body) { report("D " + uploadqueue::uploadId(body)); });
-    auto service = Service::create("crash.child", {}, std::make_shared<uploadqueue::TokenStore>(), network,
+    auto tokens = std::make_shared<uploadqueue::TokenStore>();
+    tokens->setToken(std::string(uploadqueue::crashAccountToken) + ".child");
+    auto service = Service::create("crash.child", {}, tokens, uploadqueue::realNetwork(tokens),
                                    brivant::Reachability(uploadqueue::probeHost));
     for (int i = 0; i < uploadqueue::crashChildUploads; ++i) {
         std::string id = std::to_string(i);
         auto session = uploadqueue::uploadSession(files, serverURL, id);
         bool enqueued = false;
-        service->perform(uploadqueue::QueueTest::upload(), session, dispatch::Queue::main(),
+        service->perform(uploadqueue::QueueTest::upload(true), session, dispatch::Queue::main(),
                          [&](brivant::TaskResult<fnd::Data> result) {
                              enqueued =
                                  !result && Service::exception(result.error()) == Service::Exceptions::ItemEnqueued;
@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
         report("E " + id);
     }
     source->report(uploadqueue::probeHost, net::ReachabilityFlag::reachable);
-    // Every upload is sent and answered within the report.
-    if (!service->queueItems().empty()) {
+    if (!dispatch::runMainUntil([&] { return service->queueItems().empty(); }, dispatch::Seconds(60))) {
         return 3;
     }
     report("X");

@@ -4,10 +4,13 @@
 #include "Network/ResultsUploadTask.h"
 #include "Session/SessionFakes.h"
 #include "foundation/UUID.h"
+#include "support/LogCapture.h"
+#include "support/TempDirectory.h"
 #include "support/TemporaryContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -171,6 +174,50 @@ TEST_F(QueueRepositoryTest, RemovingDeletesTheFilesNoOtherItemStillNeeds) {
     ASSERT_TRUE(repository.removeQueueItem(fourth, fourthLoaded->session));
     EXPECT_TRUE(fs::exists(files->documentsDirectory() / "d.jpg"));
     EXPECT_EQ(std::count(repository.queueItems().begin(), repository.queueItems().end(), fourth), 0);
+}
+
+TEST_F(QueueRepositoryTest, RemovingDeletesOnlyRegularFilesOfTheAppsOwnFolders) {
+    testsupport::TempDirectory outside;
+    fs::path documents = files->documentsDirectory();
+    fs::create_directories(documents / "album");
+    std::ofstream(documents / "album" / "inside.jpg") << "kept";
+    std::ofstream(outside.path() / "target.txt") << "kept";
+    fs::create_symlink(outside.path() / "target.txt", documents / "link.jpg");
+    fs::path climb = documents;
+    for (const auto& part : documents.relative_path()) {
+        climb /= part.empty() ? "" : "..";
+    }
+    std::vector<brivant::FileInformation> attached{
+        testsupport::fileAt(documents / "own.jpg", "image/jpeg", "own", "gone"),
+        testsupport::fileAt(files->cachesDirectory() / "cached.jpg", "image/jpeg", "cached", "gone"),
+        testsupport::fileAt(files->temporaryDirectory() / "temporary.jpg", "image/jpeg", "temporary", "gone"),
+        testsupport::fileAt(outside.path() / "elsewhere.txt", "text/plain", "elsewhere", "kept"),
+        testsupport::fileAt(files->libraryDirectory() / "settings.txt", "text/plain", "settings", "kept"),
+        {fnd::URL::fileURLWithPath((documents / "album").string()), "image/jpeg", "album"},
+        {fnd::URL::fileURLWithPath((documents / "link.jpg").string()), "image/jpeg", "link"},
+        {fnd::URL::fileURLWithPath((climb / fs::relative(outside.path() / "target.txt", "/")).string()), "text/plain",
+         "climb"},
+    };
+    auto session = testsupport::makeSession(files, testsupport::server("https://api.example.com/"));
+    session->appendProvider(std::make_shared<testsupport::FilesResult>("photo", attached), "photo");
+    fs::path item = enqueue(results(), *session);
+    auto loaded = repository.loadQueueItem(item, mapper());
+    ASSERT_TRUE(loaded);
+
+    testsupport::LogCapture log;
+    ASSERT_TRUE(repository.removeQueueItem(item, loaded->session));
+    for (const fs::path& gone : {documents / "own.jpg", files->cachesDirectory() / "cached.jpg",
+                                 files->temporaryDirectory() / "temporary.jpg"}) {
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    }
+    for (const fs::path& kept : {outside.path() / "elsewhere.txt", outside.path() / "target.txt",
+                                 files->libraryDirectory() / "settings.txt", documents / "album" / "inside.jpg"}) {
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    }
+    EXPECT_TRUE(fs::is_symlink(documents / "link.jpg"));
+    auto lines = log.lines();
+    EXPECT_EQ(std::ranges::count_if(lines, [](const auto& line) { return line.message.starts_with("Not deleting"); }),
+              5);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Network/CredentialStore.h"
+#include "Network/InterceptedNetworkAsyncTaskService.h"
 #include "Network/NetworkAsyncTaskService.h"
 #include "Network/ResultsUploadTask.h"
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
@@ -12,37 +13,42 @@
 #include "support/LoopbackServer.h"
 #include "support/TemporaryContainer.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <netinet/in.h>
+#include <mutex>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace uploadqueue {
 
-// Holds one session token, as the keychain-backed store would.
+// Holds one session token, as the keychain-backed store would; an empty one means no one is signed in.
 class TokenStore final : public brivant::CredentialStoreProtocol {
 public:
-    std::string token = "first-token";
+    void setToken(std::string token) {
+        std::lock_guard lock(mutex_);
+        token_ = std::move(token);
+    }
 
     std::expected<void, brivant::CredentialError> updateCredential(const brivant::Credential& credential) override {
-        token = credential.value;
+        setToken(credential.value);
         return {};
     }
     std::expected<std::optional<brivant::Credential>, brivant::CredentialError>
     retrieveCredential(brivant::CredentialType type, bool) override {
-        if (type != brivant::CredentialType::token) {
+        std::lock_guard lock(mutex_);
+        if (type != brivant::CredentialType::token || token_.empty()) {
             return std::nullopt;
         }
-        return brivant::Credential(brivant::CredentialType::token, token, fnd::Date());
+        return brivant::Credential(brivant::CredentialType::token, token_, fnd::Date());
     }
     std::expected<void, brivant::CredentialError> removeCredential(brivant::CredentialType) override { return {}; }
     std::expected<void, brivant::CredentialError> wipeCredentials() override { return {}; }
     std::expected<void, fnd::Error> updateCredentials(const std::vector<brivant::Credential>&) override { return {}; }
+
+private:
+    std::mutex mutex_;
+    std::string token_ = "first-token";
 };
 
 // Hands tasks to the network service and counts the answers its callers have finished handling.
@@ -69,9 +75,17 @@ private:
 inline constexpr const char* probeHost = "probe.brivant.test";
 
 // The crash test's child program: how many uploads it stores, and the descriptor it reports on ("E <id>" once an
-// upload is stored, "D <id>" once a sent one is deleted, "X" when all are sent).
-inline constexpr int crashChildUploads = 200;
+// upload is stored, "X" when all are sent).
+inline constexpr int crashChildUploads = 60;
 inline constexpr int crashChildReportFd = 3;
+// A token of the crash test's account: the one subject in JSON Web Token form, followed by a part of its own.
+inline constexpr const char* crashAccountToken = "e30.eyJzdWIiOiJhZGEifQ";
+
+// The network stack an app runs: the interceptors over the network service over libcurl.
+inline std::shared_ptr<brivant::AsyncTaskService> realNetwork(std::shared_ptr<brivant::CredentialStoreProtocol> tokens) {
+    return brivant::InterceptedNetworkAsyncTaskService::create(
+        std::make_shared<brivant::NetworkAsyncTaskService>(net::URLSession::create()), {}, std::move(tokens));
+}
 
 // The form id an upload carries, from its JSON body.
 inline std::string uploadId(const fnd::Data& body) {
@@ -157,65 +171,6 @@ public:
     bool waitUntil(const std::function<bool()>& condition) {
         return dispatch::runMainUntil(condition, dispatch::Seconds(20));
     }
-};
-
-// A blocking HTTP/1.1 POST to a loopback URL over a plain socket, on the calling thread; the status and the body.
-inline std::optional<std::pair<int, std::string>> blockingPost(const brivant::URLTaskInput& input) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(input.url.port().value_or(80)));
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return std::nullopt;
-    }
-    std::string body = input.body ? fnd::stringFromData(*input.body) : "";
-    std::string request = "POST " + input.url.path() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    bool sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
-    std::string answer;
-    char buffer[4096];
-    ssize_t got = 0;
-    while (sent && (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
-        answer.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    auto headEnd = answer.find("\r\n\r\n");
-    if (!sent || answer.size() < 12 || headEnd == std::string::npos) {
-        return std::nullopt;
-    }
-    return std::pair{std::stoi(answer.substr(9, 3)), answer.substr(headEnd + 4)};
-}
-
-// The crash test's wrapped service: each upload is sent and answered before perform returns, so that hundreds of
-// them take moments; `onAccepted` hears the body of each upload after its caller has handled the answer.
-class BlockingService final : public brivant::AsyncTaskService {
-public:
-    using Accepted = std::function<void(const fnd::Data& body)>;
-    explicit BlockingService(Accepted onAccepted = {}) : onAccepted_(std::move(onAccepted)) {}
-
-    bool canPerform(const brivant::AsyncTask& task) const override {
-        return dynamic_cast<const brivant::AnyURLAsyncTask*>(&task) != nullptr;
-    }
-    void performErasedOn(std::shared_ptr<const brivant::AsyncTask> task, std::shared_ptr<brivant::Session>,
-                         dispatch::Queue, brivant::AnyTaskCompletion completion) override {
-        auto* request = dynamic_cast<const brivant::AnyURLAsyncTask*>(task.get());
-        auto answer = request ? blockingPost(request->input()) : std::nullopt;
-        if (!answer || answer->first / 100 != 2) {
-            completion(std::unexpected(fnd::URLError::make(fnd::URLError::badServerResponse)));
-            return;
-        }
-        completion(std::any(fnd::dataFromString(answer->second)));
-        if (onAccepted_ && request->input().body) {
-            onAccepted_(*request->input().body);
-        }
-    }
-
-private:
-    Accepted onAccepted_;
 };
 
 } // namespace uploadqueue

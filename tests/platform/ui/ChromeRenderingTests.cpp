@@ -18,17 +18,17 @@ using namespace ui;
 
 namespace {
 
-const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
+const std::filesystem::path chromeReferenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
 
-struct Appearance {
+struct ChromeAppearance {
     const char* name;
     UserInterfaceStyle style;
 };
 
-const Appearance appearances[] = {{"light", UserInterfaceStyle::light}, {"dark", UserInterfaceStyle::dark}};
+const ChromeAppearance chromeAppearances[] = {{"light", UserInterfaceStyle::light}, {"dark", UserInterfaceStyle::dark}};
 
 // A screen with a body text, so that what covers it shows.
-std::shared_ptr<ViewController> page(const std::string& title, const std::string& text) {
+std::shared_ptr<ViewController> chromePage(const std::string& title, const std::string& text) {
     auto controller = std::make_shared<ViewController>();
     controller->setTitle(title);
     auto& view = controller->view();
@@ -46,15 +46,15 @@ std::shared_ptr<ViewController> page(const std::string& title, const std::string
     return controller;
 }
 
-struct Chrome : vctest::WindowHarness {
-    std::shared_ptr<NavigationController> navigation = NavigationController::create(page("Settings", "Root"));
-    std::shared_ptr<ViewController> details = page("Details", "A pushed screen under a large title.");
+struct ChromeFixture : vctest::WindowHarness {
+    std::shared_ptr<NavigationController> navigation = NavigationController::create(chromePage("Settings", "Root"));
+    std::shared_ptr<ViewController> details = chromePage("Details", "A pushed screen under a large title.");
     std::shared_ptr<TabBarController> tabs = std::make_shared<TabBarController>();
     std::shared_ptr<BarButtonItem> edit = BarButtonItem::system(BarButtonItem::SystemItem::edit);
     std::shared_ptr<BarButtonItem> add = BarButtonItem::withImage(Image::systemNamed("arrow.up"));
     std::vector<std::string> pressed;
 
-    explicit Chrome(UserInterfaceStyle style) {
+    explicit ChromeFixture(UserInterfaceStyle style) {
         window = Window::create(Rect(0, 0, 320, 568));
         auto traits = window->traitCollection();
         traits.userInterfaceStyle = style;
@@ -63,7 +63,7 @@ struct Chrome : vctest::WindowHarness {
         navigation->navigationBar().setPrefersLargeTitles(true);
         navigation->tabBarItem()->setTitle("Photos");
         navigation->tabBarItem()->setImage(Image::systemNamed("photo"));
-        auto other = page("More", "Another tab");
+        auto other = chromePage("More", "Another tab");
         other->tabBarItem()->setImage(Image::systemNamed("ellipsis.circle"));
         tabs->setViewControllers({navigation, other}, false);
         edit->setAction(Action("edit", [this] { pressed.push_back("edit"); }));
@@ -77,21 +77,22 @@ struct Chrome : vctest::WindowHarness {
     }
 };
 
-std::shared_ptr<AlertController> shown(vctest::WindowHarness& harness, const std::shared_ptr<AlertController>& alert) {
+std::shared_ptr<AlertController> presentAlert(vctest::WindowHarness& harness,
+                                              const std::shared_ptr<AlertController>& alert) {
     harness.window->rootViewController()->present(alert, false);
     harness.settle();
     harness.window->layoutIfNeeded();
     return alert;
 }
 
-struct AlertScreen : vctest::WindowHarness {
-    explicit AlertScreen(UserInterfaceStyle style) {
+struct AlertScreenFixture : vctest::WindowHarness {
+    explicit AlertScreenFixture(UserInterfaceStyle style) {
         window = Window::create(Rect(0, 0, 320, 568));
         auto traits = window->traitCollection();
         traits.userInterfaceStyle = style;
         traits.displayScale = 1;
         window->setTraitCollection(traits);
-        window->setRootViewController(page("Root", "The screen under the alert, dimmed."));
+        window->setRootViewController(chromePage("Root", "The screen under the alert, dimmed."));
         window->makeKeyAndVisible();
         settle();
     }
@@ -100,8 +101,8 @@ struct AlertScreen : vctest::WindowHarness {
 } // namespace
 
 TEST(NavigationBarChrome, ShowsTheBackButtonBarItemsAndALargeTitleAsTheReference) {
-    for (const Appearance& appearance : appearances) {
-        Chrome chrome(appearance.style);
+    for (const ChromeAppearance& appearance : chromeAppearances) {
+        ChromeFixture chrome(appearance.style);
         auto& bar = chrome.navigation->navigationBar();
         EXPECT_EQ(bar.displayedBackTitle(), "Settings") << "the previous screen's title";
         ASSERT_FALSE(bar.backButton()->isHidden());
@@ -110,7 +111,7 @@ TEST(NavigationBarChrome, ShowsTheBackButtonBarItemsAndALargeTitleAsTheReference
         ASSERT_TRUE(editView && addView);
         EXPECT_GT(editView->frame().minX(), addView->frame().minX()) << "the first item stands at the edge";
         EXPECT_NEAR(editView->frame().maxX(), bar.bounds().width() - 16, 0.5);
-        testsupport::expectMatchesReference(*chrome.window, referenceDirectory,
+        testsupport::expectMatchesReference(*chrome.window, chromeReferenceDirectory,
                                             std::string("navigation-tabs-") + appearance.name);
 
         EXPECT_TRUE(simulateTap(*std::static_pointer_cast<Control>(editView)));
@@ -124,7 +125,7 @@ TEST(NavigationBarChrome, ShowsTheBackButtonBarItemsAndALargeTitleAsTheReference
 }
 
 TEST(NavigationBarChrome, BackTitlesFallBackToBack) {
-    Chrome chrome(UserInterfaceStyle::light);
+    ChromeFixture chrome(UserInterfaceStyle::light);
     auto& bar = chrome.navigation->navigationBar();
     auto root = chrome.navigation->viewControllers().front();
     root->navigationItem().setBackButtonTitle("Home");
@@ -141,7 +142,7 @@ TEST(NavigationBarChrome, BackTitlesFallBackToBack) {
 }
 
 TEST(TabBarChrome, DrawsEachItemInItsPartWithTheSelectedOneTinted) {
-    Chrome chrome(UserInterfaceStyle::light);
+    ChromeFixture chrome(UserInterfaceStyle::light);
     auto& bar = chrome.tabs->tabBar();
     auto items = bar.items();
     ASSERT_EQ(items.size(), 2u);
@@ -167,8 +168,8 @@ TEST(TabBarChrome, DrawsEachItemInItsPartWithTheSelectedOneTinted) {
 }
 
 TEST(AlertChrome, AnAlertWithATextFieldAndTwoActionsMatchesTheReference) {
-    for (const Appearance& appearance : appearances) {
-        AlertScreen screen(appearance.style);
+    for (const ChromeAppearance& appearance : chromeAppearances) {
+        AlertScreenFixture screen(appearance.style);
         std::vector<std::string> handled;
         auto alert = AlertController::create("Rename", "Give the document a new name.", AlertController::Style::alert);
         alert->addTextField([](TextField& field) { field.setPlaceholder("Name"); });
@@ -176,7 +177,7 @@ TEST(AlertChrome, AnAlertWithATextFieldAndTwoActionsMatchesTheReference) {
                                              [&](AlertAction&) { handled.push_back("Cancel"); }));
         alert->addAction(AlertAction::create("Rename", AlertAction::Style::default_,
                                              [&](AlertAction&) { handled.push_back("Rename"); }));
-        shown(screen, alert);
+        presentAlert(screen, alert);
         auto cancel = alert->buttonForAction(0), rename = alert->buttonForAction(1);
         ASSERT_TRUE(cancel && rename);
         auto inWindow = [&](const std::shared_ptr<Button>& button) {
@@ -185,7 +186,7 @@ TEST(AlertChrome, AnAlertWithATextFieldAndTwoActionsMatchesTheReference) {
         EXPECT_LT(inWindow(cancel).minX(), inWindow(rename).minX()) << "side by side, the cancel action first";
         EXPECT_EQ(inWindow(cancel).minY(), inWindow(rename).minY());
         EXPECT_GT(inWindow(cancel).minY(), alert->textFields()[0]->convertTo(Rect(), screen.window).minY());
-        testsupport::expectMatchesReference(*screen.window, referenceDirectory,
+        testsupport::expectMatchesReference(*screen.window, chromeReferenceDirectory,
                                             std::string("alert-") + appearance.name);
         EXPECT_TRUE(alert->simulateTap("Rename"));
         screen.settle();
@@ -194,13 +195,13 @@ TEST(AlertChrome, AnAlertWithATextFieldAndTwoActionsMatchesTheReference) {
 }
 
 TEST(AlertChrome, AnActionSheetKeepsItsCancelActionApartAsTheReference) {
-    for (const Appearance& appearance : appearances) {
-        AlertScreen screen(appearance.style);
+    for (const ChromeAppearance& appearance : chromeAppearances) {
+        AlertScreenFixture screen(appearance.style);
         auto sheet = AlertController::create("Photo", "What should happen to it?", AlertController::Style::actionSheet);
         sheet->addAction(AlertAction::create("Cancel", AlertAction::Style::cancel));
         sheet->addAction(AlertAction::create("Share", AlertAction::Style::default_));
         sheet->addAction(AlertAction::create("Delete", AlertAction::Style::destructive));
-        shown(screen, sheet);
+        presentAlert(screen, sheet);
         auto frame = [&](std::size_t i) {
             auto button = sheet->buttonForAction(i);
             return button->convertTo(button->bounds(), screen.window);
@@ -209,20 +210,20 @@ TEST(AlertChrome, AnActionSheetKeepsItsCancelActionApartAsTheReference) {
         EXPECT_LT(frame(1).minY(), frame(2).minY());
         EXPECT_NE(sheet->buttonForAction(0)->superview(), sheet->buttonForAction(1)->superview()) << "a card apart";
         EXPECT_NEAR(frame(0).maxY(), 568 - 8, 0.5);
-        testsupport::expectMatchesReference(*screen.window, referenceDirectory,
+        testsupport::expectMatchesReference(*screen.window, chromeReferenceDirectory,
                                             std::string("action-sheet-") + appearance.name);
     }
 }
 
 TEST(AlertChrome, ATapReachesOnlyAnActionOnScreen) {
-    AlertScreen screen(UserInterfaceStyle::light);
+    AlertScreenFixture screen(UserInterfaceStyle::light);
     auto alert = AlertController::create("Stacked", std::nullopt, AlertController::Style::alert);
     int taps = 0;
     for (const char* title : {"One", "Two", "Three"}) {
         alert->addAction(AlertAction::create(title, AlertAction::Style::default_, [&](AlertAction&) { ++taps; }));
     }
     EXPECT_FALSE(alert->simulateTap("Two")) << "not presented: nothing drawn to tap";
-    shown(screen, alert);
+    presentAlert(screen, alert);
     EXPECT_LT(alert->buttonForAction(0)->frame().maxY(), alert->buttonForAction(1)->frame().minY() + 0.5)
         << "three actions stack";
     EXPECT_TRUE(alert->simulateTap("Three"));

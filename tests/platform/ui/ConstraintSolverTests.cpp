@@ -250,13 +250,13 @@ TEST(ConstraintSolver, RemovingAConstraintOptimisesAgain) {
 namespace {
 
 // A system kept as data, so that it can be solved again from scratch.
-struct Wish {
+struct SolverWish {
     Expression expression;
     Relation relation;
     double priority;
     ConstraintId id = 0;
 };
-struct Edit {
+struct SolverEdit {
     Variable variable;
     double priority;
     double value;
@@ -264,10 +264,10 @@ struct Edit {
 
 // The errors the solution leaves, summed per priority: what a solver minimises, strongest priority first. Two
 // optimal solutions can differ in their values where wishes tie, never in these.
-std::map<double, double, std::greater<>> errors(const Solver& solver, const std::vector<Wish>& wishes,
-                                                const std::vector<Edit>& edits) {
+std::map<double, double, std::greater<>> solverErrors(const Solver& solver, const std::vector<SolverWish>& wishes,
+                                                      const std::vector<SolverEdit>& edits) {
     std::map<double, double, std::greater<>> result;
-    for (const Wish& w : wishes) {
+    for (const SolverWish& w : wishes) {
         double e = w.expression.constant;
         for (const Term& t : w.expression.terms) {
             e += t.coefficient * solver.value(t.variable);
@@ -277,22 +277,22 @@ std::map<double, double, std::greater<>> errors(const Solver& solver, const std:
                                                                  : std::max(0.0, -e);
         result[std::min(w.priority, required)] += error;
     }
-    for (const Edit& edit : edits) {
+    for (const SolverEdit& edit : edits) {
         result[edit.priority] += std::abs(solver.value(edit.variable) - edit.value);
     }
     return result;
 }
 
 // The same wishes and edits over other variables (the i-th of `from` becomes the i-th of `to`).
-void remap(std::vector<Wish>& wishes, std::vector<Edit>& edits, const std::vector<Variable>& from,
-           const std::vector<Variable>& to) {
+void remapSolverWishes(std::vector<SolverWish>& wishes, std::vector<SolverEdit>& edits,
+                       const std::vector<Variable>& from, const std::vector<Variable>& to) {
     auto map = [&](Variable v) { return to[std::size_t(std::find(from.begin(), from.end(), v) - from.begin())]; };
-    for (Wish& w : wishes) {
+    for (SolverWish& w : wishes) {
         for (Term& t : w.expression.terms) {
             t.variable = map(t.variable);
         }
     }
-    for (Edit& e : edits) {
+    for (SolverEdit& e : edits) {
         e.variable = map(e.variable);
     }
 }
@@ -313,8 +313,8 @@ TEST(ConstraintSolver, RandomChangesKeepTheSolutionOptimal) {
         Solver solver;
         std::size_t count = 3 + std::size_t(pick(4));
         std::vector<Variable> x;
-        std::vector<Wish> wishes;
-        std::vector<Edit> edits;
+        std::vector<SolverWish> wishes;
+        std::vector<SolverEdit> edits;
         for (std::size_t i = 0; i < count; ++i) {
             x.push_back(solver.createVariable());
             for (auto [e, r] : {std::pair{Expression(x[i]), Relation::greaterThanOrEqual},
@@ -326,7 +326,7 @@ TEST(ConstraintSolver, RandomChangesKeepTheSolutionOptimal) {
         for (int step = 0; step < 24; ++step) {
             int action = pick(10);
             if (action < 4 || wishes.size() <= 2 * count) {
-                Wish w{Expression(double(pick(101) - 50)), Relation(pick(3)), priorities[pick(5)]};
+                SolverWish w{Expression(double(pick(101) - 50)), Relation(pick(3)), priorities[pick(5)]};
                 for (int t = 0, terms = 1 + pick(2); t < terms; ++t) {
                     w.expression += Expression(x[std::size_t(pick(int(count)))], pick(2) ? 1.0 : -1.0);
                 }
@@ -350,7 +350,8 @@ TEST(ConstraintSolver, RandomChangesKeepTheSolutionOptimal) {
             } else {
                 Variable v = x[std::size_t(pick(int(count)))];
                 double value = double(pick(1200) - 100);
-                auto it = std::find_if(edits.begin(), edits.end(), [&](const Edit& e) { return e.variable == v; });
+                auto it =
+                    std::find_if(edits.begin(), edits.end(), [&](const SolverEdit& e) { return e.variable == v; });
                 if (it == edits.end()) {
                     edits.push_back({v, priorities[1 + pick(4)], value});
                     solver.addEditVariable(v, edits.back().priority);
@@ -367,15 +368,15 @@ TEST(ConstraintSolver, RandomChangesKeepTheSolutionOptimal) {
             }
             auto freshWishes = wishes;
             auto freshEdits = edits;
-            remap(freshWishes, freshEdits, x, y);
-            for (const Wish& w : freshWishes) {
+            remapSolverWishes(freshWishes, freshEdits, x, y);
+            for (const SolverWish& w : freshWishes) {
                 ASSERT_TRUE(fresh.addConstraint(w.expression, w.relation, w.priority).has_value()) << story;
             }
-            for (const Edit& e : freshEdits) {
+            for (const SolverEdit& e : freshEdits) {
                 fresh.addEditVariable(e.variable, e.priority);
                 fresh.suggestValue(e.variable, e.value);
             }
-            auto have = errors(solver, wishes, edits), want = errors(fresh, freshWishes, freshEdits);
+            auto have = solverErrors(solver, wishes, edits), want = solverErrors(fresh, freshWishes, freshEdits);
             ASSERT_NEAR(have[required], 0, 1e-6) << "seed " << seed << ": " << story;
             // Strongest priority first: where one differs, the weaker ones may follow from it.
             for (auto [priority, error] : want) {

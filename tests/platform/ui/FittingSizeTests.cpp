@@ -9,23 +9,24 @@ using namespace ui;
 
 namespace {
 
-const std::string paragraph = "Wrapped text takes as many lines as the width it is given leaves it, so its height "
-                              "follows the width the view gets, not the one it had before.";
+const std::string wrappingParagraph =
+    "Wrapped text takes as many lines as the width it is given leaves it, so its height "
+    "follows the width the view gets, not the one it had before.";
 
-std::shared_ptr<Label> wrappedLabel() {
+std::shared_ptr<Label> wrappingLabel() {
     auto label = Label::create();
     label->setNumberOfLines(0);
-    label->setText(paragraph);
+    label->setText(wrappingParagraph);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     return label;
 }
 
 // A view with a wrapped label pinned 8 from its top and bottom and 16 from its sides.
-struct Card {
+struct WrappedCard {
     std::shared_ptr<View> view = View::create();
-    std::shared_ptr<Label> label = wrappedLabel();
+    std::shared_ptr<Label> label = wrappingLabel();
 
-    Card() {
+    WrappedCard() {
         view->addSubview(label);
         LayoutConstraint::activate({
             label->topAnchor().constraintEqualTo(view->topAnchor(), 8),
@@ -46,24 +47,24 @@ struct Card {
     }
 };
 
-double oneLine() {
-    return wrappedLabel()->sizeThatFits({10000, 0}).height;
+double oneLineHeight() {
+    return wrappingLabel()->sizeThatFits({10000, 0}).height;
 }
 
-struct FittingCase {
+struct WrappedFittingCase {
     const char* name;
     double laidOutAt;     // 0: never laid out
     double fittedFirstAt; // 0: fitted only once
     double width;
 };
 
-class FittingWrappedText : public testing::TestWithParam<FittingCase> {};
+class FittingWrappedText : public testing::TestWithParam<WrappedFittingCase> {};
 
 } // namespace
 
 TEST_P(FittingWrappedText, MeasuresTheTextAtTheWidthItWillGet) {
-    const FittingCase& c = GetParam();
-    Card card;
+    const WrappedFittingCase& c = GetParam();
+    WrappedCard card;
     if (c.laidOutAt > 0) {
         card.layOut(c.laidOutAt);
     }
@@ -71,21 +72,23 @@ TEST_P(FittingWrappedText, MeasuresTheTextAtTheWidthItWillGet) {
         EXPECT_EQ(card.fittedHeight(c.fittedFirstAt), card.expectedHeight(c.fittedFirstAt));
     }
     double expected = card.expectedHeight(c.width);
-    ASSERT_GT(expected, 2 * oneLine() + 16) << "the text wraps to three lines or more";
+    ASSERT_GT(expected, 2 * oneLineHeight() + 16) << "the text wraps to three lines or more";
     EXPECT_EQ(card.fittedHeight(c.width), expected);
     // The fitting solve leaves the view as it was.
     EXPECT_EQ(card.view->bounds().width(), c.laidOutAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FittingWrappedText,
-                         testing::Values(FittingCase{"fresh", 0, 0, 375}, FittingCase{"afterLayout", 375, 0, 200},
-                                         FittingCase{"narrower", 0, 375, 250}, FittingCase{"wider", 0, 200, 375},
-                                         FittingCase{"laidOutNarrowerFittedWider", 200, 0, 375}),
+                         testing::Values(WrappedFittingCase{"fresh", 0, 0, 375},
+                                         WrappedFittingCase{"afterLayout", 375, 0, 200},
+                                         WrappedFittingCase{"narrower", 0, 375, 250},
+                                         WrappedFittingCase{"wider", 0, 200, 375},
+                                         WrappedFittingCase{"laidOutNarrowerFittedWider", 200, 0, 375}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FittingWrappedText, ALabelThatHugsItsLinesTakesTheWidthOfTheLongest) {
     auto view = View::create();
-    auto label = wrappedLabel();
+    auto label = wrappingLabel();
     view->addSubview(label);
     LayoutConstraint::activate({
         label->topAnchor().constraintEqualTo(view->topAnchor()),
@@ -100,25 +103,25 @@ TEST(FittingWrappedText, ALabelThatHugsItsLinesTakesTheWidthOfTheLongest) {
 namespace {
 
 // Rows of wrapped text in a table, with a plain view as the section header.
-class WrappedRows : public TableViewDataSource, public TableViewDelegate {
+class WrappedTableRows : public TableViewDataSource, public TableViewDelegate {
 public:
     long numberOfSections(TableView&) override { return 1; }
     long numberOfRows(TableView&, long) override { return 3; }
     std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& path) override {
         auto cell = table.dequeueReusableCell("text", path);
         cell->textLabel()->setNumberOfLines(0);
-        cell->textLabel()->setText(path.row == 1 ? "Short" : paragraph);
+        cell->textLabel()->setText(path.row == 1 ? "Short" : wrappingParagraph);
         return cell;
     }
-    std::shared_ptr<View> viewForHeader(TableView&, long) override { return Card().view; }
+    std::shared_ptr<View> viewForHeader(TableView&, long) override { return WrappedCard().view; }
 };
 
-struct TableFixture {
+struct WrappedTableFixture {
     std::shared_ptr<uitest::TestWindow> window;
     std::shared_ptr<TableView> table = TableView::create(Rect(), TableViewStyle::plain);
-    std::shared_ptr<WrappedRows> rows = std::make_shared<WrappedRows>();
+    std::shared_ptr<WrappedTableRows> rows = std::make_shared<WrappedTableRows>();
 
-    explicit TableFixture(double width) : window(std::make_shared<uitest::TestWindow>(Rect(0, 0, width, 800))) {
+    explicit WrappedTableFixture(double width) : window(std::make_shared<uitest::TestWindow>(Rect(0, 0, width, 800))) {
         table->setFrame(window->bounds());
         table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::never);
         table->registerCell("text", [](const std::string& identifier) {
@@ -146,9 +149,9 @@ struct TableFixture {
 } // namespace
 
 TEST(FittingWrappedText, TableRowsAndHeaderViewsMeasureAtTheTablesWidth) {
-    TableFixture table(375);
+    WrappedTableFixture table(375);
     auto heights = table.heights();
-    EXPECT_EQ(heights[0], Card().expectedHeight(375)) << "a plain view as the header";
+    EXPECT_EQ(heights[0], WrappedCard().expectedHeight(375)) << "a plain view as the header";
     auto cell = table.table->cellForRow({0, 0});
     ASSERT_TRUE(cell);
     double textWidth = cell->textLabel()->frame().width();
@@ -156,11 +159,11 @@ TEST(FittingWrappedText, TableRowsAndHeaderViewsMeasureAtTheTablesWidth) {
         << "the label gets all its lines";
     EXPECT_EQ(heights[2], TableView::defaultRowHeight) << "a short row keeps the standard height\n"
                                                        << describeTree(*table.window);
-    EXPECT_GT(heights[0], 2 * oneLine() + 16);
+    EXPECT_GT(heights[0], 2 * oneLineHeight() + 16);
 }
 
 TEST(FittingWrappedText, TableRowsMeasureAgainWhenTheTablesWidthChanges) {
-    TableFixture narrow(250), wide(375), changing(375);
+    WrappedTableFixture narrow(250), wide(375), changing(375);
     ASSERT_NE(narrow.heights(), wide.heights());
     changing.resize(250);
     EXPECT_EQ(changing.heights(), narrow.heights()) << "narrowed";
@@ -169,8 +172,8 @@ TEST(FittingWrappedText, TableRowsMeasureAgainWhenTheTablesWidthChanges) {
 }
 
 TEST(FittingWrappedText, ATableHeaderViewFitsAtTheTablesWidth) {
-    TableFixture fixture(320);
-    Card header;
+    WrappedTableFixture fixture(320);
+    WrappedCard header;
     double width = fixture.table->bounds().width();
     double height = header.fittedHeight(width);
     header.view->setFrame(Rect(0, 0, width, height));

@@ -17,7 +17,7 @@ using namespace ui;
 
 namespace {
 
-const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
+const std::filesystem::path tableReferenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
 
 // A settings-like screen: two sections of standard cells with titles.
 class SettingsController : public TableViewController {
@@ -116,5 +116,5 @@ TEST(TableViewController, RefreshControlPullsOnceUntilRefreshingEnds) {
 TEST(TableViewController, NavigationWithATableRendersAsTheReference) {
     auto controller = std::make_shared<SettingsController>(TableViewStyle::insetGrouped);
     auto window = showInNavigation(controller);
-    testsupport::expectMatchesReference(*window, referenceDirectory, "navigation-table");
+    testsupport::expectMatchesReference(*window, tableReferenceDirectory, "navigation-table");
 }
