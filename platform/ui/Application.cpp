@@ -100,6 +100,23 @@ void Application::sendStatusBarOrientationChange(InterfaceOrientation orientatio
          {{applicationStatusBarOrientationUserInfoKey, previous}});
 }
 
+void Application::sendContentSizeCategoryChange(ContentSizeCategory category) {
+    // The windows first: one that follows the current traits would see no change once those had it.
+    for (const auto& window : windows()) {
+        auto traits = window->traitCollection();
+        traits.preferredContentSizeCategory = category;
+        window->setTraitCollection(traits);
+    }
+    auto current = TraitCollection::current();
+    current.preferredContentSizeCategory = category;
+    TraitCollection::setCurrent(current);
+    post(contentSizeCategoryDidChangeNotification, {{contentSizeCategoryNewValueKey, category}});
+}
+
+ContentSizeCategory Application::preferredContentSizeCategory() const {
+    return TraitCollection::current().preferredContentSizeCategory;
+}
+
 void Application::reset() {
     opened_.clear();
     queried_.clear();

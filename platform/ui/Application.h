@@ -28,6 +28,10 @@ inline constexpr const char* applicationDidChangeStatusBarOrientationNotificatio
     "UIApplicationDidChangeStatusBarOrientationNotification";
 inline constexpr const char* applicationStatusBarOrientationUserInfoKey =
     "UIApplicationStatusBarOrientationUserInfoKey";
+// The user's preferred text size changed (every window has taken it by then). User info: the new category (a
+// ContentSizeCategory) under this key.
+inline constexpr const char* contentSizeCategoryDidChangeNotification = "UIContentSizeCategoryDidChangeNotification";
+inline constexpr const char* contentSizeCategoryNewValueKey = "UIContentSizeCategoryNewValueKey";
 
 struct ApplicationOpenURLOptions {
     bool universalLinksOnly = false;
@@ -97,6 +101,9 @@ public:
     void sendWillEnterForeground();
     // Also the orientation of every connected scene.
     void sendStatusBarOrientationChange(InterfaceOrientation orientation);
+    // The current traits and every window's take the category first.
+    void sendContentSizeCategoryChange(ContentSizeCategory category);
+    ContentSizeCategory preferredContentSizeCategory() const;
 
     // Forgets the records, answers, delegate, badge, direction, state and key window (windows and scenes stay).
     void reset();

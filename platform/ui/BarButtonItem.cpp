@@ -1,5 +1,7 @@
 #include "ui/BarButtonItem.h"
 
+#include "ui/Button.h"
+
 namespace ui {
 
 namespace {
@@ -85,6 +87,39 @@ bool BarButtonItem::press() {
 
 std::optional<std::string> BarButtonItem::accessibilityLabel() const {
     return accessibilityLabel_ ? accessibilityLabel_ : title_;
+}
+
+void configureBarButton(Button& button, const BarButtonItem& item) {
+    button.setTitle(item.title(), ControlState::normal);
+    button.setImage(item.image(), ControlState::normal);
+    button.titleLabel()->setFont(item.style() == BarButtonItem::Style::done ? Font::systemFont(17, FontWeight::semibold)
+                                                                            : Font::systemFont(17));
+    button.setTintColor(item.tintColor());
+    button.setEnabled(item.isEnabled());
+    button.setAccessibilityLabel(item.accessibilityLabel());
+    button.setAccessibilityIdentifier(item.accessibilityIdentifier());
+    button.setTag(item.tag());
+    button.sizeToFit();
+}
+
+std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item) {
+    if (item->customView()) {
+        return item->customView();
+    }
+    if (item->isSpace()) {
+        return nullptr;
+    }
+    auto button = Button::create(ButtonType::system);
+    configureBarButton(*button, *item);
+    std::weak_ptr<BarButtonItem> weak = item;
+    button->addAction(Action(item->action().name,
+                             [weak] {
+                                 if (auto pressed = weak.lock()) {
+                                     pressed->press();
+                                 }
+                             }),
+                      ControlEvents::touchUpInside);
+    return button;
 }
 
 } // namespace ui

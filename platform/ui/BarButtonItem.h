@@ -83,4 +83,12 @@ private:
     std::string accessibilityIdentifier_;
 };
 
+class Button;
+
+// The view a bar shows for an item: a button (a press presses the item), the item's custom view, or none for a
+// space.
+std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item);
+// Brings such a button in line with its item's title, image, style and state, sized to fit.
+void configureBarButton(Button& button, const BarButtonItem& item);
+
 } // namespace ui

@@ -177,6 +177,13 @@ Size Label::intrinsicContentSize() const {
     return textRect(Rect(0, 0, wrapWidth(), unlimited), numberOfLines_).size;
 }
 
+std::optional<Size> Label::intrinsicContentSizeAtWidth(double width) const {
+    if (numberOfLines_ == 1 || preferredMaxLayoutWidth_ > 0) {
+        return std::nullopt;
+    }
+    return textRect(Rect(0, 0, width > 0 ? width : unlimited, unlimited), numberOfLines_).size;
+}
+
 Size Label::sizeThatFits(Size size) const {
     double width = size.width > 0 && numberOfLines_ != 1 ? size.width : unlimited;
     return textRect(Rect(0, 0, width, unlimited), numberOfLines_).size;

@@ -73,6 +73,7 @@ public:
     virtual void drawText(GraphicsContext& context, const Rect& rect);
 
     Size intrinsicContentSize() const override;
+    std::optional<Size> intrinsicContentSizeAtWidth(double width) const override;
     Size sizeThatFits(Size size) const override;
     std::optional<double> firstBaselineOffsetFromTop() const override;
     std::optional<double> lastBaselineOffsetFromBottom() const override;

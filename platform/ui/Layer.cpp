@@ -386,6 +386,7 @@ void Layer::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const
         return;
     }
     std::shared_ptr<LayerAnimation> copy = animation->copy();
+    copy->stopped_ = false;
     if (copy->duration <= 0) {
         copy->duration = Transaction::animationDuration();
     }
@@ -397,7 +398,7 @@ void Layer::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const
         attached.from = presentation()->value(basic->keyPath);
     }
     if (!key.empty()) {
-        std::erase_if(animations_, [&](const Attached& a) { return a.key == key; });
+        detachAnimations([&](const Attached& a) { return a.key == key; });
     }
     animations_.push_back(std::move(attached));
     Transaction::noteAnimationEnd(copy->endTime());
@@ -410,8 +411,34 @@ void Layer::addAnimation(const std::shared_ptr<LayerAnimation>& animation, const
 }
 
 void Layer::animationEnded(const std::shared_ptr<LayerAnimation>& animation) {
+    if (animation->stopped_) {
+        return;
+    }
+    animation->stopped_ = true;
     if (animation->isRemovedOnCompletion) {
         std::erase_if(animations_, [&](const Attached& a) { return a.animation == animation; });
+    }
+    if (animation->delegate) {
+        animation->delegate->animationDidStop(*animation, true);
+    }
+}
+
+void Layer::detachAnimations(const std::function<bool(const Attached&)>& which) {
+    std::vector<std::shared_ptr<LayerAnimation>> stopped;
+    std::erase_if(animations_, [&](const Attached& a) {
+        if (!which(a)) {
+            return false;
+        }
+        if (!a.animation->stopped_) {
+            a.animation->stopped_ = true;
+            stopped.push_back(a.animation);
+        }
+        return true;
+    });
+    for (const auto& animation : stopped) {
+        if (animation->delegate) {
+            dispatch::Queue::main().async([animation] { animation->delegate->animationDidStop(*animation, false); });
+        }
     }
 }
 
@@ -428,11 +455,11 @@ std::shared_ptr<LayerAnimation> Layer::animation(const std::string& key) const {
 }
 
 void Layer::removeAnimation(const std::string& key) {
-    std::erase_if(animations_, [&](const Attached& a) { return !key.empty() && a.key == key; });
+    detachAnimations([&](const Attached& a) { return !key.empty() && a.key == key; });
 }
 
 void Layer::removeAllAnimations() {
-    animations_.clear();
+    detachAnimations([](const Attached&) { return true; });
 }
 
 std::vector<std::string> Layer::animationKeys() const {

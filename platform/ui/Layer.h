@@ -5,6 +5,7 @@
 #include "ui/Geometry.h"
 #include "ui/LayerAnimation.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,8 @@ private:
     void insertAt(const std::shared_ptr<Layer>& layer, std::size_t index);
     void geometryChanged(const Rect& oldBounds, const Rect& oldFrame);
     void animationEnded(const std::shared_ptr<LayerAnimation>& animation);
+    // Takes animations off the layer; their delegates hear they stopped unfinished.
+    void detachAnimations(const std::function<bool(const Attached&)>& which);
 
     Rect bounds_;
     Point position_;

@@ -40,6 +40,15 @@ private:
 enum class FillMode { removed, forwards, backwards, both };
 
 class Layer;
+class LayerAnimation;
+
+// Told when an animation added to a layer stops, on the main queue: finished when it ran to its end, not when it
+// was removed (or replaced under its key) before.
+class AnimationDelegate {
+public:
+    virtual ~AnimationDelegate() = default;
+    virtual void animationDidStop(LayerAnimation& animation, bool finished) = 0;
+};
 
 // An animation added to a layer. Layers keep a copy; times come from the dispatch clock.
 class LayerAnimation {
@@ -56,6 +65,8 @@ public:
     TimingFunction timingFunction;
     FillMode fillMode = FillMode::removed;
     bool isRemovedOnCompletion = true;
+    // Held strongly, as the animation's copies share it.
+    std::shared_ptr<AnimationDelegate> delegate;
 
     // Set when added to a layer.
     TimePoint startTime() const { return start_; }
@@ -66,6 +77,7 @@ public:
 private:
     friend class Layer;
     TimePoint start_{};
+    bool stopped_ = false;
 };
 
 // Animates one key path from a value to a value. A missing start is the layer's value when added; a missing end is

@@ -377,12 +377,23 @@ std::optional<solver::Expression> LayoutEngine::anchorExpression(LayoutItem& ite
 }
 
 void LayoutEngine::intrinsicConstraints(View& view, Record& r, std::vector<Desired>& out) {
-    if (!view.intrinsicSizeValid_) {
+    std::optional<Size> wrapped;
+    if (fitting_) {
+        // Not the view's cached size: that one follows its bounds, which a fitting solve leaves alone.
+        auto at = measureAt_.find(view.layoutSerial());
+        double width = at == measureAt_.end() ? 0 : at->second;
+        wrapped = view.intrinsicContentSizeAtWidth(width);
+        if (wrapped) {
+            wrapping_.insert(view.layoutSerial());
+        }
+    }
+    if (!wrapped && !view.intrinsicSizeValid_) {
         view.intrinsicSize_ = view.intrinsicContentSize();
         view.intrinsicSizeValid_ = true;
     }
+    Size size = wrapped.value_or(view.intrinsicSize_);
     for (int axis = 0; axis < 2; ++axis) {
-        double value = axis == 0 ? view.intrinsicSize_.width : view.intrinsicSize_.height;
+        double value = axis == 0 ? size.width : size.height;
         solver::Variable dimension = axis == 0 ? r.vars.width : r.vars.height;
         double hug = view.hugging_[axis];
         double compress = view.compression_[axis];
@@ -642,7 +653,46 @@ bool LayoutEngine::updateConstants(const std::vector<std::weak_ptr<LayoutConstra
     return true;
 }
 
+namespace {
+
+// Solutions carry rounding noise: a value within a hair of a whole sixth (halves and thirds included) is that.
+double clean(double value) {
+    double snapped = std::round(value * 6) / 6;
+    return std::abs(snapped - value) < 1e-7 ? snapped + 0.0 : value;
+}
+
+} // namespace
+
 void LayoutEngine::update() {
+    updateOnce();
+    if (!fitting_) {
+        return;
+    }
+    // Wrapped text measured at one width can get another once its height is known (a label that hugs its
+    // lines); a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (std::uint64_t serial : wrapping_) {
+            auto found = records_.find(serial);
+            if (found == records_.end()) {
+                continue;
+            }
+            double width = std::max(0.0, clean(solver_.value(found->second.vars.width)));
+            auto [at, fresh] = measureAt_.try_emplace(serial, width);
+            if (fresh || std::abs(at->second - width) > 1e-6) {
+                at->second = width;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            return;
+        }
+        wrapping_.clear();
+        updateOnce();
+    }
+}
+
+void LayoutEngine::updateOnce() {
     Collected c;
     collect(c);
     for (auto& [serial, r] : records_) {
@@ -756,16 +806,6 @@ void LayoutEngine::update() {
     }
     retired_.clear();
 }
-
-namespace {
-
-// Solutions carry rounding noise: a value within a hair of a whole sixth (halves and thirds included) is that.
-double clean(double value) {
-    double snapped = std::round(value * 6) / 6;
-    return std::abs(snapped - value) < 1e-7 ? snapped + 0.0 : value;
-}
-
-} // namespace
 
 void LayoutEngine::apply() {
     if (fitting_) {

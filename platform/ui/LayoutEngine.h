@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     LayoutEngine(const LayoutEngine&) = delete;
     LayoutEngine& operator=(const LayoutEngine&) = delete;
 
+    // A fitting engine also measures wrapped text again at the widths it solves, until they hold.
     void update();
     // Applies new constants of constraints already in the solver; false when that is not enough (a full update is
     // needed).
@@ -84,6 +86,7 @@ private:
 
     struct Collected;
 
+    void updateOnce();
     void collect(Collected& c);
     void systemConstraints(const Collected& c, std::vector<Desired>& out);
     void userConstraints(const Collected& c, std::vector<Desired>& out);
@@ -110,6 +113,10 @@ private:
     std::vector<View*> views_;
     std::vector<LayoutGuide*> guides_;
     std::vector<solver::Variable> retired_;
+    // Fitting only: the views whose intrinsic size follows their width, and the width to measure each at (none:
+    // unlimited, the first time).
+    std::set<std::uint64_t> wrapping_;
+    std::map<std::uint64_t, double> measureAt_;
 };
 
 } // namespace ui

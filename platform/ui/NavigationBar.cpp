@@ -1,7 +1,13 @@
 #include "ui/NavigationBar.h"
 
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
+#include "ui/TextMeasurement.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -24,9 +30,101 @@ void styleTitle(Label& label, const std::optional<std::string>& text, const Text
 
 } // namespace
 
-NavigationBar::NavigationBar() : titleLabel_(Label::create()), largeTitleLabel_(Label::create()) {
+constexpr double edgeMargin = 16;
+constexpr double itemSpacing = 8;
+constexpr double backMargin = 8;
+
+NavigationBar::NavigationBar()
+    : titleLabel_(Label::create()), largeTitleLabel_(Label::create()), backButton_(Button::create(ButtonType::system)) {
     titleLabel_->setTextAlignment(TextAlignment::center);
+    backButton_->setImage(
+        Image::systemNamed("chevron.left", SymbolConfiguration::withPointSize(17, FontWeight::semibold)),
+        ControlState::normal);
+    backButton_->setTitleEdgeInsets({0, 6, 0, -6});
+    backButton_->setContentEdgeInsets({0, 0, 0, 6});
+    backButton_->setAccessibilityIdentifier("BackButton");
     restyle();
+}
+
+std::optional<std::string> NavigationBar::displayedBackTitle() const {
+    if (!showsBackButton()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> title;
+    if (const auto& item = backItem_->backBarButtonItem(); item && item->title()) {
+        title = item->title();
+    } else if (backItem_->backButtonTitle()) {
+        title = backItem_->backButtonTitle();
+    } else {
+        title = backItem_->title();
+    }
+    if (!title || title->empty()) {
+        return "Back";
+    }
+    // What is left of the bar beside a centred title, less the chevron.
+    auto measure = [](const std::string& text, const Font& font) {
+        TextAttributes attributes;
+        attributes.font = font;
+        return measureText(AttributedString(text, attributes)).size.width;
+    };
+    double titleWidth = displayedTitle() && !showsLargeTitle() ? measure(*displayedTitle(), titleLabel_->font()) : 0;
+    double room = (bounds().width() - titleWidth) / 2 - backMargin - 26 - itemSpacing;
+    return measure(*title, Font::systemFont(17)) <= room ? *title : std::string("Back");
+}
+
+bool NavigationBar::showsLeftItems() const {
+    return topItem_ != nullptr && !topItem_->leftBarButtonItems().empty();
+}
+
+std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButtonItem>& item) const {
+    for (const ShownItems* shown : {&left_, &right_}) {
+        auto it = std::find(shown->items.begin(), shown->items.end(), item);
+        if (it != shown->items.end()) {
+            return shown->views[std::size_t(it - shown->items.begin())];
+        }
+    }
+    return nullptr;
+}
+
+void NavigationBar::showItems(ShownItems& shown, const std::vector<std::shared_ptr<BarButtonItem>>& items) {
+    if (shown.items == items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (auto button = std::dynamic_pointer_cast<Button>(shown.views[i]); button && !items[i]->customView()) {
+                configureBarButton(*button, *items[i]);
+            }
+        }
+        return;
+    }
+    for (const auto& view : shown.views) {
+        if (view) {
+            view->removeFromSuperview();
+        }
+    }
+    shown.items = items;
+    std::erase(shown.items, nullptr);
+    shown.views.clear();
+    for (const auto& item : shown.items) {
+        auto view = makeBarButtonView(item);
+        if (view) {
+            addSubview(view);
+        }
+        shown.views.push_back(view);
+    }
+}
+
+double NavigationBar::placeItems(const ShownItems& shown, double from, double direction, const Rect& row) {
+    double x = from;
+    for (std::size_t i = 0; i < shown.items.size(); ++i) {
+        const auto& view = shown.views[i];
+        double width = view ? view->frame().width() : shown.items[i]->width();
+        if (view) {
+            double height = std::min(view->frame().height(), row.height());
+            double left = direction > 0 ? x : x - width;
+            view->setFrame(Rect(left, row.minY() + (row.height() - height) / 2, width, height));
+        }
+        x += direction * (width + itemSpacing);
+    }
+    return std::abs(x - from);
 }
 
 void NavigationBar::layoutSubviews() {
@@ -35,6 +133,16 @@ void NavigationBar::layoutSubviews() {
     if (!titleLabel_->superview()) {
         addSubview(titleLabel_);
         addSubview(largeTitleLabel_);
+        addSubview(backButton_);
+        std::weak_ptr<View> weak = weak_from_this();
+        backButton_->addAction(Action("back",
+                                      [weak] {
+                                          auto self = std::static_pointer_cast<NavigationBar>(weak.lock());
+                                          if (self && self->backAction_) {
+                                              self->backAction_();
+                                          }
+                                      }),
+                               ControlEvents::touchUpInside);
     }
     // The appearance's text attributes win over the bar's own.
     auto appearance = effectiveAppearance();
@@ -45,9 +153,45 @@ void NavigationBar::layoutSubviews() {
     styleTitle(*largeTitleLabel_, large ? title : std::nullopt,
                largeTitleTextAttributes_.merged(appearance.largeTitleTextAttributes()), Font::boldSystemFont(34));
     auto b = bounds();
-    titleLabel_->setFrame(Rect(b.origin.x + 16, b.origin.y, std::max(0.0, b.size.width - 32), defaultHeight));
-    largeTitleLabel_->setFrame(Rect(b.origin.x + 16, b.origin.y + defaultHeight, std::max(0.0, b.size.width - 32),
-                                    std::max(0.0, b.size.height - defaultHeight)));
+    Rect row(b.minX(), b.minY(), b.width(), std::min(b.height(), defaultHeight));
+
+    bool leftItems = showsLeftItems();
+    bool back = showsBackButton() && (!leftItems || topItem_->leftItemsSupplementBackButton());
+    showItems(left_, leftItems ? topItem_->leftBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
+    showItems(right_, topItem_ ? topItem_->rightBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
+    double leftEdge = row.minX() + edgeMargin;
+    backButton_->setHidden(!back);
+    if (back) {
+        backButton_->setTitle(displayedBackTitle(), ControlState::normal);
+        backButton_->titleLabel()->setFont(Font::systemFont(17));
+        backButton_->sizeToFit();
+        Size size = backButton_->frame().size;
+        backButton_->setFrame(
+            Rect(row.minX() + backMargin, row.minY() + (row.height() - size.height) / 2, size.width, size.height));
+        leftEdge = backButton_->frame().maxX() + itemSpacing;
+    }
+    double leftReach = placeItems(left_, leftEdge, 1, row) + (leftEdge - row.minX());
+    double rightReach = placeItems(right_, row.maxX() - edgeMargin, -1, row) + edgeMargin;
+    // The title stays centred in the bar, between the items.
+    double side = std::max({leftReach, rightReach, edgeMargin});
+    titleLabel_->setFrame(Rect(row.minX() + side, row.minY(), std::max(0.0, row.width() - 2 * side), row.height()));
+    largeTitleLabel_->setFrame(Rect(b.minX() + edgeMargin, b.minY() + defaultHeight,
+                                    std::max(0.0, b.width() - 2 * edgeMargin),
+                                    std::max(0.0, b.height() - defaultHeight)));
+}
+
+void NavigationBar::draw(GraphicsContext& context, const Rect& rect) {
+    (void)rect;
+    auto appearance = effectiveAppearance();
+    if (appearance.background() == NavigationBarAppearance::Background::transparent) {
+        return;
+    }
+    // The hairline below the bar.
+    Rect b = bounds();
+    context.saveGState();
+    context.setFillColor(appearance.shadowColor().value_or(Color::separator()));
+    context.fill(Rect(b.minX(), b.maxY() - 0.5, b.width(), 0.5));
+    context.restoreGState();
 }
 
 void NavigationBar::setBarTintColor(std::optional<Color> color) {

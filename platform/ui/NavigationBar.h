@@ -4,16 +4,23 @@
 #include "ui/NavigationBarAppearance.h"
 #include "ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 
+class BarButtonItem;
+class Button;
 class Label;
 class NavigationItem;
 
 // The bar at the top of a navigation controller: the top screen's title and items over a background styled by
-// the bar's colours, images and appearances (a screen's own appearances win while it is on top).
+// the bar's colours, images and appearances (a screen's own appearances win while it is on top). The back button
+// shows the screen below's back title, else its title, else "Back" (also when the title does not fit); the left
+// items replace it unless they supplement it; the right items stand from the trailing edge inwards.
 class NavigationBar : public fnd::Subclass<NavigationBar, View> {
 public:
     static void describe(fnd::ClassBuilder<NavigationBar>& builder) { builder.name("NavigationBar"); }
@@ -54,6 +61,13 @@ public:
     bool showsBackButton() const;
     // What the bar shows as its title: the top item's title.
     std::optional<std::string> displayedTitle() const;
+    // The back button's title as drawn; none without a back button.
+    std::optional<std::string> displayedBackTitle() const;
+    // The back button (hidden while the bar shows none); its tap runs the back action.
+    const std::shared_ptr<Button>& backButton() const { return backButton_; }
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+    // The view showing one of the top item's bar items; none for an item not shown.
+    std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item) const;
     // Large when the bar prefers large titles and the top item does not refuse them.
     bool showsLargeTitle() const;
     // The appearance in effect: the top item's standard one, else the bar's.
@@ -64,6 +78,7 @@ public:
     const std::shared_ptr<Label>& largeTitleLabel() const { return largeTitleLabel_; }
 
     void layoutSubviews() override;
+    void draw(GraphicsContext& context, const Rect& rect) override;
     Size intrinsicContentSize() const override;
     Size sizeThatFits(Size size) const override;
     std::string debugDetails() const override;
@@ -72,7 +87,15 @@ public:
     void setItems(NavigationItem* top, NavigationItem* back);
 
 private:
+    struct ShownItems {
+        std::vector<std::shared_ptr<BarButtonItem>> items;
+        std::vector<std::shared_ptr<View>> views;
+    };
     void restyle();
+    void showItems(ShownItems& shown, const std::vector<std::shared_ptr<BarButtonItem>>& items);
+    // Places the items from an edge inwards; answers how far from that edge they reach.
+    double placeItems(const ShownItems& shown, double from, double direction, const Rect& row);
+    bool showsLeftItems() const;
 
     std::optional<Color> barTintColor_;
     bool prefersLargeTitles_ = false;
@@ -86,6 +109,9 @@ private:
     std::optional<NavigationBarAppearance> compactAppearance_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> largeTitleLabel_;
+    std::shared_ptr<Button> backButton_;
+    std::function<void()> backAction_;
+    ShownItems left_, right_;
     // Owned by the screens on the stack, which outlive their place on it.
     NavigationItem* topItem_ = nullptr;
     NavigationItem* backItem_ = nullptr;

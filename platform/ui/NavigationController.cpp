@@ -46,6 +46,12 @@ void NavigationController::loadView() {
     ViewController::loadView();
     auto& container = *view();
     auto& bar = navigationBar();
+    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+    bar.setBackAction([weak] {
+        if (auto self = weak.lock()) {
+            self->popViewController(true);
+        }
+    });
     bar.setTranslatesAutoresizingMaskIntoConstraints(false);
     bar.setHidden(barHidden_);
     container.addSubview(bar.shared_from_this());

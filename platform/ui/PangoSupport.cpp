@@ -59,9 +59,3 @@ std::string pangoFontFeatures(const Font& font) {
 }
 
 } // namespace ui::detail
-
-// Fontconfig keeps memory from parsing its configuration that it never frees; LeakSanitizer builds would report it
-// in every program that measures text. Not a leak of ours, so it is suppressed where pango is used.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

@@ -239,6 +239,13 @@ Size TextView::intrinsicContentSize() const {
     return {noIntrinsicMetric, sizeThatFits({bounds().size.width, 0}).height};
 }
 
+std::optional<Size> TextView::intrinsicContentSizeAtWidth(double width) const {
+    if (isScrollEnabled()) {
+        return std::nullopt;
+    }
+    return Size{noIntrinsicMetric, sizeThatFits({std::max(width, 1.0), 0}).height};
+}
+
 void TextView::layoutSubviews() {
     ScrollView::layoutSubviews();
     Size fitted = sizeThatFits({bounds().size.width, 0});

@@ -100,6 +100,7 @@ public:
 
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
+    std::optional<Size> intrinsicContentSizeAtWidth(double width) const override;
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
     std::string debugDetails() const override;

@@ -6,23 +6,6 @@
 
 namespace ui {
 
-namespace {
-
-void configure(Button& button, const BarButtonItem& item) {
-    button.setTitle(item.title(), ControlState::normal);
-    button.setImage(item.image(), ControlState::normal);
-    button.titleLabel()->setFont(item.style() == BarButtonItem::Style::done ? Font::systemFont(17, FontWeight::semibold)
-                                                                            : Font::systemFont(17));
-    button.setTintColor(item.tintColor());
-    button.setEnabled(item.isEnabled());
-    button.setAccessibilityLabel(item.accessibilityLabel());
-    button.setAccessibilityIdentifier(item.accessibilityIdentifier());
-    button.setTag(item.tag());
-    button.sizeToFit();
-}
-
-} // namespace
-
 Toolbar::Toolbar(const Rect& frame) : Subclass(frame) {}
 
 void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
@@ -36,7 +19,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
     items_ = std::move(items);
     views_.clear();
     for (const auto& item : items_) {
-        auto view = makeView(item);
+        auto view = makeBarButtonView(item);
         if (view) {
             addSubview(view);
         }
@@ -45,30 +28,10 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
     setNeedsLayout();
 }
 
-std::shared_ptr<View> Toolbar::makeView(const std::shared_ptr<BarButtonItem>& item) const {
-    if (item->customView()) {
-        return item->customView();
-    }
-    if (item->isSpace()) {
-        return nullptr;
-    }
-    auto button = Button::create(ButtonType::system);
-    configure(*button, *item);
-    std::weak_ptr<BarButtonItem> weak = item;
-    button->addAction(Action(item->action().name,
-                             [weak] {
-                                 if (auto pressed = weak.lock()) {
-                                     pressed->press();
-                                 }
-                             }),
-                      ControlEvents::touchUpInside);
-    return button;
-}
-
 void Toolbar::reloadItemViews() {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (auto button = std::dynamic_pointer_cast<Button>(views_[i]); button && !items_[i]->customView()) {
-            configure(*button, *items_[i]);
+            configureBarButton(*button, *items_[i]);
         }
     }
     setNeedsLayout();

@@ -39,8 +39,6 @@ public:
     void draw(GraphicsContext& context, const Rect& rect) override;
 
 private:
-    std::shared_ptr<View> makeView(const std::shared_ptr<BarButtonItem>& item) const;
-
     std::vector<std::shared_ptr<BarButtonItem>> items_;
     std::vector<std::shared_ptr<View>> views_; // one per item, null for spaces
     std::optional<Color> barTint_;

@@ -3,6 +3,7 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
+#include "ui/MainThread.h"
 #include "ui/TypeName.h"
 
 #include <algorithm>
@@ -154,14 +155,17 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
+    requireMainThread();
     insertSubviewAt(view, subviews_.size());
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    requireMainThread();
     insertSubviewAt(view, index);
 }
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    requireMainThread();
     if (!view || view == sibling) {
         return;
     }
@@ -175,6 +179,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    requireMainThread();
     if (!view || view == sibling) {
         return;
     }
@@ -260,6 +265,7 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
 }
 
 void View::removeFromSuperview() {
+    requireMainThread();
     auto super = superview();
     if (!super) {
         return;
@@ -308,6 +314,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& frame) {
+    requireMainThread();
     Rect f = frame.standardized();
     Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
     Point newCenter{f.midX(), f.midY()};
@@ -328,6 +335,7 @@ Rect View::bounds() const {
 }
 
 void View::setBounds(const Rect& bounds) {
+    requireMainThread();
     if (bounds == layer_->bounds_) {
         return;
     }
@@ -343,6 +351,7 @@ Point View::center() const {
 }
 
 void View::setCenter(Point center) {
+    requireMainThread();
     if (center == layer_->position_) {
         return;
     }

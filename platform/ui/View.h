@@ -198,6 +198,12 @@ public:
     // --- Sizes
     // The size the content wants; noIntrinsicMetric on an axis without one.
     virtual Size intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
+    // For content whose height follows the width it is given (wrapped text): the intrinsic size at that width
+    // (0: unlimited). None for content that does not wrap. Fitting sizes measure such views at their solved width.
+    virtual std::optional<Size> intrinsicContentSizeAtWidth(double width) const {
+        (void)width;
+        return std::nullopt;
+    }
     void invalidateIntrinsicContentSize();
     // The size the view would like within a size; its current size by default.
     virtual Size sizeThatFits(Size size) const;

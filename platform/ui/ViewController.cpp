@@ -4,6 +4,7 @@
 #include "dispatch/Queue.h"
 #include "ui/Device.h"
 #include "ui/LayoutDiagnostics.h"
+#include "ui/MainThread.h"
 #include "ui/NavigationController.h"
 #include "ui/PopoverPresentationController.h"
 #include "ui/Screen.h"
@@ -64,6 +65,7 @@ ViewController::~ViewController() = default;
 // --- The view
 
 const std::shared_ptr<View>& ViewController::view() {
+    requireMainThread();
     loadViewIfNeeded();
     return view_;
 }
@@ -356,6 +358,7 @@ void ViewController::placePresentedView(View& container) {
 
 void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
                              std::function<void()> completion) {
+    requireMainThread();
     if (!controller) {
         return;
     }
@@ -410,6 +413,7 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    requireMainThread();
     // What this screen (or its nearest ancestor) presents, else the presentation it is part of.
     std::shared_ptr<ViewController> presenter;
     for (auto controller = shared_from_this(); controller && !presenter; controller = controller->parent()) {

@@ -15,6 +15,8 @@
 
 namespace ui {
 
+class StateRestorationCoder;
+
 class NavigationController;
 class PopoverPresentationController;
 class SplitViewController;
@@ -187,6 +189,9 @@ public:
     // The name of the class that remakes this screen on restoration.
     const std::optional<std::string>& restorationClass() const { return restorationClass_; }
     void setRestorationClass(std::optional<std::string> name) { restorationClass_ = std::move(name); }
+    // What the screen saves of itself for state restoration, and takes back; nothing of its own here.
+    virtual void encodeRestorableState(StateRestorationCoder& coder) { (void)coder; }
+    virtual void decodeRestorableState(const StateRestorationCoder& coder) { (void)coder; }
 
     // --- Responding
     std::shared_ptr<Responder> sharedResponder() override { return shared_from_this(); }

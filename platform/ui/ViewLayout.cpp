@@ -2,6 +2,7 @@
 
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
+#include "ui/MainThread.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -77,6 +78,7 @@ void View::layoutSubviews() {
 }
 
 void View::layoutIfNeeded() {
+    requireMainThread();
     View* top = root();
     auto keepAlive = top->shared_from_this();
     if (top->inLayoutPass_) {

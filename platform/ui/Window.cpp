@@ -3,6 +3,7 @@
 #include "dispatch/Clock.h"
 #include "ui/Application.h"
 #include "ui/Event.h"
+#include "ui/MainThread.h"
 #include "ui/Screen.h"
 #include "ui/WindowScene.h"
 
@@ -116,6 +117,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyAndVisible() {
+    requireMainThread();
     makeKey();
     setHidden(false);
     if (!visible_) {

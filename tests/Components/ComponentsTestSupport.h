@@ -44,27 +44,9 @@ inline std::filesystem::path referenceDirectory() {
     return testsupport::sourcePath("tests/Components/reference");
 }
 
-// Renders the view and compares it with reference/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES rewrites the
-// reference from the rendering.
+// Renders the view and compares it with reference/<name>.png.
 inline void expectMatchesReference(ui::View& view, const std::string& name) {
-    auto reference = referenceDirectory() / (name + ".png");
-    testsupport::TempDirectory directory;
-    auto rendered = directory.path() / (name + ".png");
-    ASSERT_TRUE(ui::renderToPNG(view, rendered).has_value());
-    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
-    }
-    auto differing = testsupport::differingPixels(rendered, reference);
-    ASSERT_TRUE(differing) << "missing or differently sized " << reference;
-    auto image = ui::Image::fromFile(rendered);
-    int allowed = image->bitmap().width() * image->bitmap().height() / 200;
-    if (*differing > allowed) {
-        auto kept = std::filesystem::temp_directory_path() / (name + "-actual.png");
-        std::filesystem::copy_file(rendered, kept, std::filesystem::copy_options::overwrite_existing);
-        ADD_FAILURE() << *differing << " pixels differ from " << reference << "; the rendering is kept at " << kept
-                      << "\n"
-                      << ui::describeTree(view);
-    }
+    testsupport::expectMatchesReference(view, referenceDirectory(), name);
 }
 
 } // namespace componentstest

@@ -460,6 +460,9 @@ private:
 };
 
 TEST_F(InterceptedServiceTest, ReleasingTheServiceAnswersItsRequestsCancelledOnce) {
+    // On the test clock, so that whatever is left to answer late can be run out below without waiting.
+    dispatch::ManualClock clock;
+    dispatch::ClockOverride useClock(clock);
     server.route("GET", "/hang", LoopbackResponse{.status = 200, .headers = {}, .body = "", .delay = 2s});
     const auto cancelled = fnd::URLError::make(fnd::URLError::cancelled);
 
@@ -484,7 +487,10 @@ TEST_F(InterceptedServiceTest, ReleasingTheServiceAnswersItsRequestsCancelledOnc
         ASSERT_FALSE(answers->results()[0].has_value());
         EXPECT_EQ(answers->results()[0].error(), cancelled);
     }
-    dispatch::runMainUntil([] { return false; }, 0.2s);
+    // Everything still due (delayed work, then what the main queue holds) runs before counting again.
+    clock.advance(60s);
+    while (dispatch::drainMain() > 0) {
+    }
     EXPECT_EQ(heldAnswers.results().size() + flyingAnswers.results().size(), 2u) << "exactly one answer each";
 }
 

@@ -2,15 +2,50 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <string>
 #include <strings.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace testsupport {
+
+namespace {
+
+// The library's workers wait out the keep-alive timeout (seconds) on idle connections before a stop can finish;
+// shutting the server's ends of its connections down wakes them at once. They are this process's sockets bound to
+// the server's port that have a peer (the listening socket has none).
+void shutDownConnections(int port) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
+            ntohs(local.sin_port) != port) {
+            continue;
+        }
+        sockaddr_in peer{};
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+}
+
+} // namespace
 
 std::string LoopbackRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -156,6 +191,7 @@ void LoopbackServer::stop() {
     }
     state_->stopped.notify_all();
     state_->server.stop();
+    shutDownConnections(state_->port);
     if (state_->thread.joinable()) {
         state_->thread.join();
     }

@@ -34,7 +34,8 @@ struct LoopbackResponse {
 };
 
 // A real HTTP server on 127.0.0.1 with an ephemeral port, listening from construction until stop() or destruction.
-// Every request is recorded; a request without a route is answered 404.
+// Every request is recorded; a request without a route is answered 404. Stopping closes the connections clients
+// keep alive, so it does not wait for them to time out.
 class LoopbackServer {
 public:
     using Handler = std::function<LoopbackResponse(const LoopbackRequest&)>;

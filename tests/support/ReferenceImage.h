@@ -1,33 +1,178 @@
 #pragma once
 
+#include "ui/Bitmap.h"
 #include "ui/Image.h"
+#include "ui/View.h"
+#include "ui/ViewRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace testsupport {
 
-// How many pixels of two PNG files differ by more than `tolerance` in some channel; none when either cannot be read
-// or their sizes differ. Glyph edges may differ a little between font renderer versions; layouts may not.
-inline std::optional<int> differingPixels(const std::filesystem::path& actual, const std::filesystem::path& expected,
-                                          int tolerance = 24) {
-    auto a = ui::Image::fromFile(actual);
-    auto e = ui::Image::fromFile(expected);
-    if (!a || !e || a->bitmap().width() != e->bitmap().width() || a->bitmap().height() != e->bitmap().height()) {
-        return std::nullopt;
-    }
+// How two renderings of one screen may differ: glyph edges move a little between font renderer versions, a layout
+// may not. A pixel differs when a channel is off by more than `tolerance`; at most one pixel in
+// `pixelsPerDifference` may, and no `longestRun` of them may lie next to each other in a row or a column, so a lost
+// title or line of text always shows.
+struct ReferenceTolerance {
+    int tolerance = 24;
+    int pixelsPerDifference = 200;
+    int longestRun = 16;
+};
+
+struct ReferenceComparison {
+    bool sameSize = false;
     int differing = 0;
-    for (int y = 0; y < a->bitmap().height(); ++y) {
-        for (int x = 0; x < a->bitmap().width(); ++x) {
-            auto p = a->bitmap().pixel(x, y), q = e->bitmap().pixel(x, y);
+    int longestRun = 0;     // the longest line of differing pixels, across or down
+    ui::Point runStart;     // where it begins, in pixels
+    std::vector<bool> mask; // per pixel, row by row: whether it differs
+
+    bool passes(const ui::Bitmap& actual, const ReferenceTolerance& limits = {}) const {
+        long pixels = long(actual.width()) * actual.height();
+        return sameSize && long(differing) * limits.pixelsPerDifference <= pixels && longestRun < limits.longestRun;
+    }
+};
+
+inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bitmap& expected, int tolerance = 24) {
+    ReferenceComparison result;
+    int width = actual.width(), height = actual.height();
+    if (width != expected.width() || height != expected.height()) {
+        return result;
+    }
+    result.sameSize = true;
+    result.mask.assign(std::size_t(width) * height, false);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto p = actual.pixel(x, y), q = expected.pixel(x, y);
             int worst = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
                                   std::abs(p.alpha - q.alpha)});
-            differing += worst > tolerance;
+            if (worst > tolerance) {
+                result.mask[std::size_t(y) * width + x] = true;
+                ++result.differing;
+            }
         }
     }
-    return differing;
+    auto differs = [&](int x, int y) { return bool(result.mask[std::size_t(y) * width + x]); };
+    auto note = [&](int run, int x, int y) {
+        if (run > result.longestRun) {
+            result.longestRun = run;
+            result.runStart = {double(x), double(y)};
+        }
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0, run = 0; x < width; ++x) {
+            run = differs(x, y) ? run + 1 : 0;
+            note(run, x - run + 1, y);
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0, run = 0; y < height; ++y) {
+            run = differs(x, y) ? run + 1 : 0;
+            note(run, x, y - run + 1);
+        }
+    }
+    return result;
+}
+
+namespace detail {
+
+inline bool writeImage(const ui::Image& image, const std::filesystem::path& path) {
+    auto png = image.pngData();
+    if (!png) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    return bool(out);
+}
+
+// The differing pixels in red over a faded copy of the reference.
+inline std::shared_ptr<ui::Image> differenceImage(const ui::Bitmap& expected, const ReferenceComparison& comparison) {
+    int width = expected.width(), height = expected.height();
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+            if (comparison.mask[std::size_t(y) * width + x]) {
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+            } else {
+                auto q = expected.pixel(x, y);
+                auto faded = std::uint8_t(255 - (255 - (q.red + q.green + q.blue) / 3) * q.alpha / 255 / 4);
+                p[0] = p[1] = p[2] = faded, p[3] = 255;
+            }
+        }
+    }
+    auto bitmap = ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+    return bitmap ? ui::Image::create(*bitmap) : nullptr;
+}
+
+// Beside the test executable, so that failures land in the build's test output whatever the working directory.
+inline std::filesystem::path failureDirectory() {
+    std::error_code error;
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    auto directory = (error ? std::filesystem::current_path() : executable.parent_path()) / "reference-failures";
+    std::filesystem::create_directories(directory, error);
+    return directory;
+}
+
+} // namespace detail
+
+// Compares an image with `directory`/`name`.png. With BRIVANT_UPDATE_REFERENCE_IMAGES set, the image first
+// becomes the reference. On failure the image and a difference image are kept in the build's
+// reference-failures folder and named in the message.
+inline void expectMatchesReference(const ui::Image& image, const std::filesystem::path& directory,
+                                   const std::string& name, const std::string& context = {}) {
+    const ReferenceTolerance limits;
+    auto reference = directory / (name + ".png");
+    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
+        std::filesystem::create_directories(directory);
+        ASSERT_TRUE(detail::writeImage(image, reference)) << "cannot record " << reference;
+    }
+    auto expected = ui::Image::fromFile(reference);
+    auto comparison =
+        expected ? compareImages(image.bitmap(), expected->bitmap(), limits.tolerance) : ReferenceComparison{};
+    if (expected && comparison.passes(image.bitmap(), limits)) {
+        return;
+    }
+    auto failures = detail::failureDirectory();
+    auto actual = failures / (name + "-actual.png");
+    detail::writeImage(image, actual);
+    std::string message;
+    if (!expected) {
+        message = "missing reference " + reference.string() + " (BRIVANT_UPDATE_REFERENCE_IMAGES=1 records it)";
+    } else if (!comparison.sameSize) {
+        message = "the rendering is " + std::to_string(image.bitmap().width()) + " x " +
+                  std::to_string(image.bitmap().height()) + " pixels, the reference " + reference.string() + " " +
+                  std::to_string(expected->bitmap().width()) + " x " + std::to_string(expected->bitmap().height());
+    } else {
+        auto difference = failures / (name + "-difference.png");
+        if (auto drawn = detail::differenceImage(expected->bitmap(), comparison)) {
+            detail::writeImage(*drawn, difference);
+        }
+        message = std::to_string(comparison.differing) + " pixels differ from " + reference.string() +
+                  ", the longest line of them " + std::to_string(comparison.longestRun) + " long from (" +
+                  std::to_string(int(comparison.runStart.x)) + ", " + std::to_string(int(comparison.runStart.y)) +
+                  "); difference image " + difference.string();
+    }
+    ADD_FAILURE() << message << "\nthe rendering is kept at " << actual << (context.empty() ? "" : "\n") << context;
+}
+
+// Renders the view (at a scale, in pixels per point) and compares it as above.
+inline void expectMatchesReference(ui::View& view, const std::filesystem::path& directory, const std::string& name,
+                                   double scale = 1) {
+    auto image = ui::renderToImage(view, scale);
+    ASSERT_TRUE(image) << "the view did not render";
+    expectMatchesReference(*image, directory, name, ui::describeTree(view));
 }
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "dispatch/Clock.h"
+#include "dispatch/MainLoop.h"
 #include "support/ViewTestSupport.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
@@ -190,4 +191,48 @@ TEST_F(LayerAnimations, TransactionsCompleteAfterTheirLastAnimation) {
     Transaction::commit();
     clock.advance(0ms);
     EXPECT_EQ(log.back(), "empty");
+}
+
+namespace {
+
+struct StopRecorder : AnimationDelegate {
+    std::vector<bool> stops;
+    void animationDidStop(LayerAnimation&, bool finished) override { stops.push_back(finished); }
+};
+
+} // namespace
+
+TEST_F(LayerAnimations, TheDelegateHearsOnceWhetherTheAnimationFinished) {
+    auto layer = Layer::create();
+    auto recorder = std::make_shared<StopRecorder>();
+    auto fade = BasicAnimation::create("opacity");
+    fade->fromValue = 0.0;
+    fade->duration = 0.5;
+    fade->delegate = recorder;
+
+    layer->addAnimation(fade, "fade");
+    clock.advance(0.6s);
+    dispatch::drainMain();
+    EXPECT_EQ(recorder->stops, std::vector<bool>{true}) << "ran to its end";
+
+    layer->addAnimation(fade, "fade");
+    layer->removeAnimation("fade");
+    dispatch::drainMain();
+    clock.advance(1s);
+    dispatch::drainMain();
+    EXPECT_EQ(recorder->stops, (std::vector<bool>{true, false})) << "removed early, and not again at its end";
+
+    layer->addAnimation(fade, "fade");
+    layer->addAnimation(fade, "fade");
+    dispatch::drainMain();
+    clock.advance(1s);
+    dispatch::drainMain();
+    EXPECT_EQ(recorder->stops, (std::vector<bool>{true, false, false, true})) << "replaced, then the new one ended";
+
+    fade->isRemovedOnCompletion = false;
+    layer->addAnimation(fade, "kept");
+    clock.advance(1s);
+    layer->removeAllAnimations();
+    dispatch::drainMain();
+    EXPECT_EQ(recorder->stops.size(), 5u) << "a kept animation that finished is not stopped again";
 }

@@ -1,6 +1,7 @@
 #include "dispatch/MainLoop.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
 
@@ -145,4 +146,28 @@ TEST_F(ApplicationTest, ASceneDelegateGetsConnectionLinksAndActivitiesAsTheSyste
     EXPECT_EQ(delegate->seen,
               (std::vector<std::string>{"launch app://launch?uuid=1", "open app://a from com.example.scanner",
                                         "open app://b from ?", "continue https://example.com/w", "continue -"}));
+}
+
+TEST_F(ApplicationTest, AContentSizeCategoryChangeReachesWindowsBeforeItsNotification) {
+    ScopedTraitCollection keep(TraitCollection::current());
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    auto label = Label::create("Text");
+    label->setFont(Font::preferredFont(TextStyle::body));
+    label->setAdjustsFontForContentSizeCategory(true);
+    window->addSubview(label);
+    double before = label->font().pointSize();
+    std::optional<ContentSizeCategory> announced;
+    double sizeWhenHeard = 0;
+    auto center = fnd::NotificationCenter::defaultCenter();
+    auto token =
+        center->addObserver(contentSizeCategoryDidChangeNotification, app.get(), [&](const fnd::Notification& n) {
+            announced = *n.userInfoValue<ContentSizeCategory>(contentSizeCategoryNewValueKey);
+            sizeWhenHeard = label->font().pointSize();
+        });
+    app->sendContentSizeCategoryChange(ContentSizeCategory::accessibilityLarge);
+    center->removeObserver(std::move(token));
+    EXPECT_EQ(announced, ContentSizeCategory::accessibilityLarge);
+    EXPECT_GT(sizeWhenHeard, before) << "the label had its larger font when the notification came";
+    EXPECT_EQ(app->preferredContentSizeCategory(), ContentSizeCategory::accessibilityLarge);
+    EXPECT_EQ(window->traitCollection().preferredContentSizeCategory, ContentSizeCategory::accessibilityLarge);
 }

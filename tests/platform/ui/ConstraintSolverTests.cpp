@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -222,6 +228,161 @@ TEST(ConstraintSolver, IncrementalChangesMatchASolveFromScratch) {
         build(scratch, ys, unused, widths);
         for (int k = 0; k < count; ++k) {
             ASSERT_NEAR(incremental.value(xs[k]), scratch.value(ys[k]), 1e-7) << "step " << step << " box " << k;
+        }
+    }
+}
+
+TEST(ConstraintSolver, RemovingAConstraintOptimisesAgain) {
+    Solver solver;
+    std::vector<Variable> x;
+    for (int i = 0; i < 4; ++i) {
+        x.push_back(solver.createVariable());
+        add(solver, Expression(x[i]), Relation::greaterThanOrEqual);
+        add(solver, x[i] - 1000, Relation::lessThanOrEqual);
+    }
+    add(solver, x[0] - x[3] + 13, Relation::lessThanOrEqual, 250);
+    auto second = add(solver, x[1] + x[3] + 6, Relation::lessThanOrEqual, 500);
+    EXPECT_NEAR(solver.value(x[3]), 0, 1e-9) << "the stronger wish pulls it down";
+    solver.removeConstraint(second);
+    EXPECT_NEAR(solver.value(x[3]), 13, 1e-9);
+}
+
+namespace {
+
+// A system kept as data, so that it can be solved again from scratch.
+struct SolverWish {
+    Expression expression;
+    Relation relation;
+    double priority;
+    ConstraintId id = 0;
+};
+struct SolverEdit {
+    Variable variable;
+    double priority;
+    double value;
+};
+
+// The errors the solution leaves, summed per priority: what a solver minimises, strongest priority first. Two
+// optimal solutions can differ in their values where wishes tie, never in these.
+std::map<double, double, std::greater<>> solverErrors(const Solver& solver, const std::vector<SolverWish>& wishes,
+                                                      const std::vector<SolverEdit>& edits) {
+    std::map<double, double, std::greater<>> result;
+    for (const SolverWish& w : wishes) {
+        double e = w.expression.constant;
+        for (const Term& t : w.expression.terms) {
+            e += t.coefficient * solver.value(t.variable);
+        }
+        double error = w.relation == Relation::equal             ? std::abs(e)
+                       : w.relation == Relation::lessThanOrEqual ? std::max(0.0, e)
+                                                                 : std::max(0.0, -e);
+        result[std::min(w.priority, required)] += error;
+    }
+    for (const SolverEdit& edit : edits) {
+        result[edit.priority] += std::abs(solver.value(edit.variable) - edit.value);
+    }
+    return result;
+}
+
+// The same wishes and edits over other variables (the i-th of `from` becomes the i-th of `to`).
+void remapSolverWishes(std::vector<SolverWish>& wishes, std::vector<SolverEdit>& edits,
+                       const std::vector<Variable>& from, const std::vector<Variable>& to) {
+    auto map = [&](Variable v) { return to[std::size_t(std::find(from.begin(), from.end(), v) - from.begin())]; };
+    for (SolverWish& w : wishes) {
+        for (Term& t : w.expression.terms) {
+            t.variable = map(t.variable);
+        }
+    }
+    for (SolverEdit& e : edits) {
+        e.variable = map(e.variable);
+    }
+}
+
+} // namespace
+
+TEST(ConstraintSolver, RandomChangesKeepTheSolutionOptimal) {
+    // Fewer systems where the sanitizers slow every step down.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int seeds = 100;
+#else
+    constexpr int seeds = 1000;
+#endif
+    const double priorities[] = {required, 750, 500, 250, 50};
+    for (int seed = 0; seed < seeds; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        Solver solver;
+        std::size_t count = 3 + std::size_t(pick(4));
+        std::vector<Variable> x;
+        std::vector<SolverWish> wishes;
+        std::vector<SolverEdit> edits;
+        for (std::size_t i = 0; i < count; ++i) {
+            x.push_back(solver.createVariable());
+            for (auto [e, r] : {std::pair{Expression(x[i]), Relation::greaterThanOrEqual},
+                                std::pair{x[i] - 1000, Relation::lessThanOrEqual}}) {
+                wishes.push_back({e, r, required, add(solver, e, r)});
+            }
+        }
+        std::string story;
+        for (int step = 0; step < 24; ++step) {
+            int action = pick(10);
+            if (action < 4 || wishes.size() <= 2 * count) {
+                SolverWish w{Expression(double(pick(101) - 50)), Relation(pick(3)), priorities[pick(5)]};
+                for (int t = 0, terms = 1 + pick(2); t < terms; ++t) {
+                    w.expression += Expression(x[std::size_t(pick(int(count)))], pick(2) ? 1.0 : -1.0);
+                }
+                if (auto id = solver.addConstraint(w.expression, w.relation, w.priority)) {
+                    w.id = *id;
+                    wishes.push_back(w);
+                    story += fmt::format("add #{} at {}; ", w.id, w.priority);
+                }
+            } else if (action < 6) {
+                std::size_t i = 2 * count + std::size_t(pick(int(wishes.size() - 2 * count)));
+                story += fmt::format("remove #{}; ", wishes[i].id);
+                solver.removeConstraint(wishes[i].id);
+                wishes.erase(wishes.begin() + std::ptrdiff_t(i));
+            } else if (action < 8) {
+                std::size_t i = 2 * count + std::size_t(pick(int(wishes.size() - 2 * count)));
+                double constant = double(pick(101) - 50);
+                if (solver.setConstant(wishes[i].id, constant)) {
+                    wishes[i].expression.constant = constant;
+                    story += fmt::format("#{} constant {}; ", wishes[i].id, constant);
+                }
+            } else {
+                Variable v = x[std::size_t(pick(int(count)))];
+                double value = double(pick(1200) - 100);
+                auto it =
+                    std::find_if(edits.begin(), edits.end(), [&](const SolverEdit& e) { return e.variable == v; });
+                if (it == edits.end()) {
+                    edits.push_back({v, priorities[1 + pick(4)], value});
+                    solver.addEditVariable(v, edits.back().priority);
+                } else {
+                    it->value = value;
+                }
+                solver.suggestValue(v, value);
+                story += fmt::format("edit x{} to {}; ", v.id, value);
+            }
+            Solver fresh;
+            std::vector<Variable> y;
+            for (std::size_t i = 0; i < count; ++i) {
+                y.push_back(fresh.createVariable());
+            }
+            auto freshWishes = wishes;
+            auto freshEdits = edits;
+            remapSolverWishes(freshWishes, freshEdits, x, y);
+            for (const SolverWish& w : freshWishes) {
+                ASSERT_TRUE(fresh.addConstraint(w.expression, w.relation, w.priority).has_value()) << story;
+            }
+            for (const SolverEdit& e : freshEdits) {
+                fresh.addEditVariable(e.variable, e.priority);
+                fresh.suggestValue(e.variable, e.value);
+            }
+            auto have = solverErrors(solver, wishes, edits), want = solverErrors(fresh, freshWishes, freshEdits);
+            ASSERT_NEAR(have[required], 0, 1e-6) << "seed " << seed << ": " << story;
+            // Strongest priority first: where one differs, the weaker ones may follow from it.
+            for (auto [priority, error] : want) {
+                ASSERT_NEAR(have[priority], error, 1e-6)
+                    << "seed " << seed << " step " << step << " priority " << priority << ": " << story;
+            }
         }
     }
 }

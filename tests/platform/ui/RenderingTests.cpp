@@ -1,3 +1,4 @@
+#include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
@@ -5,6 +6,7 @@
 #include "ui/TextMeasurement.h"
 #include "ui/ViewRenderer.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -121,37 +123,7 @@ Pixel at(const Image& image, double x, double y) {
 
 TEST(Rendering, ASmallScreenMatchesItsReferenceImage) {
     auto screen = smallScreen();
-    testsupport::TempDirectory directory;
-    auto rendered = directory.path() / "small-screen.png";
-    auto reference = referenceDirectory / "small-screen.png";
-    ASSERT_TRUE(renderToPNG(*screen, rendered, 2).has_value());
-    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
-    }
-    auto actual = Image::fromFile(rendered);
-    auto expected = Image::fromFile(reference);
-    ASSERT_TRUE(actual);
-    ASSERT_TRUE(expected) << "missing " << reference;
-    ASSERT_EQ(actual->bitmap().width(), 320);
-    ASSERT_EQ(actual->bitmap().height(), 240);
-    ASSERT_EQ(expected->bitmap().width(), 320);
-    ASSERT_EQ(expected->bitmap().height(), 240);
-    int differing = 0;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            Pixel a = actual->bitmap().pixel(x, y), e = expected->bitmap().pixel(x, y);
-            int worst = std::max({std::abs(a.red - e.red), std::abs(a.green - e.green), std::abs(a.blue - e.blue),
-                                  std::abs(a.alpha - e.alpha)});
-            differing += worst > 24;
-        }
-    }
-    // Glyph edges may differ a little between font renderer versions; the layout may not.
-    EXPECT_LE(differing, 320 * 240 / 200) << "the rendering differs; see " << rendered << " (kept)\n"
-                                          << describeTree(*screen);
-    if (differing > 320 * 240 / 200) {
-        auto kept = std::filesystem::temp_directory_path() / "small-screen-actual.png";
-        std::filesystem::copy_file(rendered, kept, std::filesystem::copy_options::overwrite_existing);
-    }
+    testsupport::expectMatchesReference(*screen, referenceDirectory, "small-screen", 2);
 }
 
 TEST(Rendering, DrawsWhatTheLayersSay) {
@@ -194,4 +166,49 @@ TEST(Rendering, MasksAndHiddenLayers) {
     auto image = renderToImage(*view);
     EXPECT_EQ(image->bitmap().pixel(5, 5), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(image->bitmap().pixel(15, 5), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(Rendering, AReferenceComparisonAllowsScatteredPixelsButNoLineOfThem) {
+    std::vector<std::uint8_t> white(100 * 40 * 4, 255);
+    auto reference = *Bitmap::fromRGBA(100, 40, white.data(), 400);
+    auto changed = [&](const std::vector<std::pair<int, int>>& pixels) {
+        auto rgba = white;
+        for (auto [x, y] : pixels) {
+            rgba[(y * 100 + x) * 4] = 0;
+        }
+        return *Bitmap::fromRGBA(100, 40, rgba.data(), 400);
+    };
+    std::vector<std::pair<int, int>> scattered, across, down, tooMany;
+    for (int i = 0; i < 15; ++i) {
+        scattered.push_back({i * 6, i % 7});
+        across.push_back({20 + i, 10});
+        down.push_back({50, 5 + i});
+    }
+    for (int i = 0; i < 21; ++i) {
+        tooMany.push_back({i * 4, i % 3 * 10});
+    }
+    EXPECT_TRUE(testsupport::compareImages(changed(scattered), reference).passes(reference));
+    EXPECT_TRUE(testsupport::compareImages(changed(across), reference).passes(reference)) << "15 in a row";
+    across.push_back({35, 10});
+    down.push_back({50, 20});
+    EXPECT_FALSE(testsupport::compareImages(changed(across), reference).passes(reference)) << "16 in a row";
+    EXPECT_FALSE(testsupport::compareImages(changed(down), reference).passes(reference)) << "16 in a column";
+    EXPECT_FALSE(testsupport::compareImages(changed(tooMany), reference).passes(reference)) << "over 1 in 200";
+    auto small = *Bitmap::fromRGBA(100, 39, white.data(), 400);
+    EXPECT_FALSE(testsupport::compareImages(small, reference).passes(small));
+}
+
+TEST(Rendering, AFailedReferenceComparisonKeepsTheRenderingAndTheDifference) {
+    testsupport::TempDirectory directory;
+    auto screen = smallScreen();
+    auto image = renderToImage(*screen, 1);
+    ASSERT_TRUE(image);
+    EXPECT_NONFATAL_FAILURE(testsupport::expectMatchesReference(*image, directory.path(), "absent"),
+                            "missing reference");
+    std::filesystem::copy_file(referenceDirectory / "small-screen.png", directory.path() / "other.png");
+    auto blank = renderToImage(*View::create(Rect(0, 0, 160, 120)), 2);
+    EXPECT_NONFATAL_FAILURE(testsupport::expectMatchesReference(*blank, directory.path(), "other"),
+                            "other-difference.png");
+    EXPECT_TRUE(std::filesystem::exists(testsupport::detail::failureDirectory() / "other-actual.png"));
+    EXPECT_TRUE(std::filesystem::exists(testsupport::detail::failureDirectory() / "other-difference.png"));
 }

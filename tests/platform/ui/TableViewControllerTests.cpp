@@ -77,7 +77,12 @@ TEST(TableViewController, ItsViewIsATableItServes) {
     EXPECT_EQ(cell->textLabel()->text(), "Wi-Fi");
     EXPECT_FALSE(cell->detailTextLabel()->isHidden());
     EXPECT_TRUE(table->cellForRow({0, 2})->detailTextLabel()->isHidden()) << "an empty detail takes no space";
-    EXPECT_GT(table->rectForHeader(0).height(), 17.5) << "a titled header is as tall as its text";
+    auto header = std::dynamic_pointer_cast<TableViewHeaderFooterView>(table->headerView(0));
+    ASSERT_TRUE(header);
+    const auto& title = header->textLabel();
+    EXPECT_EQ(title->frame().height(), title->sizeThatFits({title->frame().width(), 0}).height)
+        << "the title shows whole";
+    EXPECT_EQ(table->rectForHeader(0).height(), title->frame().maxY() + 6) << "a titled header is as tall as its text";
     EXPECT_GT(cell->textLabel()->frame().width(), 0);
 
     table->tapRow({1, 1});
@@ -111,22 +116,5 @@ TEST(TableViewController, RefreshControlPullsOnceUntilRefreshingEnds) {
 TEST(TableViewController, NavigationWithATableRendersAsTheReference) {
     auto controller = std::make_shared<SettingsController>(TableViewStyle::insetGrouped);
     auto window = showInNavigation(controller);
-    testsupport::TempDirectory directory;
-    auto rendered = directory.path() / "navigation-table.png";
-    auto reference = tableReferenceDirectory / "navigation-table.png";
-    ASSERT_TRUE(renderToPNG(*window, rendered, 1).has_value());
-    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
-    }
-    auto image = Image::fromFile(rendered);
-    ASSERT_TRUE(image);
-    ASSERT_EQ(image->bitmap().width(), 320);
-    ASSERT_EQ(image->bitmap().height(), 480);
-    auto differing = testsupport::differingPixels(rendered, reference);
-    ASSERT_TRUE(differing) << "missing or differently sized " << reference;
-    auto kept = std::filesystem::temp_directory_path() / "navigation-table-actual.png";
-    EXPECT_LE(*differing, 320 * 480 / 200) << "the rendering differs; see " << kept << "\n" << describeTree(*window);
-    if (*differing > 320 * 480 / 200) {
-        std::filesystem::copy_file(rendered, kept, std::filesystem::copy_options::overwrite_existing);
-    }
+    testsupport::expectMatchesReference(*window, tableReferenceDirectory, "navigation-table");
 }

@@ -156,7 +156,6 @@ TEST(TableView, ThousandSelfSizingRowsMakeOnlyTheVisibleCells) {
 TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
     TableFixture f;
     f.window->layoutIfNeeded();
-    int firstScreen = cellsMade;
     std::size_t mostVisible = f.visibleRows().size();
     for (double y = 250; y < f.table->contentSize().height; y += 250) {
         f.scrollTo(y);
@@ -164,7 +163,6 @@ TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
         ASSERT_EQ(f.rows->displayed - f.rows->ended, static_cast<int>(f.visibleRows().size())) << "at " << y;
     }
     EXPECT_LE(cellsMade, static_cast<int>(mostVisible) + 1) << "cells are reused, not made per row";
-    EXPECT_GE(cellsMade, firstScreen);
     int reuses = 0;
     for (const auto& cell : f.table->visibleCells()) {
         reuses += std::static_pointer_cast<BlockCell>(cell)->reuses;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <source_location>
+
+namespace ui {
+
+namespace detail {
+[[noreturn]] void offMainThread(const std::source_location& call);
+bool onMainThread();
+} // namespace detail
+
+// The ui layer is main thread only. Debug builds check it where the view tree, its geometry and its screens
+// change: a call from another thread stops the program with a message naming the call.
+inline void requireMainThread(const std::source_location& call = std::source_location::current()) {
+#ifndef NDEBUG
+    if (!detail::onMainThread()) {
+        detail::offMainThread(call);
+    }
+#else
+    (void)call;
+#endif
+}
+
+} // namespace ui
