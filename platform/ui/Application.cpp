@@ -100,6 +100,29 @@ void Application::sendStatusBarOrientationChange(InterfaceOrientation orientatio
          {{applicationStatusBarOrientationUserInfoKey, previous}});
 }
 
+void Application::sendMemoryWarning() {
+    post(applicationDidReceiveMemoryWarningNotification);
+}
+
+ContentSizeCategory Application::preferredContentSizeCategory() const {
+    return TraitCollection::current().preferredContentSizeCategory;
+}
+
+void Application::setPreferredContentSizeCategory(ContentSizeCategory category) {
+    auto current = TraitCollection::current();
+    if (current.preferredContentSizeCategory == category) {
+        return;
+    }
+    current.preferredContentSizeCategory = category;
+    TraitCollection::setCurrent(current);
+    for (const auto& window : windows()) {
+        auto traits = window->traitCollection();
+        traits.preferredContentSizeCategory = category;
+        window->setTraitCollection(traits);
+    }
+    post(contentSizeCategoryDidChangeNotification, {{contentSizeCategoryNewValueKey, category}});
+}
+
 void Application::reset() {
     opened_.clear();
     queried_.clear();

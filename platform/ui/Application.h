@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Cache.h"
 #include "foundation/URL.h"
 #include "ui/Geometry.h"
 #include "ui/ViewController.h"
@@ -28,6 +29,11 @@ inline constexpr const char* applicationDidChangeStatusBarOrientationNotificatio
     "UIApplicationDidChangeStatusBarOrientationNotification";
 inline constexpr const char* applicationStatusBarOrientationUserInfoKey =
     "UIApplicationStatusBarOrientationUserInfoKey";
+// Caches empty themselves when they hear it.
+inline constexpr const char* applicationDidReceiveMemoryWarningNotification = fnd::memoryWarningNotification;
+// User info: the new ContentSizeCategory under this key.
+inline constexpr const char* contentSizeCategoryDidChangeNotification = "UIContentSizeCategoryDidChangeNotification";
+inline constexpr const char* contentSizeCategoryNewValueKey = "UIContentSizeCategoryNewValueKey";
 
 struct ApplicationOpenURLOptions {
     bool universalLinksOnly = false;
@@ -97,6 +103,12 @@ public:
     void sendWillEnterForeground();
     // Also the orientation of every connected scene.
     void sendStatusBarOrientationChange(InterfaceOrientation orientation);
+    void sendMemoryWarning();
+
+    // The user's text size: the current trait collection's. A change reaches the current traits and every window
+    // first, then is announced on the default centre.
+    ContentSizeCategory preferredContentSizeCategory() const;
+    void setPreferredContentSizeCategory(ContentSizeCategory category);
 
     // Forgets the records, answers, delegate, badge, direction, state and key window (windows and scenes stay).
     void reset();

@@ -146,3 +146,34 @@ TEST_F(ApplicationTest, ASceneDelegateGetsConnectionLinksAndActivitiesAsTheSyste
               (std::vector<std::string>{"launch app://launch?uuid=1", "open app://a from com.example.scanner",
                                         "open app://b from ?", "continue https://example.com/w", "continue -"}));
 }
+
+TEST_F(ApplicationTest, ATextSizeChangeReachesTheCurrentTraitsAndTheWindowsBeforeItIsAnnounced) {
+    ScopedTraitCollection scoped(TraitCollection::current());
+    auto window = Window::create(Rect(0, 0, 390, 844));
+    std::vector<ContentSizeCategory> heard;
+    std::vector<ContentSizeCategory> windowHad;
+    auto center = fnd::NotificationCenter::defaultCenter();
+    auto token = center->addObserver(contentSizeCategoryDidChangeNotification, app.get(), [&](const auto& note) {
+        heard.push_back(*note.template userInfoValue<ContentSizeCategory>(contentSizeCategoryNewValueKey));
+        windowHad.push_back(window->traitCollection().preferredContentSizeCategory);
+    });
+
+    app->setPreferredContentSizeCategory(ContentSizeCategory::accessibilityLarge);
+    app->setPreferredContentSizeCategory(ContentSizeCategory::accessibilityLarge);
+    EXPECT_EQ(app->preferredContentSizeCategory(), ContentSizeCategory::accessibilityLarge);
+    EXPECT_EQ(TraitCollection::current().preferredContentSizeCategory, ContentSizeCategory::accessibilityLarge);
+    EXPECT_EQ(heard, std::vector{ContentSizeCategory::accessibilityLarge}) << "an unchanged size is not announced";
+    EXPECT_EQ(windowHad, heard);
+    app->setPreferredContentSizeCategory(ContentSizeCategory::large);
+    EXPECT_EQ(window->traitCollection().preferredContentSizeCategory, ContentSizeCategory::large);
+    center->removeObserver(token);
+}
+
+TEST_F(ApplicationTest, AMemoryWarningEmptiesCaches) {
+    fnd::Cache<std::string, int> cache;
+    cache.setObject(1, "a");
+    cache.setObject(2, "b");
+    app->sendMemoryWarning();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_FALSE(cache.objectForKey("a"));
+}
