@@ -44,10 +44,11 @@ inline std::filesystem::path referenceDirectory() {
     return testsupport::sourcePath("tests/Components/reference");
 }
 
-// Renders the view and compares it with reference/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES rewrites the
+// Renders the view and compares it with <folder>/<name>.png; BRIVANT_UPDATE_REFERENCE_IMAGES rewrites the
 // reference from the rendering.
-inline void expectMatchesReference(ui::View& view, const std::string& name) {
-    auto reference = referenceDirectory() / (name + ".png");
+inline void expectMatchesReference(ui::View& view, const std::string& name,
+                                   const std::filesystem::path& folder = referenceDirectory()) {
+    auto reference = folder / (name + ".png");
     testsupport::TempDirectory directory;
     auto rendered = directory.path() / (name + ".png");
     ASSERT_TRUE(ui::renderToPNG(view, rendered).has_value());
