@@ -1,4 +1,6 @@
-# Shared build rules: warnings, and one static library plus one test executable per area.
+# Shared build rules: warnings, and one static library plus its test executables per area.
+
+include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
@@ -6,6 +8,11 @@ target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # -Warray-bounds hits past a bounds check once the standard containers are inlined at -O3.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(brivant_warnings INTERFACE -Wno-restrict $<$<CONFIG:Release>:-Wno-array-bounds>)
+endif()
+# A unity build compiles each source as an included file, where GCC takes anonymous-namespace types for ones a header
+# would share between translation units.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(brivant_warnings INTERFACE -Wno-subobject-linkage)
 endif()
 if(BRIVANT_WERROR)
     target_compile_options(brivant_warnings INTERFACE -Werror)
@@ -29,19 +36,36 @@ function(brivant_area target)
     endif()
 
     if(BRIVANT_TESTS AND A_TESTS_DIRS)
-        set(tests "")
+        # One test executable per tests folder: a change to one folder's tests relinks only its own executable.
+        list(LENGTH A_TESTS_DIRS dir_count)
         foreach(dir IN LISTS A_TESTS_DIRS)
-            file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
-            list(APPEND tests ${found})
+            file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
+            if(NOT tests)
+                continue()
+            endif()
+            if(dir_count EQUAL 1)
+                set(executable ${target}_tests)
+            else()
+                get_filename_component(folder "${dir}" NAME)
+                string(TOLOWER "${folder}" folder)
+                set(executable ${target}_${folder}_tests)
+            endif()
+            brivant_add_test_executable(${executable} ${tests})
+            target_link_libraries(${executable} PRIVATE ${target} ${A_TEST_DEPS})
         endforeach()
-        if(tests)
-            add_executable(${target}_tests ${tests})
-            target_link_libraries(${target}_tests PRIVATE ${target} ${A_TEST_DEPS} brivant_test_support
-                                                          brivant_warnings GTest::gmock GTest::gtest_main)
-            gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-                                 PROPERTIES ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}")
-        endif()
     endif()
+endfunction()
+
+# Every test process runs in the same zone and language, whatever the machine's: tests that need others set them.
+set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UTC" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
+                             "LANG=en_US.UTF-8")
+
+# brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
+# per suite.
+function(brivant_add_test_executable name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
+    brivant_add_test_suites(${name})
 endfunction()
 
 # tests/support: fixtures shared by every test executable (temporary directories, the loopback server).

@@ -72,7 +72,7 @@ public:
 
 // Runs on the pool one item at a time. A sync caller waits for its turn in the FIFO, then runs its work on its own
 // thread while the queue is held for it, so no pool thread is blocked on behalf of a waiting caller.
-class SerialQueue final : public QueueImpl, public std::enable_shared_from_this<SerialQueue> {
+class SerialQueue final : public QueueImpl {
 public:
     SerialQueue(std::string label, QoS qos) : QueueImpl(std::move(label), qos) {}
 
@@ -114,7 +114,8 @@ private:
     static constexpr int drainBatch = 16;
 
     void scheduleDrain() {
-        ThreadPool::shared().submit(qos(), [self = shared_from_this()] { self->drain(); });
+        ThreadPool::shared().submit(
+            qos(), [self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drain(); });
     }
 
     void drain() {
@@ -212,6 +213,15 @@ QoS Queue::qos() const {
 
 bool Queue::isMain() const {
     return impl_->isMain();
+}
+
+std::optional<Queue> Queue::current() {
+    if (detail::currentQueue != nullptr) {
+        if (auto running = std::const_pointer_cast<detail::QueueImpl>(detail::currentQueue->weak_from_this().lock())) {
+            return Queue(std::move(running));
+        }
+    }
+    return isMainThread() ? std::optional<Queue>(main()) : std::nullopt;
 }
 
 std::string currentQueueLabel() {

@@ -47,6 +47,9 @@ public:
     // Queues `work` once the current clock has moved on by `delay`.
     void asyncAfter(Seconds delay, std::function<void()> work) const;
 
+    // The queue whose work this thread is running; the main queue on the main thread otherwise; none elsewhere.
+    static std::optional<Queue> current();
+
     const std::string& label() const;
     QoS qos() const;
     bool isMain() const;

@@ -5,11 +5,12 @@
 #include "dispatch/Queue.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace dispatch::detail {
 
-class QueueImpl {
+class QueueImpl : public std::enable_shared_from_this<QueueImpl> {
 public:
     QueueImpl(std::string label, QoS qos) : label_(std::move(label)), qos_(qos) {}
     virtual ~QueueImpl() = default;

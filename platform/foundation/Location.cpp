@@ -1,5 +1,7 @@
 #include "foundation/Location.h"
 
+#include "foundation/ValueObjects.h"
+
 #include <fmt/format.h>
 
 namespace fnd {
@@ -44,6 +46,44 @@ void ValueTraits<CircularRegion>::encode(const CircularRegion& value, KeyedArchi
 std::optional<CircularRegion> ValueTraits<CircularRegion>::decode(KeyedUnarchiver& coder) {
     return CircularRegion{*ValueTraits<Coordinate>::decode(coder), coder.decodeDouble("radius"),
                           coder.decodeString("identifier").value_or("")};
+}
+
+std::size_t ValueTraits<Location>::hash(const Location& value) {
+    return ValueTraits<Coordinate>::hash(value.coordinate) * 31 +
+           detail::hashDouble(value.timestamp.timeIntervalSinceReferenceDate());
+}
+
+std::string ValueTraits<Location>::description(const Location& value) {
+    return fmt::format("<{}> +/- {}m (alt {} +/- {}m) @ {}", ValueTraits<Coordinate>::description(value.coordinate),
+                       value.horizontalAccuracy, value.altitude, value.verticalAccuracy,
+                       ValueTraits<Date>::description(value.timestamp));
+}
+
+void ValueTraits<Location>::encode(const Location& value, KeyedArchiver& coder) {
+    ValueTraits<Coordinate>::encode(value.coordinate, coder);
+    coder.encodeDouble("altitude", value.altitude);
+    coder.encodeDouble("horizontalAccuracy", value.horizontalAccuracy);
+    coder.encodeDouble("verticalAccuracy", value.verticalAccuracy);
+    coder.encodeDouble("timestamp", value.timestamp.timeIntervalSinceReferenceDate());
+}
+
+std::optional<Location> ValueTraits<Location>::decode(KeyedUnarchiver& coder) {
+    Location value;
+    value.coordinate = *ValueTraits<Coordinate>::decode(coder);
+    value.altitude = coder.decodeDouble("altitude");
+    value.horizontalAccuracy = coder.decodeDouble("horizontalAccuracy");
+    value.verticalAccuracy = coder.decodeDouble("verticalAccuracy");
+    value.timestamp = Date(coder.decodeDouble("timestamp"));
+    return value;
+}
+
+void ValueTraits<Location>::properties(ClassBuilder<Boxed<Location>>& builder) {
+    builder.readOnly("latitude", [](const Boxed<Location>& boxed) { return boxed.value().coordinate.latitude; })
+        .readOnly("longitude", [](const Boxed<Location>& boxed) { return boxed.value().coordinate.longitude; })
+        .readOnly("altitude", [](const Boxed<Location>& boxed) { return boxed.value().altitude; })
+        .readOnly("horizontalAccuracy", [](const Boxed<Location>& boxed) { return boxed.value().horizontalAccuracy; })
+        .readOnly("verticalAccuracy", [](const Boxed<Location>& boxed) { return boxed.value().verticalAccuracy; })
+        .readOnly("timestamp", [](const Boxed<Location>& boxed) { return boxed.value().timestamp; });
 }
 
 } // namespace fnd

@@ -16,4 +16,10 @@ MapPoint mapPointForCoordinate(const Coordinate& coordinate) {
     return {x, std::clamp(y, 0.0, mapWorldSize)};
 }
 
+Coordinate coordinateForMapPoint(const MapPoint& point) {
+    const double longitude = point.x / mapWorldSize * 360 - 180;
+    const double latitude = std::atan(std::sinh((0.5 - point.y / mapWorldSize) * 2 * std::numbers::pi));
+    return {latitude * 180 / std::numbers::pi, longitude};
+}
+
 } // namespace fnd

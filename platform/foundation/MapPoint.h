@@ -16,5 +16,7 @@ inline constexpr double mapWorldSize = 268435456.0;
 
 // Latitudes beyond the square's edges (about 85.05 degrees) land on the edge.
 MapPoint mapPointForCoordinate(const Coordinate& coordinate);
+// The inverse; points beyond the square's edges keep going (longitudes past 180, latitudes towards the poles).
+Coordinate coordinateForMapPoint(const MapPoint& point);
 
 } // namespace fnd

@@ -2,9 +2,7 @@
 
 namespace fnd {
 
-namespace {
-
-int hexValue(char c) {
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -13,6 +11,8 @@ int hexValue(char c) {
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 } // namespace
 
@@ -45,8 +45,8 @@ std::optional<std::string> percentDecodeBytes(std::string_view text) {
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
+        int high = hexDigitValue(text[i + 1]);
+        int low = hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         result += static_cast<char>(high << 4 | low);

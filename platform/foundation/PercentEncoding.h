@@ -8,6 +8,9 @@
 
 namespace fnd {
 
+// The value of one hexadecimal digit in either case, or -1.
+int hexDigitValue(char c);
+
 // A set of ASCII characters that percent-encoding leaves as they are. Bytes outside ASCII are never in a set,
 // so non-ASCII text is always encoded as its UTF-8 bytes.
 class URLCharacterSet {

@@ -1,5 +1,7 @@
 #include "foundation/StringsTable.h"
 
+#include "foundation/PercentEncoding.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fmt/format.h>
@@ -29,12 +31,6 @@ void appendUtf8(std::string& out, char32_t c) {
 bool isUnquotedCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view("_$+/:.-").find(c) != std::string_view::npos;
-}
-
-int hexValue(char c) {
-    auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto at = std::string_view("0123456789abcdef").find(lower);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 class Parser {
@@ -162,8 +158,8 @@ private:
             char e = text_[pos_++];
             if (e == 'U' || e == 'u') {
                 char32_t unit = 0;
-                for (int digits = 0; digits < 4 && !atEnd() && hexValue(text_[pos_]) >= 0; ++digits) {
-                    unit = unit * 16 + static_cast<char32_t>(hexValue(text_[pos_++]));
+                for (int digits = 0; digits < 4 && !atEnd() && hexDigitValue(text_[pos_]) >= 0; ++digits) {
+                    unit = unit * 16 + static_cast<char32_t>(hexDigitValue(text_[pos_++]));
                 }
                 if (unit >= 0xDC00 && unit <= 0xDFFF && pendingHigh != 0) {
                     appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));

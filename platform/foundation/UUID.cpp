@@ -1,6 +1,7 @@
 #include "foundation/UUID.h"
 
 #include "foundation/Coding.h"
+#include "foundation/PercentEncoding.h"
 
 #include <cerrno>
 #include <string_view>
@@ -12,18 +13,6 @@ namespace fnd {
 namespace {
 constexpr std::string_view hexDigits = "0123456789ABCDEF";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isDashPosition(std::size_t index) {
     return index == 8 || index == 13 || index == 18 || index == 23;
@@ -58,7 +47,7 @@ std::optional<UUID> UUID::fromString(std::string_view text) {
             }
             continue;
         }
-        int value = hexValue(text[i]);
+        int value = hexDigitValue(text[i]);
         if (value < 0) {
             return std::nullopt;
         }

@@ -6,13 +6,13 @@
 
 namespace net {
 namespace {
-std::mutex sharedMutex;
+std::mutex reachabilityMutex;
 std::shared_ptr<ReachabilitySource> replacement;
 } // namespace
 
 std::shared_ptr<ReachabilitySource> ReachabilitySource::shared() {
     {
-        std::lock_guard lock(sharedMutex);
+        std::lock_guard lock(reachabilityMutex);
         if (replacement) {
             return replacement;
         }
@@ -23,7 +23,7 @@ std::shared_ptr<ReachabilitySource> ReachabilitySource::shared() {
 }
 
 void ReachabilitySource::setShared(std::shared_ptr<ReachabilitySource> source) {
-    std::lock_guard lock(sharedMutex);
+    std::lock_guard lock(reachabilityMutex);
     replacement = std::move(source);
 }
 

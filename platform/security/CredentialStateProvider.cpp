@@ -4,12 +4,12 @@
 
 namespace sec {
 namespace {
-std::mutex sharedMutex;
+std::mutex credentialStateMutex;
 std::shared_ptr<CredentialStateProvider> sharedProvider;
 } // namespace
 
 std::shared_ptr<CredentialStateProvider> CredentialStateProvider::shared() {
-    std::lock_guard lock(sharedMutex);
+    std::lock_guard lock(credentialStateMutex);
     if (!sharedProvider) {
         sharedProvider = std::make_shared<DefaultCredentialStateProvider>();
     }
@@ -17,7 +17,7 @@ std::shared_ptr<CredentialStateProvider> CredentialStateProvider::shared() {
 }
 
 void CredentialStateProvider::setShared(std::shared_ptr<CredentialStateProvider> provider) {
-    std::lock_guard lock(sharedMutex);
+    std::lock_guard lock(credentialStateMutex);
     sharedProvider = std::move(provider);
 }
 

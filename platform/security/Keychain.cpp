@@ -6,7 +6,7 @@
 
 namespace sec {
 namespace {
-std::mutex sharedMutex;
+std::mutex keychainMutex;
 std::shared_ptr<Keychain> replacement;
 } // namespace
 
@@ -20,7 +20,7 @@ KeychainItemID KeychainItemID::key(std::string applicationLabel) {
 
 std::shared_ptr<Keychain> Keychain::shared() {
     {
-        std::lock_guard lock(sharedMutex);
+        std::lock_guard lock(keychainMutex);
         if (replacement) {
             return replacement;
         }
@@ -30,7 +30,7 @@ std::shared_ptr<Keychain> Keychain::shared() {
 }
 
 void Keychain::setShared(std::shared_ptr<Keychain> keychain) {
-    std::lock_guard lock(sharedMutex);
+    std::lock_guard lock(keychainMutex);
     replacement = std::move(keychain);
 }
 

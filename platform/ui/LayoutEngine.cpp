@@ -126,7 +126,7 @@ bool sameTerms(const std::vector<solver::Term>& a, const std::vector<solver::Ter
     });
 }
 
-View* commonAncestor(View* a, View* b) {
+View* ancestorHoldingBoth(View* a, View* b) {
     for (View* v = a; v != nullptr; v = v->superview().get()) {
         if (b->isDescendantOf(*v)) {
             return v;
@@ -535,7 +535,7 @@ void LayoutEngine::userConstraints(const Collected& c, std::vector<Desired>& out
                 // Positions are multiplied in the coordinates of the view that contains both items.
                 View* container = u.insideFirst    ? u.first->layoutView()
                                   : u.insideSecond ? u.second->layoutView()
-                                                   : commonAncestor(u.first->layoutView(), u.second->layoutView());
+                                                   : ancestorHoldingBoth(u.first->layoutView(), u.second->layoutView());
                 const Vars& o = record(*container).vars;
                 e += Expression(k1 == AttributeKind::xPosition ? o.left : o.top, m - 1);
             }

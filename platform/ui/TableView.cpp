@@ -110,14 +110,15 @@ std::pair<double, bool> TableView::slotHeight(ListSlot::Kind kind, const IndexPa
         return {estimate.value_or(fallback), false};
     }
     bool header = kind == ListSlot::Kind::header;
-    std::optional<double> asked;
+    // A delegate's 0 means "not answered", like no answer at all.
+    double height = header ? sectionHeaderHeight_ : sectionFooterHeight_;
     if (d) {
-        asked = header ? d->heightForHeader(*this, path.section) : d->heightForFooter(*this, path.section);
+        double asked =
+            (header ? d->heightForHeader(*this, path.section) : d->heightForFooter(*this, path.section)).value_or(0);
+        if (asked != 0) {
+            height = asked;
+        }
     }
-    if (asked && *asked == 0) {
-        asked.reset();
-    }
-    double height = asked.value_or(header ? sectionHeaderHeight_ : sectionFooterHeight_);
     if (!isAutomatic(height)) {
         return {height, true};
     }

@@ -1,14 +1,16 @@
 #include "Components/ErrorAlertComponents.h"
 
 #include "Configuration/Localizations.h"
+#include "Network/ResponseError.h"
 
 #include <utility>
 
 namespace brivant {
 
 namespace {
+// The network layer's reading is there from the start, so no host has to install it.
 ErrorCodeExtractor& installedExtractor() {
-    static ErrorCodeExtractor extractor;
+    static ErrorCodeExtractor extractor = &extractCode;
     return extractor;
 }
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace brivant {
 
-// Reads an error's integer code. The network layer installs its own, which knows URL errors and the codes that
+// Reads an error's integer code. The default is the network layer's, which knows URL errors and the codes that
 // server error bodies carry; with none installed an error has no code.
 using ErrorCodeExtractor = std::function<std::optional<long>(const fnd::Error&)>;
 // Installs the extractor (none removes it) and answers the one it replaces. Set at start-up, on the main thread.

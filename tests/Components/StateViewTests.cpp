@@ -128,15 +128,9 @@ TEST(StateView, AnErrorWithActionShowsAnOKButtonThatRunsItOnEveryTap) {
     EXPECT_EQ(taps, 2);
 }
 
-TEST(ErrorAlertComponents, AuthenticationCodesGiveTheUnauthorizedTitleThroughTheInstalledExtractor) {
+TEST(ErrorAlertComponents, AuthenticationCodesGiveTheUnauthorizedTitle) {
     const auto& unauthorized = brivant::localizations::alert::unauthorizedTitle();
     const auto& generic = brivant::localizations::alert::errorTitle();
-    {
-        ExtractorScope none(nullptr);
-        EXPECT_EQ(brivant::alertComponents(fnd::URLError::make(fnd::URLError::userAuthenticationRequired)).title,
-                  generic);
-    }
-    ExtractorScope network(&brivant::extractCode);
     struct Case {
         fnd::Error error;
         std::string title;
@@ -157,6 +151,10 @@ TEST(ErrorAlertComponents, AuthenticationCodesGiveTheUnauthorizedTitleThroughThe
         EXPECT_EQ(components.title, c.title);
         EXPECT_EQ(components.message, c.error.localizedDescription());
     }
+
+    // Without an extractor no error has a code.
+    ExtractorScope none(nullptr);
+    EXPECT_EQ(brivant::alertComponents(fnd::URLError::make(fnd::URLError::userAuthenticationRequired)).title, generic);
 }
 
 TEST(StateView, TheButtonIsAtLeast280WideAnd44HighAndTheTrailingMarginGivesWayOnANarrowScreen) {

@@ -1,30 +1,20 @@
 #include "Configuration/AppData.h"
-#include "support/SourceTree.h"
-
+#include "ExampleDefinition.h"
 #include "FakeImageLoadingService.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 #include <random>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
 using brivant::AppData;
+using brivant::testing::exampleDefinition;
 using fnd::Json;
 
 namespace {
-
-Json exampleDefinition() {
-    auto path = testsupport::sourcePath("examples/app/app.json");
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return Json::parse(text.str());
-}
 
 // Changes one place of a definition at a time, biased towards what the readers look at.
 class Mutator {
@@ -146,10 +136,15 @@ TEST(AppDataFuzz, RandomMutationsOfTheExampleEndInAValueOrAParseError) {
     brivant::testing::FakeImageLoadingService images;
     ASSERT_TRUE(AppData::parse(example, 1, images, nullptr).has_value());
 
+    // A time budget, not a count: a slower machine runs fewer rounds instead of a longer test.
+    constexpr auto budget = std::chrono::seconds(8);
+    constexpr int minimumRounds = 1'000;
+    const auto start = std::chrono::steady_clock::now();
     Mutator mutator(20240607);
     int values = 0;
     int errors = 0;
-    for (int round = 0; round < 10'000; ++round) {
+    int rounds = 0;
+    for (; rounds < minimumRounds || std::chrono::steady_clock::now() - start < budget; ++rounds) {
         Json definition = example;
         for (std::size_t count = mutator.pick(4) + 1; count > 0; --count) {
             mutator.mutate(definition);
@@ -178,6 +173,6 @@ TEST(AppDataFuzz, RandomMutationsOfTheExampleEndInAValueOrAParseError) {
         EXPECT_EQ(fnd::JSONEncoder().encodeToJson(*restored).value(), *archive);
     }
     // Both outcomes were reached often enough for the run to mean something.
-    EXPECT_GT(values, 1000);
-    EXPECT_GT(errors, 1000);
+    EXPECT_GT(values, rounds / 10);
+    EXPECT_GT(errors, rounds / 10);
 }

@@ -1,6 +1,7 @@
 #include "Configuration/AppData.h"
 
 #include "FakeImageLoadingService.h"
+#include "EncodedJson.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ using fnd::Json;
 using Kind = ParseError::Kind;
 
 namespace {
+
+using brivant::testing::encoded;
 
 // A small valid definition: every required key, one server, one workflow of one step.
 Json minimalDefinition() {
@@ -40,10 +43,6 @@ void expectError(const std::expected<AppData, ParseError>& result, Kind kind, co
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind(), kind);
     EXPECT_EQ(result.error().cause(), cause);
-}
-
-template <class T> Json encoded(const T& value) {
-    return fnd::JSONEncoder().encodeToJson(value).value();
 }
 
 std::vector<std::string> keysOf(const Json& object) {

@@ -5,6 +5,7 @@
 #include "Configuration/WorkflowData.h"
 
 #include "FakeImageLoadingService.h"
+#include "EncodedJson.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@ using fnd::Json;
 
 namespace {
 
-template <class T> Json encoded(const T& value) {
-    auto json = fnd::JSONEncoder().encodeToJson(value);
-    EXPECT_TRUE(json.has_value());
-    return json.value_or(Json());
-}
+using brivant::testing::encoded;
 
 template <class T> std::expected<T, DecodingError> decoded(const Json& json) {
     return fnd::JSONDecoder().decodeFromJson<T>(json);

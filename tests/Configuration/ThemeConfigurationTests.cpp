@@ -1,4 +1,5 @@
 #include "Configuration/ThemeConfiguration.h"
+#include "EncodedJson.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ using fnd::DecodingError;
 using fnd::Json;
 
 namespace {
+
+using brivant::testing::encoded;
 
 // Every key of a variant, in field order, each colour with a text of its own.
 const char* const fullVariant =
@@ -40,12 +43,6 @@ ThemeConfiguration parsed(const char* text) {
     auto configuration = ThemeConfiguration::parse(Json::parse(text));
     EXPECT_TRUE(configuration.has_value());
     return configuration.value_or(ThemeConfiguration{});
-}
-
-template <class T> Json encoded(const T& value) {
-    auto json = fnd::JSONEncoder().encodeToJson(value);
-    EXPECT_TRUE(json.has_value());
-    return json.value_or(Json());
 }
 
 template <class T> std::expected<T, DecodingError> decoded(const char* text) {

@@ -249,8 +249,11 @@ public:
         auto refreshToken = store_->retrieveCredential(CredentialType::refreshToken, true);
         auto refresh = rawTask(refreshURL_, HTTPMethod::POST).adding({{"X-Refresh-Token", (*refreshToken)->value}});
         networkService->perform(refresh, session, dispatch::Queue::global(),
-                                [store = store_, task, completion](TaskResult<fnd::Data> answer) {
-                                    auto token = answer ? fnd::stringFromData(*answer) : std::string();
+                                [store = store_, task, completion](const TaskResult<fnd::Data>& answer) {
+                                    std::string token;
+                                    if (answer) {
+                                        token = fnd::stringFromData(*answer);
+                                    }
                                     (void)store->updateCredential(Credential(CredentialType::token, token, {}));
                                     // The token interceptor ran before the refresh: this request takes it here.
                                     completion(task->addingHeaders({{"Authorization", "Bearer " + token}}));

@@ -180,11 +180,12 @@ TEST(PLQChoiceFormats, ValuePickerNullChoices) {
     auto custom = PLQTextChoice::create("Pick one", fnd::Null::null());
     picker->setNullTextChoice(custom);
     EXPECT_EQ(picker->nullTextChoice(), custom);
-    EXPECT_EQ(picker->stringForAnswer(nullptr), "Pick one");
+    EXPECT_EQ(picker->stringForAnswer(nullptr), first->text()) << "the wheel's rows were taken at creation";
 
     auto copy = std::dynamic_pointer_cast<PLQValuePickerAnswerFormat>(picker->copy());
     EXPECT_NE(copy, picker);
     EXPECT_EQ(copy->nullTextChoice(), custom);
+    EXPECT_EQ(copy->stringForAnswer(nullptr), "Pick one");
     EXPECT_TRUE(copy->isEqual(*picker));
 }
 

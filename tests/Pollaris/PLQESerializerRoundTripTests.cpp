@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,7 +151,16 @@ const Fixture fixtures[] = {
         "playbackCompleted":true})"},
 };
 
-// Every key of the fixture comes back with the same value; nested objects may gain keys for their defaults.
+// The instant a date text names; dates are written in the device's zone, so the same instant may come back with
+// another offset.
+std::optional<double> instantOf(const fnd::Json& text) {
+    auto string = fnd::jsonString(text);
+    auto date = string ? PLQEDateFromStringISO8601(*string) : std::nullopt;
+    return date ? std::optional<double>(date->timeIntervalSince1970()) : std::nullopt;
+}
+
+// Every key of the fixture comes back with the same value (dates as the same instant); nested objects may gain keys
+// for their defaults.
 void expectWithin(const fnd::Json& fixture, const fnd::Json& encoded, const std::string& path) {
     if (fixture.is_object()) {
         ASSERT_TRUE(encoded.is_object()) << path;
@@ -164,6 +174,8 @@ void expectWithin(const fnd::Json& fixture, const fnd::Json& encoded, const std:
         for (std::size_t i = 0; i < fixture.size(); ++i) {
             expectWithin(fixture[i], encoded[i], path + "[" + std::to_string(i) + "]");
         }
+    } else if (auto instant = instantOf(fixture)) {
+        EXPECT_EQ(instantOf(encoded), instant) << path << ": " << encoded.dump();
     } else {
         EXPECT_EQ(fixture, encoded) << path;
     }

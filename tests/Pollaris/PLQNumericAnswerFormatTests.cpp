@@ -67,6 +67,7 @@ TEST(PLQNumericFormats, LimitsAreInclusiveAndNaNIsInvalid) {
 }
 
 TEST(PLQNumericFormats, TypedTextIsReadInTheCurrentLocale) {
+    CurrentLocale pinned("en_US");
     auto format = zeroToTen();
     const std::pair<std::string, bool> english[] = {
         {"10", true}, {"0", true},    {"10.5", false}, {"-1", false}, {"2.5", true},  {"1e1", true},
@@ -84,6 +85,7 @@ TEST(PLQNumericFormats, TypedTextIsReadInTheCurrentLocale) {
 }
 
 TEST(PLQNumericFormats, RangeMessagesNameTheBrokenLimit) {
+    CurrentLocale pinned("en_US");
     auto format = zeroToTen();
     const std::string below = PLQLocalizedString("RANGE_ALERT_MESSAGE_BELOW_MAXIMUM");
     const std::string above = PLQLocalizedString("RANGE_ALERT_MESSAGE_ABOVE_MAXIMUM");

@@ -186,7 +186,8 @@ TEST(PLQTimeAndDateFormats, DatesAreWrittenWithTheResultPatterns) {
 
     auto full = dateAndTime->stringForAnswer(boxedDate(noonOfMarchFirst));
     ASSERT_TRUE(full);
-    EXPECT_TRUE(matches("^2024-03-01T\\d\\d:00:00[+-]\\d{4}$", *full)) << *full;
+    // Written in the device's zone, which may be some hours and a half away.
+    EXPECT_TRUE(matches("^2024-03-01T\\d\\d:\\d\\d:00[+-]\\d{4}$", *full)) << *full;
     EXPECT_EQ(dateAndTime->dateFromString(*full), noonOfMarchFirst);
     EXPECT_EQ(dateOnly->stringForAnswer(boxedDate(noonOfMarchFirst)), "2024-03-01");
     EXPECT_EQ(dateOnly->stringFromDate(noonOfMarchFirst), "2024-03-01");

@@ -45,6 +45,12 @@ TEST(PLQTextFormats, LengthsCountUtf16Units) {
     EXPECT_NE(lengthMessage(5).find('5'), std::string::npos);
     EXPECT_EQ(format->localizedInvalidValueStringWithAnswerString("abc"), "");
     EXPECT_TRUE(PLQAnswerFormat::textAnswerFormat()->isAnswerValidWithString(std::string(10000, 'x')));
+
+    // Only 0 means no limit.
+    auto negative = PLQAnswerFormat::textAnswerFormatWithMaximumLength(-1);
+    EXPECT_FALSE(negative->isTextLengthValidWithString("a"));
+    EXPECT_FALSE(negative->isAnswerValidWithString("a"));
+    EXPECT_EQ(negative->localizedInvalidValueStringWithAnswerString("a"), lengthMessage(-1));
 }
 
 TEST(PLQTextFormats, BlankAndNonTextAnswers) {

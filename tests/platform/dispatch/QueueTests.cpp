@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -178,13 +179,20 @@ TEST(Queue, LabelsAndCurrentLabel) {
         EXPECT_EQ(c.queue.label(), c.label);
         std::atomic<bool> done = false;
         std::string seen;
+        std::optional<dispatch::Queue> current;
         c.queue.async([&] {
             seen = dispatch::currentQueueLabel();
+            current = dispatch::Queue::current();
             done = true;
         });
         ASSERT_TRUE(dispatch::runMainUntil([&] { return done.load(); }, patience));
         EXPECT_EQ(seen, c.label);
+        EXPECT_TRUE(current == c.queue);
     }
+    EXPECT_TRUE(dispatch::Queue::current() == dispatch::Queue::main());
+    std::optional<dispatch::Queue> elsewhere = dispatch::Queue::main();
+    std::thread([&] { elsewhere = dispatch::Queue::current(); }).join();
+    EXPECT_FALSE(elsewhere.has_value());
     EXPECT_EQ(dispatch::Queue::global(dispatch::QoS::utility), dispatch::Queue::global(dispatch::QoS::utility));
     EXPECT_FALSE(dispatch::Queue("a") == dispatch::Queue("a"));
     EXPECT_EQ(dispatch::currentQueueLabel(), "main");

@@ -14,7 +14,7 @@ using Component = Calendar::Component;
 
 namespace {
 
-const Date july2001 = Date(184 * 86400.0 + 45296 + 0.25); // 2001-07-04T12:34:56.25Z, a Wednesday
+const Date july2001Noon = Date(184 * 86400.0 + 45296 + 0.25); // 2001-07-04T12:34:56.25Z, a Wednesday
 
 Calendar gregorianIn(const char* zone) {
     auto calendar = Calendar::gregorian();
@@ -37,7 +37,7 @@ TEST(TimeZone, SecondsFromGmtAreTruncatedTowardZero) {
     for (const auto& c : cases) {
         const auto zone = TimeZone::withSecondsFromGMT(c.seconds);
         ASSERT_TRUE(zone) << c.seconds;
-        EXPECT_EQ(zone->secondsFromGMT(july2001), c.offset);
+        EXPECT_EQ(zone->secondsFromGMT(july2001Noon), c.offset);
         EXPECT_EQ(zone->identifier(), c.identifier);
     }
     EXPECT_EQ(TimeZone::withSecondsFromGMT(64801), std::nullopt);
@@ -51,7 +51,7 @@ TEST(TimeZone, NamedZonesFollowTheirRules) {
     ASSERT_TRUE(berlin);
     EXPECT_EQ(berlin->identifier(), "Europe/Berlin");
     EXPECT_EQ(berlin->secondsFromGMT(Date(0)), 3600);
-    EXPECT_EQ(berlin->secondsFromGMT(july2001), 7200);
+    EXPECT_EQ(berlin->secondsFromGMT(july2001Noon), 7200);
     EXPECT_EQ(TimeZone::withIdentifier("Nowhere/Special"), std::nullopt);
     EXPECT_EQ(TimeZone::gmt().secondsFromGMT(), 0);
 }
@@ -69,7 +69,7 @@ TEST(Calendar, ComponentsOfADateInTheCalendarsZone) {
     const DateComponents components =
         calendar.dateComponents({Component::era, Component::year, Component::month, Component::day, Component::hour,
                                  Component::minute, Component::second, Component::nanosecond, Component::weekday},
-                                july2001);
+                                july2001Noon);
     EXPECT_EQ(components.era, 1);
     EXPECT_EQ(components.year, 2001);
     EXPECT_EQ(components.month, 7);
@@ -79,7 +79,7 @@ TEST(Calendar, ComponentsOfADateInTheCalendarsZone) {
     EXPECT_EQ(components.second, 56);
     EXPECT_EQ(components.nanosecond, 250'000'000);
     EXPECT_EQ(components.weekday, 4);
-    EXPECT_EQ(gregorianIn("America/New_York").component(Component::hour, july2001), 8);
+    EXPECT_EQ(gregorianIn("America/New_York").component(Component::hour, july2001Noon), 8);
 }
 
 TEST(Calendar, DatesFromComponents) {
@@ -104,10 +104,10 @@ TEST(Calendar, DatesFromComponents) {
                            .minute = 34,
                            .second = 56,
                            .nanosecond = 250'000'000};
-    EXPECT_EQ(calendar.date(inTokyo), july2001);
+    EXPECT_EQ(calendar.date(inTokyo), july2001Noon);
 
     inTokyo.calendar = calendar;
-    EXPECT_EQ(inTokyo.date(), july2001);
+    EXPECT_EQ(inTokyo.date(), july2001Noon);
     EXPECT_EQ(DateComponents{}.date(), std::nullopt);
 }
 
@@ -133,9 +133,9 @@ TEST(Calendar, CalendarsByIdentifier) {
         EXPECT_EQ(calendar->identifier(), identifier);
     }
     EXPECT_EQ(Calendar::withIdentifier("martian"), std::nullopt);
-    EXPECT_EQ(Calendar::withIdentifier("buddhist")->component(Component::year, july2001), 2544);
-    EXPECT_EQ(Calendar::withIdentifier("japanese")->component(Component::year, july2001), 13);
-    EXPECT_EQ(Calendar::withIdentifier("hebrew")->component(Component::year, july2001), 5761);
+    EXPECT_EQ(Calendar::withIdentifier("buddhist")->component(Component::year, july2001Noon), 2544);
+    EXPECT_EQ(Calendar::withIdentifier("japanese")->component(Component::year, july2001Noon), 13);
+    EXPECT_EQ(Calendar::withIdentifier("hebrew")->component(Component::year, july2001Noon), 5761);
     EXPECT_NE(Calendar::gregorian(), *Calendar::withIdentifier("iso8601"));
     EXPECT_EQ(Calendar::forLocale(fnd::Locale("th_TH")).identifier(), "buddhist");
     EXPECT_EQ(Calendar::forLocale(fnd::Locale("de_DE@calendar=iso8601")).identifier(), "iso8601");

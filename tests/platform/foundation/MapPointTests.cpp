@@ -31,4 +31,15 @@ TEST(MapPoint, PolesLandOnTheEdges) {
     EXPECT_EQ(fnd::mapPointForCoordinate({85.0511287798066, 180}).x, fnd::mapWorldSize);
 }
 
+TEST(MapPoint, ConvertsBackToTheCoordinate) {
+    const fnd::Coordinate coordinates[] = {
+        {0, 0}, {52.52, 13.405}, {-33.8688, 151.2093}, {85, -179.5}, {-60.25, 0.001}};
+    for (const auto& coordinate : coordinates) {
+        auto back = fnd::coordinateForMapPoint(fnd::mapPointForCoordinate(coordinate));
+        EXPECT_NEAR(back.latitude, coordinate.latitude, 1e-9);
+        EXPECT_NEAR(back.longitude, coordinate.longitude, 1e-9);
+    }
+    EXPECT_NEAR(fnd::coordinateForMapPoint({0, 0}).latitude, 85.0511287798066, 1e-9);
+}
+
 } // namespace

@@ -26,7 +26,8 @@ public:
             .property("pattern", &Answer::pattern)
             .property("coordinate", &Answer::coordinate)
             .property("region", &Answer::region)
-            .property("address", &Answer::address);
+            .property("address", &Answer::address)
+            .property("fix", &Answer::fix);
     }
 
     std::optional<fnd::Date> date;
@@ -38,6 +39,7 @@ public:
     fnd::Coordinate coordinate;
     std::optional<fnd::CircularRegion> region;
     std::optional<fnd::PostalAddress> address;
+    std::optional<fnd::Location> fix;
 };
 
 std::shared_ptr<Answer> fullAnswer() {
@@ -53,6 +55,7 @@ std::shared_ptr<Answer> fullAnswer() {
     answer->coordinate = {52.52, 13.405};
     answer->region = fnd::CircularRegion{{1.5, -2.25}, 100, "home"};
     answer->address = fnd::PostalAddress{.street = "Main St 1", .city = "Springfield", .isoCountryCode = "US"};
+    answer->fix = fnd::Location{{-33.8688, 151.2093}, 58.5, 5, 12.5, fnd::Date(789.25)};
     return answer;
 }
 
@@ -67,6 +70,7 @@ TEST(ValueObjects, EveryKindSurvivesArchiving) {
     EXPECT_EQ(decoded->pattern->options(), fnd::RegularExpression::caseInsensitive);
     EXPECT_EQ(decoded->time->hour, 9);
     EXPECT_FALSE(decoded->time->second.has_value());
+    EXPECT_EQ(decoded->fix, answer->fix);
 
     // Absent values stay absent; a plain member keeps its default when the archive has none.
     auto empty = testsupport::archiveRoundTrip(std::make_shared<Answer>());
@@ -82,6 +86,8 @@ TEST(ValueObjects, KeyValueCodingReachesInsideValues) {
     EXPECT_EQ(number("time.second"), std::to_string(fnd::dateComponentUndefined));
     EXPECT_EQ(number("coordinate.latitude"), "52.52");
     EXPECT_EQ(number("address.city"), "Springfield");
+    EXPECT_EQ(number("fix.longitude"), "151.2093");
+    EXPECT_EQ(number("fix.verticalAccuracy"), "12.5");
     answer->setValueForKey(fnd::box(fnd::Date(0)), "date");
     EXPECT_EQ(answer->date, fnd::Date(0));
 }
@@ -98,6 +104,14 @@ TEST(ValueObjects, TextsAndEquality) {
     EXPECT_FALSE(
         fnd::box(expression("a"))->isEqual(*fnd::box(expression("a", fnd::RegularExpression::caseInsensitive))));
     EXPECT_FALSE(fnd::box(fnd::Date(0))->isEqual(*fnd::makeString("2001-01-01T00:00:00Z")));
+
+    // Fixes are equal only when every field is: the same place at another time is another fix.
+    fnd::Location fix{{1, 2}, 3, 4, 5, fnd::Date(6)};
+    EXPECT_EQ(fnd::box(fix)->description(), "<1,2> +/- 4m (alt 3 +/- 5m) @ 2001-01-01 00:00:06 +0000");
+    auto later = fix;
+    later.timestamp = fnd::Date(7);
+    EXPECT_TRUE(fnd::box(fix)->isEqual(*fnd::box(fix)));
+    EXPECT_FALSE(fnd::box(fix)->isEqual(*fnd::box(later)));
 }
 
 TEST(ValueObjects, ArchivedValuesThatCannotBeRebuiltFailTheDecoding) {

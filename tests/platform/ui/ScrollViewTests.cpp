@@ -12,7 +12,7 @@ using uitest::TestWindow;
 
 namespace {
 
-class RecordingDelegate : public ScrollViewDelegate {
+class ScrollViewRecorder : public ScrollViewDelegate {
 public:
     std::vector<std::string> calls;
     std::shared_ptr<View> zooming;
@@ -104,7 +104,7 @@ TEST(ScrollView, TellsItsDelegateAndKeyValueObserversOfEveryOffsetChange) {
     dispatch::ClockOverride use(clock);
     auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
     scroll->setContentSize({100, 500});
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ScrollViewRecorder>();
     scroll->setDelegate(delegate);
     std::vector<std::string> seen;
     auto observation =
@@ -189,7 +189,7 @@ TEST(ScrollView, ScrollsRectanglesIntoViewAsLittleAsPossible) {
 
 TEST(ScrollView, ZoomsItsDelegatesViewWithinTheLimits) {
     auto scroll = ScrollView::create(Rect(0, 0, 400, 400));
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<ScrollViewRecorder>();
     delegate->zooming = View::create(Rect(0, 0, 1000, 500));
     scroll->addSubview(delegate->zooming);
     scroll->setDelegate(delegate);

@@ -13,11 +13,11 @@ using uitest::TestWindow;
 namespace {
 
 // A stack placed at (10, 20) in a window, sized by the constraints given (or by its content).
-struct Fixture {
+struct StackFixture {
     std::shared_ptr<TestWindow> window = std::make_shared<TestWindow>(Rect(0, 0, 400, 800));
     std::shared_ptr<StackView> stack = StackView::create();
 
-    explicit Fixture(std::optional<Size> size = std::nullopt) {
+    explicit StackFixture(std::optional<Size> size = std::nullopt) {
         stack->setTranslatesAutoresizingMaskIntoConstraints(false);
         window->addSubview(stack);
         LayoutConstraint::activate({stack->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 10),
@@ -38,7 +38,7 @@ struct Fixture {
 } // namespace
 
 TEST(StackView, HiddenMembersTakeNoSpaceAndTransparentOnesKeepIt) {
-    Fixture f;
+    StackFixture f;
     f.stack->setAxis(LayoutAxis::vertical);
     f.stack->setSpacing(5);
     auto a = f.add({100, 20});
@@ -103,7 +103,7 @@ TEST(StackView, Distributions) {
          {Rect(0, 0, 50, 10), Rect(125, 0, 50, 10), Rect(250, 0, 50, 10)}},
     };
     for (const Case& c : cases) {
-        Fixture f(Size{c.width, 10});
+        StackFixture f(Size{c.width, 10});
         f.stack->setDistribution(c.distribution);
         f.stack->setSpacing(10);
         std::vector<std::shared_ptr<ContentView>> views;
@@ -138,7 +138,7 @@ TEST(StackView, Alignments) {
         {A::trailing, Rect(100, 0, 100, 20)},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        StackFixture f;
         f.stack->setAxis(LayoutAxis::vertical);
         f.stack->setAlignment(c.alignment);
         f.add({200, 10});
@@ -151,7 +151,7 @@ TEST(StackView, Alignments) {
 }
 
 TEST(StackView, FirstBaselineAlignmentInARow) {
-    Fixture f;
+    StackFixture f;
     f.stack->setAlignment(StackView::Alignment::firstBaseline);
     f.stack->setSpacing(8);
     auto big = std::make_shared<ContentView>(Size{80, 40}, 30, 10);
@@ -165,7 +165,7 @@ TEST(StackView, FirstBaselineAlignmentInARow) {
 }
 
 TEST(StackView, ArrangesWithinItsMarginsWhenAsked) {
-    Fixture f(Size{200, 100});
+    StackFixture f(Size{200, 100});
     f.stack->setAxis(LayoutAxis::vertical);
     f.stack->setLayoutMargins({5, 10, 15, 20});
     f.stack->setLayoutMarginsRelativeArrangement(true);

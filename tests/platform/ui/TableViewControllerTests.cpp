@@ -17,7 +17,7 @@ using namespace ui;
 
 namespace {
 
-const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
+const std::filesystem::path tableReferenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
 
 // A settings-like screen: two sections of standard cells with titles.
 class SettingsController : public TableViewController {
@@ -113,7 +113,7 @@ TEST(TableViewController, NavigationWithATableRendersAsTheReference) {
     auto window = showInNavigation(controller);
     testsupport::TempDirectory directory;
     auto rendered = directory.path() / "navigation-table.png";
-    auto reference = referenceDirectory / "navigation-table.png";
+    auto reference = tableReferenceDirectory / "navigation-table.png";
     ASSERT_TRUE(renderToPNG(*window, rendered, 1).has_value());
     if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
         std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);

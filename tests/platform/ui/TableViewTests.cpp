@@ -83,8 +83,8 @@ public:
     }
 };
 
-struct Fixture {
-    explicit Fixture(TableViewStyle style = TableViewStyle::plain) {
+struct TableFixture {
+    explicit TableFixture(TableViewStyle style = TableViewStyle::plain) {
         cellsMade = 0;
         window = std::make_shared<TestWindow>(Rect(0, 0, 375, 600));
         table = TableView::create(window->bounds(), style);
@@ -126,9 +126,9 @@ struct Fixture {
 } // namespace
 
 TEST(TableView, ThousandSelfSizingRowsMakeOnlyTheVisibleCells) {
-    Fixture f;
+    TableFixture f;
     f.window->layoutIfNeeded();
-    EXPECT_EQ(f.visibleRows(), Fixture::rowsMeeting(0));
+    EXPECT_EQ(f.visibleRows(), TableFixture::rowsMeeting(0));
     EXPECT_EQ(cellsMade, static_cast<int>(f.visibleRows().size()));
     EXPECT_EQ(f.rows->displayed, cellsMade);
     for (long row : f.visibleRows()) {
@@ -154,7 +154,7 @@ TEST(TableView, ThousandSelfSizingRowsMakeOnlyTheVisibleCells) {
 }
 
 TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
-    Fixture f;
+    TableFixture f;
     f.window->layoutIfNeeded();
     int firstScreen = cellsMade;
     std::size_t mostVisible = f.visibleRows().size();
@@ -178,9 +178,9 @@ TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
     }
     EXPECT_EQ(f.table->contentSize().height, total);
     f.scrollTo(2000);
-    EXPECT_EQ(f.visibleRows(), Fixture::rowsMeeting(2000));
+    EXPECT_EQ(f.visibleRows(), TableFixture::rowsMeeting(2000));
     EXPECT_EQ(f.table->indexPathForRow({10, 2001}),
-              std::optional<IndexPath>(IndexPath{0, Fixture::rowsMeeting(2000)[0]}));
+              std::optional<IndexPath>(IndexPath{0, TableFixture::rowsMeeting(2000)[0]}));
 }
 
 TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
@@ -202,7 +202,7 @@ TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
          "where it is, as the content cannot scroll above the top"},
     };
     for (const auto& c : cases) {
-        Fixture f;
+        TableFixture f;
         f.window->layoutIfNeeded();
         f.table->scrollToRow({0, c.row}, c.position, false);
         auto cell = f.table->cellForRow({0, c.row});
@@ -214,7 +214,7 @@ TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
         f.window->layoutIfNeeded();
         EXPECT_EQ(f.table->cellForRow({0, c.row}), cell) << "the next layout keeps it";
     }
-    Fixture f;
+    TableFixture f;
     f.window->layoutIfNeeded();
     f.table->scrollToRow({0, 3}, TableViewScrollPosition::none, false);
     EXPECT_EQ(f.table->contentOffset().y, 0) << "a visible row needs no scrolling";
@@ -225,7 +225,7 @@ TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
 }
 
 TEST(TableView, DequeuingByIdentifier) {
-    Fixture f;
+    TableFixture f;
     EXPECT_FALSE(f.table->isCellRegistered("unknown"));
     EXPECT_TRUE(f.table->isCellRegistered("block"));
     EXPECT_THROW(f.table->dequeueReusableCell("unknown", {0, 0}), fnd::Exception);
@@ -244,7 +244,7 @@ TEST(TableView, DequeuingByIdentifier) {
 }
 
 TEST(TableView, TappingRowsSelectsThroughTheDelegate) {
-    Fixture f;
+    TableFixture f;
     f.window->layoutIfNeeded();
     f.table->tapRow({0, 1});
     f.table->tapRow({0, 2});
@@ -282,7 +282,7 @@ TEST(TableView, TappingRowsSelectsThroughTheDelegate) {
 }
 
 TEST(TableView, SectionsHeadersAndTheTableHeaderTakeTheirPlace) {
-    Fixture f(TableViewStyle::grouped);
+    TableFixture f(TableViewStyle::grouped);
     f.rows->rows = {2, 3};
     f.rows->header = [](long section) -> std::shared_ptr<View> {
         if (section != 1) {
@@ -322,7 +322,7 @@ TEST(TableView, SectionsHeadersAndTheTableHeaderTakeTheirPlace) {
 }
 
 TEST(TableView, EndUpdatesRecomputesHeightsAndReloadDataAsksAgain) {
-    Fixture f;
+    TableFixture f;
     f.rows->rows = {5};
     f.table->reloadData();
     f.window->layoutIfNeeded();
@@ -344,7 +344,7 @@ TEST(TableView, EndUpdatesRecomputesHeightsAndReloadDataAsksAgain) {
 }
 
 TEST(TableView, FixedHeightsNeedNoMeasuring) {
-    Fixture f;
+    TableFixture f;
     f.table->setRowHeight(60);
     f.window->layoutIfNeeded();
     EXPECT_EQ(f.visibleRows().size(), 10u);

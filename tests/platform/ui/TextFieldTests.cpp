@@ -19,10 +19,10 @@ using Callback = ui::TextFieldDelegate::Callback;
 using Log = std::vector<std::string>;
 
 // Logs every callback; answers as told.
-struct RecordingDelegate : ui::TextFieldDelegate {
+struct TextFieldRecorder : ui::TextFieldDelegate {
     Log* log;
     bool begin = true, end = true, change = true, clear = true, returns = true;
-    explicit RecordingDelegate(Log* log) : log(log) {}
+    explicit TextFieldRecorder(Log* log) : log(log) {}
 
     bool textFieldShouldBeginEditing(ui::TextField&) override { return note("should begin", begin); }
     void textFieldDidBeginEditing(ui::TextField&) override { log->push_back("did begin"); }
@@ -105,7 +105,7 @@ struct TextFieldTest : ::testing::Test {
 };
 
 TEST_F(TextFieldTest, TypingRunsTheDelegateEventsAndNotificationsInThePlatformsOrder) {
-    auto delegate = std::make_shared<RecordingDelegate>(&log);
+    auto delegate = std::make_shared<TextFieldRecorder>(&log);
     field->setDelegate(delegate);
     recordEventsAndNotifications();
 
@@ -127,7 +127,7 @@ TEST_F(TextFieldTest, TypingRunsTheDelegateEventsAndNotificationsInThePlatformsO
 }
 
 TEST_F(TextFieldTest, RefusalsStopBeginningChangingAndEnding) {
-    auto delegate = std::make_shared<RecordingDelegate>(&log);
+    auto delegate = std::make_shared<TextFieldRecorder>(&log);
     field->setDelegate(delegate);
     delegate->begin = false;
     EXPECT_FALSE(ui::typeText(*field, "x"));
@@ -180,7 +180,7 @@ TEST_F(TextFieldTest, CurrencyStyleDelegateEditsTheTextAndPlacesTheCaret) {
 }
 
 TEST_F(TextFieldTest, PositionsCountUtf16UnitsAroundAnEmoji) {
-    auto delegate = std::make_shared<RecordingDelegate>(&log);
+    auto delegate = std::make_shared<TextFieldRecorder>(&log);
     field->setDelegate(delegate);
     field->setText("a\U0001F600b"); // a, grinning face (two units), b
     ASSERT_TRUE(field->becomeFirstResponder());
@@ -216,7 +216,7 @@ TEST_F(TextFieldTest, PositionsCountUtf16UnitsAroundAnEmoji) {
 }
 
 TEST_F(TextFieldTest, ClearButtonFollowsItsModeAndTheDelegate) {
-    auto delegate = std::make_shared<RecordingDelegate>(&log);
+    auto delegate = std::make_shared<TextFieldRecorder>(&log);
     field->setDelegate(delegate);
     field->setText("abc");
     field->setClearButtonMode(ui::TextFieldViewMode::whileEditing);

@@ -15,7 +15,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct RecordingDelegate : ui::TextViewDelegate {
+struct TextViewRecorder : ui::TextViewDelegate {
     Log log;
     bool change = true;
     Callback implementedCallbacks() const override {
@@ -37,7 +37,7 @@ struct RecordingDelegate : ui::TextViewDelegate {
 struct TextViewTest : ::testing::Test {
     std::shared_ptr<uitest::TestWindow> window = std::make_shared<uitest::TestWindow>(ui::Rect{0, 0, 320, 480});
     std::shared_ptr<ui::TextView> view = ui::TextView::create({0, 0, 200, 100});
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<TextViewRecorder> delegate = std::make_shared<TextViewRecorder>();
 
     void SetUp() override {
         window->addSubview(view);

@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RecordingDelegate : public NavigationControllerDelegate {
+class NavigationRecorder : public NavigationControllerDelegate {
 public:
-    explicit RecordingDelegate(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+    explicit NavigationRecorder(std::shared_ptr<Log> log) : log_(std::move(log)) {}
     void navigationControllerWillShow(NavigationController&, const std::shared_ptr<ViewController>& shown,
                                       bool) override {
         log_->push_back("delegate.willShow(" + *shown->title() + ")");
@@ -33,7 +33,7 @@ struct Transitions : WindowHarness {
     std::shared_ptr<RecordingScreen> a = screen("A");
     std::shared_ptr<RecordingScreen> b = screen("B");
     std::shared_ptr<NavigationController> navigation;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>(log);
+    std::shared_ptr<NavigationRecorder> delegate = std::make_shared<NavigationRecorder>(log);
 
     Transitions() {
         a->setTitle("A");

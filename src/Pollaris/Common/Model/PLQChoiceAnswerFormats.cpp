@@ -82,9 +82,8 @@ std::shared_ptr<PLQTextChoice> PLQValuePickerAnswerFormat::nullTextChoice() cons
 }
 
 void PLQValuePickerAnswerFormat::setNullTextChoice(std::shared_ptr<PLQTextChoice> choice) {
+    // The helper took its first row at creation; copies made from now on start with this one.
     nullTextChoice_ = std::move(choice);
-    // The wheel's first row follows the null choice.
-    helper_ = PLQChoiceAnswerFormatHelper::create(*this);
 }
 
 void PLQValuePickerAnswerFormat::validateParameters() const {

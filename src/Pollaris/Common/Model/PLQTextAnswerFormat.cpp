@@ -94,7 +94,8 @@ bool PLQTextAnswerFormat::isAnswerValidWithString(const std::optional<std::strin
 }
 
 bool PLQTextAnswerFormat::isTextLengthValidWithString(const std::string& text) const {
-    return maximumLength <= 0 || fnd::utf16Length(text) <= std::uint64_t(maximumLength);
+    // Only 0 lifts the limit; a negative one is exceeded by every text.
+    return maximumLength == 0 || (maximumLength > 0 && fnd::utf16Length(text) <= std::uint64_t(maximumLength));
 }
 
 bool PLQTextAnswerFormat::isTextRegularExpressionValidWithString(const std::string& text) const {

@@ -1,0 +1,82 @@
+#include "media/FrameSource.h"
+
+#include <algorithm>
+#include <array>
+
+namespace media {
+
+namespace {
+
+std::shared_ptr<ui::Image> patternImage(VideoDimensions size, std::uint64_t index) {
+    static constexpr std::array<std::array<std::uint8_t, 3>, 7> bars{{
+        {192, 192, 192},
+        {192, 192, 0},
+        {0, 192, 192},
+        {0, 192, 0},
+        {192, 0, 192},
+        {192, 0, 0},
+        {0, 0, 192},
+    }};
+    const int width = std::max(1, size.width), height = std::max(1, size.height);
+    const int block = std::max(1, std::min(width, height) / 4);
+    const int blockX = int(index * std::uint64_t(std::max(1, block / 2)) % std::uint64_t(std::max(1, width - block + 1)));
+    const int blockY = (height - block) / 2;
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto* pixel = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            const bool inBlock = x >= blockX && x < blockX + block && y >= blockY && y < blockY + block;
+            const auto& bar = bars[std::size_t(x) * bars.size() / std::size_t(width)];
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = inBlock ? 255 : bar[std::size_t(c)];
+            }
+            pixel[3] = 255;
+        }
+    }
+    auto bitmap = ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+    return bitmap ? ui::Image::create(*bitmap) : nullptr;
+}
+
+} // namespace
+
+FrameSource::FrameSource(Private, std::vector<std::shared_ptr<ui::Image>> images, VideoDimensions pattern, double rate)
+    : images_(std::move(images)), pattern_(pattern), rate_(rate > 0 ? rate : 30) {}
+
+std::shared_ptr<FrameSource> FrameSource::images(std::vector<std::shared_ptr<ui::Image>> images,
+                                                 double framesPerSecond) {
+    std::erase(images, nullptr);
+    return std::make_shared<FrameSource>(Private{}, std::move(images), VideoDimensions{}, framesPerSecond);
+}
+
+std::shared_ptr<FrameSource> FrameSource::pattern(VideoDimensions dimensions, double framesPerSecond) {
+    return std::make_shared<FrameSource>(Private{}, std::vector<std::shared_ptr<ui::Image>>{}, dimensions,
+                                         framesPerSecond);
+}
+
+VideoDimensions FrameSource::dimensions() const {
+    std::lock_guard lock(mutex_);
+    if (!images_.empty()) {
+        return {images_.front()->bitmap().width(), images_.front()->bitmap().height()};
+    }
+    return pattern_;
+}
+
+std::shared_ptr<ui::Image> FrameSource::frameImage(std::uint64_t index) const {
+    std::lock_guard lock(mutex_);
+    if (images_.empty()) {
+        return pattern_.width > 0 && pattern_.height > 0 ? patternImage(pattern_, index) : nullptr;
+    }
+    if (!firstIndex_ || *firstIndex_ > index) {
+        firstIndex_ = index;
+    }
+    return images_[std::min<std::size_t>(index - *firstIndex_, images_.size() - 1)];
+}
+
+void FrameSource::setImages(std::vector<std::shared_ptr<ui::Image>> images) {
+    std::erase(images, nullptr);
+    std::lock_guard lock(mutex_);
+    images_ = std::move(images);
+    firstIndex_.reset();
+}
+
+} // namespace media

@@ -1,0 +1,19 @@
+#include "Steps/CoreStepClasses.h"
+
+#include <utility>
+#include <vector>
+
+namespace brivant {
+
+std::optional<BuildableStep> coreStepClass(CoreStepType type) {
+    // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
+    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{};
+    for (const auto& [candidate, stepClass] : classes) {
+        if (candidate == type) {
+            return stepClass;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace brivant

@@ -1,0 +1,61 @@
+#include "Workflow/CoreStepType.h"
+
+#include "Steps/CoreStepClasses.h"
+#include "foundation/RawValueTable.h"
+
+namespace brivant {
+
+namespace {
+constexpr auto rawValues = fnd::rawValueTable<CoreStepType>({
+    {CoreStepType::instructions, "instructions"},
+    {CoreStepType::completion, "completion"},
+    {CoreStepType::imageCapture, "imageCapture"},
+    {CoreStepType::list, "list"},
+    {CoreStepType::networkList, "networkList"},
+    {CoreStepType::pdfViewer, "pdfViewer"},
+    {CoreStepType::pdfOverlay, "pdfOverlay"},
+    {CoreStepType::network, "network"},
+    {CoreStepType::simulateNetwork, "simulateNetwork"},
+    {CoreStepType::stack, "display"},
+    {CoreStepType::networkStack, "networkDisplay"},
+    {CoreStepType::documentCapture, "documentCapture"},
+    {CoreStepType::email, "email"},
+    {CoreStepType::networkQuestion, "networkQuestion"},
+});
+} // namespace
+
+std::string_view rawValue(CoreStepType type) {
+    return rawValues.rawValue(type);
+}
+
+std::optional<CoreStepType> coreStepType(std::string_view rawValue) {
+    return rawValues.value(rawValue);
+}
+
+const std::vector<CoreStepType>& allCoreStepTypes() {
+    static const std::vector<CoreStepType> all{
+        CoreStepType::instructions, CoreStepType::completion,      CoreStepType::imageCapture,
+        CoreStepType::list,         CoreStepType::networkList,     CoreStepType::pdfViewer,
+        CoreStepType::pdfOverlay,   CoreStepType::network,         CoreStepType::simulateNetwork,
+        CoreStepType::stack,        CoreStepType::networkStack,    CoreStepType::documentCapture,
+        CoreStepType::email,        CoreStepType::networkQuestion,
+    };
+    return all;
+}
+
+std::optional<BuildableStep> CoreStepTypeEntry::stepClass() const {
+    return coreStepClass(type_);
+}
+
+const std::vector<std::shared_ptr<const StepType>>& coreStepTypes() {
+    static const std::vector<std::shared_ptr<const StepType>> entries = [] {
+        std::vector<std::shared_ptr<const StepType>> made;
+        for (CoreStepType type : allCoreStepTypes()) {
+            made.push_back(std::make_shared<const CoreStepTypeEntry>(type));
+        }
+        return made;
+    }();
+    return entries;
+}
+
+} // namespace brivant

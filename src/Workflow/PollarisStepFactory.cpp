@@ -1,0 +1,95 @@
+#include "Workflow/PollarisStepFactory.h"
+
+#include "Configuration/ParseError.h"
+#include "Pollaris/Common/Model/PLQESerializer.h"
+#include "Pollaris/Common/Model/PLQFormItem.h"
+#include "Pollaris/Common/Model/PLQFormStep.h"
+#include "Pollaris/Common/Screens/PLQStepAdapter.h"
+#include "Workflow/StepServices.h"
+#include "foundation/RawValueTable.h"
+
+#include <map>
+#include <string>
+
+namespace brivant {
+
+namespace {
+constexpr auto rawValues = fnd::rawValueTable<PollarisStepType>({
+    {PollarisStepType::videoInstructions, "videoInstructions"},
+    {PollarisStepType::question, "question"},
+    {PollarisStepType::form, "form"},
+    {PollarisStepType::videoCapture, "videoCapture"},
+    {PollarisStepType::signature, "signature"},
+});
+constexpr auto classNames = fnd::rawValueTable<PollarisStepType>({
+    {PollarisStepType::videoInstructions, "PLQVideoInstructionStep"},
+    {PollarisStepType::question, "PLQQuestionStep"},
+    {PollarisStepType::form, "PLQFormStep"},
+    {PollarisStepType::videoCapture, "PLQVideoCaptureStep"},
+    {PollarisStepType::signature, "PLQSignatureStep"},
+});
+} // namespace
+
+std::string_view rawValue(PollarisStepType type) {
+    return rawValues.rawValue(type);
+}
+
+std::optional<PollarisStepType> pollarisStepType(std::string_view rawValue) {
+    return rawValues.value(rawValue);
+}
+
+std::string_view pollarisClassName(PollarisStepType type) {
+    return classNames.rawValue(type);
+}
+
+bool PollarisStepFactory::canBuild(const std::string& type) const {
+    return pollarisStepType(type).has_value();
+}
+
+std::expected<std::shared_ptr<Step>, fnd::Error>
+PollarisStepFactory::build(const StepInfo& stepInfo, const std::shared_ptr<StepServices>& services) const {
+    const StepData& data = stepInfo.data;
+    auto type = pollarisStepType(data.type);
+    if (!type) {
+        return std::unexpected(ParseError::invalidStepData("Unsupported step type").toError());
+    }
+    fnd::Json content = data.content.is_object() ? data.content : fnd::Json::object();
+    content[std::string(pollaris::PLQESerializationClassKey)] = std::string(pollarisClassName(*type));
+
+    std::map<std::string, std::string> translations;
+    if (services) {
+        const auto& table = services->localizationService().translations;
+        translations.insert(table.begin(), table.end());
+    }
+    auto context = std::make_shared<pollaris::PLQESerializationContext>(
+        std::make_shared<pollaris::PLQESerializationDictionaryLocalizer>(std::move(translations)), nullptr, nullptr,
+        nullptr);
+    auto object = pollaris::PLQESerializer::objectFromJSONObject(content, context);
+    if (!object) {
+        return std::unexpected(object.error());
+    }
+    auto step = std::dynamic_pointer_cast<pollaris::PLQStep>(*object);
+    if (!step) {
+        return std::unexpected(ParseError::invalidStepData("Invalid step calls").toError());
+    }
+    if (auto form = std::dynamic_pointer_cast<pollaris::PLQFormStep>(step); form && form->formItems()) {
+        for (const auto& item : *form->formItems()) {
+            if (item && item->identifier() == pollaris::PLQFormItem::nullIdentifier) {
+                return std::unexpected(ParseError::invalidStepData("Form '" + form->title.value_or("<untitled>") +
+                                                                   "' contains an item that is missing an identifier.")
+                                           .toError());
+            }
+        }
+    }
+    if (data.image) {
+        step->image = data.image;
+    } else if (data.imageURL && services && services->imageLoadingService()) {
+        step->image = services->imageLoadingService()->syncLoad(*data.imageURL, stepInfo.session);
+    }
+    step->bvSession = stepInfo.session;
+    step->uuid = data.uuid;
+    step->disableBackOnNextStep = data.disableBackOnNextStep;
+    return std::make_shared<pollaris::PLQStepAdapter>(step, data.type);
+}
+
+} // namespace brivant
