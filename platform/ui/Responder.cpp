@@ -1,6 +1,7 @@
 #include "ui/Responder.h"
 
 #include "ui/Action.h"
+#include "ui/SharedResponderActions.h"
 
 namespace ui {
 
@@ -116,16 +117,33 @@ void Responder::setActionHandler(const std::string& action, ActionHandler handle
     }
 }
 
+namespace {
+std::map<std::string, SharedResponderAction>& sharedActionHandlers() {
+    static std::map<std::string, SharedResponderAction> handlers;
+    return handlers;
+}
+} // namespace
+
+void setSharedResponderAction(const std::string& action, SharedResponderAction handler) {
+    if (handler) {
+        sharedActionHandlers()[action] = std::move(handler);
+    } else {
+        sharedActionHandlers().erase(action);
+    }
+}
+
 bool Responder::canPerformAction(const std::string& action, const fnd::Id& sender) const {
     (void)sender;
-    return actionHandlers_.contains(action);
+    return actionHandlers_.contains(action) || sharedActionHandlers().contains(action);
 }
 
 void Responder::perform(const std::string& action, const fnd::Id& sender) {
-    auto it = actionHandlers_.find(action);
-    if (it != actionHandlers_.end()) {
+    if (auto it = actionHandlers_.find(action); it != actionHandlers_.end()) {
         auto handler = it->second; // the handler may replace itself
         handler(sender);
+    } else if (auto shared = sharedActionHandlers().find(action); shared != sharedActionHandlers().end()) {
+        auto handler = shared->second;
+        handler(*this, sender);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/Control.h"
 #include "ui/Responder.h"
+#include "ui/SharedResponderActions.h"
 #include "ui/View.h"
 
 #include "support/ViewTestSupport.h"
@@ -155,3 +156,19 @@ TEST_F(ResponderTree, MotionsPassUpTheChain) {
 }
 
 } // namespace
+
+TEST_F(ResponderTree, ASharedActionIsPerformedByTheFirstResponderUnlessItHasItsOwn) {
+    std::vector<std::string> performed;
+    ui::setSharedResponderAction("report:", [&](ui::Responder& responder, const fnd::Id&) {
+        auto* view = dynamic_cast<ui::View*>(&responder);
+        performed.push_back(view ? view->accessibilityIdentifier() : "?");
+    });
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_TRUE(ui::sendActionToFirstResponder("report:", nullptr));
+    first->setActionHandler("report:", [&](const fnd::Id&) { performed.push_back("own"); });
+    EXPECT_TRUE(ui::sendActionToFirstResponder("report:", nullptr));
+    ui::setSharedResponderAction("report:", {});
+    ASSERT_TRUE(second->becomeFirstResponder());
+    EXPECT_FALSE(ui::sendActionToFirstResponder("report:", nullptr));
+    EXPECT_EQ(performed, (std::vector<std::string>{"first", "own"}));
+}
