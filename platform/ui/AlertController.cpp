@@ -53,23 +53,23 @@ namespace {
 constexpr double alertWidth = 270;
 constexpr double alertButtonHeight = 44;
 constexpr double sheetButtonHeight = 57;
-constexpr double sheetMargin = 8;
-constexpr double cornerRadius = 13;
-constexpr double padding = 16;
+constexpr double sheetEdgeMargin = 8;
+constexpr double alertCornerRadius = 13;
+constexpr double alertPadding = 16;
 
-Color cardColor() {
+Color alertCardColor() {
     return Color::dynamic(Color::rgba(0.96, 0.96, 0.96, 0.98), Color::rgba(0.17, 0.17, 0.18, 0.98));
 }
 
-std::shared_ptr<View> roundedCard() {
+std::shared_ptr<View> alertCard() {
     auto card = View::create();
-    card->setBackgroundColor(cardColor());
-    card->layer()->setCornerRadius(cornerRadius);
+    card->setBackgroundColor(alertCardColor());
+    card->layer()->setCornerRadius(alertCornerRadius);
     card->setClipsToBounds(true);
     return card;
 }
 
-std::shared_ptr<Label> headerLabel(const Font& font, const Color& color) {
+std::shared_ptr<Label> alertHeaderLabel(const Font& font, const Color& color) {
     auto label = Label::create();
     label->setFont(font);
     label->setTextColor(color);
@@ -78,7 +78,7 @@ std::shared_ptr<Label> headerLabel(const Font& font, const Color& color) {
     return label;
 }
 
-double placeLabel(Label& label, double x, double y, double width) {
+double placeAlertLabel(Label& label, double x, double y, double width) {
     if (!label.text() || label.text()->empty()) {
         label.setFrame(Rect(x, y, width, 0));
         return 0;
@@ -109,14 +109,14 @@ void AlertController::rebuild() {
         }
     }
     bool sheet = style_ == Style::actionSheet;
-    card_ = roundedCard();
+    card_ = alertCard();
     cancelCard_ = nullptr;
     root->addSubview(card_);
-    titleLabel_ =
-        headerLabel(sheet ? Font::systemFont(13, FontWeight::semibold) : Font::systemFont(17, FontWeight::semibold),
-                    sheet ? Color::secondaryLabel() : Color::label());
+    titleLabel_ = alertHeaderLabel(sheet ? Font::systemFont(13, FontWeight::semibold)
+                                         : Font::systemFont(17, FontWeight::semibold),
+                                   sheet ? Color::secondaryLabel() : Color::label());
     titleLabel_->setText(title());
-    messageLabel_ = headerLabel(Font::systemFont(13), sheet ? Color::secondaryLabel() : Color::label());
+    messageLabel_ = alertHeaderLabel(Font::systemFont(13), sheet ? Color::secondaryLabel() : Color::label());
     messageLabel_->setText(message_);
     card_->addSubview(titleLabel_);
     card_->addSubview(messageLabel_);
@@ -156,7 +156,7 @@ void AlertController::rebuild() {
                                  }),
                           ControlEvents::touchUpInside);
         if (sheet && cancel && !cancelCard_) {
-            cancelCard_ = roundedCard();
+            cancelCard_ = alertCard();
             root->addSubview(cancelCard_);
             cancelCard_->addSubview(button);
         } else {
@@ -209,7 +209,7 @@ void AlertController::addHairline(const Rect& frame) {
 namespace {
 
 // The order the buttons take on screen: the cancel action where its style puts it.
-std::vector<std::size_t> shownOrder(const std::vector<std::shared_ptr<AlertAction>>& actions, bool cancelFirst) {
+std::vector<std::size_t> alertButtonOrder(const std::vector<std::shared_ptr<AlertAction>>& actions, bool cancelFirst) {
     std::vector<std::size_t> order;
     std::optional<std::size_t> cancel;
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -229,15 +229,15 @@ std::vector<std::size_t> shownOrder(const std::vector<std::shared_ptr<AlertActio
 
 double AlertController::layoutAlert(const Rect& area) {
     double width = std::min(alertWidth, area.width());
-    double inner = std::max(0.0, width - 2 * padding);
+    double inner = std::max(0.0, width - 2 * alertPadding);
     double y = 19;
-    double title = placeLabel(*titleLabel_, padding, y, inner);
+    double title = placeAlertLabel(*titleLabel_, alertPadding, y, inner);
     y += title;
-    double message = placeLabel(*messageLabel_, padding, y + (title > 0 ? 2 : 0), inner);
+    double message = placeAlertLabel(*messageLabel_, alertPadding, y + (title > 0 ? 2 : 0), inner);
     y += message + (title > 0 && message > 0 ? 2 : 0);
     y += textFields_.empty() ? 19 : 16;
     for (const auto& field : textFields_) {
-        field->setFrame(Rect(padding, y, inner, 24));
+        field->setFrame(Rect(alertPadding, y, inner, 24));
         y += 24 + 8;
     }
     if (!textFields_.empty()) {
@@ -248,7 +248,7 @@ double AlertController::layoutAlert(const Rect& area) {
     for (const auto& button : buttons_) {
         sideBySide = sideBySide && button->titleLabel()->sizeThatFits({0, 0}).width <= width / 2 - 2 * 8;
     }
-    auto order = shownOrder(actions_, sideBySide);
+    auto order = alertButtonOrder(actions_, sideBySide);
     if (!buttons_.empty()) {
         addHairline(Rect(0, y - 0.5, width, 0.5));
     }
@@ -272,21 +272,21 @@ double AlertController::layoutAlert(const Rect& area) {
 }
 
 double AlertController::layoutSheet(const Rect& area) {
-    double width = std::max(0.0, std::min(area.width() - 2 * sheetMargin, 400.0));
-    double inner = std::max(0.0, width - 2 * padding);
+    double width = std::max(0.0, std::min(area.width() - 2 * sheetEdgeMargin, 400.0));
+    double inner = std::max(0.0, width - 2 * alertPadding);
     double y = 0;
     bool header = (titleLabel_->text() && !titleLabel_->text()->empty()) ||
                   (messageLabel_->text() && !messageLabel_->text()->empty());
     if (header) {
         y = 14;
-        double title = placeLabel(*titleLabel_, padding, y, inner);
+        double title = placeAlertLabel(*titleLabel_, alertPadding, y, inner);
         y += title;
-        y += placeLabel(*messageLabel_, padding, y + (title > 0 ? 12 : 0), inner) + (title > 0 ? 12 : 0) + 14;
+        y += placeAlertLabel(*messageLabel_, alertPadding, y + (title > 0 ? 12 : 0), inner) + (title > 0 ? 12 : 0) + 14;
     } else {
-        placeLabel(*titleLabel_, padding, 0, inner);
-        placeLabel(*messageLabel_, padding, 0, inner);
+        placeAlertLabel(*titleLabel_, alertPadding, 0, inner);
+        placeAlertLabel(*messageLabel_, alertPadding, 0, inner);
     }
-    auto order = shownOrder(actions_, false);
+    auto order = alertButtonOrder(actions_, false);
     std::optional<std::size_t> cancelIndex;
     for (std::size_t i : order) {
         if (cancelCard_ && buttons_[i]->superview() == cancelCard_) {
@@ -299,12 +299,12 @@ double AlertController::layoutSheet(const Rect& area) {
         buttons_[i]->setFrame(Rect(0, y, width, sheetButtonHeight));
         y += sheetButtonHeight;
     }
-    double bottom = area.maxY() - sheetMargin;
+    double bottom = area.maxY() - sheetEdgeMargin;
     double x = area.midX() - width / 2;
     if (cancelIndex) {
         cancelCard_->setFrame(Rect(x, bottom - sheetButtonHeight, width, sheetButtonHeight));
         buttons_[*cancelIndex]->setFrame(Rect(0, 0, width, sheetButtonHeight));
-        bottom -= sheetButtonHeight + sheetMargin;
+        bottom -= sheetButtonHeight + sheetEdgeMargin;
     }
     card_->setHidden(y == 0);
     card_->setFrame(Rect(x, bottom - y, width, y));

@@ -30,9 +30,9 @@ void styleTitle(Label& label, const std::optional<std::string>& text, const Text
 
 } // namespace
 
-constexpr double edgeMargin = 16;
-constexpr double itemSpacing = 8;
-constexpr double backMargin = 8;
+constexpr double barEdgeMargin = 16;
+constexpr double barItemSpacing = 8;
+constexpr double backButtonMargin = 8;
 
 NavigationBar::NavigationBar()
     : titleLabel_(Label::create()), largeTitleLabel_(Label::create()), backButton_(Button::create(ButtonType::system)) {
@@ -68,7 +68,7 @@ std::optional<std::string> NavigationBar::displayedBackTitle() const {
         return measureText(AttributedString(text, attributes)).size.width;
     };
     double titleWidth = displayedTitle() && !showsLargeTitle() ? measure(*displayedTitle(), titleLabel_->font()) : 0;
-    double room = (bounds().width() - titleWidth) / 2 - backMargin - 26 - itemSpacing;
+    double room = (bounds().width() - titleWidth) / 2 - backButtonMargin - 26 - barItemSpacing;
     return measure(*title, Font::systemFont(17)) <= room ? *title : std::string("Back");
 }
 
@@ -122,7 +122,7 @@ double NavigationBar::placeItems(const ShownItems& shown, double from, double di
             double left = direction > 0 ? x : x - width;
             view->setFrame(Rect(left, row.minY() + (row.height() - height) / 2, width, height));
         }
-        x += direction * (width + itemSpacing);
+        x += direction * (width + barItemSpacing);
     }
     return std::abs(x - from);
 }
@@ -159,24 +159,24 @@ void NavigationBar::layoutSubviews() {
     bool back = showsBackButton() && (!leftItems || topItem_->leftItemsSupplementBackButton());
     showItems(left_, leftItems ? topItem_->leftBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
     showItems(right_, topItem_ ? topItem_->rightBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
-    double leftEdge = row.minX() + edgeMargin;
+    double leftEdge = row.minX() + barEdgeMargin;
     backButton_->setHidden(!back);
     if (back) {
         backButton_->setTitle(displayedBackTitle(), ControlState::normal);
         backButton_->titleLabel()->setFont(Font::systemFont(17));
         backButton_->sizeToFit();
         Size size = backButton_->frame().size;
-        backButton_->setFrame(
-            Rect(row.minX() + backMargin, row.minY() + (row.height() - size.height) / 2, size.width, size.height));
-        leftEdge = backButton_->frame().maxX() + itemSpacing;
+        backButton_->setFrame(Rect(row.minX() + backButtonMargin, row.minY() + (row.height() - size.height) / 2,
+                                   size.width, size.height));
+        leftEdge = backButton_->frame().maxX() + barItemSpacing;
     }
     double leftReach = placeItems(left_, leftEdge, 1, row) + (leftEdge - row.minX());
-    double rightReach = placeItems(right_, row.maxX() - edgeMargin, -1, row) + edgeMargin;
+    double rightReach = placeItems(right_, row.maxX() - barEdgeMargin, -1, row) + barEdgeMargin;
     // The title stays centred in the bar, between the items.
-    double side = std::max({leftReach, rightReach, edgeMargin});
+    double side = std::max({leftReach, rightReach, barEdgeMargin});
     titleLabel_->setFrame(Rect(row.minX() + side, row.minY(), std::max(0.0, row.width() - 2 * side), row.height()));
-    largeTitleLabel_->setFrame(Rect(b.minX() + edgeMargin, b.minY() + defaultHeight,
-                                    std::max(0.0, b.width() - 2 * edgeMargin),
+    largeTitleLabel_->setFrame(Rect(b.minX() + barEdgeMargin, b.minY() + defaultHeight,
+                                    std::max(0.0, b.width() - 2 * barEdgeMargin),
                                     std::max(0.0, b.height() - defaultHeight)));
 }
 

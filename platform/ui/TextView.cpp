@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr double caretWidth = 2;
+constexpr double textViewCaretWidth = 2;
 
 void post(const char* name, const TextView& view) {
     fnd::NotificationCenter::defaultCenter()->post(name, &view);
@@ -223,7 +223,8 @@ Rect TextView::caretRect(TextPosition position) const {
         x = 0;
         y = measureText(text_, font_, width).size.height;
     }
-    return {containerInset_.left + lineFragmentPadding + x, containerInset_.top + y, caretWidth, font_.lineHeight()};
+    return {containerInset_.left + lineFragmentPadding + x, containerInset_.top + y, textViewCaretWidth,
+            font_.lineHeight()};
 }
 
 Size TextView::sizeThatFits(Size size) const {
