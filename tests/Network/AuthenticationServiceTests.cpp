@@ -27,7 +27,7 @@ using brivant::CredentialType;
 
 namespace {
 
-constexpr dispatch::Seconds patience{10};
+constexpr dispatch::Seconds authenticationPatience{10};
 
 // The app side of redirects: keeps the announced resumer as a plain field.
 class Redirector : public AuthRedirector {
@@ -92,7 +92,7 @@ protected:
         return answer;
     }
     static bool await(const std::shared_ptr<Answer>& answer) {
-        return dispatch::runMainUntil([&] { return answer->has_value(); }, patience);
+        return dispatch::runMainUntil([&] { return answer->has_value(); }, authenticationPatience);
     }
     std::optional<Credential> stored(CredentialType type) {
         auto credential = store_->retrieveCredential(type, false);
@@ -201,7 +201,7 @@ TEST_F(AuthenticationFlow, OnlySignInTasksAreAccepted) {
     std::optional<brivant::TaskResult<brivant::PDFListAppsTask::Response>> answer;
     service_->perform(brivant::PDFListAppsTask(), nullptr, dispatch::Queue::main(),
                       [&](auto result) { answer = std::move(result); });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return answer.has_value(); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return answer.has_value(); }, authenticationPatience));
     ASSERT_FALSE(*answer);
     EXPECT_EQ(answer->error(), toError(AuthenticationServiceError::unsupportedTask));
 }

@@ -28,7 +28,7 @@ using brivant::CachedImageLoadingService;
 using brivant::Session;
 
 namespace {
-constexpr auto patience = 20s;
+constexpr auto downloadPatience = 20s;
 
 // A PNG of one colour; the loaders are told apart by the size of what they answer.
 fnd::Data png(int side) {
@@ -85,7 +85,7 @@ protected:
             image = loader->syncLoad(reference, session);
             done = true;
         });
-        EXPECT_TRUE(dispatch::runMainUntil([&] { return done.load(); }, patience));
+        EXPECT_TRUE(dispatch::runMainUntil([&] { return done.load(); }, downloadPatience));
         worker.join();
         return image;
     }
@@ -101,7 +101,7 @@ protected:
                                         }
                                     },
                                     [&](const std::shared_ptr<ui::Image>& image) { outcome = image; });
-        EXPECT_TRUE(dispatch::runMainUntil([&] { return outcome.has_value(); }, patience));
+        EXPECT_TRUE(dispatch::runMainUntil([&] { return outcome.has_value(); }, downloadPatience));
         return outcome.value_or(std::unexpected(fnd::Error("NoAnswer", 0)));
     }
 };
@@ -178,7 +178,7 @@ TEST_F(CachedImageLoadingServiceTest, AsyncLoadDeliversOnTheMainQueueAndCachesWi
     std::string url = server.url("/images/a.png");
     auto onlyCached = service->asyncLoad(url, session, nullptr);
     ASSERT_TRUE(onlyCached.has_value());
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->fileExists(cacheFile(url)); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->fileExists(cacheFile(url)); }, downloadPatience));
 
     std::optional<std::shared_ptr<ui::Image>> delivered;
     bool onMain = false;
@@ -186,14 +186,14 @@ TEST_F(CachedImageLoadingServiceTest, AsyncLoadDeliversOnTheMainQueueAndCachesWi
         onMain = dispatch::isMainThread();
         delivered = std::move(image);
     });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return delivered.has_value(); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return delivered.has_value(); }, downloadPatience));
     EXPECT_EQ(widthOf(*delivered), 3);
     EXPECT_TRUE(onMain);
 
     std::optional<std::shared_ptr<ui::Image>> failed;
     auto failing = service->asyncLoad(server.url("/images/missing"), session,
                                       [&](std::shared_ptr<ui::Image> image) { failed = std::move(image); });
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return failed.has_value(); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return failed.has_value(); }, downloadPatience));
     EXPECT_EQ(*failed, nullptr);
     EXPECT_EQ(server.requestCount(), 2u);
 }
@@ -205,7 +205,7 @@ TEST_F(CachedImageLoadingServiceTest, BlockingLoadOnTheMainThreadDoesNotWaitForT
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(service->syncLoad(url, session), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->fileExists(cacheFile(url)); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->fileExists(cacheFile(url)); }, downloadPatience));
     EXPECT_EQ(widthOf(service->syncLoad(url, session)), 3);
 }
 

@@ -68,10 +68,10 @@ private:
     std::deque<std::pair<std::string, Completion>> pending_;
 };
 
-const Credential oldToken(CredentialType::token, "token-old", fnd::Date(100));
-const Credential newToken(CredentialType::token, "token-new", fnd::Date(200));
+const Credential storedOldToken(CredentialType::token, "token-old", fnd::Date(100));
+const Credential storedNewToken(CredentialType::token, "token-new", fnd::Date(200));
 const Credential oldRefresh(CredentialType::refreshToken, "refresh-old", fnd::Date(100));
-const Credential newRefresh(CredentialType::refreshToken, "refresh-new", fnd::Date(200));
+const Credential storedNewRefresh(CredentialType::refreshToken, "refresh-new", fnd::Date(200));
 const Credential appleUser(CredentialType::appleIdCredentialUser, "user-1", fnd::Date(100));
 const Credential unknownType("customType", "custom", fnd::Date(0));
 
@@ -118,10 +118,10 @@ protected:
 } // namespace
 
 TEST_P(CredentialStoreOutcomes, UpdatedCredentialReadsBackAndAnAbsentOneFollowsTheRequiredFlag) {
-    ASSERT_TRUE(store_.updateCredential(oldToken));
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    ASSERT_TRUE(store_.updateCredential(storedOldToken));
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
     // The item is the credential's JSON under the type's raw value; the old expiry date is not looked at.
-    EXPECT_EQ(fnd::JSONDecoder().decode<Credential>(*rawItem("sessionToken")), oldToken);
+    EXPECT_EQ(fnd::JSONDecoder().decode<Credential>(*rawItem("sessionToken")), storedOldToken);
 
     EXPECT_EQ(stored(CredentialType::refreshToken), std::nullopt);
     auto required = store_.retrieveCredential(CredentialType::refreshToken, true);
@@ -130,9 +130,9 @@ TEST_P(CredentialStoreOutcomes, UpdatedCredentialReadsBackAndAnAbsentOneFollowsT
 }
 
 TEST_P(CredentialStoreOutcomes, UpdateReplacesWhatTheTypeHolds) {
-    ASSERT_TRUE(store_.updateCredential(oldToken));
-    ASSERT_TRUE(store_.updateCredential(newToken));
-    EXPECT_EQ(stored(CredentialType::token), newToken);
+    ASSERT_TRUE(store_.updateCredential(storedOldToken));
+    ASSERT_TRUE(store_.updateCredential(storedNewToken));
+    EXPECT_EQ(stored(CredentialType::token), storedNewToken);
 }
 
 TEST_P(CredentialStoreOutcomes, UnknownTypeTextIsRejectedByUpdateButSavedAsIs) {
@@ -159,10 +159,10 @@ TEST_P(CredentialStoreOutcomes, RemoveAndWipeClearTheTypesAndSucceedOnNothing) {
     EXPECT_TRUE(store_.removeCredential(CredentialType::token));
     EXPECT_TRUE(store_.wipeCredentials());
 
-    seed({oldToken, oldRefresh, appleUser});
+    seed({storedOldToken, oldRefresh, appleUser});
     ASSERT_TRUE(store_.removeCredential(CredentialType::refreshToken));
     EXPECT_EQ(stored(CredentialType::refreshToken), std::nullopt);
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
 
     ASSERT_TRUE(store_.wipeCredentials());
     for (CredentialType type : brivant::allCredentialTypes) {
@@ -171,31 +171,31 @@ TEST_P(CredentialStoreOutcomes, RemoveAndWipeClearTheTypesAndSucceedOnNothing) {
 }
 
 TEST_P(CredentialStoreOutcomes, WipeTriesEveryTypeAndReportsTheFirstFailure) {
-    seed({oldToken, oldRefresh, appleUser});
+    seed({storedOldToken, oldRefresh, appleUser});
     keychain_->failNextRemoval();
     auto wiped = store_.wipeCredentials();
     ASSERT_FALSE(wiped);
     EXPECT_EQ(wiped.error(), CredentialError::storingError);
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
     EXPECT_EQ(stored(CredentialType::refreshToken), std::nullopt);
     EXPECT_EQ(stored(CredentialType::appleIdCredentialUser), std::nullopt);
 }
 
 TEST_P(CredentialStoreOutcomes, FailedWriteDuringAnUpdateKeepsTheOldCredential) {
-    seed({oldToken});
+    seed({storedOldToken});
     keychain_->failValueWrite();
-    auto updated = store_.updateCredential(newToken);
+    auto updated = store_.updateCredential(storedNewToken);
     ASSERT_FALSE(updated);
     EXPECT_EQ(updated.error(), CredentialError::storingError);
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
 }
 
 TEST_P(CredentialStoreOutcomes, BatchStoresEveryCredentialAndAnEmptyOneSucceeds) {
     EXPECT_TRUE(store_.updateCredentials({}));
-    seed({oldToken});
-    ASSERT_TRUE(store_.updateCredentials({newToken, newRefresh}));
-    EXPECT_EQ(stored(CredentialType::token), newToken);
-    EXPECT_EQ(stored(CredentialType::refreshToken), newRefresh);
+    seed({storedOldToken});
+    ASSERT_TRUE(store_.updateCredentials({storedNewToken, storedNewRefresh}));
+    EXPECT_EQ(stored(CredentialType::token), storedNewToken);
+    EXPECT_EQ(stored(CredentialType::refreshToken), storedNewRefresh);
 }
 
 TEST_P(CredentialStoreOutcomes, FailedBatchLeavesEveryTypeAsItWas) {
@@ -207,10 +207,10 @@ TEST_P(CredentialStoreOutcomes, FailedBatchLeavesEveryTypeAsItWas) {
         CredentialError error;
     };
     const Case cases[] = {
-        {"second write fails", {oldToken, oldRefresh}, {newToken, newRefresh}, 1, CredentialError::storingError},
-        {"second write fails on an absent type", {oldToken}, {newToken, newRefresh}, 1, CredentialError::storingError},
-        {"unknown type after a stored one", {oldToken}, {newToken, unknownType}, -1, CredentialError::invalidInputData},
-        {"unknown type on an empty store", {}, {newRefresh, unknownType}, -1, CredentialError::invalidInputData},
+        {"second write fails", {storedOldToken, oldRefresh}, {storedNewToken, storedNewRefresh}, 1, CredentialError::storingError},
+        {"second write fails on an absent type", {storedOldToken}, {storedNewToken, storedNewRefresh}, 1, CredentialError::storingError},
+        {"unknown type after a stored one", {storedOldToken}, {storedNewToken, unknownType}, -1, CredentialError::invalidInputData},
+        {"unknown type on an empty store", {}, {storedNewRefresh, unknownType}, -1, CredentialError::invalidInputData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,13 +233,13 @@ TEST_P(CredentialStoreOutcomes, FailedBatchLeavesEveryTypeAsItWas) {
 TEST_P(CredentialStoreOutcomes, CompletionFormsAnswerAtOnceWithThePlatformError) {
     std::optional<std::expected<void, fnd::Error>> single, batch;
     store_.updateCredential(unknownType, [&](std::expected<void, fnd::Error> result) { single = result; });
-    store_.updateCredentials({oldToken}, [&](std::expected<void, fnd::Error> result) { batch = result; });
+    store_.updateCredentials({storedOldToken}, [&](std::expected<void, fnd::Error> result) { batch = result; });
     ASSERT_TRUE(single && batch);
     ASSERT_FALSE(*single);
     EXPECT_EQ(single->error().domain(), "BrivantCore.CredentialError");
     EXPECT_EQ(single->error().code(), 0);
     EXPECT_TRUE(*batch);
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
 }
 
 TEST_P(CredentialStoreOutcomes, SignInCheckForgetsEveryCredentialUnlessTheUserIsAuthorized) {
@@ -250,25 +250,25 @@ TEST_P(CredentialStoreOutcomes, SignInCheckForgetsEveryCredentialUnlessTheUserIs
     for (auto [state, kept] : cases) {
         SCOPED_TRACE(static_cast<int>(state));
         ASSERT_TRUE(store_.wipeCredentials());
-        seed({oldToken, oldRefresh, appleUser});
+        seed({storedOldToken, oldRefresh, appleUser});
         auto provider = std::make_shared<sec::ScriptedCredentialStateProvider>();
         provider->setState(appleUser.value, state);
         // An error beside the state changes nothing.
         provider->setError(fnd::Error("Test", 1));
         freshProcessStore(provider);
         EXPECT_EQ(provider->askedUserIDs(), std::vector<std::string>{appleUser.value});
-        EXPECT_EQ(stored(CredentialType::token), kept ? std::optional(oldToken) : std::nullopt);
+        EXPECT_EQ(stored(CredentialType::token), kept ? std::optional(storedOldToken) : std::nullopt);
         EXPECT_EQ(stored(CredentialType::refreshToken), kept ? std::optional(oldRefresh) : std::nullopt);
         EXPECT_EQ(stored(CredentialType::appleIdCredentialUser), kept ? std::optional(appleUser) : std::nullopt);
     }
 }
 
 TEST_P(CredentialStoreOutcomes, SignInCheckRunsOncePerProcessAndOnlyWithAStoredUser) {
-    seed({oldToken});
+    seed({storedOldToken});
     auto provider = std::make_shared<sec::ScriptedCredentialStateProvider>(CredentialState::revoked);
     freshProcessStore(provider);
     EXPECT_TRUE(provider->askedUserIDs().empty());
-    EXPECT_EQ(stored(CredentialType::token), oldToken);
+    EXPECT_EQ(stored(CredentialType::token), storedOldToken);
 
     // The check of this process has run: a user stored now is not asked about by later stores.
     seed({appleUser});
@@ -278,21 +278,21 @@ TEST_P(CredentialStoreOutcomes, SignInCheckRunsOncePerProcessAndOnlyWithAStoredU
 }
 
 TEST_P(CredentialStoreOutcomes, RevocationAnsweredAfterAFreshSignInAsksAgainAboutTheFreshUser) {
-    seed({oldToken, appleUser});
+    seed({storedOldToken, appleUser});
     auto provider = std::make_shared<HeldCredentialStateProvider>();
     auto checking = freshProcessStore(provider);
     ASSERT_EQ(provider->pendingCount(), 1u);
 
     const Credential freshUser(CredentialType::appleIdCredentialUser, "user-2", fnd::Date(300));
-    ASSERT_TRUE(checking->updateCredentials({newToken, newRefresh, freshUser}));
+    ASSERT_TRUE(checking->updateCredentials({storedNewToken, storedNewRefresh, freshUser}));
     EXPECT_EQ(provider->answer(CredentialState::revoked), appleUser.value);
 
     // The answer was about the user signed out by the fresh sign-in; the fresh user is asked about instead.
     ASSERT_EQ(provider->pendingCount(), 1u);
-    EXPECT_EQ(stored(CredentialType::token), newToken);
+    EXPECT_EQ(stored(CredentialType::token), storedNewToken);
     EXPECT_EQ(provider->answer(CredentialState::authorized), freshUser.value);
-    EXPECT_EQ(stored(CredentialType::token), newToken);
-    EXPECT_EQ(stored(CredentialType::refreshToken), newRefresh);
+    EXPECT_EQ(stored(CredentialType::token), storedNewToken);
+    EXPECT_EQ(stored(CredentialType::refreshToken), storedNewRefresh);
     EXPECT_EQ(stored(CredentialType::appleIdCredentialUser), freshUser);
 }
 

@@ -43,7 +43,7 @@ using testsupport::text;
 
 namespace {
 
-constexpr auto patience = 10s;
+constexpr auto interceptedPatience = 10s;
 using URLTask = AsyncTaskInterceptor::URLTask;
 
 LoopbackResponse reply(int status, std::string body) {
@@ -471,7 +471,7 @@ TEST_F(InterceptedServiceTest, ReleasingTheServiceAnswersItsRequestsCancelledOnc
     auto held = makeService({gate}, std::make_shared<NetworkAsyncTaskService>(net::URLSession::create()));
     Answers<fnd::Data> heldAnswers;
     held->perform(rawTask(local("/hang")), session, dispatch::Queue::main(), heldAnswers.collector());
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return gate->holding(); }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return gate->holding(); }, interceptedPatience));
     held.reset();
     gate->release();
 
@@ -479,7 +479,7 @@ TEST_F(InterceptedServiceTest, ReleasingTheServiceAnswersItsRequestsCancelledOnc
     auto flying = makeService({}, std::make_shared<NetworkAsyncTaskService>(net::URLSession::create()));
     Answers<fnd::Data> flyingAnswers;
     flying->perform(rawTask(local("/hang")), session, dispatch::Queue::main(), flyingAnswers.collector());
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return server.requestCount() == 1; }, patience));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return server.requestCount() == 1; }, interceptedPatience));
     flying.reset();
 
     for (auto* answers : {&heldAnswers, &flyingAnswers}) {

@@ -407,11 +407,11 @@ TEST_F(MultipleFileUploadTest, AnEmptyListIsCompleted) {
 }
 
 // Turns itself into a GET of its URL.
-class ConvertibleTask : public brivant::AsyncTask, public brivant::URLAsyncTaskConvertible {
+class ConvertibleResultsTask : public brivant::AsyncTask, public brivant::URLAsyncTaskConvertible {
 public:
     using Response = fnd::Data;
     using Input = std::string;
-    explicit ConvertibleTask(std::string url) : url_(std::move(url)) {}
+    explicit ConvertibleResultsTask(std::string url) : url_(std::move(url)) {}
     const Input& input() const { return url_; }
     std::shared_ptr<const brivant::AnyURLAsyncTask>
     convertToURLAsyncTask(const std::shared_ptr<Session>&) const override {
@@ -427,11 +427,11 @@ private:
 
 TEST_F(NetworkServiceTest, AConvertedTaskIsAnsweredOnTheMainQueue) {
     server.route("GET", "/list", LoopbackResponse{.status = 200, .headers = {}, .body = "[]"});
-    EXPECT_TRUE(service->canPerform(ConvertibleTask("")));
+    EXPECT_TRUE(service->canPerform(ConvertibleResultsTask("")));
     for (const std::string& url : {server.url("/list"), std::string()}) {
         Answers<fnd::Data> answers;
         std::string label;
-        service->perform(ConvertibleTask(url), session, dispatch::Queue::global(dispatch::QoS::background),
+        service->perform(ConvertibleResultsTask(url), session, dispatch::Queue::global(dispatch::QoS::background),
                          [&](TaskResult<fnd::Data> result) {
                              label = dispatch::currentQueueLabel();
                              answers.collector()(std::move(result));

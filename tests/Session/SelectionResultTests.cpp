@@ -37,19 +37,19 @@ private:
 
 using FruitResult = brivant::SelectionResult<Fruit>;
 
-std::string encoded(const FruitResult& result) {
+std::string encodedFruit(const FruitResult& result) {
     auto data = fnd::JSONEncoder().encode(result);
     return data ? std::string(data->begin(), data->end()) : "(failed)";
 }
 
-std::expected<FruitResult, fnd::DecodingError> decoded(std::string_view text) {
+std::expected<FruitResult, fnd::DecodingError> decodedFruit(std::string_view text) {
     return fnd::JSONDecoder().decode<FruitResult>(fnd::Data(text.begin(), text.end()));
 }
 
 TEST(SelectionResult, WithASelectedItem) {
     FruitResult result("fruit", std::make_shared<Fruit>("7", "Apples"));
-    EXPECT_EQ(encoded(result), R"({"identifier":"fruit","selected":{"id":"7","text":"Apples"}})");
-    EXPECT_EQ(result.jsonContent(), encoded(result));
+    EXPECT_EQ(encodedFruit(result), R"({"identifier":"fruit","selected":{"id":"7","text":"Apples"}})");
+    EXPECT_EQ(result.jsonContent(), encodedFruit(result));
     EXPECT_EQ(result.resultKey(), "Apples");
     EXPECT_EQ(result.navigationDestinationKey(), "Apples");
     EXPECT_EQ(result.content(),
@@ -59,7 +59,7 @@ TEST(SelectionResult, WithASelectedItem) {
     EXPECT_FALSE(result.fetchValue("Selected").hasValue());
     EXPECT_EQ(result.fetchProvider("identifier"), nullptr);
 
-    auto back = decoded(encoded(result));
+    auto back = decodedFruit(encodedFruit(result));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->identifier(), "fruit");
     ASSERT_NE(back->selected(), nullptr);
@@ -69,7 +69,7 @@ TEST(SelectionResult, WithASelectedItem) {
 
 TEST(SelectionResult, WithoutASelectedItem) {
     FruitResult result("fruit", nullptr);
-    EXPECT_EQ(encoded(result), R"({"identifier":"fruit"})");
+    EXPECT_EQ(encodedFruit(result), R"({"identifier":"fruit"})");
     EXPECT_EQ(result.jsonContent(), std::nullopt);
     EXPECT_EQ(result.resultKey(), std::nullopt);
     EXPECT_EQ(result.navigationDestinationKey(), std::nullopt);
@@ -77,7 +77,7 @@ TEST(SelectionResult, WithoutASelectedItem) {
     EXPECT_FALSE(result.fetchValue("selected").hasValue());
     EXPECT_EQ(result.fetchProvider("selected"), nullptr);
 
-    auto back = decoded(R"({"identifier":"fruit"})");
+    auto back = decodedFruit(R"({"identifier":"fruit"})");
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->selected(), nullptr);
 }
@@ -86,7 +86,7 @@ TEST(SelectionResult, DecodingErrors) {
     for (const char* text :
          {R"({"selected":{"id":"7","text":"Apples"}})", R"({"identifier":3})",
           R"({"identifier":"fruit","selected":{"id":"7"}})", R"({"identifier":"fruit","selected":"Apples"})"}) {
-        EXPECT_FALSE(decoded(text).has_value()) << text;
+        EXPECT_FALSE(decodedFruit(text).has_value()) << text;
     }
 }
 

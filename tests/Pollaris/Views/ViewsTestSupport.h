@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ReferenceImage.h"
+#include "support/ViewTestSupport.h"
 #include "support/SourceTree.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"

@@ -16,7 +16,7 @@
 
 namespace {
 
-class Recorder : public geo::MapViewDelegate {
+class MapRecorder : public geo::MapViewDelegate {
 public:
     void mapViewDidUpdateUserLocation(geo::MapView&, const geo::UserLocation& userLocation) override {
         lines.push_back(fmt::format("user {},{}", userLocation.location->coordinate.latitude,
@@ -33,7 +33,7 @@ public:
 
 struct MapViewTest : ::testing::Test {
     std::shared_ptr<geo::MapView> map = geo::MapView::create(ui::Rect(0, 0, 300, 200));
-    std::shared_ptr<Recorder> delegate = std::make_shared<Recorder>();
+    std::shared_ptr<MapRecorder> delegate = std::make_shared<MapRecorder>();
 
     MapViewTest() {
         geo::LocationScript::reset();

@@ -79,14 +79,5 @@ TEST_F(CaptureVideoPreviewLayerTest, ScreenWithAPreviewRendersAsTheReference) {
     session->startRunning();
     advance(0.3);
 
-    testsupport::TempDirectory directory;
-    auto rendered = directory.path() / "camera-preview.png";
-    auto reference = referenceDirectory / "camera-preview.png";
-    ASSERT_TRUE(ui::renderToPNG(*screen, rendered, 1).has_value());
-    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        std::filesystem::copy_file(rendered, reference, std::filesystem::copy_options::overwrite_existing);
-    }
-    auto differing = testsupport::differingPixels(rendered, reference);
-    ASSERT_TRUE(differing) << "missing or differently sized " << reference;
-    EXPECT_LE(*differing, 120 * 200 / 200) << "the rendering differs; see " << rendered;
+    testsupport::expectMatchesReference(*screen, referenceDirectory, "camera-preview");
 }
