@@ -2,6 +2,12 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
+# Unity builds: each batch of sources is compiled as one file that includes them, so the headers and templates they
+# share are compiled once per batch. The batch files include their sources by paths relative to the build folder, so
+# that ccache finds the same text, and reuses its objects, in every clone of the project.
+option(BRIVANT_UNITY_BUILD "Compile sources in batches" OFF)
+set(BRIVANT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # GCC 12 reports false -Wrestrict overlaps inside std::string concatenation (GCC bug 105329) and false
@@ -11,7 +17,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 # A unity build compiles each source as an included file, where GCC takes anonymous-namespace types for ones a header
 # would share between translation units.
-if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(BRIVANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(brivant_warnings INTERFACE -Wno-subobject-linkage)
 endif()
 if(BRIVANT_WERROR)
@@ -20,12 +26,45 @@ endif()
 
 set(BRIVANT_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources" CACHE PATH "The framework bundle")
 
+# brivant_batched_sources(<out-var> <name> <sources>...): the sources, or the batch files that stand for them.
+function(brivant_batched_sources out name)
+    if(NOT BRIVANT_UNITY_BUILD)
+        set(${out} ${ARGN} PARENT_SCOPE)
+        return()
+    endif()
+    set(directory "${CMAKE_CURRENT_BINARY_DIR}/${name}_unity")
+    set(batches "")
+    set(text "")
+    set(count 0)
+    list(LENGTH ARGN total)
+    set(seen 0)
+    foreach(source IN LISTS ARGN)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+        file(RELATIVE_PATH relative "${directory}" "${source}")
+        string(APPEND text "#include \"${relative}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR seen "${seen} + 1")
+        if(count EQUAL BRIVANT_UNITY_BATCH_SIZE OR seen EQUAL total)
+            list(LENGTH batches index)
+            set(batch "${directory}/unity_${index}.cpp")
+            # Rewritten only when its list changes, so that reconfiguring rebuilds nothing.
+            file(WRITE "${batch}.new" "${text}")
+            configure_file("${batch}.new" "${batch}" COPYONLY)
+            list(APPEND batches "${batch}")
+            set(text "")
+            set(count 0)
+        endif()
+    endforeach()
+    set(${out} ${batches} PARENT_SCOPE)
+endfunction()
+
 # brivant_area(<target> SOURCES_DIR <dir> INCLUDE_DIR <dir> TESTS_DIRS <dir>... [DEPS ...] [TEST_DEPS ...])
 # Sources and tests are picked up from their folders so that areas can grow independently.
 function(brivant_area target)
     cmake_parse_arguments(A "" "SOURCES_DIR;INCLUDE_DIR" "TESTS_DIRS;DEPS;TEST_DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${A_SOURCES_DIR}/*.cpp")
     if(sources)
+        brivant_batched_sources(sources ${target} ${sources})
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC "${A_INCLUDE_DIR}")
         target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE brivant_warnings)
@@ -63,7 +102,8 @@ set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UT
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
 # per suite.
 function(brivant_add_test_executable name)
-    add_executable(${name} ${ARGN})
+    brivant_batched_sources(sources ${name} ${ARGN})
+    add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
     brivant_add_test_suites(${name})
 endfunction()
