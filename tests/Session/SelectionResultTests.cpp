@@ -3,38 +3,14 @@
 
 #include "SessionFakes.h"
 #include "support/TempDirectory.h"
+#include "support/TestPlugin.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A picked row: its text names the selection.
-class Fruit final : public brivant::SelectionItem {
-public:
-    Fruit(std::string id, std::string text) : id_(std::move(id)), text_(std::move(text)) {}
-
-    void encode(fnd::KeyedEncodingContainer& container) const {
-        container.encode("id", id_);
-        container.encode("text", text_);
-    }
-    static Fruit decode(fnd::KeyedDecodingContainer& container) {
-        auto id = container.decode<std::string>("id");
-        return Fruit(std::move(id), container.decode<std::string>("text"));
-    }
-
-    std::optional<std::string> resultKey() const override { return text_; }
-    fnd::Any value() const override { return fnd::Any::Map{{"id", id_}, {"text", text_}}; }
-    Content content() const override { return fnd::Any::Map{{"id", id_}, {"text", text_}}; }
-    fnd::Any fetchValue(std::string_view key) const override {
-        return key == "id" ? fnd::Any(id_) : key == "text" ? fnd::Any(text_) : fnd::Any();
-    }
-    std::shared_ptr<ValueProvider> fetchProvider(std::string_view) const override { return nullptr; }
-
-private:
-    std::string id_;
-    std::string text_;
-};
-
+using Fruit = testsupport::PickItem;
 using FruitResult = brivant::SelectionResult<Fruit>;
 
 std::string encodedFruit(const FruitResult& result) {
