@@ -193,9 +193,10 @@ public:
         return request.header("Authorization").ends_with(".recovery") ? 1 : 0;
     }
 
-    testsupport::LoopbackServer server;
     std::mutex mutex;
     std::map<std::string, Seen> uploads;
+    // Last, so that it stops, and its handlers with it, before what they count goes away.
+    testsupport::LoopbackServer server;
 };
 
 // What a stored upload still had to send when the child was killed.
