@@ -200,6 +200,7 @@ TEST(PollarisButtonsAndLabels, AnAppearanceCheckedColorReachesExistingCheckmarks
 
 TEST(PollarisButtonsAndLabels, CompletionCheckmarkIsARoundBadgeWhoseTickAlwaysAnimates) {
     dispatch::ManualClock clock;
+    dispatch::ClockOverride useClock{clock};
     auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 200, 200));
     auto badge = PLQCompletionCheckmarkView::createWithDefaultDimension();
     window->addSubview(badge);

@@ -1,12 +1,11 @@
 #include "Pollaris/Common/Views/PLQAnswerTextField.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
+#include "Pollaris/Common/Views/PLQKeyboardAccessory.h"
 #include "foundation/Exception.h"
 #include "foundation/NumberFormatter.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UnicodeText.h"
-#include "ui/Toolbar.h"
 
 namespace pollaris {
 
@@ -25,18 +24,7 @@ ui::Font PLQAnswerTextField::defaultFont() const {
 void PLQAnswerTextField::init_PLQAnswerTextField() {
     contentSize_.observe(std::static_pointer_cast<PLQAnswerTextField>(shared_from_this()),
                          &PLQAnswerTextField::updateAppearance);
-    std::weak_ptr<ui::View> weak = weak_from_this();
-
-    auto bar = std::make_shared<ui::Toolbar>();
-    auto done = ui::BarButtonItem::system(ui::BarButtonItem::SystemItem::done, ui::Action("done", [weak] {
-                                              if (auto self = weak.lock()) {
-                                                  self->resignFirstResponder();
-                                              }
-                                          }));
-    bar->setItems({ui::BarButtonItem::flexibleSpace(), done});
-    bar->setBarTintColor(PLQColor("PLQBackgroundColorKey"));
-    bar->sizeToFit();
-    setInputAccessoryView(bar);
+    setInputAccessoryView(PLQKeyboardDoneBar(shared_from_this()));
 
     updateAppearance();
 }
