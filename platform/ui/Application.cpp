@@ -27,8 +27,8 @@ bool ownScheme(const fnd::URL& url) {
 
 bool openableByDefault(const fnd::URL& url) {
     const auto& scheme = url.scheme();
-    return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel" ||
-                      ownScheme(url));
+    return scheme &&
+           (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel" || ownScheme(url));
 }
 
 } // namespace

@@ -228,9 +228,8 @@ void BarcodeScannerViewController::metadataOutputDidOutput(
     media::CaptureMetadataOutput&, const std::vector<std::shared_ptr<media::MetadataObject>>& objects,
     const std::shared_ptr<media::CaptureConnection>&) {
     captureSession_->stopRunning();
-    auto code = objects.empty()
-                    ? nullptr
-                    : std::dynamic_pointer_cast<media::MetadataMachineReadableCodeObject>(objects.front());
+    auto code = objects.empty() ? nullptr
+                                : std::dynamic_pointer_cast<media::MetadataMachineReadableCodeObject>(objects.front());
     if (!code || !code->stringValue() || code->stringValue()->empty()) {
         captureSession_->startRunning();
         return;

@@ -53,10 +53,10 @@ Element curve(ui::Point control1, ui::Point control2, ui::Point end) {
 TEST_F(BarcodeScanner, ViewfinderMarksTheCornersOfACentredSquare) {
     // 375 x 812: side 215 from (80, 298.5), so the far corner is (295, 513.5).
     const std::vector<Element> phone{
-        move(80, 330.5),   line(80, 322.5),   curve({80, 322.5}, {80, 298.5}, {104, 298.5}),   line(112, 298.5),
-        move(263, 298.5),  line(271, 298.5),  curve({271, 298.5}, {295, 298.5}, {295, 322.5}), line(295, 330.5),
-        move(295, 481.5),  line(295, 489.5),  curve({295, 489.5}, {295, 513.5}, {271, 513.5}), line(263, 513.5),
-        move(112, 513.5),  line(104, 513.5),  curve({104, 513.5}, {80, 513.5}, {80, 489.5}),   line(80, 481.5),
+        move(80, 330.5),  line(80, 322.5),  curve({80, 322.5}, {80, 298.5}, {104, 298.5}),   line(112, 298.5),
+        move(263, 298.5), line(271, 298.5), curve({271, 298.5}, {295, 298.5}, {295, 322.5}), line(295, 330.5),
+        move(295, 481.5), line(295, 489.5), curve({295, 489.5}, {295, 513.5}, {271, 513.5}), line(263, 513.5),
+        move(112, 513.5), line(104, 513.5), curve({104, 513.5}, {80, 513.5}, {80, 489.5}),   line(80, 481.5),
     };
     EXPECT_EQ(BarcodeScannerViewController::viewfinderPath(ui::Rect(0, 0, 375, 812))->elements(), phone);
 
@@ -230,8 +230,9 @@ TEST_F(BarcodeScanner, OnlyAFirstObjectThatIsACodeWithTextIsReported) {
     };
     const std::pair<const char*, Objects> ignored[] = {
         {"nothing", {}},
-        {"not a code", {std::make_shared<media::MetadataObject>(MetadataObjectType::qrCode, ui::Rect(),
-                                                                dispatch::Clock::TimePoint{})}},
+        {"not a code",
+         {std::make_shared<media::MetadataObject>(MetadataObjectType::qrCode, ui::Rect(),
+                                                  dispatch::Clock::TimePoint{})}},
         {"no text", {code(std::nullopt), code("behind")}},
         {"empty text", {code(""), code("behind")}},
     };

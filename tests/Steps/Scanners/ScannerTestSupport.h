@@ -52,8 +52,8 @@ protected:
         window->setScreenSafeAreaInsets({47, 0, 34, 0});
     }
     ~ScannerFixture() override {
-        if (auto scanner = std::dynamic_pointer_cast<brivant::BarcodeScannerViewController>(
-                window->rootViewController())) {
+        if (auto scanner =
+                std::dynamic_pointer_cast<brivant::BarcodeScannerViewController>(window->rootViewController())) {
             scanner->captureSession()->stopRunning();
         }
         window->setRootViewController(nullptr);
@@ -87,7 +87,8 @@ protected:
         dispatch::drainMain();
     }
 
-    static std::shared_ptr<media::CaptureMetadataOutput> metadataOutput(const brivant::BarcodeScannerViewController& s) {
+    static std::shared_ptr<media::CaptureMetadataOutput>
+    metadataOutput(const brivant::BarcodeScannerViewController& s) {
         for (const auto& output : s.captureSession()->outputs()) {
             if (auto metadata = std::dynamic_pointer_cast<media::CaptureMetadataOutput>(output)) {
                 return metadata;
