@@ -38,13 +38,13 @@ struct BarcodeScanner : scannertest::ScannerFixture {
     }
 };
 
-Element move(double x, double y) {
+Element markMove(double x, double y) {
     return {Element::Type::moveTo, {ui::Point{x, y}}};
 }
-Element line(double x, double y) {
+Element markLine(double x, double y) {
     return {Element::Type::lineTo, {ui::Point{x, y}}};
 }
-Element curve(ui::Point control1, ui::Point control2, ui::Point end) {
+Element markCurve(ui::Point control1, ui::Point control2, ui::Point end) {
     return {Element::Type::curveTo, {control1, control2, end}};
 }
 
@@ -53,10 +53,22 @@ Element curve(ui::Point control1, ui::Point control2, ui::Point end) {
 TEST_F(BarcodeScanner, ViewfinderMarksTheCornersOfACentredSquare) {
     // 375 x 812: side 215 from (80, 298.5), so the far corner is (295, 513.5).
     const std::vector<Element> phone{
-        move(80, 330.5),  line(80, 322.5),  curve({80, 322.5}, {80, 298.5}, {104, 298.5}),   line(112, 298.5),
-        move(263, 298.5), line(271, 298.5), curve({271, 298.5}, {295, 298.5}, {295, 322.5}), line(295, 330.5),
-        move(295, 481.5), line(295, 489.5), curve({295, 489.5}, {295, 513.5}, {271, 513.5}), line(263, 513.5),
-        move(112, 513.5), line(104, 513.5), curve({104, 513.5}, {80, 513.5}, {80, 489.5}),   line(80, 481.5),
+        markMove(80, 330.5),
+        markLine(80, 322.5),
+        markCurve({80, 322.5}, {80, 298.5}, {104, 298.5}),
+        markLine(112, 298.5),
+        markMove(263, 298.5),
+        markLine(271, 298.5),
+        markCurve({271, 298.5}, {295, 298.5}, {295, 322.5}),
+        markLine(295, 330.5),
+        markMove(295, 481.5),
+        markLine(295, 489.5),
+        markCurve({295, 489.5}, {295, 513.5}, {271, 513.5}),
+        markLine(263, 513.5),
+        markMove(112, 513.5),
+        markLine(104, 513.5),
+        markCurve({104, 513.5}, {80, 513.5}, {80, 489.5}),
+        markLine(80, 481.5),
     };
     EXPECT_EQ(BarcodeScannerViewController::viewfinderPath(ui::Rect(0, 0, 375, 812))->elements(), phone);
 
@@ -64,8 +76,8 @@ TEST_F(BarcodeScanner, ViewfinderMarksTheCornersOfACentredSquare) {
     auto pad = BarcodeScannerViewController::viewfinderPath(ui::Rect(0, 0, 1024, 1366));
     EXPECT_EQ(pad->bounds(), ui::Rect(312, 483, 400, 400));
     ASSERT_EQ(pad->elements().size(), 16u);
-    EXPECT_EQ(pad->elements().front(), move(312, 515));
-    EXPECT_EQ(pad->elements()[6], curve({688, 483}, {712, 483}, {712, 507}));
+    EXPECT_EQ(pad->elements().front(), markMove(312, 515));
+    EXPECT_EQ(pad->elements()[6], markCurve({688, 483}, {712, 483}, {712, 507}));
 
     auto layer = BarcodeScannerViewController::viewfinderLayer(ui::Rect(0, 0, 375, 812));
     EXPECT_EQ(layer->path()->elements(), phone);
