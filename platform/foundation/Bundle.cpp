@@ -188,6 +188,28 @@ std::string Bundle::developmentRegion() const {
     return value && value->is_string() ? value->get<std::string>() : "en";
 }
 
+std::vector<std::string> Bundle::urlSchemes() const {
+    std::vector<std::string> schemes;
+    auto value = objectForInfoDictionaryKey("URLSchemes");
+    if (value && value->is_array()) {
+        for (const auto& entry : *value) {
+            if (entry.is_string()) {
+                schemes.push_back(entry.get<std::string>());
+            }
+        }
+    }
+    return schemes;
+}
+
+bool Bundle::declaresURLScheme(std::string_view scheme) const {
+    // Schemes are ASCII; the C library's case mapping would follow the process locale.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    auto equalIgnoringCase = [&](std::string_view a, std::string_view b) {
+        return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+    };
+    return std::ranges::any_of(urlSchemes(), [&](const std::string& own) { return equalIgnoringCase(own, scheme); });
+}
+
 std::vector<std::string> Bundle::localizations() const {
     std::lock_guard lock(mutex_);
     if (!localizations_) {

@@ -46,6 +46,10 @@ public:
     std::optional<std::string> bundleIdentifier() const;
     // "CFBundleDevelopmentRegion" when it is a text, else "en".
     std::string developmentRegion() const;
+    // The URL schemes the app registers for its own links: the texts listed under "URLSchemes".
+    std::vector<std::string> urlSchemes() const;
+    // Whether the scheme is one of them, ignoring case as URL schemes do.
+    bool declaresURLScheme(std::string_view scheme) const;
 
     // The names of the ".lproj" folders, sorted.
     std::vector<std::string> localizations() const;

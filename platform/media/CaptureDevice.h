@@ -3,6 +3,7 @@
 #include "foundation/Error.h"
 #include "media/CaptureTypes.h"
 #include "media/FrameSource.h"
+#include "media/MetadataObject.h"
 
 #include <expected>
 #include <functional>
@@ -25,6 +26,8 @@ struct CaptureDeviceDescription {
     bool hasFlash = false;
     // Whether the photo output offers RAW capture with this camera.
     bool supportsRaw = false;
+    // The code types a metadata output can find with this camera; every type when none are listed.
+    std::optional<std::vector<MetadataObjectType>> metadataObjectTypes;
     // lockForConfiguration fails, as when another app holds the camera.
     bool lockFails = false;
 };
@@ -57,6 +60,9 @@ public:
     const std::shared_ptr<FrameSource>& frameSource() const { return description_.frameSource; }
     CaptureDeviceFormat activeFormat() const;
     bool supportsRaw() const { return description_.supportsRaw; }
+    const std::optional<std::vector<MetadataObjectType>>& metadataObjectTypes() const {
+        return description_.metadataObjectTypes;
+    }
     bool hasFlash() const { return description_.hasFlash; }
 
     bool hasTorch() const { return description_.hasTorch; }

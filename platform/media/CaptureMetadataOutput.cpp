@@ -1,6 +1,7 @@
 #include "media/CaptureMetadataOutput.h"
 
 #include "foundation/Exception.h"
+#include "media/CaptureInput.h"
 #include "media/CodeReader.h"
 
 #include <algorithm>
@@ -14,8 +15,13 @@ std::shared_ptr<CaptureMetadataOutput> CaptureMetadataOutput::create() {
 }
 
 std::vector<MetadataObjectType> CaptureMetadataOutput::availableMetadataObjectTypes() const {
-    if (!connectionWithMediaType(MediaType::video)) {
+    auto connection = connectionWithMediaType(MediaType::video);
+    if (!connection) {
         return {};
+    }
+    auto input = std::dynamic_pointer_cast<CaptureDeviceInput>(connection->input());
+    if (input && input->device()->metadataObjectTypes()) {
+        return *input->device()->metadataObjectTypes();
     }
     std::vector<MetadataObjectType> types;
     for (auto type = int(MetadataObjectType::qrCode); type <= int(MetadataObjectType::gs1DataBarExpandedCode);

@@ -30,7 +30,8 @@ class CaptureMetadataOutput : public CaptureOutput {
 public:
     static std::shared_ptr<CaptureMetadataOutput> create();
 
-    // Every code type once the output is joined to a camera; none before.
+    // The camera's code types (every type unless its description limits them) once the output is joined to a
+    // camera; none before.
     std::vector<MetadataObjectType> availableMetadataObjectTypes() const;
     std::vector<MetadataObjectType> metadataObjectTypes() const;
     // A type that is not available raises NSInvalidArgumentException, as on the platform.

@@ -96,6 +96,7 @@ void CaptureSession::addInput(const std::shared_ptr<CaptureInput>& input) {
     }
     setMember(input, true);
     rebuildConnections();
+    cameraChanged();
 }
 
 void CaptureSession::removeInput(const std::shared_ptr<CaptureInput>& input) {
@@ -108,6 +109,7 @@ void CaptureSession::removeInput(const std::shared_ptr<CaptureInput>& input) {
     }
     setMember(input, false);
     rebuildConnections();
+    cameraChanged();
 }
 
 std::vector<std::shared_ptr<CaptureInput>> CaptureSession::inputs() const {
@@ -187,6 +189,24 @@ void CaptureSession::rebuildConnections() {
     for (const auto& layer : layers) {
         layer->inputsChanged();
     }
+}
+
+void CaptureSession::cameraChanged() {
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto camera = deviceInput(MediaType::video);
+        auto source = camera ? camera->device()->frameSource() : nullptr;
+        if (!running_ || source == source_) {
+            return;
+        }
+        // The new camera's pictures start now; frames of the old one still due are dropped.
+        source_ = std::move(source);
+        generation = ++generation_;
+        start_ = dispatch::clock().now();
+        latest_.reset();
+    }
+    scheduleFrame(generation, 0);
 }
 
 void CaptureSession::attachPreviewLayer(const std::shared_ptr<CaptureVideoPreviewLayer>& layer) {

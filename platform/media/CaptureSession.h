@@ -50,7 +50,8 @@ public:
     void beginConfiguration();
     void commitConfiguration();
 
-    // One input per media type; an input or output belongs to one session.
+    // One input per media type; an input or output belongs to one session. A camera added to (or taken from) a running
+    // session starts (or ends) its frames at once.
     bool canAddInput(const std::shared_ptr<CaptureInput>& input) const;
     void addInput(const std::shared_ptr<CaptureInput>& input);
     void removeInput(const std::shared_ptr<CaptureInput>& input);
@@ -92,6 +93,8 @@ private:
     // Under the lock.
     std::shared_ptr<CaptureDeviceInput> deviceInput(MediaType mediaType) const;
     void rebuildConnections();
+    // A running session shows the frames of the camera it has now.
+    void cameraChanged();
     void attachPreviewLayer(const std::shared_ptr<CaptureVideoPreviewLayer>& layer);
     void detachPreviewLayer(const CaptureVideoPreviewLayer* layer);
     void scheduleFrame(std::uint64_t generation, std::uint64_t index);

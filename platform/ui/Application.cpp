@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "dispatch/Queue.h"
+#include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
@@ -20,9 +21,14 @@ template <class T> std::vector<std::shared_ptr<T>> live(std::vector<std::weak_pt
     return result;
 }
 
+bool ownScheme(const fnd::URL& url) {
+    return url.scheme() && fnd::Bundle::main()->declaresURLScheme(*url.scheme());
+}
+
 bool openableByDefault(const fnd::URL& url) {
     const auto& scheme = url.scheme();
-    return scheme && (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel");
+    return scheme &&
+           (*scheme == "http" || *scheme == "https" || *scheme == "mailto" || *scheme == "tel" || ownScheme(url));
 }
 
 } // namespace
@@ -56,9 +62,31 @@ void Application::addScene(const std::shared_ptr<WindowScene>& scene) {
 void Application::open(const fnd::URL& url, OpenURLOptions options, std::function<void(bool)> completion) {
     opened_.push_back({url, options});
     bool success = openAnswer_ ? openAnswer_(url) : (canOpenAnswer_ ? canOpenAnswer_(url) : openableByDefault(url));
+    if (success && ownScheme(url)) {
+        // The system hands the app's own links back to it, in the foreground scene.
+        dispatch::Queue::main().async([self = shared_from_this(), url] {
+            if (auto scene = self->sceneForOwnLinks()) {
+                OpenURLContext context{url, {}};
+                context.options.sourceApplication = fnd::Bundle::main()->bundleIdentifier();
+                scene->openURLContexts({context});
+            }
+        });
+    }
     if (completion) {
         dispatch::Queue::main().async([completion = std::move(completion), success] { completion(success); });
     }
+}
+
+std::shared_ptr<WindowScene> Application::sceneForOwnLinks() const {
+    if (auto key = keyWindow(); key && key->windowScene()) {
+        return key->windowScene();
+    }
+    for (const auto& scene : connectedScenes()) {
+        if (scene->delegate()) {
+            return scene;
+        }
+    }
+    return nullptr;
 }
 
 bool Application::canOpenURL(const fnd::URL& url) {

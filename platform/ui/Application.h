@@ -70,9 +70,11 @@ public:
     std::vector<std::shared_ptr<WindowScene>> connectedScenes() const;
 
     // Recorded; the completion gets the answer on a later turn of the main queue. By default links that
-    // canOpenURL accepts open.
+    // canOpenURL accepts open. A link of one of the main bundle's own URL schemes that opens goes, on a later turn of
+    // the main queue and before the completion, to the key window's scene (else the first connected scene with a
+    // delegate) as an opened URL context.
     void open(const fnd::URL& url, OpenURLOptions options = {}, std::function<void(bool success)> completion = {});
-    // Recorded; http, https, mailto and tel links by default.
+    // Recorded; http, https, mailto, tel and the main bundle's own schemes by default.
     bool canOpenURL(const fnd::URL& url);
     const std::vector<OpenedURL>& openedURLs() const { return opened_; }
     const std::vector<fnd::URL>& canOpenURLQueries() const { return queried_; }
@@ -114,6 +116,7 @@ public:
     void addScene(const std::shared_ptr<WindowScene>& scene);
 
 private:
+    std::shared_ptr<WindowScene> sceneForOwnLinks() const;
     void post(const char* name, std::map<std::string, std::any> userInfo = {});
 
     mutable std::vector<std::weak_ptr<Window>> windows_;

@@ -51,7 +51,8 @@ protected:
     void SetUp() override {
         fs::path root = directory.path() / "App.bundle";
         write(root / "Info.json", R"({"CFBundleIdentifier": "com.example.app", "CFBundleShortVersionString": "2.4",
-            "CFBundleDevelopmentRegion": "en", "LimitWKAppBoundDomains": true})");
+            "CFBundleDevelopmentRegion": "en", "LimitWKAppBoundDomains": true,
+            "URLSchemes": ["example-app", 7, "Example-Legacy"]})");
         write(root / "en.lproj" / "Localizable.strings", "/* English */\n\"greeting\" = \"Hello\";\n"
                                                          "\"onlyEnglish\" = \"Only in English\";\n");
         write(root / "de.lproj" / "Localizable.strings",
@@ -85,6 +86,11 @@ TEST_F(BundleTest, InformationDictionaryIsTyped) {
     EXPECT_TRUE(flag->is_boolean());
     EXPECT_FALSE(bundle->objectForInfoDictionaryKey("Missing"));
     EXPECT_EQ(bundle->localizations(), (std::vector<std::string>{"de", "en", "fr"}));
+    EXPECT_EQ(bundle->urlSchemes(), (std::vector<std::string>{"example-app", "Example-Legacy"}));
+    EXPECT_TRUE(bundle->declaresURLScheme("EXAMPLE-app"));
+    EXPECT_TRUE(bundle->declaresURLScheme("example-legacy"));
+    EXPECT_FALSE(bundle->declaresURLScheme("example"));
+    EXPECT_FALSE(bundle->declaresURLScheme("7"));
 
     for (std::string_view info : {"", "[1, 2]", "{\"CFBundleIdentifier\": 7", "{\"CFBundleIdentifier\": 7}"}) {
         testsupport::TempDirectory other;
@@ -95,6 +101,7 @@ TEST_F(BundleTest, InformationDictionaryIsTyped) {
         ASSERT_NE(plain, nullptr);
         EXPECT_FALSE(plain->bundleIdentifier()) << info;
         EXPECT_EQ(plain->developmentRegion(), "en") << info;
+        EXPECT_TRUE(plain->urlSchemes().empty()) << info;
         EXPECT_TRUE(plain->infoDictionary().is_object()) << info;
     }
     EXPECT_EQ(Bundle::create(directory.path() / "missing"), nullptr);

@@ -124,3 +124,13 @@ TEST_F(CaptureMetadataOutputTest, StoppedSessionReportsNothingMore) {
     dispatch::drainMain();
     EXPECT_EQ(delegate->reports.size(), reports);
 }
+
+TEST_F(CaptureMetadataOutputTest, CameraLimitedToSomeTypesOffersOnlyThose) {
+    CaptureDeviceDescription description;
+    description.metadataObjectTypes = std::vector{MetadataObjectType::ean13Code, MetadataObjectType::code128Code};
+    makeSession({addCamera(source, description)}, {output});
+    EXPECT_EQ(output->availableMetadataObjectTypes(), *description.metadataObjectTypes);
+    EXPECT_THROW(output->setMetadataObjectTypes({MetadataObjectType::qrCode}), fnd::Exception);
+    output->setMetadataObjectTypes({MetadataObjectType::code128Code});
+    EXPECT_EQ(output->metadataObjectTypes(), std::vector{MetadataObjectType::code128Code});
+}

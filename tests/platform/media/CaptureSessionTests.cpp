@@ -181,6 +181,26 @@ TEST_F(CaptureSessionTest, NotificationsAndConnectionsFollowTheSession) {
     EXPECT_FALSE(entries[2].reason);
 }
 
+TEST_F(CaptureSessionTest, CameraAddedToARunningSessionStartsItsFrames) {
+    auto session = makeSession({}, {});
+    session->startRunning();
+    advance(0.3);
+    EXPECT_FALSE(session->latestFrame());
+
+    auto camera = addCamera(FrameSource::pattern({64, 48}, 10));
+    auto input = CaptureDeviceInput::create(camera);
+    ASSERT_TRUE(input);
+    session->addInput(*input);
+    advance(0.15);
+    ASSERT_TRUE(session->latestFrame());
+    EXPECT_EQ(session->latestFrame()->index, 1u) << "numbered from when the camera came";
+
+    session->removeInput(*input);
+    EXPECT_FALSE(session->latestFrame());
+    advance(0.3);
+    EXPECT_FALSE(session->latestFrame());
+}
+
 TEST(MediaTime, MakesAndComparesTimes) {
     auto limit = Time::makeWithSeconds(120.0f, 30);
     EXPECT_EQ(limit.value, 3600);

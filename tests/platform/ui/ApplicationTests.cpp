@@ -5,6 +5,11 @@
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
 
+#include "foundation/Bundle.h"
+#include "support/TempDirectory.h"
+
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -170,4 +175,41 @@ TEST_F(ApplicationTest, AContentSizeCategoryChangeReachesWindowsBeforeItsNotific
     EXPECT_GT(sizeWhenHeard, before) << "the label had its larger font when the notification came";
     EXPECT_EQ(app->preferredContentSizeCategory(), ContentSizeCategory::accessibilityLarge);
     EXPECT_EQ(window->traitCollection().preferredContentSizeCategory, ContentSizeCategory::accessibilityLarge);
+}
+
+TEST_F(ApplicationTest, LinksOfTheAppsOwnSchemesComeBackToTheForegroundScene) {
+    testsupport::TempDirectory directory;
+    std::ofstream(directory.path() / "Info.json")
+        << R"({"CFBundleIdentifier": "com.example.host", "URLSchemes": ["hostapp"]})";
+    struct RestoreMainBundle {
+        std::shared_ptr<fnd::Bundle> initial = fnd::Bundle::main();
+        ~RestoreMainBundle() { fnd::Bundle::setMain(initial); }
+    } restore;
+    fnd::Bundle::setMain(fnd::Bundle::create(directory.path()));
+
+    auto background = std::make_shared<AppSceneDelegate>();
+    auto backgroundScene = WindowScene::create(background);
+    auto foreground = std::make_shared<AppSceneDelegate>();
+    auto foregroundScene = WindowScene::create(foreground);
+    foregroundScene->connect();
+    EXPECT_TRUE(app->canOpenURL(url("HostApp://load?app=1")));
+
+    std::vector<std::string> order;
+    app->open(url("hostapp://load?app=1"), {}, [&](bool success) {
+        order.push_back(success ? "opened" : "failed");
+        order.insert(order.end(), foreground->seen.begin(), foreground->seen.end());
+    });
+    app->open(url("https://example.com/page"));
+    app->open(url("otherapp://load"));
+    EXPECT_TRUE(foreground->seen.empty()) << "handed over on a later turn";
+    dispatch::drainMain();
+    EXPECT_EQ(order, (std::vector<std::string>{"opened", "open hostapp://load?app=1 from com.example.host"}));
+    EXPECT_EQ(foreground->seen.size(), 1u) << "only the app's own scheme comes back";
+    EXPECT_TRUE(background->seen.empty());
+
+    // A link the system refuses to open never arrives.
+    app->setOpenURLAnswer([](const fnd::URL&) { return false; });
+    app->open(url("hostapp://refused"));
+    dispatch::drainMain();
+    EXPECT_EQ(foreground->seen.size(), 1u);
 }
