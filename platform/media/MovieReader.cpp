@@ -27,7 +27,7 @@ constexpr const char* movieFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,
 // Beyond this, a later picture is found by seeking rather than by decoding on.
 constexpr double readOnLimitSeconds = 2.0;
 
-fnd::Error readError(long code, int result, const std::string& what) {
+fnd::Error movieReadError(long code, int result, const std::string& what) {
     std::string text;
     if (result < 0) {
         char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -37,11 +37,11 @@ fnd::Error readError(long code, int result, const std::string& what) {
     return AVError::make(code, "The movie could not be read: " + what + text + ".");
 }
 
-Time timeOf(std::int64_t ticks, AVRational base) {
+Time movieTimeOf(std::int64_t ticks, AVRational base) {
     return Time::make(ticks * base.num, base.den);
 }
 
-int rotationOf(const AVStream* stream) {
+int movieRotationOf(const AVStream* stream) {
     const auto* matrix =
         reinterpret_cast<const std::int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (matrix == nullptr) {
@@ -54,7 +54,7 @@ int rotationOf(const AVStream* stream) {
     return ((int(std::lround(-counterClockwise)) % 360) + 360) % 360;
 }
 
-struct DecodedPicture {
+struct DecodedMoviePicture {
     std::int64_t pts;
     ui::Bitmap bitmap;
 };
@@ -74,8 +74,8 @@ struct MovieReader::State {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     // Where picture lookups stand: the last picture at or before the time asked for, the one after it.
-    std::optional<DecodedPicture> current;
-    std::optional<DecodedPicture> lookahead;
+    std::optional<DecodedMoviePicture> current;
+    std::optional<DecodedMoviePicture> lookahead;
     bool videoEnded = false;
     bool touched = false;
 
@@ -99,11 +99,11 @@ struct MovieReader::State {
         const AVStream* stream = format->streams[index];
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         if (codec == nullptr) {
-            return std::unexpected(readError(AVError::decodeFailed, 0, "no decoder for its codec"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, 0, "no decoder for its codec"));
         }
         AVCodecContext* context = avcodec_alloc_context3(codec);
         if (context == nullptr) {
-            return std::unexpected(readError(AVError::outOfMemory, AVERROR(ENOMEM), "decoder"));
+            return std::unexpected(movieReadError(AVError::outOfMemory, AVERROR(ENOMEM), "decoder"));
         }
         int result = avcodec_parameters_to_context(context, stream->codecpar);
         context->pkt_timebase = stream->time_base;
@@ -111,7 +111,7 @@ struct MovieReader::State {
         context->thread_count = 1;
         if (result < 0 || (result = avcodec_open2(context, codec, nullptr)) < 0) {
             avcodec_free_context(&context);
-            return std::unexpected(readError(AVError::decodeFailed, result, "decoder"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, result, "decoder"));
         }
         return context;
     }
@@ -121,7 +121,7 @@ struct MovieReader::State {
             return {};
         }
         if (videoIndex < 0) {
-            return std::unexpected(readError(AVError::decodeFailed, 0, "the file has no pictures"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, 0, "the file has no pictures"));
         }
         auto opened = openDecoder(videoIndex);
         if (!opened) {
@@ -139,7 +139,7 @@ struct MovieReader::State {
                                       AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || scaler == nullptr) {
             cairo_surface_destroy(surface);
-            return std::unexpected(readError(AVError::decodeFailed, 0, "a picture could not be converted"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, 0, "a picture could not be converted"));
         }
         cairo_surface_flush(surface);
         std::uint8_t* planes[4] = {cairo_image_surface_get_data(surface), nullptr, nullptr, nullptr};
@@ -148,7 +148,7 @@ struct MovieReader::State {
         cairo_surface_mark_dirty(surface);
         auto bitmap = ui::Bitmap::adopt(surface);
         if (!bitmap) {
-            return std::unexpected(readError(AVError::decodeFailed, 0, "a picture could not be converted"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, 0, "a picture could not be converted"));
         }
         return *bitmap;
     }
@@ -164,7 +164,7 @@ struct MovieReader::State {
                 return false;
             }
             if (result != AVERROR(EAGAIN)) {
-                return std::unexpected(readError(AVError::decodeFailed, result, "decoding"));
+                return std::unexpected(movieReadError(AVError::decodeFailed, result, "decoding"));
             }
             result = av_read_frame(format, packet);
             if (result == AVERROR_EOF) {
@@ -172,7 +172,7 @@ struct MovieReader::State {
                 continue;
             }
             if (result < 0) {
-                return std::unexpected(readError(AVError::decodeFailed, result, "reading"));
+                return std::unexpected(movieReadError(AVError::decodeFailed, result, "reading"));
             }
             if (packet->stream_index == index) {
                 // A damaged packet costs its picture, not the read.
@@ -182,7 +182,7 @@ struct MovieReader::State {
         }
     }
 
-    std::expected<std::optional<DecodedPicture>, fnd::Error> nextPicture() {
+    std::expected<std::optional<DecodedMoviePicture>, fnd::Error> nextPicture() {
         auto received = receive(video, videoIndex);
         if (!received) {
             return std::unexpected(received.error());
@@ -199,7 +199,7 @@ struct MovieReader::State {
         if (!bitmap) {
             return std::unexpected(bitmap.error());
         }
-        return DecodedPicture{pts, std::move(*bitmap)};
+        return DecodedMoviePicture{pts, std::move(*bitmap)};
     }
 
     void seekVideo(std::int64_t target) {
@@ -227,10 +227,10 @@ std::expected<std::unique_ptr<MovieReader>, fnd::Error> MovieReader::open(const 
     int result = avformat_open_input(&state->format, location.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
-        return std::unexpected(readError(AVError::fileFormatNotRecognized, result, "not a movie file"));
+        return std::unexpected(movieReadError(AVError::fileFormatNotRecognized, result, "not a movie file"));
     }
     if ((result = avformat_find_stream_info(state->format, nullptr)) < 0) {
-        return std::unexpected(readError(AVError::fileFormatNotRecognized, result, "no streams found"));
+        return std::unexpected(movieReadError(AVError::fileFormatNotRecognized, result, "no streams found"));
     }
     const AVFormatContext* format = state->format;
     std::optional<double> longest;
@@ -248,16 +248,16 @@ std::expected<std::unique_ptr<MovieReader>, fnd::Error> MovieReader::open(const 
         track.mediaType = type == AVMEDIA_TYPE_VIDEO ? MediaType::video : MediaType::audio;
         track.decodable = avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
         if (stream->duration != AV_NOPTS_VALUE) {
-            track.duration = timeOf(stream->duration, stream->time_base);
+            track.duration = movieTimeOf(stream->duration, stream->time_base);
         } else if (format->duration != AV_NOPTS_VALUE) {
             track.duration =
-                timeOf(av_rescale_q(format->duration, AV_TIME_BASE_Q, stream->time_base), stream->time_base);
+                movieTimeOf(av_rescale_q(format->duration, AV_TIME_BASE_Q, stream->time_base), stream->time_base);
         }
         if (track.mediaType == MediaType::video) {
             track.dimensions = {stream->codecpar->width, stream->codecpar->height};
             const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
             track.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-            track.rotationDegrees = rotationOf(stream);
+            track.rotationDegrees = movieRotationOf(stream);
             if (state->videoIndex < 0 && track.decodable) {
                 state->videoIndex = int(i);
             }
@@ -271,12 +271,12 @@ std::expected<std::unique_ptr<MovieReader>, fnd::Error> MovieReader::open(const 
         state->tracks.push_back(track);
     }
     if (state->tracks.empty()) {
-        return std::unexpected(readError(AVError::fileFormatNotRecognized, 0, "it holds no pictures or sound"));
+        return std::unexpected(movieReadError(AVError::fileFormatNotRecognized, 0, "it holds no pictures or sound"));
     }
     state->packet = av_packet_alloc();
     state->frame = av_frame_alloc();
     if (state->packet == nullptr || state->frame == nullptr) {
-        return std::unexpected(readError(AVError::outOfMemory, AVERROR(ENOMEM), "buffers"));
+        return std::unexpected(movieReadError(AVError::outOfMemory, AVERROR(ENOMEM), "buffers"));
     }
     return std::unique_ptr<MovieReader>(new MovieReader(std::move(state)));
 }
@@ -330,9 +330,9 @@ std::expected<MoviePicture, fnd::Error> MovieReader::pictureAt(Time time) {
         s.lookahead = std::move(*next);
     }
     if (!s.current) {
-        return std::unexpected(readError(AVError::decodeFailed, 0, "no picture could be decoded"));
+        return std::unexpected(movieReadError(AVError::decodeFailed, 0, "no picture could be decoded"));
     }
-    return MoviePicture{s.current->bitmap, timeOf(s.current->pts - start, base)};
+    return MoviePicture{s.current->bitmap, movieTimeOf(s.current->pts - start, base)};
 }
 
 std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int audioSampleRate) {
@@ -370,7 +370,7 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
                                          s.audio->sample_fmt, s.audio->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
         if (result < 0 || (result = swr_init(s.resampler)) < 0) {
-            return std::unexpected(readError(AVError::decodeFailed, result, "the sound could not be converted"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, result, "the sound could not be converted"));
         }
     }
 
@@ -398,7 +398,7 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
                 return {};
             }
             if (result < 0) {
-                return std::unexpected(readError(AVError::decodeFailed, result, "decoding"));
+                return std::unexpected(movieReadError(AVError::decodeFailed, result, "decoding"));
             }
             std::int64_t pts = s.frame->best_effort_timestamp;
             const double time = pts == AV_NOPTS_VALUE ? (pending ? pending->time + pending->duration : 0)
@@ -432,7 +432,7 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
                     return {};
                 }
                 if (result < 0) {
-                    return std::unexpected(readError(AVError::decodeFailed, result, "decoding the sound"));
+                    return std::unexpected(movieReadError(AVError::decodeFailed, result, "decoding the sound"));
                 }
                 input = const_cast<const std::uint8_t**>(s.frame->extended_data);
                 count = s.frame->nb_samples;
@@ -445,7 +445,7 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
                 av_frame_unref(s.frame);
             }
             if (made < 0) {
-                return std::unexpected(readError(AVError::decodeFailed, made, "converting the sound"));
+                return std::unexpected(movieReadError(AVError::decodeFailed, made, "converting the sound"));
             }
             samples.resize(std::size_t(made));
             if (!samples.empty()) {
@@ -468,7 +468,7 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
             break;
         }
         if (result < 0) {
-            return std::unexpected(readError(AVError::decodeFailed, result, "reading"));
+            return std::unexpected(movieReadError(AVError::decodeFailed, result, "reading"));
         }
         std::expected<void, fnd::Error> taken;
         if (s.video != nullptr && sink.video && s.packet->stream_index == s.videoIndex) {

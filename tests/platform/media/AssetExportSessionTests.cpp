@@ -11,8 +11,7 @@ using namespace media;
 
 namespace {
 
-class AssetExportSessionTest : public ::testing::Test {
-protected:
+struct ExportFixture {
     testsupport::TempDirectory directory;
 
     std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipSpec& spec = {}) {
@@ -23,16 +22,16 @@ protected:
 
     bool isCompatible(const std::shared_ptr<Asset>& asset, std::string_view preset = AssetExportPresetHighestQuality) {
         std::atomic<int> answer{-1};
-        AssetExportSession::determineCompatibility(preset, asset, FileTypeMPEG4,
-                                                   [&](bool compatible) { answer = compatible ? 1 : 0; });
+        media::AssetExportSession::determineCompatibility(preset, asset, FileTypeMPEG4,
+                                                          [&](bool compatible) { answer = compatible ? 1 : 0; });
         EXPECT_TRUE(dispatch::runMainUntil([&] { return answer >= 0; }, dispatch::Seconds(20)));
         return answer == 1;
     }
 
     // Exports to the file and waits for the handler.
-    std::shared_ptr<AssetExportSession> exportTo(const std::shared_ptr<Asset>& asset,
-                                                 const std::filesystem::path& output, bool cancelAtOnce = false) {
-        auto session = AssetExportSession::create(asset, AssetExportPresetHighestQuality);
+    std::shared_ptr<media::AssetExportSession>
+    exportTo(const std::shared_ptr<Asset>& asset, const std::filesystem::path& output, bool cancelAtOnce = false) {
+        auto session = media::AssetExportSession::create(asset, AssetExportPresetHighestQuality);
         EXPECT_TRUE(session);
         if (!session) {
             return nullptr;
@@ -51,15 +50,16 @@ protected:
 
 } // namespace
 
-TEST_F(AssetExportSessionTest, ConvertsMatroskaToMP4) {
+TEST(AssetExportSession, ConvertsMatroskaToMP4) {
+    ExportFixture f;
     for (bool withSound : {false, true}) {
         SCOPED_TRACE(withSound ? "with sound" : "silent");
         mediatest::ClipSpec spec;
         spec.withSound = withSound;
-        auto asset = clip(withSound ? "sound.mkv" : "silent.mkv", spec);
-        EXPECT_TRUE(isCompatible(asset));
-        auto output = directory.path() / (withSound ? "sound.mp4" : "silent.mp4");
-        auto session = exportTo(asset, output);
+        auto asset = f.clip(withSound ? "sound.mkv" : "silent.mkv", spec);
+        EXPECT_TRUE(f.isCompatible(asset));
+        auto output = f.directory.path() / (withSound ? "sound.mp4" : "silent.mp4");
+        auto session = f.exportTo(asset, output);
         ASSERT_TRUE(session);
         EXPECT_EQ(session->status(), AssetExportSessionStatus::completed);
         EXPECT_FALSE(session->error()) << session->error()->localizedDescription();
@@ -80,19 +80,21 @@ TEST_F(AssetExportSessionTest, ConvertsMatroskaToMP4) {
     }
 }
 
-TEST_F(AssetExportSessionTest, OnlyKnownPresetsAndDecodableSourcesAreCompatible) {
-    auto movie = clip("clip.mkv");
-    auto text = directory.path() / "notes.txt";
+TEST(AssetExportSession, OnlyKnownPresetsAndDecodableSourcesAreCompatible) {
+    ExportFixture f;
+    auto movie = f.clip("clip.mkv");
+    auto text = f.directory.path() / "notes.txt";
     std::ofstream(text) << "plain words\n";
     auto textAsset = Asset::create(fnd::URL::fileURLWithPath(text.string()));
-    EXPECT_FALSE(isCompatible(textAsset));
-    EXPECT_FALSE(isCompatible(movie, "AVAssetExportPresetNoSuchThing"));
-    EXPECT_FALSE(AssetExportSession::create(movie, "AVAssetExportPresetNoSuchThing"));
-    EXPECT_EQ(AssetExportSession::allExportPresets(), std::vector<std::string>{"AVAssetExportPresetHighestQuality"});
+    EXPECT_FALSE(f.isCompatible(textAsset));
+    EXPECT_FALSE(f.isCompatible(movie, "AVAssetExportPresetNoSuchThing"));
+    EXPECT_FALSE(media::AssetExportSession::create(movie, "AVAssetExportPresetNoSuchThing"));
+    EXPECT_EQ(media::AssetExportSession::allExportPresets(),
+              std::vector<std::string>{"AVAssetExportPresetHighestQuality"});
 
     // A session made anyway fails and leaves nothing behind.
-    auto output = directory.path() / "notes.mp4";
-    auto session = exportTo(textAsset, output);
+    auto output = f.directory.path() / "notes.mp4";
+    auto session = f.exportTo(textAsset, output);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->status(), AssetExportSessionStatus::failed);
     ASSERT_TRUE(session->error());
@@ -100,23 +102,25 @@ TEST_F(AssetExportSessionTest, OnlyKnownPresetsAndDecodableSourcesAreCompatible)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
-TEST_F(AssetExportSessionTest, CancelledExportLeavesNoFile) {
+TEST(AssetExportSession, CancelledExportLeavesNoFile) {
+    ExportFixture f;
     mediatest::ClipSpec spec;
     spec.frames = 300;
-    auto asset = clip("long.mkv", spec);
-    auto output = directory.path() / "long.mp4";
-    auto session = exportTo(asset, output, true);
+    auto asset = f.clip("long.mkv", spec);
+    auto output = f.directory.path() / "long.mp4";
+    auto session = f.exportTo(asset, output, true);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->status(), AssetExportSessionStatus::cancelled);
     EXPECT_FALSE(session->error());
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
-TEST_F(AssetExportSessionTest, ExistingOutputFailsTheExport) {
-    auto asset = clip("clip.mkv");
-    auto output = directory.path() / "taken.mp4";
+TEST(AssetExportSession, ExistingOutputFailsTheExport) {
+    ExportFixture f;
+    auto asset = f.clip("clip.mkv");
+    auto output = f.directory.path() / "taken.mp4";
     std::ofstream(output) << "keep me";
-    auto session = exportTo(asset, output);
+    auto session = f.exportTo(asset, output);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->status(), AssetExportSessionStatus::failed);
     ASSERT_TRUE(session->error());

@@ -11,8 +11,7 @@ using namespace media;
 
 namespace {
 
-class AssetImageGeneratorTest : public ::testing::Test {
-protected:
+struct GeneratorFixture {
     testsupport::TempDirectory directory;
 
     std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipSpec& spec = {}) {
@@ -24,14 +23,19 @@ protected:
 
 } // namespace
 
-TEST_F(AssetImageGeneratorTest, AssetLoadsTracksAndDuration) {
+TEST(Asset, LoadsTracksAndDurationOffTheMainThread) {
+    GeneratorFixture f;
     mediatest::ClipSpec spec;
     spec.withSound = true;
-    auto asset = clip("clip.mkv", spec);
+    auto asset = f.clip("clip.mkv", spec);
     EXPECT_FALSE(asset->isLoaded());
-    std::atomic<bool> loaded{false};
-    asset->loadValuesAsynchronously([&] { loaded = true; });
+    std::atomic<bool> loaded{false}, onMain{true};
+    asset->loadValuesAsynchronously([&] {
+        onMain = dispatch::isMainThread();
+        loaded = true;
+    });
     ASSERT_TRUE(dispatch::runMainUntil([&] { return loaded.load(); }, dispatch::Seconds(20)));
+    EXPECT_FALSE(onMain);
     EXPECT_TRUE(asset->isLoaded());
     EXPECT_TRUE(asset->isReadable());
     EXPECT_TRUE(asset->isPlayable());
@@ -46,8 +50,9 @@ TEST_F(AssetImageGeneratorTest, AssetLoadsTracksAndDuration) {
     EXPECT_EQ(asset->tracks().size(), 2u);
 }
 
-TEST_F(AssetImageGeneratorTest, FrameAtTimeMatchesRecordedFrame) {
-    auto generator = AssetImageGenerator::create(clip("clip.mkv"));
+TEST(AssetImageGenerator, FrameAtTimeMatchesRecordedFrame) {
+    GeneratorFixture f;
+    auto generator = media::AssetImageGenerator::create(f.clip("clip.mkv"));
     struct Case {
         Time time;
         int frame;
@@ -79,17 +84,18 @@ TEST_F(AssetImageGeneratorTest, FrameAtTimeMatchesRecordedFrame) {
     }
 }
 
-TEST_F(AssetImageGeneratorTest, FilesWithoutVideoAreErrors) {
-    auto text = directory.path() / "notes.txt";
+TEST(AssetImageGenerator, FilesWithoutVideoAreErrors) {
+    GeneratorFixture f;
+    auto text = f.directory.path() / "notes.txt";
     std::ofstream(text) << "Not a movie, only a few words of text.\n";
-    auto missing = directory.path() / "missing.mkv";
+    auto missing = f.directory.path() / "missing.mkv";
     for (const auto& path : {text, missing}) {
         SCOPED_TRACE(path.string());
         auto asset = Asset::create(fnd::URL::fileURLWithPath(path.string()));
         EXPECT_FALSE(asset->isReadable());
         EXPECT_FALSE(asset->isPlayable());
         EXPECT_FALSE(asset->duration().isValid());
-        auto generated = AssetImageGenerator::create(asset)->copyImageAtTime(Time::zero());
+        auto generated = media::AssetImageGenerator::create(asset)->copyImageAtTime(Time::zero());
         ASSERT_FALSE(generated);
         EXPECT_EQ(generated.error().domain(), AVError::domain);
         EXPECT_EQ(generated.error().code(), AVError::fileFormatNotRecognized);
