@@ -11,18 +11,6 @@ namespace media {
 
 namespace {
 
-ui::ContentsGravity playerContentsGravity(LayerVideoGravity gravity) {
-    switch (gravity) {
-    case LayerVideoGravity::resize:
-        return ui::ContentsGravity::resize;
-    case LayerVideoGravity::resizeAspect:
-        return ui::ContentsGravity::resizeAspect;
-    case LayerVideoGravity::resizeAspectFill:
-        return ui::ContentsGravity::resizeAspectFill;
-    }
-    return ui::ContentsGravity::resizeAspect;
-}
-
 // Draws the frame of the player's item at its current time, and a play symbol while paused when controls show.
 class PlayerView : public fnd::Subclass<PlayerView, ui::View> {
 public:
@@ -38,7 +26,7 @@ public:
         if (auto frame = currentFrame()) {
             context.saveGState();
             context.clip(area);
-            context.drawImage(*frame, ui::contentsRect(playerContentsGravity(gravity), frame->size(), area));
+            context.drawImage(*frame, ui::contentsRect(videoContentsGravity(gravity), frame->size(), area));
             context.restoreGState();
         }
         if (showsControls && player && player->rate() == 0) {
