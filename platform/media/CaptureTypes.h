@@ -41,7 +41,10 @@ enum Code : long {
     noDataCaptured = -11805,
     maximumDurationReached = -11810,
     diskFull = -11807,
+    exportFailed = -11820,
+    decodeFailed = -11821,
     fileAlreadyExists = -11823,
+    fileFormatNotRecognized = -11828,
     applicationIsNotAuthorizedToUseDevice = -11852,
 };
 fnd::Error make(long code, std::string description);

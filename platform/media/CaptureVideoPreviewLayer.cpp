@@ -8,9 +8,7 @@
 
 namespace media {
 
-namespace {
-
-ui::ContentsGravity gravityOfContents(LayerVideoGravity gravity) {
+ui::ContentsGravity videoContentsGravity(LayerVideoGravity gravity) {
     switch (gravity) {
     case LayerVideoGravity::resize:
         return ui::ContentsGravity::resize;
@@ -21,8 +19,6 @@ ui::ContentsGravity gravityOfContents(LayerVideoGravity gravity) {
     }
     return ui::ContentsGravity::resizeAspect;
 }
-
-} // namespace
 
 ui::Rect makeRectWithAspectRatioInsideRect(ui::Size aspectRatio, const ui::Rect& boundingRect) {
     const ui::Point centre{boundingRect.midX(), boundingRect.midY()};
@@ -51,7 +47,7 @@ ui::Image::Orientation imageOrientation(CaptureVideoOrientation orientation) {
 
 CaptureVideoPreviewLayer::CaptureVideoPreviewLayer() {
     setMasksToBounds(true);
-    setContentsGravity(gravityOfContents(gravity_));
+    setContentsGravity(videoContentsGravity(gravity_));
 }
 
 CaptureVideoPreviewLayer::CaptureVideoPreviewLayer(const CaptureVideoPreviewLayer& other) = default;
@@ -101,7 +97,7 @@ void CaptureVideoPreviewLayer::setSession(const std::shared_ptr<CaptureSession>&
 
 void CaptureVideoPreviewLayer::setVideoGravity(LayerVideoGravity gravity) {
     gravity_ = gravity;
-    setContentsGravity(gravityOfContents(gravity));
+    setContentsGravity(videoContentsGravity(gravity));
 }
 
 void CaptureVideoPreviewLayer::showFrame(const VideoFrame& frame) {

@@ -13,6 +13,9 @@ class CaptureSession;
 
 enum class LayerVideoGravity { resize, resizeAspect, resizeAspectFill };
 
+// The layer contents' gravity that places video the same way.
+ui::ContentsGravity videoContentsGravity(LayerVideoGravity gravity);
+
 // The largest rectangle of the aspect ratio that fits inside the bounding rectangle, centred in it. An aspect ratio
 // without area gives an empty rectangle at the centre.
 ui::Rect makeRectWithAspectRatioInsideRect(ui::Size aspectRatio, const ui::Rect& boundingRect);

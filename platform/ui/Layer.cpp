@@ -10,6 +10,38 @@
 
 namespace ui {
 
+Rect contentsRect(ContentsGravity gravity, Size size, const Rect& b) {
+    Rect target = b;
+    auto centred = [&](Size s) { return Rect(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height); };
+    switch (gravity) {
+    case ContentsGravity::resize:
+        break;
+    case ContentsGravity::resizeAspect:
+    case ContentsGravity::resizeAspectFill: {
+        double sx = b.width() / size.width, sy = b.height() / size.height;
+        double s = gravity == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        target = centred({size.width * s, size.height * s});
+        break;
+    }
+    case ContentsGravity::center:
+        target = centred(size);
+        break;
+    case ContentsGravity::top:
+        target = Rect(b.midX() - size.width / 2, b.minY(), size.width, size.height);
+        break;
+    case ContentsGravity::bottom:
+        target = Rect(b.midX() - size.width / 2, b.maxY() - size.height, size.width, size.height);
+        break;
+    case ContentsGravity::left:
+        target = Rect(b.minX(), b.midY() - size.height / 2, size.width, size.height);
+        break;
+    case ContentsGravity::right:
+        target = Rect(b.maxX() - size.width, b.midY() - size.height / 2, size.width, size.height);
+        break;
+    }
+    return target;
+}
+
 namespace {
 
 template <class T> const T* as(const AnimationValue& value) {

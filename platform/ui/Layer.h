@@ -21,6 +21,9 @@ class View;
 // How a layer's contents image fills its bounds.
 enum class ContentsGravity { resize, resizeAspect, resizeAspectFill, center, top, bottom, left, right };
 
+// Where contents of the size are drawn inside the bounds for the gravity.
+Rect contentsRect(ContentsGravity gravity, Size contentSize, const Rect& bounds);
+
 // A rectangle of visual state the renderer draws: geometry (bounds, position of the anchor point, transform, z
 // position), background, corner radius, border, shadow, a contents image, a mask, and sublayers in order. Every
 // view is backed by one; its subviews' layers are among its sublayers, in the subviews' order.

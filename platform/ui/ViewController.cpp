@@ -16,6 +16,22 @@
 
 namespace ui {
 
+ImmediateTransitionCoordinator::~ImmediateTransitionCoordinator() {
+    for (auto& completion : completions_) {
+        completion();
+    }
+}
+
+void ImmediateTransitionCoordinator::animateAlongsideTransition(std::function<void()> animation,
+                                                                std::function<void()> completion) {
+    if (animation) {
+        animation();
+    }
+    if (completion) {
+        completions_.push_back(std::move(completion));
+    }
+}
+
 namespace {
 
 std::string nameOf(const ViewController& controller) {

@@ -59,6 +59,21 @@ public:
     virtual void animateAlongsideTransition(std::function<void()> animation, std::function<void()> completion) = 0;
 };
 
+// A change without an animation: the alongside work at once, the completions when it goes (after the change).
+class ImmediateTransitionCoordinator final : public TransitionCoordinator {
+public:
+    ImmediateTransitionCoordinator() = default;
+    ImmediateTransitionCoordinator(const ImmediateTransitionCoordinator&) = delete;
+    ImmediateTransitionCoordinator& operator=(const ImmediateTransitionCoordinator&) = delete;
+    ~ImmediateTransitionCoordinator() override;
+    bool isAnimated() const override { return false; }
+    double transitionDuration() const override { return 0; }
+    void animateAlongsideTransition(std::function<void()> animation, std::function<void()> completion) override;
+
+private:
+    std::vector<std::function<void()>> completions_;
+};
+
 // Manages one screen: its view, made on first use; the appearance callbacks in the platform's order; children
 // (containment) and presented screens. A parent owns its children and a presenting screen owns the one it presents;
 // the links back are weak. A responder after its view: a screen that can become first responder becomes it when

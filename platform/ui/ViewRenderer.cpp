@@ -45,35 +45,7 @@ void LayerRendering::drawContents(GraphicsContext& context, const Layer& layer) 
     if (is.width <= 0 || is.height <= 0) {
         return;
     }
-    Rect target = b;
-    auto centred = [&](Size s) { return Rect(b.midX() - s.width / 2, b.midY() - s.height / 2, s.width, s.height); };
-    switch (layer.contentsGravity()) {
-    case ContentsGravity::resize:
-        break;
-    case ContentsGravity::resizeAspect:
-    case ContentsGravity::resizeAspectFill: {
-        double sx = b.width() / is.width, sy = b.height() / is.height;
-        double s = layer.contentsGravity() == ContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
-        target = centred({is.width * s, is.height * s});
-        break;
-    }
-    case ContentsGravity::center:
-        target = centred(is);
-        break;
-    case ContentsGravity::top:
-        target = Rect(b.midX() - is.width / 2, b.minY(), is.width, is.height);
-        break;
-    case ContentsGravity::bottom:
-        target = Rect(b.midX() - is.width / 2, b.maxY() - is.height, is.width, is.height);
-        break;
-    case ContentsGravity::left:
-        target = Rect(b.minX(), b.midY() - is.height / 2, is.width, is.height);
-        break;
-    case ContentsGravity::right:
-        target = Rect(b.maxX() - is.width, b.midY() - is.height / 2, is.width, is.height);
-        break;
-    }
-    context.drawImage(*image, target);
+    context.drawImage(*image, contentsRect(layer.contentsGravity(), is, b));
 }
 
 void LayerRendering::draw(GraphicsContext& context, const Layer& layer, bool root) {

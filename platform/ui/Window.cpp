@@ -11,32 +11,6 @@ namespace ui {
 
 namespace {
 
-// A size change without an animation: alongside work at once, completions when it goes (after the change).
-class ImmediateCoordinator final : public TransitionCoordinator {
-public:
-    ImmediateCoordinator() = default;
-    ImmediateCoordinator(const ImmediateCoordinator&) = delete;
-    ImmediateCoordinator& operator=(const ImmediateCoordinator&) = delete;
-    ~ImmediateCoordinator() override {
-        for (auto& completion : completions_) {
-            completion();
-        }
-    }
-    bool isAnimated() const override { return false; }
-    double transitionDuration() const override { return 0; }
-    void animateAlongsideTransition(std::function<void()> animation, std::function<void()> completion) override {
-        if (animation) {
-            animation();
-        }
-        if (completion) {
-            completions_.push_back(std::move(completion));
-        }
-    }
-
-private:
-    std::vector<std::function<void()>> completions_;
-};
-
 bool fillsScreen(ModalPresentationStyle style) {
     return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::overFullScreen;
 }
@@ -175,7 +149,7 @@ void Window::announceSize(Size size, TransitionCoordinator& coordinator) {
 
 void Window::setFrame(const Rect& frame) {
     // The coordinator's completions run once the new size is set.
-    ImmediateCoordinator coordinator;
+    ImmediateTransitionCoordinator coordinator;
     announceSize(frame.size, coordinator);
     View::setFrame(frame);
     for (const auto& controller : presentationChain()) {
@@ -186,7 +160,7 @@ void Window::setFrame(const Rect& frame) {
 }
 
 void Window::setBounds(const Rect& bounds) {
-    ImmediateCoordinator coordinator;
+    ImmediateTransitionCoordinator coordinator;
     announceSize(bounds.size, coordinator);
     View::setBounds(bounds);
 }
