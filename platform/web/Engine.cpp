@@ -75,7 +75,6 @@ std::expected<std::string, fnd::Error> startXvfb() {
 
 struct Engine::Loop {
     GMainContext* context = nullptr;
-    std::thread::id thread;
 };
 
 Engine& Engine::shared() {
@@ -96,7 +95,6 @@ Engine::Engine() : loop_(std::make_shared<Loop>()) {
                 error = std::move(failure);
             } else {
                 loop->context = context;
-                loop->thread = std::this_thread::get_id();
             }
             done = true;
             ready.notify_all();
@@ -140,10 +138,6 @@ Engine::Engine() : loop_(std::make_shared<Loop>()) {
     startError_ = error;
 }
 
-bool Engine::isEngineThread() const {
-    return loop_->context != nullptr && std::this_thread::get_id() == loop_->thread;
-}
-
 void Engine::post(std::function<void()> call) {
     if (!loop_->context) {
         return;
@@ -160,31 +154,6 @@ void Engine::post(std::function<void()> call) {
         box, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     g_source_attach(source, loop_->context);
     g_source_unref(source);
-}
-
-bool Engine::runAndWait(const std::function<void()>& call, dispatch::Seconds limit) {
-    if (!loop_->context) {
-        return false;
-    }
-    if (isEngineThread()) {
-        call();
-        return true;
-    }
-    struct Wait {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    // The call may outlive a timed-out wait, so it is copied.
-    post([wait, call] {
-        call();
-        std::lock_guard lock(wait->mutex);
-        wait->finished = true;
-        wait->done.notify_all();
-    });
-    std::unique_lock lock(wait->mutex);
-    return wait->done.wait_for(lock, limit, [&] { return wait->finished; });
 }
 
 } // namespace web

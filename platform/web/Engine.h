@@ -2,7 +2,6 @@
 
 // The thread that runs GTK and WebKit; for this area's sources only.
 
-#include "dispatch/Clock.h"
 #include "foundation/Error.h"
 
 #include <expected>
@@ -25,10 +24,6 @@ public:
 
     // Runs the call on the engine thread, as a source attached to its context (never on the caller's thread).
     void post(std::function<void()> call);
-    // Runs the call there and waits for it; none when it did not finish within the limit or the engine is down.
-    bool runAndWait(const std::function<void()>& call, dispatch::Seconds limit);
-
-    bool isEngineThread() const;
 
 private:
     Engine();

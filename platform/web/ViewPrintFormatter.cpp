@@ -1,5 +1,6 @@
 #include "web/ViewPrintFormatter.h"
 
+#include "dispatch/Clock.h"
 #include "pdf/Document.h"
 #include "pdf/Page.h"
 #include "ui/PdfContext.h"

@@ -85,9 +85,7 @@ public:
     void layoutSubviews() override;
     void draw(ui::GraphicsContext& context, const ui::Rect& rect) override;
 
-    // --- For the engine and the print formatter
-    struct EngineSide;
-    const std::shared_ptr<EngineSide>& engineSide() const { return engine_; }
+    // --- For the engine thread's side of the view and the print formatter
     void engineDidStart();
     void engineDidCommit(std::optional<fnd::URL> url);
     void engineDidFinish(std::optional<fnd::URL> url, ui::Size documentSize, std::shared_ptr<ui::Image> snapshot);
@@ -98,6 +96,7 @@ public:
     void printToFile(ui::Size pageSize, std::string fileURI, std::function<void(bool failed)> finished);
 
 private:
+    struct EngineSide;
     void install();
 
     WebViewConfiguration configuration_;
