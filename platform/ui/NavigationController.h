@@ -62,6 +62,7 @@ public:
     bool simulateBackButtonTap();
 
     void loadView() override;
+    void viewDidLayoutSubviews() override;
 
 protected:
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
@@ -71,6 +72,9 @@ private:
     void finishPendingTransition();
     void install(const std::shared_ptr<ViewController>& controller);
     void updateBar();
+    // Whether the screen's view starts under the bar rather than below it.
+    bool liesUnderBar(const ViewController& controller);
+    void placeTopView();
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
