@@ -106,7 +106,7 @@ void onMain(std::function<void()> work) {
 } // namespace
 
 // Lives on the engine thread: every member is touched there only, and it is destroyed there.
-struct WebView::EngineSide {
+struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
     std::weak_ptr<WebView> owner;
     std::shared_ptr<UserContentController> controller; // read on the main thread only
     GtkWidget* window = nullptr;
@@ -119,7 +119,12 @@ struct WebView::EngineSide {
         std::string name;
     };
 
+    std::vector<gulong> channels;
+
     ~EngineSide() {
+        for (auto id : channels) {
+            g_signal_handler_disconnect(content, id);
+        }
         if (window != nullptr) {
             gtk_widget_destroy(window);
         }
@@ -186,7 +191,7 @@ struct WebView::EngineSide {
 
     void registerHandler(const std::string& name) {
         std::string signal = "script-message-received::" + name;
-        g_signal_connect_data(
+        auto id = g_signal_connect_data(
             content, signal.c_str(),
             G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                 auto* channel = static_cast<Channel*>(data);
@@ -194,6 +199,7 @@ struct WebView::EngineSide {
             }),
             new Channel{this, name}, [](gpointer data, GClosure*) { delete static_cast<Channel*>(data); },
             GConnectFlags(0));
+        channels.push_back(id);
         webkit_user_content_manager_register_script_message_handler(content, name.c_str());
     }
 
@@ -244,7 +250,7 @@ struct WebView::EngineSide {
             view, "[document.documentElement.scrollWidth, document.documentElement.scrollHeight]", -1, nullptr, nullptr,
             nullptr,
             +[](GObject* object, GAsyncResult* result, gpointer data) {
-                auto* self = static_cast<EngineSide*>(data);
+                std::unique_ptr<std::shared_ptr<EngineSide>> self(static_cast<std::shared_ptr<EngineSide>*>(data));
                 ui::Size size;
                 if (JSCValue* value =
                         webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, nullptr)) {
@@ -261,14 +267,15 @@ struct WebView::EngineSide {
                     }
                     g_object_unref(value);
                 }
-                self->snapshotThen(size);
+                (*self)->snapshotThen(size);
             },
-            this);
+            // The view may go while the page answers: the answer keeps this side alive.
+            new std::shared_ptr<EngineSide>(shared_from_this()));
     }
 
     void snapshotThen(ui::Size documentSize) {
         struct Pending {
-            EngineSide* side;
+            std::shared_ptr<EngineSide> side;
             ui::Size size;
         };
         webkit_web_view_get_snapshot(
@@ -281,14 +288,14 @@ struct WebView::EngineSide {
                     image = imageOf(surface);
                     cairo_surface_destroy(surface);
                 }
-                auto* side = pending->side;
+                const auto& side = pending->side;
                 onMain([owner = side->owner, url = side->currentURL(), size = pending->size, image] {
                     if (auto view = owner.lock()) {
                         view->engineDidFinish(url, size, image);
                     }
                 });
             },
-            new Pending{this, documentSize});
+            new Pending{shared_from_this(), documentSize});
     }
 
     // A copy in an image surface of our own, readable on any thread.
@@ -398,15 +405,16 @@ WebView::WebView(const ui::Rect& frame, WebViewConfiguration configuration)
 
 WebView::~WebView() {
     // The engine side ends on its own thread, after any call already queued for it.
-    if (!Engine::shared().startError()) {
+    if (installed_ && !Engine::shared().startError()) {
         Engine::shared().post([side = std::move(engine_)]() mutable { side.reset(); });
     }
 }
 
 void WebView::install() {
-    if (engine_->owner.lock() || weak_from_this().expired()) {
+    if (installed_ || weak_from_this().expired()) {
         return;
     }
+    installed_ = true;
     auto self = std::static_pointer_cast<WebView>(shared_from_this());
     engine_->owner = self;
     addSubview(scrollView_);

@@ -106,6 +106,7 @@ private:
     std::shared_ptr<ui::Image> snapshot_;
     std::optional<fnd::URL> url_;
     bool loading_ = false;
+    bool installed_ = false;
     ui::Size engineSize_;
 };
 

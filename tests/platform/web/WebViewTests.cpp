@@ -138,6 +138,16 @@ TEST(WebView, EvaluatesScriptAndDecidesLinks) {
     EXPECT_EQ(recorder.messages[0].frameInfo.url->absoluteString(), server.url("/next"));
 }
 
+TEST(WebView, ViewDroppedWhileLoadingEndsQuietly) {
+    auto dropped = std::make_unique<WebScene>();
+    dropped->view->loadHTMLString("<html><body><div style='height:5000px'>Gone</div></body></html>", std::nullopt);
+    dropped->view.reset();
+    // A later view's load runs after everything the engine had queued for the dropped one.
+    WebScene scene;
+    ASSERT_TRUE(scene.recorder->load(*scene.view, "<html><body>Next</body></html>", std::nullopt));
+    EXPECT_EQ(dropped->recorder->finished, 0);
+}
+
 TEST(WebView, RedPageRendersRed) {
     WebScene scene;
     ASSERT_TRUE(scene.recorder->load(*scene.view, "<html><body style='background: rgb(255, 0, 0)'></body></html>",
