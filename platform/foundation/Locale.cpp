@@ -6,6 +6,7 @@
 #include "foundation/PreferredLanguages.h"
 
 #include <unicode/locdspnm.h>
+#include <unicode/ulocdata.h>
 
 #include <cstdlib>
 #include <map>
@@ -120,6 +121,12 @@ std::string Locale::localizedString(std::string_view identifier) const {
 
 bool Locale::operator==(const Locale& other) const {
     return autoupdating_ == other.autoupdating_ && identifier_ == other.identifier_;
+}
+
+bool Locale::usesMetricSystem() const {
+    UErrorCode status = U_ZERO_ERROR;
+    auto system = ulocdata_getMeasurementSystem(icusupport::icuLocale(identifier()).getName(), &status);
+    return U_FAILURE(status) || system != UMS_US;
 }
 
 } // namespace fnd

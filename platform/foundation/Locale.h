@@ -35,6 +35,8 @@ public:
     std::string scriptCode() const;
     std::string regionCode() const;
     std::string variantCode() const;
+    // Whether the locale measures in metric units: every measurement system but the US one counts as metric.
+    bool usesMetricSystem() const;
 
     // The name of the locale `identifier` in this locale's language, as the platform shows it: a script that the
     // language is written in by default (in the region, when one is named) is left out, unless the language has a

@@ -389,7 +389,7 @@ void Document::beginFindString(const std::string& text, FindOptions options) {
     });
     // The worker holds the state, not the document: a document dropped mid-search ends it.
     dispatch::Queue::global(dispatch::QoS::userInitiated)
-        .async([weak, job, state = state_, text, options, pages = int(pages_.size()), main] {
+        .async([weak, job, state = state_, text, options, pages = int(pages_.size()), main]() mutable {
             for (int index = 0; index < pages && !job->cancelled && !text.empty(); ++index) {
                 auto matches = findOnPage(*state, index, text, options);
                 if (matches.empty()) {
@@ -408,6 +408,8 @@ void Document::beginFindString(const std::string& text, FindOptions options) {
                     }
                 });
             }
+            // Let go of the libraries here, before the end is announced: whoever hears it may end the process.
+            state.reset();
             main.async([weak, job] {
                 auto document = weak.lock();
                 if (!document) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ui {
 
@@ -24,11 +25,19 @@ cairo_status_t appendToData(void* closure, const unsigned char* bytes, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The open contexts of this thread, the current one last.
+thread_local std::vector<PdfContext*> openPdfContexts;
+
 } // namespace
+
+PdfContext* PdfContext::current() {
+    return openPdfContexts.empty() ? nullptr : openPdfContexts.back();
+}
 
 PdfContext::PdfContext(const Rect& bounds) : bounds_(bounds.standardized()) {
     surface_ = cairo_pdf_surface_create_for_stream(appendToData, &data_, bounds_.width(), bounds_.height());
     cairo_ = cairo_create(surface_);
+    openPdfContexts.push_back(this);
 }
 
 PdfContext::~PdfContext() {
@@ -74,6 +83,7 @@ std::expected<fnd::Data, fnd::Error> PdfContext::close() {
     if (closed_) {
         return std::unexpected(writeError("The PDF context is already closed."));
     }
+    std::erase(openPdfContexts, this);
     endPage();
     cairo_destroy(cairo_);
     cairo_surface_finish(surface_);

@@ -13,9 +13,12 @@
 namespace ui {
 
 // A PDF document drawn page by page into memory (a cairo PDF surface). Coordinates on a page are in points from the
-// page's top left.
+// page's top left. While open it is its thread's current PDF context (the latest one opened).
 class PdfContext {
 public:
+    // The open context most recently made on this thread; none when there is none.
+    static PdfContext* current();
+
     // Pages have these bounds unless a page names its own.
     explicit PdfContext(const Rect& bounds);
     ~PdfContext();

@@ -4,7 +4,7 @@
 
 namespace brivant {
 
-void configureAppBoundDomains(ui::WebViewConfiguration& configuration) {
+void configureAppBoundDomains(web::WebViewConfiguration& configuration) {
     bool limits = false;
     if (auto bundle = fnd::Bundle::main()) {
         const auto value = bundle->objectForInfoDictionaryKey("LimitWKAppBoundDomains");

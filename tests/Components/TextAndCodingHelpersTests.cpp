@@ -121,7 +121,7 @@ TEST(WebViewHelpers, AppBoundDomainsFollowOnlyABooleanInfoProperty) {
         testsupport::TempDirectory directory;
         std::ofstream(directory.path() / "Info.json") << c.info;
         fnd::Bundle::setMain(fnd::Bundle::create(directory.path()));
-        ui::WebViewConfiguration configuration;
+        web::WebViewConfiguration configuration;
         configuration.limitsNavigationsToAppBoundDomains = !c.limits;
         brivant::configureAppBoundDomains(configuration);
         EXPECT_EQ(configuration.limitsNavigationsToAppBoundDomains, c.limits) << c.info;

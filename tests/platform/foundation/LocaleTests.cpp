@@ -131,3 +131,10 @@ TEST(Locale, PreferredLanguagesAreTheUsers) {
     EXPECT_EQ(Locale::preferredLanguages(), (std::vector<std::string>{"pt-BR", "en"}));
     fnd::setPreferredLanguagesOverride(std::nullopt);
 }
+
+TEST(Locale, OnlyTheUnitedStatesSystemIsNotMetric) {
+    for (auto [identifier, metric] : std::vector<std::pair<std::string, bool>>{
+             {"en_US", false}, {"es_US", false}, {"en_GB", true}, {"de_DE", true}, {"fr_CA", true}, {"en_LR", false}}) {
+        EXPECT_EQ(Locale(identifier).usesMetricSystem(), metric) << identifier;
+    }
+}

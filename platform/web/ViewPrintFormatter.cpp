@@ -1,0 +1,87 @@
+#include "web/ViewPrintFormatter.h"
+
+#include "dispatch/Clock.h"
+#include "pdf/Document.h"
+#include "pdf/Page.h"
+#include "ui/PdfContext.h"
+#include "web/Engine.h"
+#include "web/WebView.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace web {
+
+namespace {
+
+// One print run: the engine fills it in, the caller waits for it.
+struct PrintRun {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool failed = false;
+};
+
+} // namespace
+
+int ViewPrintFormatter::pageCount(const ui::Rect& contentRect) {
+    auto size = contentRect.size;
+    if (printedSize_ && *printedSize_ == size && printed_) {
+        return printed_->pageCount();
+    }
+    printed_.reset();
+    printedSize_.reset();
+    auto view = view_.lock();
+    auto& engine = Engine::shared();
+    if (!view || engine.startError() || size.width <= 0 || size.height <= 0) {
+        return 0;
+    }
+    // A private directory for the file the print backend writes.
+    std::string pattern = (std::filesystem::temp_directory_path() / "brivant-print-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return 0;
+    }
+    std::filesystem::path directory = pattern;
+    auto file = directory / "page.pdf";
+    auto run = std::make_shared<PrintRun>();
+    view->printToFile(size, "file://" + file.string(), [run](bool failed) {
+        std::lock_guard lock(run->mutex);
+        run->failed = failed;
+        run->finished = true;
+        run->done.notify_all();
+    });
+    bool finished = false, failed = true;
+    {
+        std::unique_lock lock(run->mutex);
+        finished = run->done.wait_for(lock, dispatch::Seconds(printTimeLimit), [&] { return run->finished; });
+        failed = run->failed;
+    }
+    if (finished && !failed) {
+        printed_ = pdf::Document::create(fnd::URL::fileURLWithPath(file.string()));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    if (!printed_) {
+        return 0;
+    }
+    printedSize_ = size;
+    return printed_->pageCount();
+}
+
+void ViewPrintFormatter::draw(const ui::Rect& rect, int pageIndex) {
+    auto* pdfContext = ui::PdfContext::current();
+    auto page = printed_ ? printed_->page(pageIndex) : nullptr;
+    if (pdfContext == nullptr || !page) {
+        return;
+    }
+    auto& context = pdfContext->graphicsContext();
+    context.saveGState();
+    context.clip(rect);
+    context.translateBy(rect.minX(), rect.minY());
+    page->draw(pdf::DisplayBox::cropBox, context);
+    context.restoreGState();
+}
+
+} // namespace web

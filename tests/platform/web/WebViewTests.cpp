@@ -1,0 +1,163 @@
+#include "dispatch/MainLoop.h"
+#include "support/LoopbackServer.h"
+#include "ui/ViewRenderer.h"
+#include "web/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const dispatch::Seconds webWait(30);
+
+class WebRecorder : public web::NavigationDelegate, public web::ScriptMessageHandler {
+public:
+    void didFinish(web::WebView&) override { ++finished; }
+    void didFail(web::WebView&, const fnd::Error& error) override { failures.push_back(error.localizedDescription()); }
+    void decidePolicy(web::WebView&, const web::NavigationAction& action,
+                      std::function<void(web::NavigationActionPolicy)> decide) override {
+        actions.push_back(action);
+        decide(policy(action));
+    }
+    void didReceiveScriptMessage(web::UserContentController&, const web::ScriptMessage& message) override {
+        messages.push_back(message);
+    }
+
+    // Loads and waits for the load to finish.
+    bool load(web::WebView& view, const std::string& html, const std::optional<fnd::URL>& base) {
+        int before = finished;
+        view.loadHTMLString(html, base);
+        return dispatch::runMainUntil([&] { return finished > before; }, webWait);
+    }
+
+    std::expected<fnd::Any, fnd::Error> evaluate(web::WebView& view, const std::string& script) {
+        std::optional<std::expected<fnd::Any, fnd::Error>> answer;
+        view.evaluateJavaScript(script,
+                                [&](std::expected<fnd::Any, fnd::Error> result) { answer = std::move(result); });
+        if (!dispatch::runMainUntil([&] { return answer.has_value(); }, webWait)) {
+            return std::unexpected(fnd::Error("test", 0));
+        }
+        return *answer;
+    }
+
+    std::function<web::NavigationActionPolicy(const web::NavigationAction&)> policy = [](const web::NavigationAction&) {
+        return web::NavigationActionPolicy::allow;
+    };
+    int finished = 0;
+    std::vector<std::string> failures;
+    std::vector<web::NavigationAction> actions;
+    std::vector<web::ScriptMessage> messages;
+};
+
+struct WebScene {
+    std::shared_ptr<WebRecorder> recorder = std::make_shared<WebRecorder>();
+    std::shared_ptr<web::WebView> view;
+
+    WebScene() {
+        web::WebViewConfiguration configuration;
+        configuration.userContentController->add(recorder, "test");
+        view = web::WebView::create(ui::Rect(0, 0, 320, 240), configuration);
+        view->setNavigationDelegate(recorder);
+    }
+};
+
+TEST(WebView, PagePostsScriptMessage) {
+    WebScene scene;
+    auto base = fnd::URL::parse("https://pages.example/step/");
+    const std::string html = R"(<html><body><p>Hello</p>
+<iframe srcdoc="<script>try { window.webkit.messageHandlers.test.postMessage('from the frame'); } catch (e) {}</script>"></iframe>
+<script>window.webkit.messageHandlers.test.postMessage('yes'); window.webkit.messageHandlers.test.postMessage(42);</script>
+</body></html>)";
+    ASSERT_TRUE(scene.recorder->load(*scene.view, html, base)) << "no load finished";
+    // A round trip through the page: anything the frame posted would have arrived before its answer.
+    ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "1"));
+    ASSERT_EQ(scene.recorder->messages.size(), 2u);
+    EXPECT_EQ(scene.recorder->messages[0].name, "test");
+    EXPECT_EQ(scene.recorder->messages[0].body.as<std::string>(), "yes");
+    EXPECT_EQ(scene.recorder->messages[1].body.as<std::int64_t>(), 42);
+    const auto& frame = scene.recorder->messages[0].frameInfo;
+    EXPECT_TRUE(frame.isMainFrame);
+    ASSERT_TRUE(frame.url);
+    EXPECT_EQ(frame.url->absoluteString(), base->absoluteString());
+    EXPECT_EQ(frame.securityOrigin.host, "pages.example");
+    EXPECT_EQ(frame.securityOrigin.protocol, "https");
+    EXPECT_TRUE(scene.recorder->failures.empty());
+}
+
+TEST(WebView, EvaluatesScriptAndDecidesLinks) {
+    WebScene scene;
+    auto& recorder = *scene.recorder;
+    auto& view = *scene.view;
+    ASSERT_TRUE(recorder.load(view, "<html><body style='margin:0'><p>Short</p></body></html>", std::nullopt));
+    EXPECT_EQ(recorder.evaluate(view, "document.readyState").value().as<std::string>(), "complete");
+    auto shortHeight = recorder.evaluate(view, "document.body.scrollHeight").value().as<std::int64_t>();
+    ASSERT_TRUE(shortHeight);
+    ASSERT_TRUE(recorder.load(view, "<html><body style='margin:0'><div style='height:2000px'>Long</div></body></html>",
+                              std::nullopt));
+    auto longHeight = recorder.evaluate(view, "document.body.scrollHeight").value().as<std::int64_t>();
+    ASSERT_TRUE(longHeight);
+    EXPECT_GT(*longHeight, *shortHeight);
+    EXPECT_GE(view.scrollView()->contentSize().height, 2000);
+
+    auto thrown = recorder.evaluate(view, "throw new Error('broken')");
+    ASSERT_FALSE(thrown);
+    EXPECT_EQ(thrown.error().domain(), "WKErrorDomain");
+    EXPECT_EQ(recorder.evaluate(view, "undefined").value().hasValue(), false);
+    EXPECT_EQ(recorder.evaluate(view, "({a: [1, 'b', true]})").value().as<fnd::Any::Map>()->size(), 1u);
+
+    testsupport::LoopbackServer server;
+    server.route("GET", "/next",
+                 testsupport::LoopbackResponse{200,
+                                               {{"Content-Type", "text/html"}},
+                                               "<html><body><script>window.webkit.messageHandlers.test.postMessage("
+                                               "'arrived')</script></body></html>"});
+    auto base = fnd::URL::parse(server.url("/start"));
+    auto link = "<html><body><a id='link' href='" + server.url("/next") + "'>Next</a></body></html>";
+    ASSERT_TRUE(recorder.load(view, link, base));
+    recorder.actions.clear();
+    recorder.policy = [](const web::NavigationAction& action) {
+        return action.navigationType == web::NavigationType::linkActivated ? web::NavigationActionPolicy::cancel
+                                                                           : web::NavigationActionPolicy::allow;
+    };
+    ASSERT_TRUE(recorder.evaluate(view, "document.getElementById('link').click()"));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return !recorder.actions.empty(); }, webWait));
+    EXPECT_EQ(recorder.actions[0].navigationType, web::NavigationType::linkActivated);
+    EXPECT_EQ(recorder.actions[0].request.url().absoluteString(), server.url("/next"));
+    ASSERT_TRUE(recorder.evaluate(view, "1"));
+    EXPECT_EQ(view.url()->absoluteString(), base->absoluteString());
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    recorder.policy = [](const web::NavigationAction&) { return web::NavigationActionPolicy::allow; };
+    recorder.messages.clear();
+    ASSERT_TRUE(recorder.evaluate(view, "document.getElementById('link').click()"));
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return !recorder.messages.empty(); }, webWait));
+    EXPECT_EQ(recorder.messages[0].body.as<std::string>(), "arrived");
+    ASSERT_TRUE(recorder.messages[0].frameInfo.url);
+    EXPECT_EQ(recorder.messages[0].frameInfo.url->absoluteString(), server.url("/next"));
+}
+
+TEST(WebView, ViewDroppedWhileLoadingEndsQuietly) {
+    auto dropped = std::make_unique<WebScene>();
+    dropped->view->loadHTMLString("<html><body><div style='height:5000px'>Gone</div></body></html>", std::nullopt);
+    dropped->view.reset();
+    // A later view's load runs after everything the engine had queued for the dropped one.
+    WebScene scene;
+    ASSERT_TRUE(scene.recorder->load(*scene.view, "<html><body>Next</body></html>", std::nullopt));
+    EXPECT_EQ(dropped->recorder->finished, 0);
+}
+
+TEST(WebView, RedPageRendersRed) {
+    WebScene scene;
+    ASSERT_TRUE(scene.recorder->load(*scene.view, "<html><body style='background: rgb(255, 0, 0)'></body></html>",
+                                     std::nullopt));
+    auto image = ui::renderToImage(*scene.view, 1);
+    ASSERT_TRUE(image);
+    auto pixel = image->bitmap().pixel(160, 120);
+    EXPECT_EQ(pixel.red, 255);
+    EXPECT_EQ(pixel.green, 0);
+    EXPECT_EQ(pixel.blue, 0);
+}
+
+} // namespace
