@@ -96,9 +96,15 @@ std::optional<std::string> BarButtonItem::accessibilityLabel() const {
     return accessibilityLabel_ ? accessibilityLabel_ : title_;
 }
 
-void configureBarButton(Button& button, const BarButtonItem& item) {
+const std::shared_ptr<Image>& BarButtonItem::imageFor(const TraitCollection& traits) const {
+    bool landscapePhone = traits.userInterfaceIdiom == UserInterfaceIdiom::phone &&
+                          traits.verticalSizeClass == UserInterfaceSizeClass::compact;
+    return landscapePhone && landscapeImagePhone_ ? landscapeImagePhone_ : image_;
+}
+
+void configureBarButton(Button& button, const BarButtonItem& item, const TraitCollection& traits) {
     button.setTitle(item.title(), ControlState::normal);
-    button.setImage(item.image(), ControlState::normal);
+    button.setImage(item.imageFor(traits), ControlState::normal);
     button.titleLabel()->setFont(item.style() == BarButtonItem::Style::done ? Font::systemFont(17, FontWeight::semibold)
                                                                             : Font::systemFont(17));
     button.setTintColor(item.tintColor());
@@ -109,7 +115,7 @@ void configureBarButton(Button& button, const BarButtonItem& item) {
     button.sizeToFit();
 }
 
-std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item) {
+std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item, const TraitCollection& traits) {
     if (item->customView()) {
         return item->customView();
     }
@@ -117,7 +123,7 @@ std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& it
         return nullptr;
     }
     auto button = Button::create(ButtonType::system);
-    configureBarButton(*button, *item);
+    configureBarButton(*button, *item, traits);
     std::weak_ptr<BarButtonItem> weak = item;
     button->addAction(Action(item->action().name,
                              [weak] {

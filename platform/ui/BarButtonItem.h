@@ -34,6 +34,10 @@ public:
     void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
     const std::shared_ptr<Image>& image() const { return image_; }
     void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
+    // Shown instead of the image on a phone whose height is compact (landscape); none falls back to the image.
+    const std::shared_ptr<Image>& landscapeImagePhone() const { return landscapeImagePhone_; }
+    void setLandscapeImagePhone(std::shared_ptr<Image> image) { landscapeImagePhone_ = std::move(image); }
+    const std::shared_ptr<Image>& imageFor(const TraitCollection& traits) const;
     Style style() const { return style_; }
     void setStyle(Style style) { style_ = style; }
     const std::optional<SystemItem>& systemItem() const { return systemItem_; }
@@ -73,6 +77,7 @@ public:
 private:
     std::optional<std::string> title_;
     std::shared_ptr<Image> image_;
+    std::shared_ptr<Image> landscapeImagePhone_;
     Style style_ = Style::plain;
     std::optional<SystemItem> systemItem_;
     double width_ = 0;
@@ -92,8 +97,8 @@ class Button;
 
 // The view a bar shows for an item: a button (a press presses the item), the item's custom view, or none for a
 // space.
-std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item);
-// Brings such a button in line with its item's title, image, style and state, sized to fit.
-void configureBarButton(Button& button, const BarButtonItem& item);
+std::shared_ptr<View> makeBarButtonView(const std::shared_ptr<BarButtonItem>& item, const TraitCollection& traits);
+// Brings such a button in line with its item's title, image for the bar's traits, style and state, sized to fit.
+void configureBarButton(Button& button, const BarButtonItem& item, const TraitCollection& traits);
 
 } // namespace ui

@@ -528,6 +528,9 @@ std::optional<AnimationValue> ShapeLayer::value(const std::string& keyPath) cons
     if (keyPath == "strokeColor") {
         return strokeColor_.value_or(Color::clear());
     }
+    if (keyPath == "path") {
+        return std::shared_ptr<const BezierPath>(path_ ? path_->copy() : nullptr);
+    }
     return Layer::value(keyPath);
 }
 
@@ -555,6 +558,10 @@ bool ShapeLayer::setValue(const AnimationValue& value, const std::string& keyPat
             strokeColor_ = *c;
             return true;
         }
+    }
+    if (const auto* path = as<std::shared_ptr<const BezierPath>>(value); path && keyPath == "path") {
+        setPath(*path ? (*path)->copy() : nullptr);
+        return true;
     }
     return Layer::setValue(value, keyPath);
 }

@@ -44,6 +44,42 @@ struct Interpolator {
         return Color::rgba(lerp(x.red, y.red, f), lerp(x.green, y.green, f), lerp(x.blue, y.blue, f),
                            lerp(x.alpha, y.alpha, f));
     }
+    AnimationValue operator()(const std::shared_ptr<const BezierPath>& a,
+                              const std::shared_ptr<const BezierPath>& b) const {
+        if (!a || !b || a->elements().size() != b->elements().size()) {
+            return b;
+        }
+        auto path = BezierPath::create();
+        for (std::size_t i = 0; i < a->elements().size(); ++i) {
+            const auto& x = a->elements()[i];
+            const auto& y = b->elements()[i];
+            if (x.type != y.type) {
+                return b;
+            }
+            std::array<Point, 3> p{};
+            for (std::size_t k = 0; k < BezierPath::Element::pointCount(x.type); ++k) {
+                p[k] = lerp(x.points[k], y.points[k], fraction);
+            }
+            switch (x.type) {
+            case BezierPath::Element::Type::moveTo:
+                path->moveTo(p[0]);
+                break;
+            case BezierPath::Element::Type::lineTo:
+                path->addLineTo(p[0]);
+                break;
+            case BezierPath::Element::Type::quadCurveTo:
+                path->addQuadCurveTo(p[1], p[0]);
+                break;
+            case BezierPath::Element::Type::curveTo:
+                path->addCurveTo(p[2], p[0], p[1]);
+                break;
+            case BezierPath::Element::Type::closeSubpath:
+                path->close();
+                break;
+            }
+        }
+        return std::shared_ptr<const BezierPath>(std::move(path));
+    }
     template <class A, class B> AnimationValue operator()(const A&, const B& b) const { return b; }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/BezierPath.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 
@@ -12,11 +13,13 @@
 
 namespace ui {
 
-// A value a layer property takes at a key path ("opacity", "position", "bounds", "transform", "strokeEnd" …).
-using AnimationValue = std::variant<double, Point, Size, Rect, AffineTransform, Color>;
+// A value a layer property takes at a key path ("opacity", "position", "bounds", "transform", "strokeEnd", a shape
+// layer's "path" …). A path value is never changed once made.
+using AnimationValue =
+    std::variant<double, Point, Size, Rect, AffineTransform, Color, std::shared_ptr<const BezierPath>>;
 
-// The value a fraction of the way from one value to the other (colours in sRGB components); `to` when the kinds
-// differ.
+// The value a fraction of the way from one value to the other (colours in sRGB components; paths point by point
+// when both have the same elements); `to` when the kinds differ.
 AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, double fraction);
 
 // Pacing of an animation: a cubic Bézier from (0, 0) to (1, 1) through two control points.

@@ -90,7 +90,7 @@ void NavigationBar::showItems(ShownItems& shown, const std::vector<std::shared_p
     if (shown.items == items) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (auto button = std::dynamic_pointer_cast<Button>(shown.views[i]); button && !items[i]->customView()) {
-                configureBarButton(*button, *items[i]);
+                configureBarButton(*button, *items[i], traitCollection());
             }
         }
         return;
@@ -104,7 +104,7 @@ void NavigationBar::showItems(ShownItems& shown, const std::vector<std::shared_p
     std::erase(shown.items, nullptr);
     shown.views.clear();
     for (const auto& item : shown.items) {
-        auto view = makeBarButtonView(item);
+        auto view = makeBarButtonView(item, traitCollection());
         if (view) {
             addSubview(view);
         }

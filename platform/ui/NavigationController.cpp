@@ -74,6 +74,29 @@ void NavigationController::install(const std::shared_ptr<ViewController>& contro
     child->setFrame(container.bounds());
     child->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
     container.insertSubviewBelow(child, navigationBar().shared_from_this());
+    placeTopView();
+}
+
+bool NavigationController::liesUnderBar(const ViewController& controller) {
+    return barHidden_ || navigationBar().isTranslucent() || controller.extendedLayoutIncludesOpaqueBars();
+}
+
+void NavigationController::placeTopView() {
+    auto top = topViewController();
+    if (!top || !top->isViewLoaded() || !isViewLoaded()) {
+        return;
+    }
+    Rect frame = view()->bounds();
+    if (!liesUnderBar(*top)) {
+        double below = std::min(frame.height(), view()->safeAreaInsets().top + navigationBar().intrinsicContentSize().height);
+        frame = Rect(frame.minX(), frame.minY() + below, frame.width(), frame.height() - below);
+    }
+    top->viewIfLoaded()->setFrame(frame);
+}
+
+void NavigationController::viewDidLayoutSubviews() {
+    ViewController::viewDidLayoutSubviews();
+    placeTopView();
 }
 
 void NavigationController::updateBar() {
@@ -88,10 +111,18 @@ void NavigationController::updateBar() {
     barHeight_->setConstant(height);
     if (top && top->isViewLoaded()) {
         auto insets = top->additionalSafeAreaInsets();
-        if (!barHidden_) {
+        if (!barHidden_ && liesUnderBar(*top)) {
             insets.top += height;
         }
         top->viewIfLoaded()->setAdditionalSafeAreaInsets(insets);
+        placeTopView();
+    }
+}
+
+void NavigationController::viewWillLayoutSubviews() {
+    Subclass::viewWillLayoutSubviews();
+    if (barHeight_ && barHeight_->constant() != navigationBar().intrinsicContentSize().height) {
+        updateBar();
     }
 }
 

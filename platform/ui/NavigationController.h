@@ -62,6 +62,9 @@ public:
     bool simulateBackButtonTap();
 
     void loadView() override;
+    // The bar keeps the height it asks for (a large title, or none), also when it changes without a push or pop.
+    void viewWillLayoutSubviews() override;
+    void viewDidLayoutSubviews() override;
 
 protected:
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
@@ -71,6 +74,9 @@ private:
     void finishPendingTransition();
     void install(const std::shared_ptr<ViewController>& controller);
     void updateBar();
+    // Whether the screen's view starts under the bar rather than below it.
+    bool liesUnderBar(const ViewController& controller);
+    void placeTopView();
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;

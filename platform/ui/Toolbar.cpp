@@ -19,7 +19,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
     items_ = std::move(items);
     views_.clear();
     for (const auto& item : items_) {
-        auto view = makeBarButtonView(item);
+        auto view = makeBarButtonView(item, traitCollection());
         if (view) {
             addSubview(view);
         }
@@ -31,7 +31,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool a
 void Toolbar::reloadItemViews() {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (auto button = std::dynamic_pointer_cast<Button>(views_[i]); button && !items_[i]->customView()) {
-            configureBarButton(*button, *items_[i]);
+            configureBarButton(*button, *items_[i], traitCollection());
         }
     }
     setNeedsLayout();
@@ -50,6 +50,12 @@ void Toolbar::setBarTintColor(std::optional<Color> color) {
 void Toolbar::setTranslucent(bool translucent) {
     translucent_ = translucent;
     setNeedsDisplay();
+}
+
+// A rotation can swap the items' images.
+void Toolbar::traitCollectionDidChange(const TraitCollection& previous) {
+    View::traitCollectionDidChange(previous);
+    reloadItemViews();
 }
 
 void Toolbar::layoutSubviews() {

@@ -37,6 +37,7 @@ public:
     Size sizeThatFits(Size size) const override { return {size.width, height}; }
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
+    void traitCollectionDidChange(const TraitCollection& previous) override;
 
 private:
     std::vector<std::shared_ptr<BarButtonItem>> items_;

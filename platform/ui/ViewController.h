@@ -143,6 +143,9 @@ public:
     void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+    // Whether the root view also lies under an opaque navigation bar (it always lies under a translucent one).
+    bool extendedLayoutIncludesOpaqueBars() const { return extendedLayoutIncludesOpaqueBars_; }
+    void setExtendedLayoutIncludesOpaqueBars(bool extends) { extendedLayoutIncludesOpaqueBars_ = extends; }
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool animated);
 
@@ -248,6 +251,7 @@ private:
     std::unique_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<TabBarItem> tabBarItem_;
     bool hidesBottomBarWhenPushed_ = false;
+    bool extendedLayoutIncludesOpaqueBars_ = false;
     bool editing_ = false;
     Size preferredContentSize_;
     EdgeInsets additionalSafeAreaInsets_;

@@ -84,6 +84,7 @@ public:
 
 protected:
     virtual void setUpTableView() {
+        setExtendedLayoutIncludesOpaqueBars(true);
         tableView_->setTranslatesAutoresizingMaskIntoConstraints(false);
         tableView_->setBackgroundColor(stepTheme()->primaryBackgroundColor());
         tableView_->setSeparatorStyle(ui::TableViewSeparatorStyle::none);

@@ -2,6 +2,8 @@
 #include "Workflow/BVTableStepViewController.h"
 
 #include "Workflow/WorkflowTestSupport.h"
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/TestPlugin.h"
 #include "support/ViewControllerTestSupport.h"
 #include "ui/Control.h"
@@ -28,6 +30,11 @@ protected:
         window->makeKeyAndVisible();
         settle();
         screen->view()->layoutIfNeeded();
+    }
+
+    void expectLooksLikeReference(const std::string& name) {
+        window->layoutIfNeeded();
+        testsupport::expectMatchesReference(*window, testsupport::sourcePath("tests/Workflow/reference"), name);
     }
 };
 
@@ -79,6 +86,7 @@ TEST_F(TableStepScreen, AnEmptyStepShowsOneSectionWithoutRows) {
     EXPECT_EQ(table->numberOfRows(0), 0);
     EXPECT_TRUE(table->visibleCells().empty());
     EXPECT_EQ(table->frame(), screen->view()->bounds());
+    EXPECT_TRUE(screen->extendedLayoutIncludesOpaqueBars());
     EXPECT_EQ(table->separatorStyle(), ui::TableViewSeparatorStyle::none);
     EXPECT_EQ(table->keyboardDismissMode(), ui::KeyboardDismissMode::interactive);
 }
@@ -133,6 +141,7 @@ TEST_F(TableStepScreen, ThePickScreenStoresTheRowAndGoesForward) {
     auto screen = std::dynamic_pointer_cast<testsupport::PickScreen>(step->instantiateViewController());
     ASSERT_NE(screen, nullptr);
     show(screen);
+    expectLooksLikeReference("pick-step");
     screen->tableView()->tapRow(ui::IndexPath::forRow(2, 0));
     auto result = std::dynamic_pointer_cast<testsupport::PickResult>(screen->bvResult());
     ASSERT_NE(result, nullptr);
@@ -151,6 +160,7 @@ TEST_F(ContentStepScreen, TheNoteScreenShowsItsTextAndContinuingStoresIt) {
     show(screen);
     EXPECT_EQ(screen->label()->text(), "Bring a pen");
     EXPECT_EQ(screen->label()->superview(), screen->contentView());
+    expectLooksLikeReference("note-step");
     EXPECT_TRUE(ui::simulateTap(*screen->navigationFooterView()->primaryButton()));
     auto result = std::dynamic_pointer_cast<brivant::DictionaryResult>(screen->bvResult());
     ASSERT_NE(result, nullptr);

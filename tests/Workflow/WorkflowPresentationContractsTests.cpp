@@ -3,6 +3,8 @@
 #include "Configuration/Localizations.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
 #include "Workflow/UnsupportedStep.h"
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/ViewControllerTestSupport.h"
 #include "ui/Control.h"
 #include "ui/NavigationController.h"
@@ -97,6 +99,9 @@ TEST_F(UnsupportedScreen, ShowsItsConfigurationAndItsButtonFinishesForward) {
     EXPECT_EQ(footer->primaryButton()->currentTitle(), brivant::localizations::unsupportedStep::continueButtonTitle());
     EXPECT_FALSE(footer->config().secondaryButton.has_value());
     EXPECT_EQ(screen->titleMode(), brivant::StepViewControllerTitleMode::customOrNone);
+    window->layoutIfNeeded();
+    testsupport::expectMatchesReference(*window, testsupport::sourcePath("tests/Workflow/reference"),
+                                        "unsupported-step");
     EXPECT_TRUE(ui::simulateTap(*footer->primaryButton()));
     EXPECT_EQ(delegate->forward, 1);
 }

@@ -23,6 +23,7 @@ TEST(PLQBackBarButtonItem, PointsAgainstTheLayoutDirection) {
             ui::Image::systemNamed(direction == ui::LayoutDirection::rightToLeft ? "chevron.right" : "chevron.left");
         ASSERT_TRUE(item->image());
         EXPECT_EQ(item->image()->pngData(), chevron->pngData());
+        EXPECT_EQ(item->landscapeImagePhone(), item->image());
         EXPECT_EQ(item->style(), ui::BarButtonItem::Style::done);
         EXPECT_EQ(item->accessibilityLabel(), "Go back");
         EXPECT_TRUE(item->press());

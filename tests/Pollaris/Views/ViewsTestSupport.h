@@ -21,13 +21,14 @@ inline std::filesystem::path referenceDirectory() {
 }
 
 // Renders the root in the light and the dark appearance and compares each with <name>-light.png / -dark.png.
-inline void expectMatchesLightAndDarkReferences(ui::View& root, const std::string& name) {
+inline void expectMatchesLightAndDarkReferences(ui::View& root, const std::string& name,
+                                                const std::filesystem::path& directory = referenceDirectory()) {
     for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
         auto traits = ui::TraitCollection::current();
         traits.userInterfaceStyle = style;
         ui::ScopedTraitCollection scoped(traits);
         root.setOverrideTraitCollection(traits);
-        testsupport::expectMatchesReference(root, referenceDirectory(),
+        testsupport::expectMatchesReference(root, directory,
                                             name + (style == ui::UserInterfaceStyle::light ? "-light" : "-dark"));
     }
     root.setOverrideTraitCollection(std::nullopt);

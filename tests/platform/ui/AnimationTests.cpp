@@ -236,3 +236,28 @@ TEST_F(LayerAnimations, TheDelegateHearsOnceWhetherTheAnimationFinished) {
     dispatch::drainMain();
     EXPECT_EQ(recorder->stops.size(), 5u) << "a kept animation that finished is not stopped again";
 }
+
+TEST_F(LayerAnimations, PathsMovePointByPointOnlyBetweenPathsOfTheSameShape) {
+    auto shape = ShapeLayer::create();
+    shape->setPath(BezierPath::rect(Rect(0, 0, 100, 100)));
+    auto shrink = BasicAnimation::create("path");
+    shrink->toValue = std::shared_ptr<const BezierPath>(BezierPath::rect(Rect(50, 50, 0, 0)));
+    shrink->duration = 1;
+    shrink->fillMode = FillMode::both;
+    shrink->isRemovedOnCompletion = false;
+    shape->addAnimation(shrink, "path");
+    clock.advance(500ms);
+    auto shown = std::get<std::shared_ptr<const BezierPath>>(*shape->presentation()->value("path"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->bounds(), Rect(25, 25, 50, 50));
+    EXPECT_EQ(shape->path()->bounds(), Rect(0, 0, 100, 100)) << "the model path is not touched";
+
+    // Another shape cannot be blended: the end path shows at once.
+    auto oval = BasicAnimation::create("path");
+    oval->toValue = std::shared_ptr<const BezierPath>(BezierPath::ovalIn(Rect(0, 0, 10, 10)));
+    oval->duration = 1;
+    shape->addAnimation(oval, "path");
+    clock.advance(100ms);
+    shown = std::get<std::shared_ptr<const BezierPath>>(*shape->presentation()->value("path"));
+    EXPECT_EQ(shown->bounds(), Rect(0, 0, 10, 10));
+}

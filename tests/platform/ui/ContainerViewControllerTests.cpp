@@ -118,6 +118,33 @@ TEST_F(NavigationControllerTest, StackOperationsAndTheBarFollowTheTopScreen) {
     EXPECT_EQ(navigation->popViewController(false), nullptr);
 }
 
+TEST_F(NavigationControllerTest, AnOpaqueBarPlacesTheScreenBelowItUnlessTheScreenExtendsUnderOpaqueBars) {
+    auto plain = screen("Plain");
+    auto extending = screen("Extending");
+    extending->setExtendedLayoutIncludesOpaqueBars(true);
+    auto navigation = NavigationController::create(plain);
+    navigation->navigationBar().setTranslucent(false);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    double barBottom = navigation->navigationBar().frame().maxY();
+    EXPECT_EQ(plain->view()->frame().minY(), barBottom);
+    EXPECT_EQ(plain->view()->frame().maxY(), navigation->view()->bounds().maxY());
+    EXPECT_EQ(plain->view()->safeAreaInsets().top, 0);
+
+    navigation->pushViewController(extending, false);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(extending->view()->frame(), navigation->view()->bounds());
+    EXPECT_EQ(extending->view()->safeAreaInsets().top, barBottom) << "the safe area still starts below the bar";
+
+    navigation->setNavigationBarHidden(true);
+    navigation->popViewController(false);
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(plain->view()->frame(), navigation->view()->bounds()) << "no bar shown, nothing to stay below";
+}
+
 TEST_F(NavigationControllerTest, AStackBuiltWhileOffScreenLoadsNothing) {
     auto a = screen("A");
     auto b = screen("B");
@@ -183,4 +210,21 @@ TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItO
     EXPECT_TRUE(split->isCollapsed());
     split->showDetailViewController(second);
     EXPECT_EQ(primary->topViewController(), second);
+}
+
+TEST_F(NavigationControllerTest, TheBarTakesTheHeightOfALargeTitleTurnedOnWhileShown) {
+    auto a = screen("A");
+    a->setTitle("Home");
+    auto navigation = NavigationController::create(a);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar().frame().height(), NavigationBar::defaultHeight);
+
+    navigation->navigationBar().setPrefersLargeTitles(true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar().frame().height(), NavigationBar::largeTitleHeight);
+    EXPECT_EQ(a->view()->safeAreaInsets().top,
+              navigation->view()->safeAreaInsets().top + NavigationBar::largeTitleHeight);
 }

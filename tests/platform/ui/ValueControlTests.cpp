@@ -173,4 +173,29 @@ TEST(Toolbar, SpacesPlaceItemsAndATapPressesTheItem) {
     EXPECT_EQ(toolbar->viewForItem(done), nullptr);
 }
 
+TEST(Toolbar, ALandscapePhoneShowsTheItemsLandscapeImage) {
+    auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 320, 44));
+    auto toolbar = std::make_shared<Toolbar>(Rect(0, 0, 320, 44));
+    window->addSubview(toolbar);
+    auto portrait = Image::systemNamed("chevron.left"), landscape = Image::systemNamed("chevron.right");
+    auto both = BarButtonItem::withImage(portrait);
+    both->setLandscapeImagePhone(landscape);
+    auto portraitOnly = BarButtonItem::withImage(portrait);
+    toolbar->setItems({both, portraitOnly});
+    auto shown = [&](const std::shared_ptr<BarButtonItem>& item) {
+        return std::static_pointer_cast<Button>(toolbar->viewForItem(item))->image(ControlState::normal);
+    };
+    EXPECT_EQ(shown(both), portrait);
+
+    TraitCollection traits = window->traitCollection();
+    traits.verticalSizeClass = UserInterfaceSizeClass::compact;
+    window->setOverrideTraitCollection(traits);
+    EXPECT_EQ(shown(both), landscape);
+    EXPECT_EQ(shown(portraitOnly), portrait);
+
+    traits.userInterfaceIdiom = UserInterfaceIdiom::pad;
+    window->setOverrideTraitCollection(traits);
+    EXPECT_EQ(shown(both), portrait);
+}
+
 } // namespace

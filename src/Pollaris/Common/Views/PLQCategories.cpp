@@ -16,6 +16,7 @@ std::shared_ptr<ui::BarButtonItem> plq_backBarButtonItem(const std::shared_ptr<v
     bool rightToLeft = ui::Application::shared()->userInterfaceLayoutDirection() == ui::LayoutDirection::rightToLeft;
     auto image = ui::Image::systemNamed(rightToLeft ? "chevron.right" : "chevron.left");
     auto item = ui::BarButtonItem::withImage(image, ui::BarButtonItem::Style::done, std::move(action), target);
+    item->setLandscapeImagePhone(image);
     item->setAccessibilityLabel(PLQLocalizedString("AX_BUTTON_BACK"));
     return item;
 }

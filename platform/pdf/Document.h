@@ -1,0 +1,109 @@
+#pragma once
+
+#include "foundation/Data.h"
+#include "foundation/Error.h"
+#include "foundation/URL.h"
+#include "pdf/Selection.h"
+#include "ui/OptionSet.h"
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pdf {
+
+class Document;
+class Page;
+struct DocumentState;
+
+// What a document tells its delegate, on the main queue; every call is optional.
+class DocumentDelegate {
+public:
+    virtual ~DocumentDelegate() = default;
+    virtual void documentDidUnlock(Document& document) { (void)document; }
+    virtual void documentDidBeginDocumentFind(Document& document) { (void)document; }
+    virtual void didMatchString(Document& document, const Selection& selection) {
+        (void)document;
+        (void)selection;
+    }
+    virtual void documentDidEndDocumentFind(Document& document) { (void)document; }
+};
+
+enum class FindOptions : unsigned {
+    none = 0,
+    caseInsensitive = 1u << 0,
+    diacriticInsensitive = 1u << 1,
+};
+
+// A PDF document read with poppler; annotations are read and written with qpdf. Each document serialises its
+// library calls, so a search may run while views draw it. Held by shared_ptr; main thread only unless said.
+class Document : public std::enable_shared_from_this<Document> {
+public:
+    // None for bytes that are not a PDF.
+    static std::shared_ptr<Document> create(const fnd::Data& data);
+    // None when the file cannot be read or is not a PDF.
+    static std::shared_ptr<Document> create(const fnd::URL& fileURL);
+    explicit Document(std::shared_ptr<DocumentState> state);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const std::optional<fnd::URL>& documentURL() const { return url_; }
+
+    // Zero while the document is locked.
+    int pageCount() const;
+    // The same page object each time; none out of range.
+    std::shared_ptr<Page> page(int index);
+    // The page's index, or none for a page of another document.
+    std::optional<int> index(const Page& page) const;
+
+    bool isEncrypted() const;
+    bool isLocked() const;
+    // True when the password opens the document (or it was not locked); the delegate hears that it unlocked.
+    bool unlock(const std::string& password);
+    // The file's permission to modify its content (always true for an unencrypted document).
+    bool allowsDocumentChanges() const;
+
+    // The file with its annotations as they are now, encrypted as it was read: the original bytes when nothing
+    // changed or while it is locked; none when writing fails.
+    std::optional<fnd::Data> dataRepresentation() const;
+    // Written atomically, readable by the owner only.
+    std::expected<void, fnd::Error> write(const std::filesystem::path& path) const;
+    std::expected<void, fnd::Error> write(const fnd::URL& fileURL) const;
+
+    // Every match, in page order.
+    std::vector<Selection> findString(const std::string& text, FindOptions options = FindOptions::none);
+    // A worker searches page by page; the delegate hears begin, each match and end on the main queue. A new find
+    // cancels the one running.
+    void beginFindString(const std::string& text, FindOptions options = FindOptions::none);
+    // No match is reported after this returns; the delegate still hears the end.
+    void cancelFindString();
+    bool isFinding() const;
+
+    std::shared_ptr<DocumentDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<DocumentDelegate>& delegate) { delegate_ = delegate; }
+
+    // For pages and views: the shared state whose lock serialises library calls.
+    const std::shared_ptr<DocumentState>& state() const { return state_; }
+    // Marks the rendering as older than the annotations.
+    void annotationsDidChange();
+    // Brings what poppler draws up to date with the annotations.
+    void refreshRendering() const;
+
+private:
+    struct FindJob;
+    void makePages();
+
+    std::shared_ptr<DocumentState> state_;
+    std::optional<fnd::URL> url_;
+    std::vector<std::shared_ptr<Page>> pages_;
+    std::weak_ptr<DocumentDelegate> delegate_;
+    std::shared_ptr<FindJob> find_;
+};
+
+} // namespace pdf
+
+template <> struct ui::IsOptionSet<pdf::FindOptions> : std::true_type {};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pdf/Annotation.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pdf {
+
+class Document;
+
+// The boxes of a page. Crop falls back to the media box; bleed, trim and art fall back to the crop box.
+enum class DisplayBox { mediaBox, cropBox, bleedBox, trimBox, artBox };
+
+// A page of a document; the document hands out one object per page. Main thread only, except that drawing may
+// happen anywhere: the document serialises its library calls.
+class Page : public std::enable_shared_from_this<Page> {
+public:
+    Page(std::weak_ptr<Document> document, int index) : document_(std::move(document)), index_(index) {}
+
+    std::shared_ptr<Document> document() const { return document_.lock(); }
+    int index() const { return index_; }
+
+    // In page space (y upwards); the empty rectangle once the document has gone.
+    ui::Rect bounds(DisplayBox box) const;
+    // Degrees clockwise: 0, 90, 180 or 270.
+    int rotation() const;
+
+    // Those read from the file first, then those added.
+    std::vector<std::shared_ptr<Annotation>> annotations();
+    void addAnnotation(const std::shared_ptr<Annotation>& annotation);
+    void removeAnnotation(const std::shared_ptr<Annotation>& annotation);
+
+    // The page's text in reading order.
+    std::string string() const;
+
+    // The box drawn upright into a white image of at most `size` points, keeping its aspect ratio.
+    std::shared_ptr<ui::Image> thumbnail(ui::Size size, DisplayBox box) const;
+    // Draws the box (rotation applied) with its top left at the context's origin, one point per point, y downwards,
+    // annotations included. Vectors stay vectors when the context is a PDF context.
+    void draw(DisplayBox box, ui::GraphicsContext& context) const;
+
+    // --- For the document
+    // Whether the annotation list differs from the file's.
+    bool annotationsChanged() const { return annotationsChanged_; }
+    void annotationDidChange();
+
+private:
+    void loadAnnotations();
+
+    std::weak_ptr<Document> document_;
+    int index_;
+    bool annotationsLoaded_ = false;
+    bool annotationsChanged_ = false;
+    std::vector<std::shared_ptr<Annotation>> annotations_;
+};
+
+} // namespace pdf

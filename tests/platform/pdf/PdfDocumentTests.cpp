@@ -1,0 +1,271 @@
+#include "PdfFixtures.h"
+
+#include "dispatch/MainLoop.h"
+#include "dispatch/Queue.h"
+#include "pdf/Document.h"
+#include "pdf/Page.h"
+#include "support/TempDirectory.h"
+#include "ui/GraphicsImageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using pdf::DisplayBox;
+
+std::shared_ptr<ui::Image> renderPage(pdf::Page& page) {
+    auto box = page.bounds(DisplayBox::cropBox);
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    return ui::GraphicsImageRenderer(box.size, format).image([&](ui::GraphicsContext& context) {
+        context.setFillColor(ui::Color::rgba(1, 1, 1));
+        context.fill(ui::Rect({0, 0}, box.size));
+        page.draw(DisplayBox::cropBox, context);
+    });
+}
+
+// The darkest channel sum at a page-space point of a rendering of a 600 x 800 page.
+int brightnessAt(const ui::Image& image, ui::Point pagePoint) {
+    auto p = image.bitmap().pixel(int(pagePoint.x), int(800 - pagePoint.y));
+    return p.red + p.green + p.blue;
+}
+
+std::shared_ptr<ui::BezierPath> stroke(std::vector<ui::Point> points) {
+    auto path = ui::BezierPath::create();
+    path->moveTo(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        path->addLineTo(points[i]);
+    }
+    return path;
+}
+
+TEST(PdfDocument, InkAnnotationSurvivesWriteAndReread) {
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), 3);
+    auto page = document->page(1);
+    EXPECT_EQ(page, document->page(1));
+    auto box = page->bounds(DisplayBox::cropBox);
+    EXPECT_EQ(box, ui::Rect(0, 0, 600, 800));
+    auto before = renderPage(*document->page(0));
+
+    auto ink = pdf::Annotation::create(box, pdf::AnnotationSubtype::ink);
+    ink->setBorder(pdf::Border{6});
+    ink->add(*stroke({{100, 100}, {300, 100}, {300, 300}}));
+    ink->add(*stroke({{400, 500}, {500, 600}}));
+    page->addAnnotation(ink);
+    EXPECT_EQ(ink->page(), page);
+
+    testsupport::TempDirectory directory;
+    auto file = directory.path() / "annotated.pdf";
+    ASSERT_TRUE(document->write(file));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    auto reread = pdf::Document::create(fnd::URL::fileURLWithPath(file.string()));
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->pageCount(), 3);
+    EXPECT_TRUE(reread->page(0)->annotations().empty());
+    auto annotations = reread->page(1)->annotations();
+    ASSERT_EQ(annotations.size(), 1u);
+    auto read = annotations[0];
+    EXPECT_EQ(read->type(), pdf::AnnotationSubtype::ink);
+    EXPECT_EQ(read->bounds(), box);
+    ASSERT_TRUE(read->border());
+    EXPECT_EQ(read->border()->lineWidth, 6);
+    ASSERT_EQ(read->paths().size(), 2u);
+    EXPECT_EQ(read->paths()[0]->elements(), stroke({{100, 100}, {300, 100}, {300, 300}})->elements());
+    EXPECT_EQ(read->paths()[1]->elements(), stroke({{400, 500}, {500, 600}})->elements());
+
+    auto rendered = renderPage(*reread->page(1));
+    EXPECT_LT(brightnessAt(*rendered, {200, 100}), 100);
+    EXPECT_LT(brightnessAt(*rendered, {300, 200}), 100);
+    EXPECT_LT(brightnessAt(*rendered, {450, 550}), 100);
+    EXPECT_EQ(brightnessAt(*rendered, {200, 200}), 765);
+    auto firstAfter = renderPage(*reread->page(0));
+    EXPECT_EQ(firstAfter->pngData(), before->pngData());
+}
+
+TEST(PdfDocument, AddedAndRemovedAnnotationsShowBeforeWriting) {
+    auto document = pdf::Document::create(pdffixtures::documentWithPages({"One"}));
+    ASSERT_TRUE(document);
+    auto page = document->page(0);
+    auto ink = pdf::Annotation::create(page->bounds(DisplayBox::cropBox), pdf::AnnotationSubtype::ink);
+    ink->setBorder(pdf::Border{4});
+    ink->add(*stroke({{100, 400}, {500, 400}}));
+    page->addAnnotation(ink);
+    EXPECT_LT(brightnessAt(*renderPage(*page), {300, 400}), 100);
+
+    page->removeAnnotation(ink);
+    EXPECT_TRUE(page->annotations().empty());
+    EXPECT_EQ(brightnessAt(*renderPage(*page), {300, 400}), 765);
+    auto reread = pdf::Document::create(*document->dataRepresentation());
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->page(0)->annotations().empty());
+}
+
+TEST(PdfDocument, RestrictedDocumentDisallowsChanges) {
+    auto open = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->allowsDocumentChanges());
+    EXPECT_FALSE(open->isEncrypted());
+
+    auto restricted = pdf::Document::create(pdffixtures::encrypted(pdffixtures::threePages(), "", "owner", false));
+    ASSERT_TRUE(restricted);
+    EXPECT_TRUE(restricted->isEncrypted());
+    EXPECT_FALSE(restricted->isLocked());
+    EXPECT_EQ(restricted->pageCount(), 3);
+    EXPECT_FALSE(restricted->allowsDocumentChanges());
+}
+
+class UnlockRecorder : public pdf::DocumentDelegate {
+public:
+    void documentDidUnlock(pdf::Document&) override { ++unlocks; }
+    int unlocks = 0;
+};
+
+TEST(PdfDocument, LockedDocumentUnlocksWithItsPasswordAndKeepsItsEncryption) {
+    auto document = pdf::Document::create(pdffixtures::encrypted(pdffixtures::threePages(), "secret", "owner", true));
+    ASSERT_TRUE(document);
+    auto recorder = std::make_shared<UnlockRecorder>();
+    document->setDelegate(recorder);
+    EXPECT_TRUE(document->isLocked());
+    EXPECT_EQ(document->pageCount(), 0);
+    EXPECT_FALSE(document->page(0));
+
+    EXPECT_FALSE(document->unlock("wrong"));
+    EXPECT_TRUE(document->isLocked());
+    EXPECT_EQ(recorder->unlocks, 0);
+    EXPECT_TRUE(document->unlock("secret"));
+    EXPECT_FALSE(document->isLocked());
+    EXPECT_EQ(recorder->unlocks, 1);
+    ASSERT_EQ(document->pageCount(), 3);
+    EXPECT_NE(document->page(1)->string().find("Second page"), std::string::npos);
+
+    auto ink = pdf::Annotation::create(document->page(0)->bounds(DisplayBox::cropBox), pdf::AnnotationSubtype::ink);
+    ink->add(*stroke({{10, 10}, {20, 20}}));
+    document->page(0)->addAnnotation(ink);
+    auto written = document->dataRepresentation();
+    ASSERT_TRUE(written);
+    auto reread = pdf::Document::create(*written);
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->isLocked());
+    ASSERT_TRUE(reread->unlock("secret"));
+    EXPECT_EQ(reread->page(0)->annotations().size(), 1u);
+}
+
+TEST(PdfDocument, BytesThatAreNotAPdfGiveNoDocument) {
+    for (const std::string text : {"", "hello", "%PDF-1.7\nnot really"}) {
+        EXPECT_FALSE(pdf::Document::create(fnd::Data(text.begin(), text.end()))) << text;
+    }
+    EXPECT_FALSE(pdf::Document::create(fnd::URL::fileURLWithPath("/nonexistent/file.pdf")));
+}
+
+TEST(PdfDocument, PageBoxesFallBackAsPdfSays) {
+    // Media box only: every other box is the media box.
+    auto plain = pdf::Document::create(pdffixtures::documentWithPages({"x"}, {300, 400}));
+    ASSERT_TRUE(plain);
+    for (auto box :
+         {DisplayBox::mediaBox, DisplayBox::cropBox, DisplayBox::bleedBox, DisplayBox::trimBox, DisplayBox::artBox}) {
+        EXPECT_EQ(plain->page(0)->bounds(box), ui::Rect(0, 0, 300, 400));
+    }
+    EXPECT_EQ(plain->page(0)->rotation(), 0);
+
+    // A crop box and a trim box: bleed and art fall back to the crop box.
+    auto data = pdffixtures::documentWithPages({"x"}, {300, 400});
+    QPDF edit;
+    edit.processMemoryFile("fixture", reinterpret_cast<const char*>(data.data()), data.size());
+    auto pageObject = edit.getAllPages()[0];
+    pageObject.replaceKey("/CropBox", QPDFObjectHandle::parse("[10 20 290 380]"));
+    pageObject.replaceKey("/TrimBox", QPDFObjectHandle::parse("[30 40 270 360]"));
+    pageObject.replaceKey("/Rotate", QPDFObjectHandle::parse("-90"));
+    QPDFWriter writer(edit);
+    writer.setOutputMemory();
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    auto boxed = pdf::Document::create(fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize()));
+    ASSERT_TRUE(boxed);
+    auto page = boxed->page(0);
+    EXPECT_EQ(page->bounds(DisplayBox::mediaBox), ui::Rect(0, 0, 300, 400));
+    EXPECT_EQ(page->bounds(DisplayBox::cropBox), ui::Rect(10, 20, 280, 360));
+    EXPECT_EQ(page->bounds(DisplayBox::bleedBox), ui::Rect(10, 20, 280, 360));
+    EXPECT_EQ(page->bounds(DisplayBox::trimBox), ui::Rect(30, 40, 240, 320));
+    EXPECT_EQ(page->bounds(DisplayBox::artBox), ui::Rect(10, 20, 280, 360));
+    EXPECT_EQ(page->rotation(), 270);
+    // Turned a quarter: the thumbnail is wider than high.
+    auto thumbnail = page->thumbnail({40, 40}, DisplayBox::cropBox);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), ui::Size(40, 31));
+}
+
+TEST(PdfDocument, ThumbnailKeepsTheAspectRatioAndShowsThePage) {
+    auto document = pdf::Document::create(pdffixtures::documentWithPages({"Thumbnail"}));
+    ASSERT_TRUE(document);
+    auto thumbnail = document->page(0)->thumbnail({40, 40}, DisplayBox::cropBox);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), ui::Size(30, 40));
+    const auto& bitmap = thumbnail->bitmap();
+    int dark = 0, white = 0;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            auto p = bitmap.pixel(x, y);
+            dark += p.red + p.green + p.blue < 600;
+            white += p.red + p.green + p.blue == 765;
+        }
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(white, bitmap.width() * bitmap.height() / 2);
+}
+
+class FindRecorder : public pdf::DocumentDelegate {
+public:
+    void documentDidBeginDocumentFind(pdf::Document&) override { events.push_back("begin"); }
+    void didMatchString(pdf::Document&, const pdf::Selection& selection) override {
+        EXPECT_TRUE(dispatch::Queue::current() && dispatch::Queue::current()->isMain());
+        events.push_back(std::to_string(selection.page->index()) + ":" + selection.text);
+        if (cancelAfterFirst) {
+            owner->cancelFindString();
+        }
+    }
+    void documentDidEndDocumentFind(pdf::Document&) override {
+        events.push_back("end");
+        ended = true;
+    }
+    std::vector<std::string> events;
+    bool ended = false;
+    bool cancelAfterFirst = false;
+    pdf::Document* owner = nullptr;
+};
+
+TEST(PdfDocument, FindsTextOnTheMainQueue) {
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(document);
+    auto matches = document->findString("needle", pdf::FindOptions::caseInsensitive);
+    ASSERT_EQ(matches.size(), 3u);
+    EXPECT_EQ(matches[0].page->index(), 0);
+    EXPECT_EQ(matches[0].text, "Needle");
+    // The first line's text lies near the top of the page, in page space near y = 800 - 40.
+    EXPECT_GT(matches[0].bounds.minY(), 700);
+    EXPECT_LT(matches[0].bounds.maxY(), 770);
+    EXPECT_EQ(document->findString("needle").size(), 1u);
+
+    auto recorder = std::make_shared<FindRecorder>();
+    document->setDelegate(recorder);
+    document->beginFindString("needle", pdf::FindOptions::caseInsensitive);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return recorder->ended; }, dispatch::Seconds(10)));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"begin", "0:Needle", "2:needle", "2:NEEDLE", "end"}));
+    EXPECT_FALSE(document->isFinding());
+
+    auto cancelling = std::make_shared<FindRecorder>();
+    cancelling->cancelAfterFirst = true;
+    cancelling->owner = document.get();
+    document->setDelegate(cancelling);
+    document->beginFindString("needle", pdf::FindOptions::caseInsensitive);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return cancelling->ended; }, dispatch::Seconds(10)));
+    EXPECT_EQ(cancelling->events, (std::vector<std::string>{"begin", "0:Needle", "end"}));
+}
+
+} // namespace
