@@ -85,6 +85,13 @@ bool BarButtonItem::press() {
     return performAction(action_, self);
 }
 
+bool BarButtonItem::sendAction(const fnd::Id& sender) const {
+    if (hasTarget_ && target_.expired()) {
+        return false;
+    }
+    return performAction(action_, sender);
+}
+
 std::optional<std::string> BarButtonItem::accessibilityLabel() const {
     return accessibilityLabel_ ? accessibilityLabel_ : title_;
 }

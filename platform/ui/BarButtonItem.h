@@ -63,10 +63,14 @@ public:
     // What a press does: sends the action, unless the item is disabled, a space, or its target has gone.
     // Answers whether the action ran.
     bool press();
+    // Sends the action with another sender (a button standing in for the item), unless its target has gone.
+    bool sendAction(const fnd::Id& sender) const;
 
     // The label read to assistive technology: its own, else the title.
     std::optional<std::string> accessibilityLabel() const;
     void setAccessibilityLabel(std::optional<std::string> label) { accessibilityLabel_ = std::move(label); }
+    const std::optional<std::string>& accessibilityHint() const { return accessibilityHint_; }
+    void setAccessibilityHint(std::optional<std::string> hint) { accessibilityHint_ = std::move(hint); }
     const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
     void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
 
@@ -85,6 +89,7 @@ private:
     bool hasTarget_ = false;
     Action action_;
     std::optional<std::string> accessibilityLabel_;
+    std::optional<std::string> accessibilityHint_;
     std::string accessibilityIdentifier_;
 };
 

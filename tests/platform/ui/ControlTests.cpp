@@ -86,7 +86,7 @@ TEST_F(ControlTargetAction, AnActionWithoutCodeGoesByNameToTheRouter) {
     control->sendActions(ControlEvents::touchUpInside);
     setActionRouter(nullptr);
     control->sendActions(ControlEvents::touchUpInside); // no router: nothing happens, nothing breaks
-    setActionRouter(sendActionToFirstResponder);         // the chain's router again, for later tests
+    setActionRouter(sendActionToFirstResponder);        // the chain's router again, for later tests
     EXPECT_EQ(routed, (std::vector<std::string>{"copy:"}));
 }
 
@@ -164,6 +164,25 @@ TEST(BarButtonItem, PressSendsItsActionUnlessDisabledASpaceOrItsTargetHasGone) {
     EXPECT_TRUE(BarButtonItem::fixedSpace(12)->isSpace());
     EXPECT_EQ(BarButtonItem::fixedSpace(12)->width(), 12);
     EXPECT_EQ(presses, 1);
+}
+
+TEST(BarButtonItem, SendActionPassesAnotherSenderUnlessTheTargetHasGone) {
+    auto target = std::make_shared<int>(0);
+    std::vector<fnd::Id> senders;
+    auto item =
+        BarButtonItem::withTitle("Next", BarButtonItem::Style::plain,
+                                 Action("next", [&](const fnd::Id& sender) { senders.push_back(sender); }), target);
+    auto standIn = std::make_shared<View>();
+    item->setEnabled(false);
+    EXPECT_TRUE(item->sendAction(standIn)) << "a stand-in decides itself whether it may be pressed";
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], standIn);
+    target.reset();
+    EXPECT_FALSE(item->sendAction(standIn));
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_FALSE(item->accessibilityHint());
+    item->setAccessibilityHint("Goes on");
+    EXPECT_EQ(item->accessibilityHint(), "Goes on");
 }
 
 TEST(BarButtonItem, TheAccessibilityLabelFallsBackToTheTitle) {
