@@ -9,8 +9,8 @@
 #include "foundation/Boxed.h"
 #include "foundation/Locale.h"
 #include "foundation/Null.h"
-#include "foundation/ValueObjects.h"
 #include "foundation/TimeZone.h"
+#include "foundation/ValueObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +236,22 @@ TEST_F(PLQMultipleValuePicker, ThreeColumnsRenderAsTheReferences) {
     window->layoutIfNeeded();
     viewstest::expectMatchesLightAndDarkReferences(*window, "multiple-value-picker",
                                                    testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+}
+
+TEST_F(PLQDateTimePicker, ADateAndTimeWheelRendersAsTheReferences) {
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    auto format = PLQDateAnswerFormat::create(PLQDateAnswerStyle::DateAndTime);
+    auto picker = DateTimePicker::create(
+        format, fnd::Boxed<fnd::Date>::make(*fnd::dateFromISO8601("2024-03-01T09:45:00Z")), recorder);
+    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
+    window->setBackgroundColor(ui::Color::systemBackground());
+    auto wheel = picker->pickerView();
+    wheel->setFrame(window->bounds());
+    window->addSubview(wheel);
+    window->layoutIfNeeded();
+    viewstest::expectMatchesLightAndDarkReferences(*window, "date-picker",
+                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+    fnd::TimeZone::setSystemOverride(std::nullopt);
 }
 
 } // namespace
