@@ -7,6 +7,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 # that ccache finds the same text, and reuses its objects, in every clone of the project.
 option(BRIVANT_UNITY_BUILD "Compile sources in batches" OFF)
 set(BRIVANT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# Smaller for tests: a batch compiles on one core, and after a change to one test file its batch is all that
+# rebuilds before that suite can run again.
+set(BRIVANT_TEST_UNITY_BATCH_SIZE 4 CACHE STRING "Test sources per unity batch")
 
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
@@ -26,8 +29,9 @@ endif()
 
 set(BRIVANT_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources" CACHE PATH "The framework bundle")
 
-# brivant_batched_sources(<out-var> <name> <sources>...): the sources, or the batch files that stand for them.
-function(brivant_batched_sources out name)
+# brivant_batched_sources(<out-var> <name> <batch-size> <sources>...): the sources, or the batch files that stand
+# for them.
+function(brivant_batched_sources out name size)
     if(NOT BRIVANT_UNITY_BUILD)
         set(${out} ${ARGN} PARENT_SCOPE)
         return()
@@ -44,7 +48,7 @@ function(brivant_batched_sources out name)
         string(APPEND text "#include \"${relative}\"\n")
         math(EXPR count "${count} + 1")
         math(EXPR seen "${seen} + 1")
-        if(count EQUAL BRIVANT_UNITY_BATCH_SIZE OR seen EQUAL total)
+        if(count EQUAL size OR seen EQUAL total)
             list(LENGTH batches index)
             set(batch "${directory}/unity_${index}.cpp")
             # Rewritten only when its list changes, so that reconfiguring rebuilds nothing.
@@ -64,7 +68,7 @@ function(brivant_area target)
     cmake_parse_arguments(A "" "SOURCES_DIR;INCLUDE_DIR" "TESTS_DIRS;DEPS;TEST_DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${A_SOURCES_DIR}/*.cpp")
     if(sources)
-        brivant_batched_sources(sources ${target} ${sources})
+        brivant_batched_sources(sources ${target} ${BRIVANT_UNITY_BATCH_SIZE} ${sources})
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC "${A_INCLUDE_DIR}")
         target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE brivant_warnings)
@@ -102,7 +106,7 @@ set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UT
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
 # per suite.
 function(brivant_add_test_executable name)
-    brivant_batched_sources(sources ${name} ${ARGN})
+    brivant_batched_sources(sources ${name} ${BRIVANT_TEST_UNITY_BATCH_SIZE} ${ARGN})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
     brivant_add_test_suites(${name})

@@ -18,6 +18,9 @@ TextAttributes TextAttributes::merged(const TextAttributes& other) const {
     if (other.attachment) {
         out.attachment = other.attachment;
     }
+    if (other.kern) {
+        out.kern = other.kern;
+    }
     return out;
 }
 

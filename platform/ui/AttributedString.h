@@ -40,6 +40,8 @@ struct TextAttributes {
     std::optional<Color> foregroundColor;
     std::optional<ParagraphStyle> paragraphStyle;
     std::optional<TextAttachment> attachment;
+    // Extra space between the characters it covers, in points.
+    std::optional<double> kern;
 
     bool operator==(const TextAttributes&) const = default;
     // The attributes of this one, with each attribute that `other` sets replaced by it.

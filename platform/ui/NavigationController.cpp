@@ -119,6 +119,13 @@ void NavigationController::updateBar() {
     }
 }
 
+void NavigationController::viewWillLayoutSubviews() {
+    Subclass::viewWillLayoutSubviews();
+    if (barHeight_ && barHeight_->constant() != navigationBar().intrinsicContentSize().height) {
+        updateBar();
+    }
+}
+
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     (void)animated;
     barHidden_ = hidden;

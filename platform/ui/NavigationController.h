@@ -62,6 +62,8 @@ public:
     bool simulateBackButtonTap();
 
     void loadView() override;
+    // The bar keeps the height it asks for (a large title, or none), also when it changes without a push or pop.
+    void viewWillLayoutSubviews() override;
     void viewDidLayoutSubviews() override;
 
 protected:

@@ -292,6 +292,17 @@ bool TextField::clearByUser() {
     return true;
 }
 
+void TextField::handleTap(Point location) {
+    if (isClearButtonShown() && clearButtonRect(bounds()).contains(location)) {
+        auto self = shared_from_this();
+        if (isFirstResponder() || becomeFirstResponder()) {
+            clearByUser();
+        }
+        return;
+    }
+    Control::handleTap(location);
+}
+
 bool TextField::returnKeyPressed() {
     auto self = shared_from_this();
     auto d = delegate();

@@ -83,7 +83,7 @@ public:
     AttributedString attributedText() const;
     virtual void setAttributedText(const AttributedString& text);
     const std::optional<std::string>& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::optional<std::string> placeholder);
+    virtual void setPlaceholder(std::optional<std::string> placeholder);
     const std::optional<AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
     void setAttributedPlaceholder(std::optional<AttributedString> placeholder);
     const Font& font() const { return font_; }
@@ -142,12 +142,14 @@ public:
     virtual Rect leftViewRect(const Rect& bounds) const;
     virtual Rect rightViewRect(const Rect& bounds) const;
     // A thin rectangle at the position in the text as drawn.
-    Rect caretRect(TextPosition position) const;
+    virtual Rect caretRect(TextPosition position) const;
 
     Size intrinsicContentSize() const override;
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
     std::string debugDetails() const override;
+    // A tap on the shown clear button clears the field, as a user edit; any other tap is a plain control's.
+    void handleTap(Point location) override;
 
 protected:
     const std::string& editedText() const override { return text_; }

@@ -40,6 +40,9 @@ detail::GObjectPtr<PangoLayout> makeLayout(const AttributedString& text, double 
                 addAttribute(attributes, pango_attr_font_features_new(features.c_str()), run);
             }
         }
+        if (a.kern) {
+            addAttribute(attributes, pango_attr_letter_spacing_new(toPango(*a.kern)), run);
+        }
         bool hyphens = a.paragraphStyle && a.paragraphStyle->hyphenationFactor > 0;
         addAttribute(attributes, pango_attr_insert_hyphens_new(hyphens), run);
         if (a.attachment && a.attachment->image) {

@@ -67,11 +67,11 @@ public:
     const std::string& text() const { return text_; }
     using TextInput::text;
     // By code: no delegate calls, no notification.
-    void setText(std::string text);
+    virtual void setText(std::string text);
     AttributedString attributedText() const;
     void setAttributedText(const AttributedString& text);
     const Font& font() const { return font_; }
-    void setFont(Font font);
+    virtual void setFont(Font font);
     const Color& textColor() const { return textColor_; }
     void setTextColor(Color color);
     TextAlignment textAlignment() const { return alignment_; }
@@ -82,7 +82,7 @@ public:
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool selectable) { selectable_ = selectable; }
     const EdgeInsets& textContainerInset() const { return containerInset_; }
-    void setTextContainerInset(const EdgeInsets& inset);
+    virtual void setTextContainerInset(const EdgeInsets& inset);
     void setScrollEnabled(bool enabled) override;
 
     std::shared_ptr<View> inputView() const override { return inputView_; }

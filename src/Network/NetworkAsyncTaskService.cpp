@@ -223,6 +223,23 @@ void forget(const std::weak_ptr<State>& weakState, const std::string& key, const
     }
 }
 
+// The body of a 2xx answer; otherwise the registered error of a 4xx body or the URL error of the status.
+template <class State>
+std::expected<fnd::Data, fnd::Error> validatedAnswer(const std::weak_ptr<State>& weakState,
+                                                     net::DataResponse&& answer) {
+    int status = answer.response.statusCode();
+    if (status >= 200 && status <= 299) {
+        return std::move(answer.data);
+    }
+    if (status >= 400 && status <= 499) {
+        auto state = weakState.lock();
+        if (auto error = state ? registeredError(*state, status, answer.data) : std::nullopt) {
+            return std::unexpected(std::move(*error));
+        }
+    }
+    return std::unexpected(urlError(status));
+}
+
 } // namespace
 
 void NetworkAsyncTaskService::performURLTask(std::shared_ptr<const AnyURLAsyncTask> task,
@@ -243,39 +260,48 @@ void NetworkAsyncTaskService::performURLTask(std::shared_ptr<const AnyURLAsyncTa
     });
     track(key, live);
 
+    // The answer is read and parsed on the caller's queue, so the end of the transfer reaches the caller in one hop;
+    // only a main-queue caller has it parsed on the network queue first, to keep parsing off the main thread.
+    const bool parseFirst = respondOn.isMain();
     std::weak_ptr<State> weakState = state_;
-    auto subscription =
-        urlSession_->dataTaskPublisher(std::move(request))
-            .tryMap([weakState](const net::DataResponse& answer) -> std::expected<fnd::Data, fnd::Error> {
-                int status = answer.response.statusCode();
-                if (status >= 200 && status <= 299) {
-                    return answer.data;
+    auto transfer = urlSession_->dataTask(
+        std::move(request), parseFirst ? networkQueue_ : respondOn,
+        [weakState, key, live, task, respondOn, parseFirst, completion](net::DataTaskResult answer) {
+            if (live->isFinished()) {
+                forget(weakState, key, live);
+                return;
+            }
+            AnyTaskResult result = [&]() -> AnyTaskResult {
+                if (!answer) {
+                    return std::unexpected(std::move(answer.error()));
                 }
-                if (status >= 400 && status <= 499) {
-                    auto state = weakState.lock();
-                    if (auto error = state ? registeredError(*state, status, answer.data) : std::nullopt) {
-                        return std::unexpected(std::move(*error));
-                    }
+                auto body = validatedAnswer(weakState, std::move(*answer));
+                return body ? task->parseAny(*body) : AnyTaskResult(std::unexpected(std::move(body.error())));
+            }();
+            auto deliver = [weakState, key, live, completion, result = std::move(result)] {
+                // A success is answered before the request is forgotten, a failure after.
+                if (!result) {
+                    forget(weakState, key, live);
                 }
-                return std::unexpected(urlError(status));
-            })
-            .tryMap([task](const fnd::Data& body) { return task->parseAny(body); })
-            .subscribeOn(networkQueue_)
-            .receiveOn(respondOn)
-            .sink(
-                [weakState, key, live, completion](const rx::Completion<fnd::Error>& end) {
+                if (live->finish()) {
+                    completion(result);
+                }
+                if (result) {
                     forget(weakState, key, live);
-                    if (end.failure && live->finish()) {
-                        completion(std::unexpected(*end.failure));
-                    }
-                },
-                [weakState, key, live, completion](const std::any& value) {
-                    if (live->finish()) {
-                        completion(value);
-                    }
-                    forget(weakState, key, live);
-                });
-    live->attach(std::move(subscription));
+                }
+            };
+            if (parseFirst) {
+                respondOn.async(std::move(deliver));
+            } else {
+                deliver();
+            }
+        });
+    live->attach(rx::AnyCancellable([weakTransfer = std::weak_ptr<net::URLSessionTask>(transfer)] {
+        if (auto running = weakTransfer.lock()) {
+            running->cancel();
+        }
+    }));
+    transfer->resume();
 }
 
 std::optional<fnd::Error> NetworkAsyncTaskService::responseError(long statusCode, const fnd::Data& body) const {

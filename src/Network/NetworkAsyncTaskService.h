@@ -16,10 +16,10 @@
 namespace brivant {
 
 // Runs URL tasks, results uploads, multiple-file uploads and tasks that become URL tasks over a URL session. Every
-// request is printed as a curl command first; transfers start on the global user-initiated queue and are answered
-// on the caller's queue. 2xx answers pass (also empty ones, to the parser with empty bytes); a 4xx becomes the error
-// of the first registered response error type that reads its body; every other status is a URL error whose code is
-// the status. A bearer "Authorization" field reaches only origins the session trusts.
+// request is printed as a curl command first and answered on the caller's queue; an answer for the main queue is read
+// and parsed on the global user-initiated queue first. 2xx answers pass (also empty ones, to the parser with empty
+// bytes); a 4xx becomes the error of the first registered response error type that reads its body; every other status
+// is a URL error whose code is the status. A bearer "Authorization" field reaches only origins the session trusts.
 class NetworkAsyncTaskService final : public NetworkService, public CustomisableErrorTypes {
 public:
     static constexpr std::string_view typeName = "com.brivant.core.network-service";

@@ -261,7 +261,8 @@ TEST(PLQInstructionFamily, AttributedDetailTextSurvivesArchivesButNotCopies) {
     rich.addAttributes({.font = ui::Font::systemFont(17, ui::FontWeight::bold),
                         .foregroundColor = ui::Color::rgba(1, 0, 0),
                         .paragraphStyle = ui::ParagraphStyle{ui::TextAlignment::center, 2, 0},
-                        .attachment = std::nullopt},
+                        .attachment = std::nullopt,
+                        .kern = std::nullopt},
                        0, 4);
     rich.append(ui::AttributedString::withAttachment({testing::solidImage(7), ui::Rect(0, -2, 4, 4)}));
     step->attributedDetailText = rich;

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
         }
         report("E " + id);
     }
+    report("S");
     source->report(uploadqueue::probeHost, net::ReachabilityFlag::reachable);
     if (!dispatch::runMainUntil([&] { return service->queueItems().empty(); }, dispatch::Seconds(60))) {
         return 3;

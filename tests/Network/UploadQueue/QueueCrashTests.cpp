@@ -35,6 +35,7 @@ struct ChildRun {
     bool finished = false;
     bool killed = false;
     Clock::duration lasted{};
+    std::optional<Clock::duration> sendingAfter;
 };
 
 // Starts the child program and kills it with SIGKILL once `killAfter` has passed (never, when empty).
@@ -93,6 +94,8 @@ ChildRun runChild(const fs::path& root, const std::string& serverURL, std::optio
             pending.erase(0, end + 1);
             if (entry.starts_with("E ")) {
                 run.enqueued.insert(entry.substr(2));
+            } else if (entry == "S") {
+                run.sendingAfter = Clock::now() - started;
             } else if (entry == "X") {
                 run.finished = true;
             }
@@ -190,9 +193,10 @@ public:
         return request.header("Authorization").ends_with(".recovery") ? 1 : 0;
     }
 
-    testsupport::LoopbackServer server;
     std::mutex mutex;
     std::map<std::string, Seen> uploads;
+    // Last, so that it stops, and its handlers with it, before what they count goes away.
+    testsupport::LoopbackServer server;
 };
 
 // What a stored upload still had to send when the child was killed.
@@ -202,13 +206,14 @@ struct Left {
 };
 
 // The uploads the killed child left stored, by form id.
-std::map<std::string, Left> storedAtKill(const std::shared_ptr<fnd::FileManager>& files) {
+std::map<std::string, Left> storedAtKill(const std::shared_ptr<fnd::FileManager>& files, int& temporaries) {
     std::map<std::string, Left> stored;
     brivant::QueueRepository repository(files);
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(files->documentsDirectory() / ".queue", ec)) {
         if (entry.path().extension() != ".backup") {
-            continue; // a temporary file the kill interrupted
+            ++temporaries; // a temporary file the kill interrupted
+            continue;
         }
         auto loaded =
             repository.loadQueueItem(entry.path(), brivant::QueueControllerNetworkAsyncTaskService::taskMapper());
@@ -238,11 +243,15 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
     const auto testStart = Clock::now();
 
     Clock::duration fullRun{};
+    Clock::duration sendingFrom{};
     int rounds = 0;
     int killedWhileStoring = 0;
     int killedWhileSending = 0;
     int inFlightAtKills = 0;
     int repeated = 0;
+    int resultsResent = 0;
+    int filesResent = 0;
+    int temporariesLeft = 0;
     for (;; ++rounds) {
         // The first round runs to its end, unkilled, to learn how long a whole run takes.
         if (rounds > 1 && (runs > 0 ? rounds > runs : Clock::now() - testStart > budget)) {
@@ -254,8 +263,11 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
         std::mt19937 random(seed);
         std::optional<Clock::duration> killAfter;
         if (rounds > 0) {
-            std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(fullRun)
-                                                          .count());
+            // Most kills fall while sending, where a repeat can happen; the rest anywhere, storing included.
+            auto from = std::bernoulli_distribution(0.75)(random) ? sendingFrom : Clock::duration{};
+            std::uniform_int_distribution<long> at(
+                std::chrono::duration_cast<std::chrono::microseconds>(from).count(),
+                std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count());
             killAfter = std::chrono::microseconds(at(random));
         }
 
@@ -265,7 +277,9 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
         ChildRun child = runChild(root.path(), counting.server.url("/"), killAfter);
         if (rounds == 0) {
             ASSERT_TRUE(child.finished) << "an unkilled run must finish";
+            ASSERT_TRUE(child.sendingAfter);
             fullRun = child.lasted;
+            sendingFrom = *child.sendingAfter;
             continue;
         }
         if (!child.killed) {
@@ -275,7 +289,7 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
 
         ContainerAt container(root.path());
         auto files = fnd::FileManager::shared();
-        auto stored = storedAtKill(files);
+        auto stored = storedAtKill(files, temporariesLeft);
 
         // A new run, online, over the real network stack: every stored item is sent.
         auto online = std::make_shared<net::ScriptedReachabilitySource>();
@@ -308,6 +322,8 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
             bool inFlight = (resultsLeft && seen.results[0] > 0) || (filesLeft && seen.files > 1);
             inFlightAtKills += inFlight ? 1 : 0;
             repeated += seen.results[0] + seen.results[1] > 1 || seen.files > 1 ? 1 : 0;
+            resultsResent += std::max(0, seen.results[0] + seen.results[1] - 1);
+            filesResent += std::max(0, seen.files - 1);
             // Every request of an upload names it, and a repeat names it the same way.
             ASSERT_EQ(seen.resultKeys.size(), 1u);
             const std::string& key = *seen.resultKeys.begin();
@@ -318,11 +334,13 @@ TEST(UploadQueueCrash, AKilledProcessLosesNothingAndRepeatsOnlyWhatWasInFlight) 
             EXPECT_NE(request.path, "/files/x") << "a file the upload never listed";
         }
     }
-    std::cout << "rounds killed: " << rounds - 1 << " (" << killedWhileStoring << " while storing, "
-              << killedWhileSending << " while sending; a whole run took "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(fullRun).count()
+    std::cout << "rounds: " << rounds - 1 << "; killed " << killedWhileStoring << " while storing, "
+              << killedWhileSending << " while sending (a whole run took "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(fullRun).count() << " ms, sending from "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(sendingFrom).count()
               << " ms); uploads in flight at the kills: " << inFlightAtKills << "; uploads sent twice: " << repeated
-              << "\n";
+              << " (results " << resultsResent << ", files " << filesResent
+              << "); temporaries left by the kills: " << temporariesLeft << "\n";
     RecordProperty("killedWhileSending", killedWhileSending);
     RecordProperty("repeatedUploads", repeated);
 }

@@ -75,7 +75,7 @@ private:
 inline constexpr const char* probeHost = "probe.brivant.test";
 
 // The crash test's child program: how many uploads it stores, and the descriptor it reports on ("E <id>" once an
-// upload is stored, "X" when all are sent).
+// upload is stored, "S" when it goes online to send them, "X" when all are sent).
 inline constexpr int crashChildUploads = 60;
 inline constexpr int crashChildReportFd = 3;
 // A token of the crash test's account: the one subject in JSON Web Token form, followed by a part of its own.

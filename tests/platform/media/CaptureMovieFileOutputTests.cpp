@@ -7,6 +7,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@ extern "C" {
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <random>
 
 using namespace media;
 
@@ -50,6 +53,45 @@ std::optional<MovieInfo> readMovie(const std::filesystem::path& path) {
     avformat_close_input(&format);
     return info;
 }
+
+// Frames of noise: they do not compress, so the encoded frames reach the file while the recording goes on.
+std::vector<std::shared_ptr<ui::Image>> movieNoiseFrames(int count, int width, int height) {
+    std::mt19937 random(7);
+    std::vector<std::shared_ptr<ui::Image>> frames;
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int i = 0; i < count; ++i) {
+        for (std::size_t at = 0; at < rgba.size(); ++at) {
+            rgba[at] = at % 4 == 3 ? 255 : std::uint8_t(random());
+        }
+        frames.push_back(ui::Image::create(*ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4)));
+    }
+    return frames;
+}
+
+// Files of this process cannot grow beyond `bytes` until destroyed: a write past it fails with EFBIG, as on a full
+// disk, instead of raising the signal that would end the process.
+class MovieFileSizeLimit {
+public:
+    explicit MovieFileSizeLimit(std::uintmax_t bytes) {
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = rlim_t(bytes);
+        set_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~MovieFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+    MovieFileSizeLimit(const MovieFileSizeLimit&) = delete;
+    MovieFileSizeLimit& operator=(const MovieFileSizeLimit&) = delete;
+    bool isSet() const { return set_; }
+
+private:
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+    bool set_ = false;
+};
 
 class RecordingDelegate : public CaptureFileOutputRecordingDelegate {
 public:
@@ -176,4 +218,41 @@ TEST_F(CaptureMovieFileOutputTest, StartingWithoutARunningSessionEndsWithAnError
     ASSERT_TRUE(delegate->finishError);
     EXPECT_EQ(delegate->finishError->code(), AVError::sessionNotRunning);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(CaptureMovieFileOutputTest, AWriteFailingPartwayEndsWithTheFailureAndKeepsWhatWasWritten) {
+    addCamera(FrameSource::images(movieNoiseFrames(70, 320, 240), 10));
+    makeSession({CaptureDevice::defaultDevice(MediaType::video)}, {output})->startRunning();
+    auto file = directory.path() / "partial.mp4";
+    output->startRecording(fnd::URL::fileURLWithPath(file.string()), delegate);
+
+    // Once frames are in the file (the writer holds a few hundred kilobytes before it writes), it can grow no further.
+    auto sizeOfFile = [&] {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(file, ec);
+        return ec ? std::uintmax_t(0) : size;
+    };
+    advance(2.5);
+    ASSERT_TRUE(waitFor([&] { return sizeOfFile() > 100'000; })) << "no frames reached the file";
+    const auto written = sizeOfFile();
+    bool ended = false;
+    {
+        // Lifted before anything is checked: it would also cut short the test's own report to a file.
+        MovieFileSizeLimit limit(written);
+        ASSERT_TRUE(limit.isSet());
+        advance(4.0);
+        // The recording ends by itself, without a stop: the failure ended it.
+        ended = waitFor([&] { return delegate->finished.load(); });
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(delegate->started);
+    EXPECT_FALSE(output->isRecording());
+    std::lock_guard lock(delegate->mutex);
+    ASSERT_TRUE(delegate->finishError) << "a failed write was reported as a finished movie";
+    EXPECT_EQ(delegate->finishError->domain(), AVError::domain);
+    EXPECT_FALSE(delegate->finishError->userInfo().contains(std::string(AVError::recordingSuccessfullyFinishedKey)));
+    ASSERT_TRUE(delegate->finishError->underlyingError());
+    EXPECT_EQ(delegate->finishError->underlyingError()->code(), EFBIG);
+    // What was written before the failure stays in the file.
+    EXPECT_GE(sizeOfFile(), written);
 }

@@ -1,9 +1,12 @@
 #include "ui/AttributedString.h"
 #include "ui/Image.h"
+#include "ui/TextMeasurement.h"
 
 #include <gtest/gtest.h>
 
 using ui::AttributedString;
+using ui::Font;
+using ui::measureText;
 using ui::Color;
 using ui::TextAttributes;
 
@@ -50,4 +53,21 @@ TEST(AttributedString, AddAttributesKeepsTheOthers) {
     EXPECT_EQ(text.runs()[1].attributes.foregroundColor, Color::systemRed());
     text.addAttributes(styled, 0, 1000); // clamped to the text
     EXPECT_EQ(text.runs().size(), 1u);
+}
+
+TEST(AttributedString, KerningWidensTheKernedCharactersOnly) {
+    TextAttributes plain;
+    plain.font = Font::systemFont(20);
+    AttributedString text("abcd", plain);
+    double width = measureText(text).size.width;
+    TextAttributes kerned;
+    kerned.kern = 10;
+    AttributedString spaced = text;
+    spaced.addAttributes(kerned, 0, 3);
+    // Spacing goes between characters: two full gaps inside the kerned run, at most a third at its end.
+    double spacedWidth = measureText(spaced).size.width;
+    EXPECT_GE(spacedWidth, width + 20 - 0.5);
+    EXPECT_LE(spacedWidth, width + 30 + 0.5);
+    EXPECT_EQ(spaced.attributesAt(1).font, plain.font) << "kerning keeps the other attributes";
+    EXPECT_FALSE(spaced.attributesAt(3).kern);
 }

@@ -211,3 +211,20 @@ TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItO
     split->showDetailViewController(second);
     EXPECT_EQ(primary->topViewController(), second);
 }
+
+TEST_F(NavigationControllerTest, TheBarTakesTheHeightOfALargeTitleTurnedOnWhileShown) {
+    auto a = screen("A");
+    a->setTitle("Home");
+    auto navigation = NavigationController::create(a);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    settle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar().frame().height(), NavigationBar::defaultHeight);
+
+    navigation->navigationBar().setPrefersLargeTitles(true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(navigation->navigationBar().frame().height(), NavigationBar::largeTitleHeight);
+    EXPECT_EQ(a->view()->safeAreaInsets().top,
+              navigation->view()->safeAreaInsets().top + NavigationBar::largeTitleHeight);
+}

@@ -275,3 +275,39 @@ TEST_F(TextFieldTest, KeyboardNotificationsCarryTheEndFrameAndDuration) {
 }
 
 } // namespace
+
+namespace {
+
+// A field that draws no caret.
+class CaretlessField : public ui::TextField {
+public:
+    using TextField::TextField;
+    ui::Rect caretRect(ui::TextPosition) const override { return {}; }
+};
+
+TEST(TextField, ATapOnTheShownClearButtonClearsAndSubclassesMayHideTheCaret) {
+    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 300, 100));
+    auto field = std::make_shared<CaretlessField>(ui::Rect(0, 0, 200, 40));
+    field->setClearButtonMode(ui::TextFieldViewMode::whileEditing);
+    window->addSubview(field);
+    field->setText("abc");
+    ui::Rect clear = field->clearButtonRect(field->bounds());
+    ui::Point onClear{clear.midX(), clear.midY()};
+
+    EXPECT_EQ(ui::simulateTap(*window, onClear), field);
+    EXPECT_EQ(field->text(), "abc") << "the clear button shows only while editing";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    int changes = 0;
+    field->addAction(ui::Action("changed", [&] { ++changes; }), ui::ControlEvents::editingChanged);
+    EXPECT_EQ(ui::simulateTap(*window, {20, 20}), field);
+    EXPECT_EQ(field->text(), "abc") << "a tap beside the clear button";
+    EXPECT_EQ(ui::simulateTap(*window, onClear), field);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changes, 1) << "cleared as a user edit";
+
+    const ui::TextField& base = *field;
+    EXPECT_EQ(base.caretRect(field->endOfDocument()), ui::Rect()) << "the override answers through the base";
+}
+
+} // namespace

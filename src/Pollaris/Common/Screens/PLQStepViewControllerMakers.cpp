@@ -1,12 +1,37 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace pollaris {
 
+namespace {
+std::map<std::string, PLQStepViewControllerMaker, std::less<>>& installedMakers() {
+    static std::map<std::string, PLQStepViewControllerMaker, std::less<>> makers;
+    return makers;
+}
+} // namespace
+
+PLQStepViewControllerMaker setStepViewControllerMaker(const std::string& screenClassName,
+                                                      PLQStepViewControllerMaker maker) {
+    auto& makers = installedMakers();
+    PLQStepViewControllerMaker previous;
+    if (auto found = makers.find(screenClassName); found != makers.end()) {
+        previous = std::move(found->second);
+        makers.erase(found);
+    }
+    if (maker) {
+        makers.emplace(screenClassName, std::move(maker));
+    }
+    return previous;
+}
+
 PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassName) {
+    if (auto found = installedMakers().find(screenClassName); found != installedMakers().end()) {
+        return found->second;
+    }
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{};
     for (const auto& [name, maker] : makers) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace pollaris {
@@ -17,6 +18,11 @@ using PLQStepViewControllerMaker = std::function<std::shared_ptr<brivant::StepVi
 // The maker of the screen class named by a step's stepViewControllerClass(); none while this build lacks that
 // screen.
 PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassName);
+
+// Installs a maker for a screen class, ahead of the built-in one (none removes it again); answers the maker it
+// replaces. For screens that live outside this build, such as a test's. Main thread only.
+PLQStepViewControllerMaker setStepViewControllerMaker(const std::string& screenClassName,
+                                                      PLQStepViewControllerMaker maker);
 
 // The step's screen for the result, with the step's identifier as restoration identifier and the screen class as
 // restoration class; none without a maker.

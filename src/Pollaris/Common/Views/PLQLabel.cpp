@@ -12,24 +12,12 @@ double preferredSize(ui::TextStyle style) {
 }
 } // namespace
 
-PLQLabel::~PLQLabel() {
-    if (contentSizeToken_) {
-        fnd::NotificationCenter::defaultCenter()->removeObserver(contentSizeToken_);
-    }
-}
-
 ui::Font PLQLabel::defaultFont() const {
     return PLQMediumFontWithSize(preferredSize(ui::TextStyle::subheadline) + 3);
 }
 
 void PLQLabel::init_PLQLabel() {
-    std::weak_ptr<ui::View> weak = weak_from_this();
-    contentSizeToken_ = fnd::NotificationCenter::defaultCenter()->addObserver(
-        ui::contentSizeCategoryDidChangeNotification, nullptr, [weak](const fnd::Notification&) {
-            if (auto self = std::static_pointer_cast<PLQLabel>(weak.lock())) {
-                self->updateAppearance();
-            }
-        });
+    contentSize_.observe(std::static_pointer_cast<PLQLabel>(shared_from_this()), &PLQLabel::updateAppearance);
     setFont(defaultFont());
     updateAppearance();
 }

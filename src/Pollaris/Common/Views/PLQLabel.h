@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Pollaris/Common/Views/PLQDefaultFont.h"
-#include "foundation/NotificationCenter.h"
+#include "Pollaris/Common/Views/PLQContentSizeObservation.h"
 #include "ui/Label.h"
 
 #include <memory>
@@ -23,7 +23,6 @@ public:
     static std::shared_ptr<PLQLabel> create(const ui::Rect& frame = {}) { return make<PLQLabel>(frame); }
 
     using Subclass::Subclass;
-    ~PLQLabel() override;
 
     // The medium system font at the subheadline size + 3.
     ui::Font defaultFont() const override;
@@ -34,7 +33,7 @@ public:
     void willMoveToWindow(const std::shared_ptr<ui::View>& newWindow) override;
 
 private:
-    fnd::NotificationCenter::Token contentSizeToken_;
+    PLQContentSizeObservation contentSize_;
 };
 
 // The footnote under a step footer's buttons; its font is set once, at creation.

@@ -1,0 +1,294 @@
+#pragma once
+
+// The one harness for screen tests of workflows: a workflow built from a JSON definition (with the test plugin's
+// step types, or the factories a test passes) runs in a BVWorkflowViewController at the root of a 390 x 844 window
+// on the manual dispatch clock. Tests drive it as a user would (taps, rows, alerts, typing, back, shake), settle
+// the main queue and the clock, and read the top screen, the session, the analytics events and the finish reason.
+// Header-only: the platform's tests never link the framework.
+
+#include "Configuration/FakeImageLoadingService.h"
+#include "Configuration/WorkflowData.h"
+#include "Session/Session.h"
+#include "Shell/Analytics.h"
+#include "Workflow/BVStepFactory.h"
+#include "Workflow/BVStepViewController.h"
+#include "Workflow/BVTableStepViewController.h"
+#include "Workflow/BVWorkflowViewController.h"
+#include "Workflow/PollarisStepFactory.h"
+#include "Workflow/StepServices.h"
+#include "Workflow/WorkflowFactory.h"
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+#include "support/LoopbackServer.h"
+#include "support/ReferenceImage.h"
+#include "support/TestPlugin.h"
+#include "support/ViewControllerTestSupport.h"
+#include "ui/AlertController.h"
+#include "ui/Control.h"
+#include "ui/TableView.h"
+#include "ui/TypingSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The runner's owner: records every call and answers whether the last step keeps its footer.
+class RecordingWorkflowDelegate : public brivant::WorkflowViewControllerDelegate {
+public:
+    bool canBeDismissed = false;
+    std::vector<brivant::WorkflowFinishReason> finishes;
+    // "willAppear <step>", "willDisappear <step>", "finished", "shake", in order.
+    std::vector<std::string> calls;
+
+    bool workflowViewControllerCanBeDismissed(brivant::WorkflowViewController&) override { return canBeDismissed; }
+    void workflowViewController(brivant::WorkflowViewController&,
+                                const brivant::WorkflowFinishReason& reason) override {
+        finishes.push_back(reason);
+        calls.push_back("finished");
+    }
+    void workflowViewControllerStepViewControllerWillAppear(brivant::WorkflowViewController&,
+                                                            brivant::StepViewController& screen) override {
+        calls.push_back("willAppear " + screen.bvStep()->identifier());
+    }
+    void workflowViewControllerStepViewControllerWillDisappear(brivant::WorkflowViewController&,
+                                                               brivant::StepViewController& screen) override {
+        calls.push_back("willDisappear " + screen.bvStep()->identifier());
+    }
+    void workflowViewControllerDidRegisterShakeGesture(brivant::WorkflowViewController&) override {
+        calls.push_back("shake");
+    }
+};
+
+// Keeps every analytics event it is handed.
+class RecordingAnalyticsWorker : public brivant::AnalyticsWorker {
+public:
+    struct Entry {
+        std::string name;
+        std::optional<fnd::Any::Map> parameters;
+    };
+    std::vector<Entry> events;
+
+    void logEvent(const std::string& name, const std::optional<fnd::Any::Map>& parameters) override {
+        events.push_back({name, parameters});
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> list;
+        for (const auto& event : events) {
+            list.push_back(event.name);
+        }
+        return list;
+    }
+};
+
+class WorkflowHarness : public vctest::WindowHarness {
+public:
+    struct Options {
+        // Tried in order; the test plugin's types, then the Pollaris types, when empty.
+        std::vector<std::shared_ptr<const brivant::StepFactory>> stepFactories;
+        // Services without network, credentials or images when none.
+        std::shared_ptr<brivant::StepServices> services;
+        // The app's session, of which the workflow's is a child; a fresh one when none.
+        std::shared_ptr<brivant::Session> session;
+        bool isDiscardable = true;
+        // Off: the runner gets no analytics at all.
+        bool analytics = true;
+        // Starts a loopback server before the workflow is built (its URL can go into the definition).
+        bool withServer = false;
+    };
+
+    std::shared_ptr<testsupport::TestPlugin> plugin = std::make_shared<testsupport::TestPlugin>();
+    std::shared_ptr<RecordingWorkflowDelegate> delegate = std::make_shared<RecordingWorkflowDelegate>();
+    std::shared_ptr<RecordingAnalyticsWorker> worker = std::make_shared<RecordingAnalyticsWorker>();
+    std::unique_ptr<LoopbackServer> server;
+    std::shared_ptr<brivant::BVWorkflowViewController> runner;
+
+    WorkflowHarness() : WorkflowHarness(Options()) {}
+    explicit WorkflowHarness(Options options) : options_(std::move(options)) {
+        if (!options_.session) {
+            options_.session = std::make_shared<brivant::Session>(
+                brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(), brivant::ValueFormatter(),
+                brivant::URLFormatter(), std::nullopt, std::nullopt);
+        }
+        if (!options_.services) {
+            options_.services = std::make_shared<brivant::StepServices>(
+                nullptr, nullptr, nullptr, brivant::LocalizationService{}, nullptr, nullptr,
+                std::vector<std::shared_ptr<brivant::AsyncTaskService>>{});
+        }
+        if (options_.stepFactories.empty()) {
+            options_.stepFactories = {
+                std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{plugin}),
+                std::make_shared<brivant::PollarisStepFactory>()};
+        }
+        if (options_.withServer) {
+            server = std::make_unique<LoopbackServer>();
+        }
+    }
+    ~WorkflowHarness() {
+        if (window->rootViewController()) {
+            window->setRootViewController(nullptr);
+        }
+        dispatch::drainMain();
+    }
+
+    const Options& options() const { return options_; }
+
+    // The factory of a workflow definition: {"id", "identifier", "name", "steps": [...], "navigationRules": [...]}.
+    std::shared_ptr<brivant::WorkflowFactory> factory(const std::string& workflowJson) const {
+        brivant::testing::FakeImageLoadingService images;
+        auto data = brivant::WorkflowData::parse(fnd::Json::parse(workflowJson), images, options_.session);
+        if (!data) {
+            ADD_FAILURE() << "the definition does not read: " << data.error().description();
+            return nullptr;
+        }
+        return std::make_shared<brivant::WorkflowFactory>(
+            *data, brivant::WorkflowFactory::Dependencies{
+                       brivant::StepContext{"App", data->name.value_or(""), brivant::Theme::current(), std::nullopt},
+                       options_.stepFactories, options_.services});
+    }
+
+    // Builds the workflow and shows it in a new runner; false (with the failure reported) when it cannot be built.
+    bool start(const std::string& workflowJson) {
+        auto made = factory(workflowJson);
+        if (!made) {
+            return false;
+        }
+        auto built = made->build(options_.session);
+        if (!built) {
+            ADD_FAILURE() << "the workflow does not build: " << built.error().description();
+            return false;
+        }
+        start(*built);
+        return true;
+    }
+
+    // Shows a built workflow in a new runner, set up as the options say, and lets its first screen appear.
+    void start(std::shared_ptr<brivant::Workflow> workflow) {
+        show(std::move(workflow));
+        settle();
+    }
+
+    // The same without settling: the window shows the runner, nothing has run on the main queue or the clock yet.
+    void show(std::shared_ptr<brivant::Workflow> workflow) {
+        std::optional<brivant::Analytics> analytics;
+        if (options_.analytics) {
+            analytics = brivant::Analytics{{worker}};
+        }
+        runner = std::make_shared<brivant::BVWorkflowViewController>(std::move(workflow), brivant::Theme::current(),
+                                                                     analytics);
+        runner->setWorkflowDelegate(delegate);
+        runner->setIsDiscardable(options_.isDiscardable);
+        window->setRootViewController(runner);
+        window->makeKeyAndVisible();
+    }
+
+    // --- Reading
+    std::shared_ptr<brivant::Workflow> workflow() const { return runner->workflow(); }
+    std::shared_ptr<brivant::Session> session() const { return runner->workflow()->session(); }
+    // The step screen on top; none when the stack is empty.
+    std::shared_ptr<brivant::StepViewController> top() const {
+        return std::dynamic_pointer_cast<brivant::StepViewController>(runner->topViewController());
+    }
+    template <class Screen> std::shared_ptr<Screen> top() const {
+        return std::dynamic_pointer_cast<Screen>(runner->topViewController());
+    }
+    std::string topIdentifier() const {
+        auto screen = top();
+        return screen ? screen->bvStep()->identifier() : std::string();
+    }
+    std::size_t depth() const { return runner->viewControllers().size(); }
+    // The first reason the delegate heard; none before.
+    std::optional<brivant::WorkflowFinishReason> finishReason() const {
+        return delegate->finishes.empty() ? std::nullopt : std::optional(delegate->finishes.front());
+    }
+    std::vector<std::string> eventNames() const { return worker->names(); }
+    // The alert or sheet over the runner.
+    std::shared_ptr<ui::AlertController> alert() const {
+        return std::dynamic_pointer_cast<ui::AlertController>(runner->presentedViewController());
+    }
+
+    // --- Acting, each followed by settling
+    // The continue button of the top screen's footer (false when it is hidden or missing).
+    bool tapContinue() { return tapFooter(true); }
+    // The skip button of an optional step.
+    bool tapSkip() { return tapFooter(false); }
+    // The top screen's Cancel bar item.
+    bool tapCancel() {
+        auto screen = top();
+        auto item = screen ? screen->cancelButtonItem() : nullptr;
+        bool pressed = item && item->press();
+        settle();
+        return pressed;
+    }
+    bool tapRow(long row, long section = 0) {
+        auto screen = top<ui::ViewController>();
+        auto table = screen ? findTable(*screen->view()) : nullptr;
+        if (!table) {
+            return false;
+        }
+        table->tapRow(ui::IndexPath::forRow(row, section));
+        settle();
+        return true;
+    }
+    bool answerAlert(const std::string& actionTitle) {
+        auto shown = alert();
+        bool tapped = shown && shown->simulateTap(actionTitle);
+        settle();
+        return tapped;
+    }
+    bool typeText(ui::View& input, const std::string& text) {
+        bool typed = ui::typeText(input, text);
+        settle();
+        return typed;
+    }
+    // The navigation bar's back button.
+    bool tapBack() {
+        bool popped = runner->simulateBackButtonTap();
+        settle();
+        return popped;
+    }
+    void shake() {
+        window->sendShake();
+        settle();
+    }
+
+    // --- Comparing
+    void expectMatchesReference(const std::filesystem::path& directory, const std::string& name) {
+        window->layoutIfNeeded();
+        testsupport::expectMatchesReference(*window, directory, name);
+    }
+
+private:
+    bool tapFooter(bool primary) {
+        auto screen = top<brivant::BVStepViewController>();
+        if (!screen) {
+            return false;
+        }
+        auto footer = screen->navigationFooterView();
+        auto button = primary ? footer->primaryButton() : footer->secondaryButton();
+        bool tapped = button && !footer->isHidden() && ui::simulateTap(*button);
+        settle();
+        return tapped;
+    }
+
+    static std::shared_ptr<ui::TableView> findTable(ui::View& view) {
+        for (const auto& subview : view.subviews()) {
+            if (auto table = std::dynamic_pointer_cast<ui::TableView>(subview)) {
+                return table;
+            }
+            if (auto inner = findTable(*subview)) {
+                return inner;
+            }
+        }
+        return nullptr;
+    }
+
+    Options options_;
+};
+
+} // namespace testsupport
