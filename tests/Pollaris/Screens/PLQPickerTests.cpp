@@ -72,6 +72,18 @@ fnd::Id strings(std::vector<std::string> texts) {
     return fnd::Array::make(std::move(values));
 }
 
+// The picker's wheel where the keyboard would be, in both appearances.
+void expectWheelMatchesReferences(Picker& picker, const std::string& name) {
+    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
+    window->setBackgroundColor(ui::Color::systemBackground());
+    auto wheel = picker.pickerView();
+    wheel->setFrame(window->bounds());
+    window->addSubview(wheel);
+    window->layoutIfNeeded();
+    viewstest::expectMatchesLightAndDarkReferences(*window, name,
+                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+}
+
 using PLQPicker = PickerTest;
 using PLQDateTimePicker = PickerTest;
 using PLQMultipleValuePicker = PickerTest;
@@ -228,14 +240,7 @@ TEST_F(PLQMultipleValuePicker, AnswersOfTheWrongShapeSelectTheFirstRows) {
 
 TEST_F(PLQMultipleValuePicker, ThreeColumnsRenderAsTheReferences) {
     auto picker = MultipleValuePicker::create(threeColumns(" / "), strings({"2", "in", "left"}), recorder);
-    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
-    window->setBackgroundColor(ui::Color::systemBackground());
-    auto wheel = picker->pickerView();
-    wheel->setFrame(window->bounds());
-    window->addSubview(wheel);
-    window->layoutIfNeeded();
-    viewstest::expectMatchesLightAndDarkReferences(*window, "multiple-value-picker",
-                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+    expectWheelMatchesReferences(*picker, "multiple-value-picker");
 }
 
 TEST_F(PLQDateTimePicker, ADateAndTimeWheelRendersAsTheReferences) {
@@ -243,14 +248,7 @@ TEST_F(PLQDateTimePicker, ADateAndTimeWheelRendersAsTheReferences) {
     auto format = PLQDateAnswerFormat::create(PLQDateAnswerStyle::DateAndTime);
     auto picker = DateTimePicker::create(
         format, fnd::Boxed<fnd::Date>::make(*fnd::dateFromISO8601("2024-03-01T09:45:00Z")), recorder);
-    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
-    window->setBackgroundColor(ui::Color::systemBackground());
-    auto wheel = picker->pickerView();
-    wheel->setFrame(window->bounds());
-    window->addSubview(wheel);
-    window->layoutIfNeeded();
-    viewstest::expectMatchesLightAndDarkReferences(*window, "date-picker",
-                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+    expectWheelMatchesReferences(*picker, "date-picker");
     fnd::TimeZone::setSystemOverride(std::nullopt);
 }
 
