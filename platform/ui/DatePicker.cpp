@@ -1,7 +1,14 @@
 #include "ui/DatePicker.h"
 
+#include "foundation/DateFormatter.h"
+#include "ui/AttributedString.h"
+#include "ui/BezierPath.h"
+#include "ui/GraphicsContext.h"
+#include "ui/TextMeasurement.h"
+
 #include <algorithm>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace ui {
 
@@ -127,6 +134,37 @@ Size DatePicker::intrinsicContentSize() const {
         return {320, 330};
     }
     return {mode_ == DatePickerMode::dateAndTime ? 210.0 : 110.0, 34};
+}
+
+std::string DatePicker::displayedText() const {
+    if (mode_ == DatePickerMode::countDownTimer) {
+        auto minutes = static_cast<long>(countDownDuration_ / 60);
+        return fmt::format("{} h {:02} min", minutes / 60, minutes % 60);
+    }
+    const char* pattern = mode_ == DatePickerMode::time   ? "jmm"
+                          : mode_ == DatePickerMode::date ? "yMMMd"
+                                                          : "EEEMMMdjmm";
+    fnd::DateFormatter formatter;
+    formatter.setCalendar(calendar_);
+    formatter.setTimeZone(timeZone_.value_or(fnd::TimeZone::system()));
+    formatter.setLocalizedDateFormatFromTemplate(pattern);
+    return formatter.string(date_);
+}
+
+void DatePicker::draw(GraphicsContext& context, const Rect& rect) {
+    View::draw(context, rect);
+    const double rowHeight = 34;
+    Rect band(bounds().minX() + 8, bounds().midY() - rowHeight / 2, std::max(bounds().width() - 16, 0.0), rowHeight);
+    context.saveGState();
+    context.setFillColor(Color::tertiarySystemFill());
+    context.fill(*BezierPath::roundedRect(band, 8));
+    TextAttributes attributes;
+    attributes.font = Font::systemFont(20);
+    attributes.foregroundColor = Color::label();
+    AttributedString text(displayedText(), attributes);
+    Size size = measureText(text).size;
+    drawText(context, text, {band.midX() - size.width / 2, band.midY() - size.height / 2});
+    context.restoreGState();
 }
 
 } // namespace ui

@@ -60,6 +60,10 @@ public:
     void selectCountDownDurationByUser(double seconds);
 
     Size intrinsicContentSize() const override;
+    // The picked value as its wheels (or field) show it, in the current locale, the picker's calendar and zone.
+    std::string displayedText() const;
+    // The value centred in a band across the middle (the selection of the wheels).
+    void draw(GraphicsContext& context, const Rect& rect) override;
 
 private:
     fnd::Calendar zonedCalendar() const;

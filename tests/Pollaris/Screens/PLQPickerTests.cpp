@@ -9,8 +9,8 @@
 #include "foundation/Boxed.h"
 #include "foundation/Locale.h"
 #include "foundation/Null.h"
-#include "foundation/ValueObjects.h"
 #include "foundation/TimeZone.h"
+#include "foundation/ValueObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,18 @@ fnd::Id strings(std::vector<std::string> texts) {
         values.push_back(fnd::makeString(text));
     }
     return fnd::Array::make(std::move(values));
+}
+
+// The picker's wheel where the keyboard would be, in both appearances.
+void expectWheelMatchesReferences(Picker& picker, const std::string& name) {
+    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
+    window->setBackgroundColor(ui::Color::systemBackground());
+    auto wheel = picker.pickerView();
+    wheel->setFrame(window->bounds());
+    window->addSubview(wheel);
+    window->layoutIfNeeded();
+    viewstest::expectMatchesLightAndDarkReferences(*window, name,
+                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
 }
 
 using PLQPicker = PickerTest;
@@ -228,14 +240,16 @@ TEST_F(PLQMultipleValuePicker, AnswersOfTheWrongShapeSelectTheFirstRows) {
 
 TEST_F(PLQMultipleValuePicker, ThreeColumnsRenderAsTheReferences) {
     auto picker = MultipleValuePicker::create(threeColumns(" / "), strings({"2", "in", "left"}), recorder);
-    auto window = std::make_shared<uitest::TestWindow>(ui::Rect(0, 0, 320, 216));
-    window->setBackgroundColor(ui::Color::systemBackground());
-    auto wheel = picker->pickerView();
-    wheel->setFrame(window->bounds());
-    window->addSubview(wheel);
-    window->layoutIfNeeded();
-    viewstest::expectMatchesLightAndDarkReferences(*window, "multiple-value-picker",
-                                                   testsupport::sourcePath("tests/Pollaris/Screens/reference"));
+    expectWheelMatchesReferences(*picker, "multiple-value-picker");
+}
+
+TEST_F(PLQDateTimePicker, ADateAndTimeWheelRendersAsTheReferences) {
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    auto format = PLQDateAnswerFormat::create(PLQDateAnswerStyle::DateAndTime);
+    auto picker = DateTimePicker::create(
+        format, fnd::Boxed<fnd::Date>::make(*fnd::dateFromISO8601("2024-03-01T09:45:00Z")), recorder);
+    expectWheelMatchesReferences(*picker, "date-picker");
+    fnd::TimeZone::setSystemOverride(std::nullopt);
 }
 
 } // namespace

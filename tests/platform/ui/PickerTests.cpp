@@ -1,8 +1,10 @@
 #include "ui/DatePicker.h"
 #include "ui/Label.h"
 #include "ui/PickerView.h"
+#include "ui/ViewRenderer.h"
 
 #include "foundation/Calendar.h"
+#include "foundation/Locale.h"
 #include "foundation/TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,44 @@ TEST_F(DatePickerTest, CountDownIsClampedToWholeIntervals) {
     picker->setCountDownDuration(10);
     EXPECT_EQ(picker->countDownDuration(), 15 * 60) << "at least one interval";
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(DatePickerTest, ShowsTheValueOfItsModeInItsZoneAndDrawsIt) {
+    fnd::Locale::setCurrent(fnd::Locale("en_US"));
+    picker->setTimeZone(fnd::TimeZone::withIdentifier("Asia/Kathmandu"));
+    picker->setCalendar(fnd::Calendar::gregorian());
+    picker->setDate(noon);
+    struct Case {
+        ui::DatePickerMode mode;
+        std::string text;
+    };
+    for (const auto& c :
+         {Case{ui::DatePickerMode::time, "5:45\u202fPM"}, Case{ui::DatePickerMode::date, "Mar 10, 2024"},
+          Case{ui::DatePickerMode::dateAndTime, "Sun, Mar 10, 5:45\u202fPM"}}) {
+        picker->setDatePickerMode(c.mode);
+        EXPECT_EQ(picker->displayedText(), c.text);
+    }
+    picker->setDatePickerMode(ui::DatePickerMode::countDownTimer);
+    picker->setCountDownDuration(3900);
+    EXPECT_EQ(picker->displayedText(), "1 h 05 min");
+
+    picker->setDatePickerMode(ui::DatePickerMode::time);
+    picker->setFrame(ui::Rect(0, 0, 200, 100));
+    picker->setBackgroundColor(ui::Color::white());
+    auto image = ui::renderToImage(*picker);
+    ASSERT_TRUE(image);
+    auto inkBetween = [&](int top, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                dark += image->bitmap().pixel(x, y).red < 128;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(inkBetween(33, 67), 20) << "the value in the middle band";
+    EXPECT_EQ(inkBetween(0, 30), 0);
+    fnd::Locale::setCurrent(std::nullopt);
 }
 
 } // namespace
