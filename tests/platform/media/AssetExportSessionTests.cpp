@@ -14,9 +14,9 @@ namespace {
 struct ExportFixture {
     testsupport::TempDirectory directory;
 
-    std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipSpec& spec = {}) {
+    std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipOptions& options = {}) {
         auto path = directory.path() / name;
-        mediatest::writeMatroskaClip(path, spec);
+        mediatest::writeMatroskaClip(path, options);
         return Asset::create(fnd::URL::fileURLWithPath(path.string()));
     }
 
@@ -54,9 +54,9 @@ TEST(AssetExportSession, ConvertsMatroskaToMP4) {
     ExportFixture f;
     for (bool withSound : {false, true}) {
         SCOPED_TRACE(withSound ? "with sound" : "silent");
-        mediatest::ClipSpec spec;
-        spec.withSound = withSound;
-        auto asset = f.clip(withSound ? "sound.mkv" : "silent.mkv", spec);
+        mediatest::ClipOptions options;
+        options.withSound = withSound;
+        auto asset = f.clip(withSound ? "sound.mkv" : "silent.mkv", options);
         EXPECT_TRUE(f.isCompatible(asset));
         auto output = f.directory.path() / (withSound ? "sound.mp4" : "silent.mp4");
         auto session = f.exportTo(asset, output);
@@ -74,7 +74,7 @@ TEST(AssetExportSession, ConvertsMatroskaToMP4) {
         EXPECT_EQ(facts->videoCodec, AV_CODEC_ID_H264);
         EXPECT_EQ(facts->videoWidth, 64);
         EXPECT_EQ(facts->videoHeight, 48);
-        EXPECT_EQ(facts->videoFrames, spec.frames);
+        EXPECT_EQ(facts->videoFrames, options.frames);
         EXPECT_NEAR(facts->videoSeconds, asset->duration().seconds(), 2e-3);
         EXPECT_EQ(facts->audioCodec, withSound ? AV_CODEC_ID_AAC : AV_CODEC_ID_NONE);
     }
@@ -104,9 +104,9 @@ TEST(AssetExportSession, OnlyKnownPresetsAndDecodableSourcesAreCompatible) {
 
 TEST(AssetExportSession, CancelledExportLeavesNoFile) {
     ExportFixture f;
-    mediatest::ClipSpec spec;
-    spec.frames = 300;
-    auto asset = f.clip("long.mkv", spec);
+    mediatest::ClipOptions options;
+    options.frames = 300;
+    auto asset = f.clip("long.mkv", options);
     auto output = f.directory.path() / "long.mp4";
     auto session = f.exportTo(asset, output, true);
     ASSERT_TRUE(session);

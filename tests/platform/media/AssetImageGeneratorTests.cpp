@@ -14,9 +14,9 @@ namespace {
 struct GeneratorFixture {
     testsupport::TempDirectory directory;
 
-    std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipSpec& spec = {}) {
+    std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipOptions& options = {}) {
         auto path = directory.path() / name;
-        mediatest::writeMatroskaClip(path, spec);
+        mediatest::writeMatroskaClip(path, options);
         return Asset::create(fnd::URL::fileURLWithPath(path.string()));
     }
 };
@@ -25,9 +25,9 @@ struct GeneratorFixture {
 
 TEST(Asset, LoadsTracksAndDurationOffTheMainThread) {
     GeneratorFixture f;
-    mediatest::ClipSpec spec;
-    spec.withSound = true;
-    auto asset = f.clip("clip.mkv", spec);
+    mediatest::ClipOptions options;
+    options.withSound = true;
+    auto asset = f.clip("clip.mkv", options);
     EXPECT_FALSE(asset->isLoaded());
     std::atomic<bool> loaded{false}, onMain{true};
     asset->loadValuesAsynchronously([&] {

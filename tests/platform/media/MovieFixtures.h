@@ -51,7 +51,7 @@ inline int frameIndexOf(ui::Bitmap::Pixel pixel, int frameCount) {
     return best;
 }
 
-struct ClipSpec {
+struct ClipOptions {
     int frames = 30;
     int framesPerSecond = 30;
     int width = 64;
@@ -62,18 +62,18 @@ struct ClipSpec {
 };
 
 // A clip in a Matroska file, its pictures as MPEG-4 Part 2.
-inline void writeMatroskaClip(const std::filesystem::path& path, const ClipSpec& spec) {
+inline void writeMatroskaClip(const std::filesystem::path& path, const ClipOptions& options) {
     AVFormatContext* format = nullptr;
     ASSERT_GE(avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()), 0);
     const AVCodec* mpeg4 = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     ASSERT_NE(mpeg4, nullptr);
     AVCodecContext* video = avcodec_alloc_context3(mpeg4);
-    video->width = spec.width;
-    video->height = spec.height;
+    video->width = options.width;
+    video->height = options.height;
     video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, spec.framesPerSecond};
-    video->framerate = AVRational{spec.framesPerSecond, 1};
-    video->gop_size = spec.keyFrameInterval;
+    video->time_base = AVRational{1, options.framesPerSecond};
+    video->framerate = AVRational{options.framesPerSecond, 1};
+    video->gop_size = options.keyFrameInterval;
     video->max_b_frames = 0;
     video->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_GLOBAL_HEADER;
     video->global_quality = FF_QP2LAMBDA * 2;
@@ -84,7 +84,7 @@ inline void writeMatroskaClip(const std::filesystem::path& path, const ClipSpec&
 
     AVCodecContext* audio = nullptr;
     AVStream* audioStream = nullptr;
-    if (spec.withSound) {
+    if (options.withSound) {
         const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
         ASSERT_NE(pcm, nullptr);
         audio = avcodec_alloc_context3(pcm);
@@ -113,24 +113,24 @@ inline void writeMatroskaClip(const std::filesystem::path& path, const ClipSpec&
     };
     AVFrame* picture = av_frame_alloc();
     picture->format = video->pix_fmt;
-    picture->width = spec.width;
-    picture->height = spec.height;
+    picture->width = options.width;
+    picture->height = options.height;
     ASSERT_GE(av_frame_get_buffer(picture, 0), 0);
-    SwsContext* scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+    SwsContext* scaler = sws_getContext(options.width, options.height, AV_PIX_FMT_RGB24, options.width, options.height,
                                         AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int samplesPerFrame = spec.withSound ? audio->sample_rate / spec.framesPerSecond : 0;
+    const int samplesPerFrame = options.withSound ? audio->sample_rate / options.framesPerSecond : 0;
     std::int64_t samplePts = 0;
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < options.frames; ++i) {
         const auto colour = frameColour(i);
-        std::vector<std::uint8_t> rgb(std::size_t(spec.width) * std::size_t(spec.height) * 3);
+        std::vector<std::uint8_t> rgb(std::size_t(options.width) * std::size_t(options.height) * 3);
         for (std::size_t p = 0; p < rgb.size(); p += 3) {
             rgb[p] = std::uint8_t(colour[0]), rgb[p + 1] = std::uint8_t(colour[1]),
             rgb[p + 2] = std::uint8_t(colour[2]);
         }
         const std::uint8_t* planes[1] = {rgb.data()};
-        const int strides[1] = {spec.width * 3};
+        const int strides[1] = {options.width * 3};
         ASSERT_GE(av_frame_make_writable(picture), 0);
-        sws_scale(scaler, planes, strides, 0, spec.height, picture->data, picture->linesize);
+        sws_scale(scaler, planes, strides, 0, options.height, picture->data, picture->linesize);
         picture->pts = i;
         ASSERT_GE(avcodec_send_frame(video, picture), 0);
         drain(video, videoStream);
@@ -171,15 +171,16 @@ inline void writeMatroskaClip(const std::filesystem::path& path, const ClipSpec&
 }
 
 // The same clip in an MP4 file, through the platform's own writer.
-inline void writeMp4Clip(const std::filesystem::path& path, const ClipSpec& spec) {
+inline void writeMp4Clip(const std::filesystem::path& path, const ClipOptions& options) {
     media::Mp4WriterSettings settings;
-    settings.videoDimensions = {spec.width, spec.height};
-    settings.framesPerSecond = spec.framesPerSecond;
+    settings.videoDimensions = {options.width, options.height};
+    settings.framesPerSecond = options.framesPerSecond;
     auto writer = media::Mp4Writer::create(path, settings);
     ASSERT_TRUE(writer) << writer.error().localizedDescription();
-    const double frameLength = 1.0 / spec.framesPerSecond;
-    for (int i = 0; i < spec.frames; ++i) {
-        ASSERT_TRUE((*writer)->appendVideoFrame(colourFrame(i, spec.width, spec.height), i * frameLength, frameLength));
+    const double frameLength = 1.0 / options.framesPerSecond;
+    for (int i = 0; i < options.frames; ++i) {
+        auto frame = colourFrame(i, options.width, options.height);
+        ASSERT_TRUE((*writer)->appendVideoFrame(frame, i * frameLength, frameLength));
     }
     ASSERT_TRUE((*writer)->finish());
 }
