@@ -15,9 +15,7 @@ struct GeneratorFixture {
     testsupport::TempDirectory directory;
 
     std::shared_ptr<Asset> clip(const std::string& name, const mediatest::ClipOptions& options = {}) {
-        auto path = directory.path() / name;
-        mediatest::writeMatroskaClip(path, options);
-        return Asset::create(fnd::URL::fileURLWithPath(path.string()));
+        return mediatest::matroskaAsset(directory.path() / name, options);
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/URL.h"
+#include "media/Asset.h"
 #include "media/Mp4Writer.h"
 #include "ui/Bitmap.h"
 
@@ -171,6 +173,12 @@ inline void writeMatroskaClip(const std::filesystem::path& path, const ClipOptio
 }
 
 // The same clip in an MP4 file, through the platform's own writer.
+// A Matroska clip written at `path`, opened as an asset.
+inline std::shared_ptr<media::Asset> matroskaAsset(const std::filesystem::path& path, const ClipOptions& options = {}) {
+    writeMatroskaClip(path, options);
+    return media::Asset::create(fnd::URL::fileURLWithPath(path.string()));
+}
+
 inline void writeMp4Clip(const std::filesystem::path& path, const ClipOptions& options) {
     media::Mp4WriterSettings settings;
     settings.videoDimensions = {options.width, options.height};
