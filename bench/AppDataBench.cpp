@@ -41,7 +41,8 @@ fnd::Json step(int workflow, int index) {
     case 1:
         json["type"] = "form";
         for (int item = 0; item < 4; ++item) {
-            json["formItems"].push_back({{"identifier", "field-" + std::to_string(item)},
+            json["formItems"].push_back({{"_class", "PLQFormItem"},
+                                         {"identifier", "field-" + std::to_string(item)},
                                          {"text", "Measurement " + std::to_string(item)},
                                          {"placeholder", "Enter the value in centimetres"},
                                          {"answerFormat",
@@ -56,8 +57,10 @@ fnd::Json step(int workflow, int index) {
         json["type"] = "question";
         json["answerFormat"] = {{"_class", "PLQTextChoiceAnswerFormat"}, {"style", 0}, {"textChoices", {}}};
         for (const char* choice : {"Good", "Worn", "Damaged", "Missing"}) {
-            json["answerFormat"]["textChoices"].push_back(
-                {{"text", choice}, {"value", std::string(choice) + "-" + id}, {"exclusive", false}});
+            json["answerFormat"]["textChoices"].push_back({{"_class", "PLQTextChoice"},
+                                                           {"text", choice},
+                                                           {"value", std::string(choice) + "-" + id},
+                                                           {"exclusive", false}});
         }
         break;
     case 3:
