@@ -65,12 +65,12 @@ void showSecondaryWorkflows(StepViewController& stepViewController, const Workfl
         if (!title) {
             continue;
         }
-        auto action = ui::AlertAction::create(title, ui::AlertAction::Style::default_,
-                                              [selection, workflow](ui::AlertAction&) {
-                                                  if (selection) {
-                                                      selection(workflow);
-                                                  }
-                                              });
+        auto action =
+            ui::AlertAction::create(title, ui::AlertAction::Style::default_, [selection, workflow](ui::AlertAction&) {
+                if (selection) {
+                    selection(workflow);
+                }
+            });
         if (auto image = workflowSymbolImage(*workflow)) {
             action->setImage(std::move(image));
         }

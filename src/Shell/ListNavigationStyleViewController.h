@@ -33,8 +33,8 @@ public:
     static constexpr const char* cellIdentifier = "ListNavigationStyleCellIdentifier";
 
     ListNavigationStyleViewController(std::shared_ptr<Session> session, WorkflowFactories workflows,
-                                      std::optional<WorkflowPresentation> initialWorkflow,
-                                      std::shared_ptr<Theme> theme, WorkflowScreenFactory factory);
+                                      std::optional<WorkflowPresentation> initialWorkflow, std::shared_ptr<Theme> theme,
+                                      WorkflowScreenFactory factory);
 
     std::shared_ptr<ListNavigationStyleViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<ListNavigationStyleViewControllerDelegate>& delegate) {

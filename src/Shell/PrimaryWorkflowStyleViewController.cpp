@@ -87,8 +87,8 @@ void PrimaryWorkflowStyleViewController::presentWorkflowWithName(const std::stri
                  std::move(didDismiss));
 }
 
-void PrimaryWorkflowStyleViewController::presentWorkflowWithId(const std::string& id, bool isDiscardable,
-                                                               bool animated, DismissCallback willDismiss,
+void PrimaryWorkflowStyleViewController::presentWorkflowWithId(const std::string& id, bool isDiscardable, bool animated,
+                                                               DismissCallback willDismiss,
                                                                DismissCallback didDismiss) {
     presentFound(firstWorkflowWithId(allWorkflows_, id), id, isDiscardable, animated, std::move(willDismiss),
                  std::move(didDismiss));

@@ -53,9 +53,9 @@ struct ListNavigationStyle : ::testing::Test {
 
     // The coordinator's list root, shown in the window; nothing has run on the main queue yet.
     void show(brivant::WorkflowFactories workflows, std::optional<WorkflowPresentation> initial = std::nullopt) {
-        list = std::make_shared<ListNavigationStyleViewController>(
-            appSession(), std::move(workflows), std::move(initial), brivant::Theme::current(),
-            owner->factory(appSession()));
+        list = std::make_shared<ListNavigationStyleViewController>(appSession(), std::move(workflows),
+                                                                   std::move(initial), brivant::Theme::current(),
+                                                                   owner->factory(appSession()));
         list->setTitle("Workflows");
         list->setDelegate(owner);
         navigation = brivant::ListNavigationController::create(list);

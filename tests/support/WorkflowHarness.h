@@ -105,11 +105,12 @@ public:
     // Builds on the presentation's session, or on `session` when one is given (the list's factory).
     brivant::WorkflowScreenFactory factory(std::shared_ptr<brivant::Session> session = nullptr) {
         std::weak_ptr<WorkflowScreenOwner> weak = shared_from_this();
-        return [weak, session](const brivant::WorkflowPresentation& presentation)
-                   -> std::shared_ptr<brivant::WorkflowViewController> {
-            auto owner = weak.lock();
-            return owner ? owner->make(presentation, session ? session : presentation.session) : nullptr;
-        };
+        return
+            [weak, session](
+                const brivant::WorkflowPresentation& presentation) -> std::shared_ptr<brivant::WorkflowViewController> {
+                auto owner = weak.lock();
+                return owner ? owner->make(presentation, session ? session : presentation.session) : nullptr;
+            };
     }
 
     // None, noted, when the workflow does not build.
