@@ -320,3 +320,18 @@ TEST_F(PLQStepViewController, TheStatusBarFollowsTheCurrentThemesBar) {
     // The background is taken when the view loads.
     EXPECT_EQ(screen->view()->backgroundColor(), ui::Color::rgba(0.9, 0.2, 0.2));
 }
+
+TEST_F(PLQStepViewController, HidingTheFooterCollapsesItOnceThereIsOne) {
+    auto blank = pollaris::PLQStepViewController::makeWithoutStep<PageTestScreen>();
+    blank->hideNavigationFooterView();
+    EXPECT_EQ(blank->navigationFooterView(), nullptr);
+
+    auto screen = pollaris::PLQStepViewController::make<PageTestScreen>(step);
+    show(screen);
+    auto footer = screen->navigationFooterView();
+    ASSERT_NE(footer, nullptr);
+    screen->hideNavigationFooterView();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(footer->neverHasContinueButton());
+    EXPECT_DOUBLE_EQ(footer->frame().height(), 0);
+}
