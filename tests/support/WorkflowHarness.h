@@ -9,6 +9,7 @@
 
 #include "Configuration/FakeImageLoadingService.h"
 #include "Configuration/WorkflowData.h"
+#include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Session/Session.h"
 #include "Shell/Analytics.h"
 #include "Shell/ListNavigationStyleViewController.h"
@@ -173,6 +174,8 @@ public:
     struct Options {
         // Tried in order; the test plugin's types, then the Pollaris types, when empty.
         std::vector<std::shared_ptr<const brivant::StepFactory>> stepFactories;
+        // Tried after those.
+        std::vector<std::shared_ptr<const brivant::StepFactory>> additionalStepFactories;
         // Services without network, credentials or images when none.
         std::shared_ptr<brivant::StepServices> services;
         // The app's session, of which the workflow's is a child; a fresh one when none.
@@ -182,6 +185,8 @@ public:
         bool analytics = true;
         // Starts a loopback server before the workflow is built (its URL can go into the definition).
         bool withServer = false;
+        // The runner's, handed to every screen.
+        std::optional<fnd::URL> outputDirectory;
     };
 
     std::shared_ptr<testsupport::TestPlugin> plugin = std::make_shared<testsupport::TestPlugin>();
@@ -207,6 +212,8 @@ public:
                 std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{plugin}),
                 std::make_shared<brivant::PollarisStepFactory>()};
         }
+        options_.stepFactories.insert(options_.stepFactories.end(), options_.additionalStepFactories.begin(),
+                                      options_.additionalStepFactories.end());
         if (options_.withServer) {
             server = std::make_unique<LoopbackServer>();
         }
@@ -265,6 +272,7 @@ public:
                                                                      analytics);
         runner->setWorkflowDelegate(delegate);
         runner->setIsDiscardable(options_.isDiscardable);
+        runner->setOutputDirectory(options_.outputDirectory);
         window->setRootViewController(runner);
         window->makeKeyAndVisible();
     }
@@ -302,8 +310,8 @@ public:
     }
 
     // --- Acting, each followed by settling
-    // The continue button of the top screen's footer (false when it is hidden or missing); of another runner's top
-    // screen (a presented workflow) when one is given.
+    // The continue button of the top screen's footer, the app's own or a Pollaris one (false when it is hidden or
+    // missing); of another runner's top screen (a presented workflow) when one is given.
     bool tapContinue(const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
         return tapFooter(true, on);
     }
@@ -357,14 +365,23 @@ public:
 
 private:
     bool tapFooter(bool primary, const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
-        auto screen = on ? std::dynamic_pointer_cast<brivant::BVStepViewController>(on->topViewController())
-                         : top<brivant::BVStepViewController>();
-        if (!screen) {
+        auto topScreen = on ? on->topViewController() : runner->topViewController();
+        bool tapped = false;
+        if (auto screen = std::dynamic_pointer_cast<brivant::BVStepViewController>(topScreen)) {
+            auto footer = screen->navigationFooterView();
+            auto button = primary ? footer->primaryButton() : footer->secondaryButton();
+            tapped = button && !footer->isHidden() && ui::simulateTap(*button);
+        } else if (auto pollaris = std::dynamic_pointer_cast<pollaris::PLQStepViewController>(topScreen)) {
+            const auto& footer = pollaris->navigationFooterView();
+            std::shared_ptr<ui::Control> button;
+            if (footer) {
+                button = primary ? std::shared_ptr<ui::Control>(footer->continueButton()) : footer->skipButton();
+            }
+            // A button the footer leaves out (alpha 0, hidden) takes no tap.
+            tapped = button && ui::simulateTap(*button);
+        } else {
             return false;
         }
-        auto footer = screen->navigationFooterView();
-        auto button = primary ? footer->primaryButton() : footer->secondaryButton();
-        bool tapped = button && !footer->isHidden() && ui::simulateTap(*button);
         settle();
         return tapped;
     }
