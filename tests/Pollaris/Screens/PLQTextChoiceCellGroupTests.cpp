@@ -179,10 +179,10 @@ struct ChoiceTableSource : ui::TableViewDataSource, ui::TableViewDelegate {
     std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, const ui::IndexPath& indexPath) override {
         return group->cellAtIndexPath(indexPath, "choice-" + std::to_string(indexPath.row));
     }
-    // The row's own fitting height at the table's width.
-    std::optional<double> heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        auto cell = group->cellAtIndexPath(indexPath);
-        return cell->systemLayoutSizeFitting({tableView.bounds().width(), 0}, 1000, 50).height;
+    // Each row's own fitting height, measured once before the table lays out.
+    std::vector<double> heights;
+    std::optional<double> heightForRow(ui::TableView&, const ui::IndexPath& indexPath) override {
+        return heights.at(std::size_t(indexPath.row));
     }
 };
 
@@ -202,6 +202,9 @@ TEST_F(PLQTextChoiceCellGroup, ATableWithAnOpenOtherRowRendersAsTheReferences) {
     auto table = ui::TableView::create(window->bounds());
     auto source = std::make_shared<ChoiceTableSource>();
     source->group = group;
+    for (std::size_t index = 0; index < group->size(); ++index) {
+        source->heights.push_back(group->cellAtIndex(index)->systemLayoutSizeFitting({360, 0}, 1000, 50).height);
+    }
     table->setDataSource(source);
     table->setDelegate(source);
     window->addSubview(table);
