@@ -16,7 +16,7 @@ std::vector<std::shared_ptr<BarButtonItem>> single(std::shared_ptr<BarButtonItem
 } // namespace
 
 void NavigationItem::setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
-    (void)animated;
+    lastItemChangeAnimated_ = animated;
     leftItems_ = std::move(items);
 }
 
@@ -29,7 +29,7 @@ void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item, b
 }
 
 void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
-    (void)animated;
+    lastItemChangeAnimated_ = animated;
     rightItems_ = std::move(items);
 }
 

@@ -37,6 +37,8 @@ public:
     void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
     std::shared_ptr<BarButtonItem> rightBarButtonItem() const;
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item, bool animated = false);
+    // Whether the last change of the left or right items asked for an animation.
+    bool lastItemChangeAnimated() const { return lastItemChangeAnimated_; }
     // The item the next screen's back button shows instead of this screen's title.
     const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return backItem_; }
     void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { backItem_ = std::move(item); }
@@ -80,6 +82,7 @@ private:
     std::shared_ptr<BarButtonItem> backItem_;
     std::optional<std::string> backButtonTitle_;
     bool hidesBackButton_ = false;
+    bool lastItemChangeAnimated_ = false;
     bool leftItemsSupplementBackButton_ = false;
     LargeTitleDisplayMode largeTitleDisplayMode_ = LargeTitleDisplayMode::automatic;
     std::optional<NavigationBarAppearance> standardAppearance_;
