@@ -334,3 +334,30 @@ TEST(NavigationItem, RemembersWhetherItsLastItemChangeWasAnimated) {
     EXPECT_TRUE(item.lastItemChangeAnimated());
     EXPECT_FALSE(item.leftBarButtonItem());
 }
+
+TEST_F(StandaloneNavigationBarTest, AnItemsTitleTakesTheColourAndFontOfItsState) {
+    auto bar = std::make_shared<NavigationBar>();
+    bar->setFrame(Rect(0, 0, 390, NavigationBar::defaultHeight));
+    window->addSubview(bar);
+    NavigationItem item("Notes");
+    auto share = BarButtonItem::withTitle("Share");
+    TextAttributes normal;
+    normal.foregroundColor = Color();
+    normal.font = Font::systemFont(12);
+    share->setTitleTextAttributes(normal, ControlState::normal);
+    TextAttributes pressed;
+    pressed.foregroundColor = Color::rgba(1, 0, 0);
+    share->setTitleTextAttributes(pressed, ControlState::highlighted);
+    EXPECT_EQ(share->titleTextAttributes(ControlState::disabled), normal) << "unset states take the normal one";
+    EXPECT_EQ(share->titleTextAttributes(ControlState::highlighted).font, normal.font);
+    item.setLeftBarButtonItem(share);
+    bar->pushItem(item, false);
+    window->layoutIfNeeded();
+
+    auto button = std::dynamic_pointer_cast<Button>(bar->viewForItem(share));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->titleColor(ControlState::normal), Color());
+    EXPECT_EQ(button->titleColor(ControlState::highlighted), Color::rgba(1, 0, 0));
+    EXPECT_EQ(button->titleLabel()->font(), Font::systemFont(12));
+    bar->removeFromSuperview();
+}
