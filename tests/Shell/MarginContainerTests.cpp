@@ -30,47 +30,54 @@ const char* const marginPickWorkflow = R"({"id": "1", "identifier": "w", "steps"
     {"type": "pick", "identifier": "p", "uuid": "u-p", "items": [
         {"id": "a", "text": "Apples"}, {"id": "b", "text": "Bread"}, {"id": "c", "text": "Cheese"}]}]})";
 
+// A plain screen in a container 600 points at most, at the root of a tablet window of the given size.
+struct MarginContainerScene {
+    ui::ScopedDeviceIdiom pad{ui::UserInterfaceIdiom::pad};
+    testsupport::WorkflowHarness harness;
+    std::shared_ptr<brivant::Theme> theme = brivant::Theme::current();
+    std::shared_ptr<ui::ViewController> child = std::make_shared<ui::ViewController>();
+    std::shared_ptr<MarginContainerViewController<ui::ViewController>> container =
+        std::make_shared<MarginContainerViewController<ui::ViewController>>(child, 600, theme);
+
+    MarginContainerScene(double width, double height, std::optional<std::string> title = std::nullopt)
+        : harness(marginWindow(width, height)) {
+        container->setTitle(std::move(title));
+        harness.showRoot(container);
+        harness.settle();
+        harness.window->layoutIfNeeded();
+    }
+};
+
 } // namespace
 
 TEST(MarginContainer, KeepsTheChildAtMostTheMaximumWideAndCentredOverTheFullHeight) {
-    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
     struct Case {
         double width;
         double margin;
     };
     for (Case c : {Case{500, 0}, Case{600, 0}, Case{1024, 212}}) {
-        testsupport::WorkflowHarness harness(marginWindow(c.width, 1366));
-        auto child = std::make_shared<ui::ViewController>();
-        auto theme = brivant::Theme::current();
-        auto container = std::make_shared<MarginContainerViewController<ui::ViewController>>(child, 600, theme);
-        harness.showRoot(container);
-        harness.settle();
-        harness.window->layoutIfNeeded();
-
+        MarginContainerScene scene(c.width, 1366);
+        const auto& container = scene.container;
+        const auto& child = scene.child;
         auto margins = container->view()->directionalLayoutMargins();
         EXPECT_EQ(margins.leading, c.margin) << c.width;
         EXPECT_EQ(margins.trailing, c.margin) << c.width;
         EXPECT_EQ(child->view()->frame(), ui::Rect(c.margin, 0, c.width - 2 * c.margin, 1366)) << c.width;
         EXPECT_EQ(child->parent(), container);
-        EXPECT_EQ(container->view()->backgroundColor(), theme->marginBackgroundColor());
+        EXPECT_EQ(container->view()->backgroundColor(), scene.theme->marginBackgroundColor());
         EXPECT_EQ(container->preferredContentSize().width, 600);
     }
 }
 
 TEST(MarginContainer, RecomputesTheMarginsWhenTheWindowIsResized) {
-    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
-    testsupport::WorkflowHarness harness(marginWindow(1024, 768));
-    auto child = std::make_shared<ui::ViewController>();
-    auto container =
-        std::make_shared<MarginContainerViewController<ui::ViewController>>(child, 600, brivant::Theme::current());
-    harness.showRoot(container);
-    harness.settle();
-    harness.window->layoutIfNeeded();
+    MarginContainerScene scene(1024, 768);
+    auto& harness = scene.harness;
+    const auto& child = scene.child;
     EXPECT_EQ(child->view()->frame(), ui::Rect(212, 0, 600, 768));
 
     harness.window->setFrame(ui::Rect(0, 0, 768, 1024));
     harness.window->layoutIfNeeded();
-    EXPECT_EQ(container->view()->directionalLayoutMargins().leading, 84);
+    EXPECT_EQ(scene.container->view()->directionalLayoutMargins().leading, 84);
     EXPECT_EQ(child->view()->frame(), ui::Rect(84, 0, 600, 1024));
 
     harness.window->setFrame(ui::Rect(0, 0, 590, 1024));
@@ -79,15 +86,8 @@ TEST(MarginContainer, RecomputesTheMarginsWhenTheWindowIsResized) {
 }
 
 TEST(MarginContainer, AnInvisibleBarShowsTheContainersOwnItemUnderTheChild) {
-    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
-    testsupport::WorkflowHarness harness(marginWindow(1024, 768));
-    auto child = std::make_shared<ui::ViewController>();
-    auto container =
-        std::make_shared<MarginContainerViewController<ui::ViewController>>(child, 600, brivant::Theme::current());
-    container->setTitle("Orders");
-    harness.showRoot(container);
-    harness.settle();
-    harness.window->layoutIfNeeded();
+    MarginContainerScene scene(1024, 768, "Orders");
+    const auto& container = scene.container;
 
     const auto& bar = container->navigationBar();
     EXPECT_EQ(bar->superview(), container->view());
@@ -99,7 +99,7 @@ TEST(MarginContainer, AnInvisibleBarShowsTheContainersOwnItemUnderTheChild) {
     EXPECT_TRUE(bar->backgroundImage());
     EXPECT_TRUE(bar->shadowImage());
     EXPECT_TRUE(bar->isTranslucent());
-    EXPECT_EQ(container->view()->subviews().back(), child->view()) << "the child lies above the bar";
+    EXPECT_EQ(container->view()->subviews().back(), scene.child->view()) << "the child lies above the bar";
 }
 
 TEST(MarginContainer, TheTabBarItemIsTheChilds) {
