@@ -237,6 +237,9 @@ void NavigationBar::setScrollEdgeAppearance(std::optional<NavigationBarAppearanc
 void NavigationBar::setItems(NavigationItem* top, NavigationItem* back) {
     topItem_ = top;
     backItem_ = back;
+    if (top != nullptr) {
+        top->setShowingBar(weak_from_this());
+    }
     invalidateIntrinsicContentSize();
     restyle();
     setNeedsLayout();

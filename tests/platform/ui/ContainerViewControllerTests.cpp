@@ -307,6 +307,13 @@ TEST_F(StandaloneNavigationBarTest, ShowsThePushedItemsTitleButtonsAndBackButton
     auto replyView = bar->viewForItem(reply);
     ASSERT_TRUE(replyView);
     EXPECT_EQ(replyView->superview(), bar);
+    auto close = BarButtonItem::withTitle("Close");
+    second.setLeftBarButtonItem(close);
+    second.setTitle("Draft");
+    window->layoutIfNeeded();
+    EXPECT_TRUE(bar->viewForItem(close)) << "the item's change lays the bar out again";
+    EXPECT_EQ(bar->titleLabel()->text(), "Draft");
+    EXPECT_TRUE(bar->backButton()->isHidden()) << "the left item took its place";
 
     // Clear images in place of the background and the hairline leave nothing of the bar but its contents.
     auto drawn = renderToImage(*bar);
