@@ -1,5 +1,6 @@
 #include "Components/NavigationBarHelpers.h"
 
+#include "Components/ColorHelpers.h"
 #include "Components/ImageHelpers.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
@@ -39,6 +40,18 @@ void configureNavBar(ui::ViewController& controller, const ui::Color& background
     ui::NavigationItem& item = controller.navigationItem();
     item.setStandardAppearance(appearance);
     item.setScrollEdgeAppearance(appearance);
+}
+
+ui::StatusBarStyle statusBarStyleOverBar(const ui::Color& barColor) {
+    switch (statusBarStyleForBestContrast(barColor)) {
+    case StatusBarStyle::lightContent:
+        return ui::StatusBarStyle::lightContent;
+    case StatusBarStyle::darkContent:
+        return ui::StatusBarStyle::darkContent;
+    case StatusBarStyle::defaultStyle:
+        break;
+    }
+    return ui::StatusBarStyle::default_;
 }
 
 } // namespace brivant

@@ -19,4 +19,7 @@ void configureNavBarAsDefaultGrouped(ui::ViewController& controller, const Theme
 void configureNavBar(ui::ViewController& controller, const ui::Color& backgroundColor, const ui::Color& tintColor,
                      const ui::Color& titleColor, const std::optional<ui::Color>& shadowColor);
 
+// The screen's status-bar style that reads best over a bar of this colour.
+ui::StatusBarStyle statusBarStyleOverBar(const ui::Color& barColor);
+
 } // namespace brivant

@@ -135,6 +135,9 @@ std::optional<std::string> jsonContent(const fnd::Any& value) {
         if (auto* coordinate = dynamic_cast<const fnd::Boxed<fnd::Coordinate>*>(object->get())) {
             return coordinateJSON(coordinate->value());
         }
+        if (auto* fix = dynamic_cast<const fnd::Boxed<fnd::Location>*>(object->get())) {
+            return coordinateJSON(fix->value().coordinate);
+        }
         return std::nullopt;
     }
     if (auto* date = value.getIf<fnd::Date>()) {

@@ -22,8 +22,8 @@ public:
 };
 
 // The JSON text of a plain value: a map with text keys as compact JSON (nothing when something in it cannot be
-// written), a date as its ISO 8601 string, a coordinate as {"latitude": …, "longitude": …}, an answered place
-// with its "address" as well; an object that is
+// written), a date as its ISO 8601 string, a coordinate or a location fix as {"latitude": …, "longitude": …} (a
+// fix's altitude, accuracy and time are left out), an answered place with its "address" as well; an object that is
 // JSONRepresentable gives its own text. Nothing for every other value.
 std::optional<std::string> jsonContent(const fnd::Any& value);
 

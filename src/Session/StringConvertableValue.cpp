@@ -11,6 +11,9 @@ std::optional<std::string> objectText(const fnd::Object& object) {
     if (auto* coordinate = dynamic_cast<const fnd::Boxed<fnd::Coordinate>*>(&object)) {
         return coordinateText(coordinate->value());
     }
+    if (auto* fix = dynamic_cast<const fnd::Boxed<fnd::Location>*>(&object)) {
+        return coordinateText(fix->value().coordinate);
+    }
     if (auto* location = dynamic_cast<const pollaris::PLQLocation*>(&object)) {
         std::string coordinate = coordinateText(location->coordinate());
         return location->userInput() ? *location->userInput() + "\n" + coordinate : coordinate;

@@ -1,6 +1,5 @@
 #include "Workflow/BVStepViewController.h"
 
-#include "Components/ColorHelpers.h"
 #include "Components/NavigationBarHelpers.h"
 #include "Configuration/Localizations.h"
 
@@ -135,15 +134,7 @@ void BVStepViewController::viewWillAppear(bool animated) {
 }
 
 ui::StatusBarStyle BVStepViewController::preferredStatusBarStyle() const {
-    switch (statusBarStyleForBestContrast(stepTheme()->primaryNavBarBackgroundColor())) {
-    case StatusBarStyle::lightContent:
-        return ui::StatusBarStyle::lightContent;
-    case StatusBarStyle::darkContent:
-        return ui::StatusBarStyle::darkContent;
-    case StatusBarStyle::defaultStyle:
-        break;
-    }
-    return ui::StatusBarStyle::default_;
+    return statusBarStyleOverBar(stepTheme()->primaryNavBarBackgroundColor());
 }
 
 ui::InterfaceOrientationMask BVStepViewController::supportedInterfaceOrientations() const {

@@ -71,8 +71,7 @@ bool BVWorkflowViewController::canGoBack(StepViewController& stepViewController)
 
 std::shared_ptr<StepViewControllerDelegateBridge> BVWorkflowViewController::delegateBridge() {
     if (!delegateBridge_) {
-        delegateBridge_ = std::make_shared<StepViewControllerDelegateBridge>();
-        delegateBridge_->setDelegate(self());
+        delegateBridge_ = std::make_shared<StepViewControllerDelegateBridge>(self());
     }
     return delegateBridge_;
 }

@@ -2,7 +2,7 @@
 
 #include "Configuration/Theme.h"
 #include "Shell/Analytics.h"
-#include "Workflow/StepViewControllerDelegateBridge.h"
+#include "Pollaris/Common/Screens/StepViewControllerDelegateBridge.h"
 #include "Workflow/WorkflowViewController.h"
 #include "foundation/ClassBuilder.h"
 #include "ui/NavigationController.h"

@@ -51,6 +51,7 @@ TEST(TextForm, EachKindOfValueHasItsText) {
          "2024-03-01T12:30:05Z"},
         {"coordinate", fnd::box(fnd::Coordinate{52.5, 13}), "52.5,13.0"},
         {"negative coordinate", fnd::box(fnd::Coordinate{-33.86, -151.2}), "-33.86,-151.2"},
+        {"location fix", fnd::box(fnd::Location{.coordinate = {48.1, 11}, .altitude = 520}), "48.1,11.0"},
         {"list of texts and numbers", fnd::Any::List{"a", 1, 2.0}, "a, 1, 2.0"},
         {"list with a coordinate", fnd::Any::List{fnd::box(fnd::Coordinate{1, 2})}, "1.0,2.0"},
         {"list holding a map", fnd::Any::List{"a", fnd::Any::Map{}}, std::nullopt},

@@ -376,7 +376,7 @@ TEST(WorkflowRunner, EveryScreenTalksThroughTheRunnersOneBridge) {
     EXPECT_TRUE(bridge->bvStepViewControllerHasNextStep(*harness.top()));
 
     // Without its runner the bridge does nothing and answers false.
-    brivant::StepViewControllerDelegateBridge orphan;
+    brivant::StepViewControllerDelegateBridge orphan(nullptr);
     EXPECT_FALSE(orphan.bvStepViewControllerHasNextStep(*harness.top()));
     EXPECT_FALSE(orphan.bvStepViewControllerHasPreviousStep(*harness.top()));
     EXPECT_FALSE(orphan.bvStepViewControllerShouldHideBackButton(*harness.top()));

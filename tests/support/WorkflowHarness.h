@@ -4,12 +4,16 @@
 // step types, or the factories a test passes) runs in a BVWorkflowViewController at the root of a 390 x 844 window
 // on the manual dispatch clock. Tests drive it as a user would (taps, rows, alerts, typing, back, shake), settle
 // the main queue and the clock, and read the top screen, the session, the analytics events and the finish reason.
+// Navigation-style screens run in the same window, with WorkflowScreenOwner standing in for the coordinator.
 // Header-only: the platform's tests never link the framework.
 
 #include "Configuration/FakeImageLoadingService.h"
 #include "Configuration/WorkflowData.h"
+#include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Session/Session.h"
 #include "Shell/Analytics.h"
+#include "Shell/ListNavigationStyleViewController.h"
+#include "Shell/PrimaryWorkflowStyleViewController.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/BVStepViewController.h"
 #include "Workflow/BVTableStepViewController.h"
@@ -86,11 +90,92 @@ public:
     }
 };
 
+// Stands in for the app's root coordinator around the navigation-style screens: builds the screen of each workflow
+// they open as the coordinator does (a PrimaryWorkflowStyleViewController that it owns as delegate), dismisses a
+// presented workflow screen when its run ends (will-dismiss, the animated dismissal, then did-dismiss) and hears
+// the list's shakes.
+class WorkflowScreenOwner : public brivant::WorkflowViewControllerDelegate,
+                            public brivant::ListNavigationStyleViewControllerDelegate,
+                            public std::enable_shared_from_this<WorkflowScreenOwner> {
+public:
+    // Handed to every screen built here.
+    brivant::WorkflowFactories allWorkflows;
+    // "built <id>", "not built <id>", "finished <id>", "shake <id>", "list shake", in order.
+    std::vector<std::string> calls;
+
+    // Builds on the presentation's session, or on `session` when one is given (the list's factory).
+    brivant::WorkflowScreenFactory factory(std::shared_ptr<brivant::Session> session = nullptr) {
+        std::weak_ptr<WorkflowScreenOwner> weak = shared_from_this();
+        return
+            [weak, session](
+                const brivant::WorkflowPresentation& presentation) -> std::shared_ptr<brivant::WorkflowViewController> {
+                auto owner = weak.lock();
+                return owner ? owner->make(presentation, session ? session : presentation.session) : nullptr;
+            };
+    }
+
+    // None, noted, when the workflow does not build.
+    std::shared_ptr<brivant::PrimaryWorkflowStyleViewController>
+    make(const brivant::WorkflowPresentation& presentation, const std::shared_ptr<brivant::Session>& session,
+         std::optional<brivant::WorkflowPresentation> initialWorkflow = std::nullopt) {
+        const auto& id = presentation.workflow->data().id;
+        auto built = presentation.workflow->build(session);
+        if (!built) {
+            calls.push_back("not built " + id);
+            return nullptr;
+        }
+        auto screen = std::make_shared<brivant::PrimaryWorkflowStyleViewController>(
+            *built, allWorkflows, std::move(initialWorkflow), presentation.shouldDismiss, presentation.willDismiss,
+            presentation.didDismiss, brivant::Theme::current(), std::nullopt, factory());
+        screen->setWorkflowDelegate(shared_from_this());
+        screen->setIsDiscardable(presentation.isDiscardable);
+        calls.push_back("built " + id);
+        return screen;
+    }
+
+    bool workflowViewControllerCanBeDismissed(brivant::WorkflowViewController& screen) override {
+        auto* presented = dynamic_cast<brivant::PresentedWorkflow*>(&screen);
+        return !presented || presented->shouldDismiss();
+    }
+    void workflowViewController(brivant::WorkflowViewController& screen,
+                                const brivant::WorkflowFinishReason& reason) override {
+        calls.push_back("finished " + screen.workflow()->id());
+        auto* presented = dynamic_cast<brivant::PresentedWorkflow*>(&screen);
+        if (presented && !presented->shouldDismiss()) {
+            return;
+        }
+        auto presenting = screen.asViewController()->presentingViewController();
+        if (!presenting) {
+            return;
+        }
+        if (auto willDismiss = presented ? presented->willDismiss() : nullptr) {
+            willDismiss(reason);
+        }
+        presenting->dismiss(true, [didDismiss = presented ? presented->didDismiss() : nullptr, reason] {
+            if (didDismiss) {
+                didDismiss(reason);
+            }
+        });
+    }
+    void workflowViewControllerStepViewControllerWillAppear(brivant::WorkflowViewController&,
+                                                            brivant::StepViewController&) override {}
+    void workflowViewControllerStepViewControllerWillDisappear(brivant::WorkflowViewController&,
+                                                               brivant::StepViewController&) override {}
+    void workflowViewControllerDidRegisterShakeGesture(brivant::WorkflowViewController& screen) override {
+        calls.push_back("shake " + screen.workflow()->id());
+    }
+    void listNavigationStyleViewControllerDidShake(brivant::ListNavigationStyleViewController&) override {
+        calls.push_back("list shake");
+    }
+};
+
 class WorkflowHarness : public vctest::WindowHarness {
 public:
     struct Options {
         // Tried in order; the test plugin's types, then the Pollaris types, when empty.
         std::vector<std::shared_ptr<const brivant::StepFactory>> stepFactories;
+        // Tried after those.
+        std::vector<std::shared_ptr<const brivant::StepFactory>> additionalStepFactories;
         // Services without network, credentials or images when none.
         std::shared_ptr<brivant::StepServices> services;
         // The app's session, of which the workflow's is a child; a fresh one when none.
@@ -100,6 +185,8 @@ public:
         bool analytics = true;
         // Starts a loopback server before the workflow is built (its URL can go into the definition).
         bool withServer = false;
+        // The runner's, handed to every screen.
+        std::optional<fnd::URL> outputDirectory;
     };
 
     std::shared_ptr<testsupport::TestPlugin> plugin = std::make_shared<testsupport::TestPlugin>();
@@ -125,6 +212,8 @@ public:
                 std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{plugin}),
                 std::make_shared<brivant::PollarisStepFactory>()};
         }
+        options_.stepFactories.insert(options_.stepFactories.end(), options_.additionalStepFactories.begin(),
+                                      options_.additionalStepFactories.end());
         if (options_.withServer) {
             server = std::make_unique<LoopbackServer>();
         }
@@ -183,6 +272,14 @@ public:
                                                                      analytics);
         runner->setWorkflowDelegate(delegate);
         runner->setIsDiscardable(options_.isDiscardable);
+        runner->setOutputDirectory(options_.outputDirectory);
+        window->setRootViewController(runner);
+        window->makeKeyAndVisible();
+    }
+
+    // Shows a runner made elsewhere (a navigation-style screen) as it is, without settling.
+    void show(std::shared_ptr<brivant::BVWorkflowViewController> made) {
+        runner = std::move(made);
         window->setRootViewController(runner);
         window->makeKeyAndVisible();
     }
@@ -213,8 +310,11 @@ public:
     }
 
     // --- Acting, each followed by settling
-    // The continue button of the top screen's footer (false when it is hidden or missing).
-    bool tapContinue() { return tapFooter(true); }
+    // The continue button of the top screen's footer, the app's own or a Pollaris one (false when it is hidden or
+    // missing); of another runner's top screen (a presented workflow) when one is given.
+    bool tapContinue(const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
+        return tapFooter(true, on);
+    }
     // The skip button of an optional step.
     bool tapSkip() { return tapFooter(false); }
     // The top screen's Cancel bar item.
@@ -264,14 +364,24 @@ public:
     }
 
 private:
-    bool tapFooter(bool primary) {
-        auto screen = top<brivant::BVStepViewController>();
-        if (!screen) {
+    bool tapFooter(bool primary, const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
+        auto topScreen = on ? on->topViewController() : runner->topViewController();
+        bool tapped = false;
+        if (auto screen = std::dynamic_pointer_cast<brivant::BVStepViewController>(topScreen)) {
+            auto footer = screen->navigationFooterView();
+            auto button = primary ? footer->primaryButton() : footer->secondaryButton();
+            tapped = button && !footer->isHidden() && ui::simulateTap(*button);
+        } else if (auto pollaris = std::dynamic_pointer_cast<pollaris::PLQStepViewController>(topScreen)) {
+            const auto& footer = pollaris->navigationFooterView();
+            std::shared_ptr<ui::Control> button;
+            if (footer) {
+                button = primary ? std::shared_ptr<ui::Control>(footer->continueButton()) : footer->skipButton();
+            }
+            // A button the footer leaves out (alpha 0, hidden) takes no tap.
+            tapped = button && ui::simulateTap(*button);
+        } else {
             return false;
         }
-        auto footer = screen->navigationFooterView();
-        auto button = primary ? footer->primaryButton() : footer->secondaryButton();
-        bool tapped = button && !footer->isHidden() && ui::simulateTap(*button);
         settle();
         return tapped;
     }

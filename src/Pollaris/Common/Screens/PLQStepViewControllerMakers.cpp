@@ -1,5 +1,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
+#include "Pollaris/Common/Screens/PLQStepViewController.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -33,7 +35,9 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         return found->second;
     }
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
-    static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{};
+    static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
+        {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+    };
     for (const auto& [name, maker] : makers) {
         if (name == screenClassName) {
             return maker;

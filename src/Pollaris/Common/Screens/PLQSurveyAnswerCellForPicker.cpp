@@ -1,0 +1,148 @@
+#include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
+
+#include "ui/Screen.h"
+
+namespace pollaris {
+
+namespace {
+
+bool isDontKnow(const fnd::Id& answer) {
+    return answer && answer == PLQDontKnowAnswer::answer();
+}
+
+} // namespace
+
+double PLQSurveyAnswerCellForPicker::suggestedCellHeightForView(const std::shared_ptr<ui::View>& view) const {
+    (void)view;
+    return cellHeight;
+}
+
+void PLQSurveyAnswerCellForPicker::prepareView() {
+    PLQSurveyAnswerCell::prepareView();
+    loadPicker();
+    valueChangedByUser_ = false;
+}
+
+void PLQSurveyAnswerCellForPicker::loadPicker() {
+    if (picker_) {
+        return;
+    }
+    auto step = this->step();
+    auto implied = step ? std::const_pointer_cast<PLQAnswerFormat>(step->impliedAnswerFormat()) : nullptr;
+    auto self = std::static_pointer_cast<PLQSurveyAnswerCellForPicker>(shared_from_this());
+    loadedWithDontKnow_ = isDontKnow(answer());
+    picker_ = PLQPicker::pickerWithAnswerFormat(implied, answer(), self);
+    if (!picker_) {
+        loadedWithDontKnow_ = false;
+        return;
+    }
+    auto wheel = picker_->pickerView();
+    wheel->setBackgroundColor(ui::Color::secondarySystemGroupedBackground());
+    // The picker may report the value it shows now; that report counts as the user's.
+    picker_->pickerWillAppear();
+    addSubview(wheel);
+    if (step && step->answerFormat && step->answerFormat->shouldShowDontKnowButton() && !dontKnowButton_) {
+        setupDontKnowButton();
+    }
+    loadedWithDontKnow_ = false;
+    setupConstraintsForView(wheel);
+}
+
+void PLQSurveyAnswerCellForPicker::setupDontKnowButton() {
+    auto step = this->step();
+    if (!dontKnowButton_) {
+        dontKnowButton_ = PLQDontKnowButton::create();
+        if (step && step->answerFormat) {
+            dontKnowButton_->setCustomDontKnowButtonText(step->answerFormat->customDontKnowButtonText);
+        }
+        std::weak_ptr<PLQSurveyAnswerCellForPicker> weak =
+            std::static_pointer_cast<PLQSurveyAnswerCellForPicker>(shared_from_this());
+        dontKnowButton_->addAction(ui::Action("dontKnowButtonWasPressed",
+                                              [weak] {
+                                                  if (auto cell = weak.lock()) {
+                                                      cell->dontKnowButtonWasPressed();
+                                                  }
+                                              }),
+                                   ui::ControlEvents::touchUpInside);
+        dontKnowButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        addSubview(dontKnowButton_);
+    }
+    if (!dividerView_) {
+        dividerView_ = std::make_shared<ui::View>();
+        dividerView_->setBackgroundColor(ui::Color::separator());
+        dividerView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        addSubview(dividerView_);
+    }
+    // The wheel's report on appearing replaced a don't-know answer; the button still shows it.
+    if (isDontKnow(answer()) || loadedWithDontKnow_) {
+        dontKnowButtonWasPressed();
+    }
+}
+
+void PLQSurveyAnswerCellForPicker::dontKnowButtonWasPressed() {
+    if (!dontKnowButton_ || dontKnowButton_->isDontKnowButtonActive()) {
+        return;
+    }
+    dontKnowButton_->setButtonActive();
+    plq_setAnswer(PLQDontKnowAnswer::answer());
+    if (picker_) {
+        picker_->setAnswer(nullptr);
+    }
+}
+
+void PLQSurveyAnswerCellForPicker::setupConstraintsForView(const std::shared_ptr<ui::View>& view) {
+    if (!view) {
+        return;
+    }
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::vector<ui::LayoutConstraintPtr> constraints{
+        view->centerXAnchor().constraintEqualTo(centerXAnchor()),
+        view->topAnchor().constraintEqualTo(topAnchor()),
+    };
+    if (dontKnowButton_ && dividerView_) {
+        constraints.insert(
+            constraints.end(),
+            {
+                dividerView_->topAnchor().constraintEqualTo(view->bottomAnchor(), dividerTopSpacing),
+                dividerView_->leftAnchor().constraintEqualTo(leftAnchor()),
+                dividerView_->rightAnchor().constraintEqualTo(rightAnchor()),
+                dividerView_->heightAnchor().constraintGreaterThanOrEqualToConstant(1.0 / ui::Screen::main().scale()),
+                dontKnowButton_->topAnchor().constraintEqualTo(dividerView_->bottomAnchor(), buttonTopSpacing),
+                dontKnowButton_->centerXAnchor().constraintEqualTo(centerXAnchor()),
+                dontKnowButton_->bottomAnchor().constraintEqualTo(bottomAnchor(), -buttonBottomSpacing),
+            });
+    } else {
+        constraints.push_back(view->bottomAnchor().constraintEqualTo(bottomAnchor()));
+    }
+    ui::LayoutConstraint::activate(constraints);
+}
+
+void PLQSurveyAnswerCellForPicker::answerDidChange() {
+    if (isDontKnow(answer()) || !picker_) {
+        return;
+    }
+    picker_->setAnswer(answer());
+}
+
+void PLQSurveyAnswerCellForPicker::pickerAnswerDidChangeTo(PLQPicker& picker, const fnd::Id& answer) {
+    (void)picker;
+    (void)answer;
+    valueChangedDueUserAction(true);
+}
+
+void PLQSurveyAnswerCellForPicker::valueChangedDueUserAction(bool dueUserAction) {
+    if (dueUserAction) {
+        valueChangedByUser_ = true;
+        if (dontKnowButton_ && dontKnowButton_->isDontKnowButtonActive()) {
+            dontKnowButton_->setButtonInactive();
+        }
+    }
+    plq_setAnswer(picker_ ? picker_->answer() : nullptr);
+}
+
+void PLQSurveyAnswerCellForPicker::plq_setAnswer(const fnd::Id& answer) {
+    storeAnswerCopy(answer);
+    reportAnswer(answer, valueChangedByUser_);
+}
+
+} // namespace pollaris
