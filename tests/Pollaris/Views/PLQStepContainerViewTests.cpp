@@ -11,33 +11,14 @@ using namespace pollaris;
 
 namespace {
 
-// A page filling a window of the chosen size (the application's first window), on the manual clock.
-struct StepPageFixture {
-    dispatch::ManualClock clock;
-    dispatch::ClockOverride useClock{clock};
-    std::shared_ptr<ui::Window> window;
+// A page filling a window of the chosen size.
+struct StepPageFixture : viewstest::PageWindow {
     std::shared_ptr<PLQStepContainerView> page;
 
     explicit StepPageFixture(double height = 844, double width = 390)
-        : window(ui::Window::create(ui::Rect(0, 0, width, height))), page(PLQStepContainerView::create()) {
-        page->setTranslatesAutoresizingMaskIntoConstraints(false);
-        window->addSubview(page);
-        ui::LayoutConstraint::activate({page->topAnchor().constraintEqualTo(window->topAnchor()),
-                                        page->leftAnchor().constraintEqualTo(window->leftAnchor()),
-                                        page->rightAnchor().constraintEqualTo(window->rightAnchor()),
-                                        page->bottomAnchor().constraintEqualTo(window->bottomAnchor())});
+        : PageWindow(height, width), page(PLQStepContainerView::create()) {
+        show(page);
         page->navigationFooterView()->setContinueButtonItem(ui::BarButtonItem::withTitle("Next"));
-    }
-    // Lays out and runs what the layout pass left for the main queue.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            window->layoutIfNeeded();
-            dispatch::drainMain();
-        }
-    }
-    ui::Rect inWindow(const std::shared_ptr<ui::View>& view) {
-        settle();
-        return view->convertTo(view->bounds(), nullptr);
     }
     std::shared_ptr<PLQNavigationContainerView> footer() { return page->navigationFooterView(); }
     void fillText(int paragraphs) {

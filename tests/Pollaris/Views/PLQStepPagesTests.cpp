@@ -18,35 +18,8 @@ using namespace pollaris;
 
 namespace {
 
-// A window of the chosen size (the application's first) on the manual clock, showing one page across it.
-struct StepPagesFixture {
-    dispatch::ManualClock clock;
-    dispatch::ClockOverride useClock{clock};
-    std::shared_ptr<ui::Window> window;
-
-    explicit StepPagesFixture(double height = 568, double width = 320)
-        : window(ui::Window::create(ui::Rect(0, 0, width, height))) {
-        window->setBackgroundColor(ui::Color::systemBackground());
-    }
-    void show(const std::shared_ptr<ui::View>& page) {
-        page->setTranslatesAutoresizingMaskIntoConstraints(false);
-        window->addSubview(page);
-        ui::LayoutConstraint::activate({page->topAnchor().constraintEqualTo(window->topAnchor()),
-                                        page->leftAnchor().constraintEqualTo(window->leftAnchor()),
-                                        page->rightAnchor().constraintEqualTo(window->rightAnchor()),
-                                        page->bottomAnchor().constraintEqualTo(window->bottomAnchor())});
-        settle();
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            window->layoutIfNeeded();
-            dispatch::drainMain();
-        }
-    }
-    ui::Rect inWindow(const std::shared_ptr<ui::View>& view) {
-        settle();
-        return view->convertTo(view->bounds(), nullptr);
-    }
+struct StepPagesFixture : viewstest::PageWindow {
+    explicit StepPagesFixture(double height = 568, double width = 320) : PageWindow(height, width) {}
 };
 
 std::shared_ptr<ui::Image> solidImage(int width, int height, ui::Bitmap::Pixel pixel) {

@@ -8,6 +8,32 @@
 
 namespace pollaris {
 
+std::shared_ptr<ui::ImageView> PLQMakeTopContentImageView() {
+    auto view = ui::ImageView::create();
+    view->setContentMode(ui::ContentMode::scaleAspectFit);
+    view->setClipsToBounds(true);
+    view->setBackgroundColor(PLQColor(PLQTopContentImageViewBackgroundColorKey));
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+std::shared_ptr<ui::Image> PLQComposeTopContentImage(const std::shared_ptr<ui::Image>& top,
+                                                     const std::shared_ptr<ui::Image>& auxiliary,
+                                                     std::optional<double> scale) {
+    if (!auxiliary || !top) {
+        return top;
+    }
+    ui::Rect rect({0, 0}, auxiliary->size());
+    ui::GraphicsImageRendererFormat format;
+    if (scale) {
+        format.scale = *scale;
+    }
+    return ui::GraphicsImageRenderer(rect.size, format).image([&](ui::GraphicsContext& context) {
+        auxiliary->draw(context, rect);
+        top->draw(context, rect);
+    });
+}
+
 std::shared_ptr<PLQStepContentView> PLQStepContentView::create() {
     auto view = std::make_shared<PLQStepContentView>();
     // With no element the view is as high as nothing.
@@ -53,11 +79,7 @@ bool PLQStepContentView::hasText(const std::shared_ptr<PLQBodyLabel>& label) con
 void PLQStepContentView::setStepTopContentImage(std::shared_ptr<ui::Image> image) {
     stepTopContentImage_ = std::move(image);
     if (stepTopContentImage_ && !topContentImageView_) {
-        topContentImageView_ = ui::ImageView::create();
-        topContentImageView_->setContentMode(ui::ContentMode::scaleAspectFit);
-        topContentImageView_->setClipsToBounds(true);
-        topContentImageView_->setBackgroundColor(PLQColor(PLQTopContentImageViewBackgroundColorKey));
-        topContentImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        topContentImageView_ = PLQMakeTopContentImageView();
         addSubview(topContentImageView_);
         pending_.replace(topImageConstraints_, {topContentImageView_->topAnchor().constraintEqualTo(topAnchor()),
                                                 topContentImageView_->leftAnchor().constraintEqualTo(leftAnchor()),
@@ -84,16 +106,7 @@ void PLQStepContentView::setAuxiliaryImage(std::shared_ptr<ui::Image> image) {
 }
 
 std::shared_ptr<ui::Image> PLQStepContentView::composedTopContentImage() const {
-    if (!auxiliaryImage_ || !stepTopContentImage_) {
-        return stepTopContentImage_;
-    }
-    ui::Rect rect({0, 0}, auxiliaryImage_->size());
-    ui::GraphicsImageRendererFormat format;
-    format.scale = 1;
-    return ui::GraphicsImageRenderer(rect.size, format).image([&](ui::GraphicsContext& context) {
-        auxiliaryImage_->draw(context, rect);
-        stepTopContentImage_->draw(context, rect);
-    });
+    return PLQComposeTopContentImage(stepTopContentImage_, auxiliaryImage_, 1.0);
 }
 
 void PLQStepContentView::setTitleIconImage(std::shared_ptr<ui::Image> image) {
@@ -151,52 +164,38 @@ std::shared_ptr<PLQBodyLabel> PLQStepContentView::makeBodyLabel() {
 
 void PLQStepContentView::setStepText(std::optional<std::string> textValue) {
     stepText_ = std::move(textValue);
-    if (stepText_) {
-        bool wasShown = hasText(textLabel_);
-        bool created = !textLabel_;
-        if (created) {
-            textLabel_ = makeBodyLabel();
-        }
-        // The text goes in first: what is anchored below it depends on whether it is empty.
-        textLabel_->setText(stepText_);
-        if (created) {
-            pending_.replace(topConstraints_[text], topConstraintFor(text));
-        }
-        if (created || wasShown != hasText(textLabel_)) {
-            reanchorFrom(text);
-        }
-        if (created) {
-            updateHorizontalConstraints();
-        }
-    } else if (textLabel_) {
-        pending_.withdraw(topConstraints_[text]);
-        removeElement(text, std::exchange(textLabel_, nullptr));
-        reanchorFrom(text);
-    }
+    setLabelText(textLabel_, text, stepText_);
 }
 
 void PLQStepContentView::setStepDetailText(std::optional<std::string> detailValue) {
     stepDetailText_ = std::move(detailValue);
-    if (stepDetailText_) {
-        bool wasShown = hasText(detailTextLabel_);
-        bool created = !detailTextLabel_;
-        if (created) {
-            detailTextLabel_ = makeBodyLabel();
+    setLabelText(detailTextLabel_, detail, stepDetailText_);
+}
+
+void PLQStepContentView::setLabelText(std::shared_ptr<PLQBodyLabel>& label, int element,
+                                      const std::optional<std::string>& value) {
+    if (!value) {
+        if (label) {
+            removeElement(element, std::exchange(label, nullptr));
+            reanchorFrom(element);
         }
-        detailTextLabel_->setText(stepDetailText_);
-        if (created) {
-            pending_.replace(topConstraints_[detail], topConstraintFor(detail));
-        }
-        if (created || wasShown != hasText(detailTextLabel_)) {
-            reanchorFrom(detail);
-        }
-        if (created) {
-            updateHorizontalConstraints();
-        }
-    } else if (detailTextLabel_) {
-        pending_.withdraw(topConstraints_[detail]);
-        removeElement(detail, std::exchange(detailTextLabel_, nullptr));
-        reanchorFrom(detail);
+        return;
+    }
+    bool wasShown = hasText(label);
+    bool created = !label;
+    if (created) {
+        label = makeBodyLabel();
+    }
+    // The text goes in first: what is anchored below it depends on whether it is empty.
+    label->setText(value);
+    if (created) {
+        pending_.replace(topConstraints_[std::size_t(element)], topConstraintFor(element));
+    }
+    if (created || wasShown != hasText(label)) {
+        reanchorFrom(element);
+    }
+    if (created) {
+        updateHorizontalConstraints();
     }
 }
 

@@ -22,6 +22,14 @@ class PLQLearnMoreInstructionStep;
 // Posted, with no sender, after every change of a step content view's top image.
 inline constexpr std::string_view PLQStepTopContentImageChangedNotification = "PLQStepTopContentImageChanged";
 
+// The top image's view: aspect-fit, clipped, on the top image background colour, laid out by constraints.
+std::shared_ptr<ui::ImageView> PLQMakeTopContentImageView();
+// The top image drawn over the auxiliary image, both stretched to the auxiliary image's size; the top image itself
+// without an auxiliary one.
+std::shared_ptr<ui::Image> PLQComposeTopContentImage(const std::shared_ptr<ui::Image>& top,
+                                                     const std::shared_ptr<ui::Image>& auxiliary,
+                                                     std::optional<double> scale = std::nullopt);
+
 class PLQStepContentLearnMoreItemDelegate {
 public:
     virtual ~PLQStepContentLearnMoreItemDelegate() = default;
@@ -97,6 +105,8 @@ private:
     void updateBottomConstraint();
     void updateHorizontalConstraints();
     std::shared_ptr<PLQBodyLabel> makeBodyLabel();
+    // Shows, fills or removes the text or the detail label.
+    void setLabelText(std::shared_ptr<PLQBodyLabel>& label, int element, const std::optional<std::string>& value);
     void changed();
 
     std::shared_ptr<ui::Image> stepTopContentImage_;

@@ -3,7 +3,6 @@
 #include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "dispatch/Queue.h"
-#include "ui/GraphicsImageRenderer.h"
 
 namespace pollaris {
 
@@ -104,14 +103,7 @@ void PLQStepView::setUseExtendedPadding(bool use) {
 }
 
 std::shared_ptr<ui::Image> PLQStepView::topContentAndAuxiliaryImage() const {
-    if (!auxiliaryImage_ || !stepTopContentImage_) {
-        return stepTopContentImage_;
-    }
-    ui::Rect rect({0, 0}, auxiliaryImage_->size());
-    return ui::GraphicsImageRenderer(rect.size).image([&](ui::GraphicsContext& context) {
-        auxiliaryImage_->draw(context, rect);
-        stepTopContentImage_->draw(context, rect);
-    });
+    return PLQComposeTopContentImage(stepTopContentImage_, auxiliaryImage_);
 }
 
 void PLQStepView::pinNavigationContainerToBottom() {
@@ -350,11 +342,7 @@ void PLQStepContainerView::setStepTopContentImage(std::shared_ptr<ui::Image> ima
         return;
     }
     if (!topContentImageView_) {
-        topContentImageView_ = ui::ImageView::create();
-        topContentImageView_->setContentMode(ui::ContentMode::scaleAspectFit);
-        topContentImageView_->setClipsToBounds(true);
-        topContentImageView_->setBackgroundColor(PLQColor(PLQTopContentImageViewBackgroundColorKey));
-        topContentImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        topContentImageView_ = PLQMakeTopContentImageView();
         addSubview(topContentImageView_);
         pending_.replace(topContentImageViewConstraints_,
                          {topContentImageView_->topAnchor().constraintEqualTo(topAnchor()),
