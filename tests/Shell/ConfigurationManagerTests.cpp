@@ -289,8 +289,8 @@ TEST_F(ConfigurationLoading, DownloadsOfOneURLKeepTheLastOthersAllAnswer) {
     auto again = std::make_shared<std::vector<Answer>>();
     loader->loadFromServer(server.url("/a.json"), 1, recorder(a));
     loader->loadFromServer(server.url("/a.json"), 1, recorder(again));
-    ASSERT_TRUE(waitFor(again));
-    dispatch::drainMain();
+    // The replaced download's cancellation travels its own way back; on a busy machine it can come after the other.
+    ASSERT_TRUE(waitFor(again) && waitFor(a, 2));
     ASSERT_EQ(a->size(), 2u);
     EXPECT_EQ(a->at(1).error().code(), fnd::URLError::cancelled);
 }
