@@ -1,5 +1,7 @@
 #include "Steps/CoreStepClasses.h"
 
+#include "Steps/Instructions/BVInstructionStep.h"
+
 #include <utility>
 #include <vector>
 
@@ -7,7 +9,9 @@ namespace brivant {
 
 std::optional<BuildableStep> coreStepClass(CoreStepType type) {
     // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
-    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{};
+    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{
+        {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
+    };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {
             return stepClass;
