@@ -1,6 +1,7 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
     // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
     static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{
         {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
+        {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

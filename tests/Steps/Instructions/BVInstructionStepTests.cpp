@@ -1,9 +1,6 @@
-#include "Configuration/FakeImageLoadingService.h"
-#include "Configuration/StepData.h"
-#include "Session/Session.h"
-#include "Steps/CoreStepClasses.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Steps/StepsTestSupport.h"
 #include "Workflow/StepServices.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
@@ -18,38 +15,10 @@ using brivant::BVInstructionStep;
 
 namespace {
 
-std::shared_ptr<brivant::Session> instructionStepSession() {
-    return std::make_shared<brivant::Session>(brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(),
-                                              brivant::ValueFormatter(), brivant::URLFormatter(), std::nullopt,
-                                              std::nullopt);
-}
-
-std::shared_ptr<brivant::StepServices> instructionStepServices(brivant::TranslationTable translations) {
-    return std::make_shared<brivant::StepServices>(nullptr, nullptr, nullptr,
-                                                   brivant::LocalizationService{std::move(translations)}, nullptr,
-                                                   nullptr, std::vector<std::shared_ptr<brivant::AsyncTaskService>>{});
-}
-
-// The instruction step of a definition, built as the step factory builds it.
 std::shared_ptr<BVInstructionStep> buildInstructionStep(const std::string& json,
                                                         const std::shared_ptr<brivant::StepServices>& services,
                                                         const std::shared_ptr<brivant::Session>& session) {
-    brivant::testing::FakeImageLoadingService images;
-    auto data = brivant::StepData::parse(fnd::Json::parse(json), images, session);
-    EXPECT_TRUE(data.has_value());
-    if (!data) {
-        return nullptr;
-    }
-    auto stepClass = brivant::coreStepClass(brivant::CoreStepType::instructions);
-    EXPECT_TRUE(stepClass.has_value());
-    if (!stepClass) {
-        return nullptr;
-    }
-    brivant::StepInfo info{*data, brivant::StepContext{"App", "Visit", brivant::Theme::current(), std::nullopt},
-                           session};
-    auto built = stepClass->build(info, services);
-    EXPECT_TRUE(built.has_value());
-    return built ? std::dynamic_pointer_cast<BVInstructionStep>(*built) : nullptr;
+    return stepstest::buildCoreStep<BVInstructionStep>(brivant::CoreStepType::instructions, json, services, session);
 }
 
 } // namespace
@@ -71,7 +40,7 @@ TEST(BVInstructionStep, TheTextIsAStringTranslatedOnlyToANonEmptyValue) {
         {"null", "null", {}, std::nullopt},
         {"no text", nullptr, {}, std::nullopt},
     };
-    auto session = instructionStepSession();
+    auto session = stepstest::freshSession();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string json = R"({"type": "instructions", "identifier": "intro", "uuid": "u-1")";
@@ -79,7 +48,7 @@ TEST(BVInstructionStep, TheTextIsAStringTranslatedOnlyToANonEmptyValue) {
             json += std::string(R"(, "text": )") + c.text;
         }
         json += "}";
-        auto step = buildInstructionStep(json, instructionStepServices(c.translations), session);
+        auto step = buildInstructionStep(json, stepstest::servicesWith(c.translations), session);
         ASSERT_NE(step, nullptr);
         EXPECT_EQ(step->text(), c.expected);
         EXPECT_EQ(step->identifier(), "intro");
@@ -92,8 +61,8 @@ TEST(BVInstructionStep, TheTextIsAStringTranslatedOnlyToANonEmptyValue) {
 }
 
 TEST(BVInstructionStep, APictureThatDidNotLoadKeepsItsAddressAndEachScreenIsNew) {
-    auto session = instructionStepSession();
-    auto services = instructionStepServices({});
+    auto session = stepstest::freshSession();
+    auto services = stepstest::servicesWith({});
     auto step = buildInstructionStep(
         R"({"type": "instructions", "identifier": "intro", "uuid": "u-1", "imageURL": "https://pictures.test/a.png"})",
         services, session);
