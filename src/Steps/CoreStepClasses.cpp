@@ -1,5 +1,6 @@
 #include "Steps/CoreStepClasses.h"
 
+#include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -12,6 +13,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
     // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
     static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{
         {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
+        {CoreStepType::completion, BuildableStep::of<BVCompletionStep>()},
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
