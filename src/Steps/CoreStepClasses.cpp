@@ -1,5 +1,9 @@
 #include "Steps/CoreStepClasses.h"
 
+#include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
+
 #include <utility>
 #include <vector>
 
@@ -7,7 +11,11 @@ namespace brivant {
 
 std::optional<BuildableStep> coreStepClass(CoreStepType type) {
     // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
-    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{};
+    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{
+        {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
+        {CoreStepType::completion, BuildableStep::of<BVCompletionStep>()},
+        {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
+    };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {
             return stepClass;

@@ -1,6 +1,10 @@
 #include "Steps/Shared/BVInstructionStepViewController.h"
 
+#include "Network/ImageLoadingService.h"
+#include "Workflow/StepServices.h"
 #include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/SymbolConfiguration.h"
 
 #include <utility>
 
@@ -8,6 +12,11 @@ namespace brivant {
 
 BVInstructionStepViewController::BVInstructionStepViewController(std::shared_ptr<InstructionStep> instructionStep)
     : Subclass(std::move(instructionStep)) {}
+
+std::shared_ptr<Theme> BVInstructionStepViewController::screenTheme() const {
+    auto theme = bvStep() ? bvStep()->theme() : nullptr;
+    return theme ? theme : Theme::current();
+}
 
 void BVInstructionStepViewController::viewDidLoad() {
     Subclass::viewDidLoad();
@@ -19,40 +28,103 @@ void BVInstructionStepViewController::viewDidLoad() {
     configureWithTitle(bvStep()->title().value_or(""), body, std::nullopt);
 }
 
+void BVInstructionStepViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
+    Subclass::traitCollectionDidChange(previous);
+    updateFonts();
+}
+
 void BVInstructionStepViewController::configureWithTitle(
     const std::string& title, const std::string& body,
     std::optional<NavigationFooterView::Config> navigationFooterConfig) {
-    // Loading the view first lets the step's own texts go in before these replace them.
+    // Loading the view configures the screen from its step first; a configuration made before that (the unsupported
+    // step's) then replaces it whole, its footer included.
     view();
     setNavigationFooterConfig(std::move(navigationFooterConfig));
+    auto step = std::dynamic_pointer_cast<InstructionStep>(bvStep());
+    configureImageView(step ? step->imageURL() : std::nullopt, step ? step->image() : nullptr);
     configureLabels(title, body);
     configureContentStackView();
+    configureLoadingView();
+    activateContentConstraints();
+    updateFonts();
 }
 
 void BVInstructionStepViewController::configureWithTitle(const std::string& title, const std::string& body,
                                                          const std::string& buttonTitle,
                                                          std::function<void()> buttonAction) {
+    configureWithTitle(title, body, ButtonConfig{true, ButtonStyle::primary, buttonTitle, std::move(buttonAction)},
+                       std::nullopt, false);
+}
+
+void BVInstructionStepViewController::configureWithTitle(const std::string& title, const std::string& body,
+                                                         ButtonConfig primaryConfig,
+                                                         std::optional<ButtonConfig> secondaryConfig,
+                                                         bool hasBlurredBackground) {
     configureWithTitle(
         title, body,
-        NavigationFooterView::Config{ButtonConfig{true, ButtonStyle::primary, buttonTitle, std::move(buttonAction)},
-                                     std::nullopt, false});
+        NavigationFooterView::Config{std::move(primaryConfig), std::move(secondaryConfig), hasBlurredBackground});
+}
+
+void BVInstructionStepViewController::configureImageView(const std::optional<std::string>& imageURL,
+                                                         std::shared_ptr<ui::Image> image) {
+    if (!imageView_) {
+        imageView_ = ui::ImageView::create();
+    }
+    imageView_->setBackgroundColor(screenTheme()->imagePlaceholderBackgroundColor());
+    imageView_->setClipsToBounds(true);
+    imageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    auto step = std::dynamic_pointer_cast<InstructionStep>(bvStep());
+    auto services = imageURL && !image && step ? step->services() : nullptr;
+    auto loader = services ? services->imageLoadingService() : nullptr;
+    if (!loader) {
+        imageLoad_.reset();
+        updateImage(std::move(image), false);
+        return;
+    }
+    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    imageLoad_.reset();
+    imageLoad_ = loader->asyncLoad(*imageURL, step->session(), [weak](std::shared_ptr<ui::Image> loaded) {
+        if (auto screen = std::static_pointer_cast<BVInstructionStepViewController>(weak.lock())) {
+            screen->updateImage(std::move(loaded), false);
+            screen->activateContentConstraints();
+            screen->imageLoad_.reset();
+        }
+    });
+    if (!imageView_->image()) {
+        updateImage(nullptr, true);
+    }
+}
+
+void BVInstructionStepViewController::updateImage(std::shared_ptr<ui::Image> image, bool isLoading) {
+    if (image || !isLoading) {
+        imageView_->setImage(std::move(image));
+        imageView_->setContentMode(ui::ContentMode::scaleAspectFill);
+    } else {
+        imageView_->setImage(
+            ui::Image::systemNamed("photo", ui::SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle)));
+        imageView_->setContentMode(ui::ContentMode::center);
+        imageView_->setBackgroundColor(screenTheme()->imagePlaceholderBackgroundColor());
+    }
+    bool shows = imageView_->image() != nullptr;
+    imageViewHeightConstraint_ =
+        imageView_->heightAnchor().constraintEqualTo(view()->heightAnchor(), shows ? imageHeightFraction : 0.0, 0);
+    imageView_->setHidden(!shows);
 }
 
 void BVInstructionStepViewController::configureLabels(const std::string& title, const std::string& body) {
     if (!titleLabel_) {
-        titleLabel_ = std::make_shared<ui::Label>();
-        bodyLabel_ = std::make_shared<ui::Label>();
+        titleLabel_ = std::make_shared<StepTitleLabel>();
+        bodyLabel_ = std::make_shared<StepBodyLabel>();
     }
-    const auto& color =
-        bvStep()->theme() ? bvStep()->theme()->primaryTextColor() : Theme::current()->primaryTextColor();
-    for (const auto& [label, text] : {std::pair{titleLabel_, title}, std::pair{bodyLabel_, body}}) {
+    const auto& color = screenTheme()->primaryTextColor();
+    titleLabel_->setText(title);
+    bodyLabel_->setText(body);
+    for (ui::Label* label : {static_cast<ui::Label*>(titleLabel_.get()), static_cast<ui::Label*>(bodyLabel_.get())}) {
         label->setNumberOfLines(0);
-        label->setText(text);
         label->setTranslatesAutoresizingMaskIntoConstraints(false);
         label->setTextColor(color);
     }
-    titleLabel_->setFont(ui::Font::boldSystemFont(34));
-    bodyLabel_->setFont(ui::Font::systemFont(17));
 }
 
 void BVInstructionStepViewController::configureContentStackView() {
@@ -62,22 +134,91 @@ void BVInstructionStepViewController::configureContentStackView() {
     labels->setSpacing(8);
     labels->setLayoutMarginsRelativeArrangement(true);
     labels->setDirectionalLayoutMargins({0, 16, 0, 16});
-    labels->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto row = ui::StackView::create({labels});
+    row->setAxis(ui::LayoutAxis::horizontal);
+    row->setAlignment(ui::StackView::Alignment::top);
+    auto content = ui::StackView::create({imageView_, row});
+    content->setAxis(ui::LayoutAxis::vertical);
+    content->setAlignment(ui::StackView::Alignment::fill);
+    content->setSpacing(16);
+    for (const auto& stack : {labels, row, content}) {
+        stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    }
     if (contentStackView_) {
         contentStackView_->removeFromSuperview();
     }
-    contentStackView_ = labels;
+    contentStackView_ = content;
     contentView()->addSubview(contentStackView_);
+}
+
+void BVInstructionStepViewController::configureLoadingView() {
+    if (!loadingView_) {
+        loadingView_ = StateView::create(ui::Rect());
+    }
+    loadingView_->configure(true, std::nullopt, std::nullopt, std::nullopt, screenTheme());
+    loadingView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    loadingView_->setBackgroundColor(ui::Color::clear());
+    contentView()->addSubview(loadingView_);
+    hideLoading();
+}
+
+void BVInstructionStepViewController::activateContentConstraints() {
     const auto& content = contentView();
-    std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints{
-        contentStackView_->topAnchor().constraintEqualTo(content->topAnchor(), 16),
-        contentStackView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
-        contentStackView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
-        contentStackView_->bottomAnchor().constraintLessThanOrEqualTo(content->bottomAnchor()),
-    };
+    std::vector<ui::LayoutConstraintPtr> constraints;
+    if (imageViewHeightConstraint_) {
+        constraints.push_back(imageViewHeightConstraint_);
+    }
+    constraints.insert(constraints.end(),
+                       {
+                           titleLabel_->heightAnchor().constraintEqualToConstant(titleHeight),
+                           contentStackView_->topAnchor().constraintEqualTo(content->topAnchor()),
+                           contentStackView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+                           contentStackView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+                           contentStackView_->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+                           loadingView_->topAnchor().constraintEqualTo(content->topAnchor()),
+                           loadingView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+                           loadingView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+                           loadingView_->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+                       });
     ui::LayoutConstraint::deactivate(constraints_);
     constraints_ = std::move(constraints);
     ui::LayoutConstraint::activate(constraints_);
+}
+
+void BVInstructionStepViewController::updateFonts() {
+    // The screen's own traits: the process-wide ones may not have changed yet when a trait change arrives.
+    const auto traits = traitCollection();
+    auto title = ui::FontDescriptor::preferred(ui::TextStyle::largeTitle, traits);
+    auto bold = title.symbolicTraits();
+    bold.bold = true;
+    titleLabel_->setFont(ui::Font::fromDescriptor(title.withSymbolicTraits(bold), 0));
+    bodyLabel_->setFont(ui::Font::systemFont(ui::FontDescriptor::preferred(ui::TextStyle::body, traits).pointSize()));
+    titleLabel_->invalidateIntrinsicContentSize();
+    bodyLabel_->invalidateIntrinsicContentSize();
+}
+
+void BVInstructionStepViewController::setFooterButtonsEnabled(bool enabled) {
+    auto footer = navigationFooterView();
+    auto config = footer->config();
+    config.primaryButton.isEnabled = enabled;
+    if (config.secondaryButton) {
+        config.secondaryButton->isEnabled = enabled;
+    }
+    footer->setConfig(std::move(config));
+}
+
+void BVInstructionStepViewController::showLoading() {
+    setFooterButtonsEnabled(false);
+    if (loadingView_) {
+        loadingView_->setHidden(false);
+    }
+}
+
+void BVInstructionStepViewController::hideLoading() {
+    setFooterButtonsEnabled(true);
+    if (loadingView_) {
+        loadingView_->setHidden(true);
+    }
 }
 
 } // namespace brivant

@@ -1,0 +1,80 @@
+#include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Steps/StepsTestSupport.h"
+#include "Workflow/StepServices.h"
+#include "foundation/FileManager.h"
+#include "foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+using brivant::BVInstructionStep;
+
+namespace {
+
+std::shared_ptr<BVInstructionStep> buildInstructionStep(const std::string& json,
+                                                        const std::shared_ptr<brivant::StepServices>& services,
+                                                        const std::shared_ptr<brivant::Session>& session) {
+    return stepstest::buildCoreStep<BVInstructionStep>(brivant::CoreStepType::instructions, json, services, session);
+}
+
+} // namespace
+
+TEST(BVInstructionStep, TheTextIsAStringTranslatedOnlyToANonEmptyValue) {
+    struct Case {
+        const char* name;
+        const char* text; // the JSON value of "text", none for an absent key
+        brivant::TranslationTable translations;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a translated text", R"("Hello")", {{"Hello", "Hallo"}}, "Hallo"},
+        {"a translation to the empty text", R"("Hello")", {{"Hello", ""}}, "Hello"},
+        {"a text the table lacks", R"("Hello")", {{"Bye", "Tschüss"}}, "Hello"},
+        {"no table", R"("Hello")", {}, "Hello"},
+        {"placeholders stay", R"("Hi {name.first}")", {}, "Hi {name.first}"},
+        {"a number", "12", {{"12", "twelve"}}, std::nullopt},
+        {"null", "null", {}, std::nullopt},
+        {"no text", nullptr, {}, std::nullopt},
+    };
+    auto session = stepstest::freshSession();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json = R"({"type": "instructions", "identifier": "intro", "uuid": "u-1")";
+        if (c.text) {
+            json += std::string(R"(, "text": )") + c.text;
+        }
+        json += "}";
+        auto step = buildInstructionStep(json, stepstest::servicesWith(c.translations), session);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->text(), c.expected);
+        EXPECT_EQ(step->identifier(), "intro");
+        EXPECT_EQ(step->title(), std::nullopt);
+        EXPECT_EQ(step->imageURL(), std::nullopt);
+        EXPECT_EQ(step->image(), nullptr);
+        EXPECT_EQ(step->session(), session);
+        EXPECT_FALSE(step->isOptional());
+    }
+}
+
+TEST(BVInstructionStep, APictureThatDidNotLoadKeepsItsAddressAndEachScreenIsNew) {
+    auto session = stepstest::freshSession();
+    auto services = stepstest::servicesWith({});
+    auto step = buildInstructionStep(
+        R"({"type": "instructions", "identifier": "intro", "uuid": "u-1", "imageURL": "https://pictures.test/a.png"})",
+        services, session);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->imageURL(), "https://pictures.test/a.png");
+    EXPECT_EQ(step->image(), nullptr);
+    EXPECT_EQ(step->services(), services);
+
+    auto first = step->instantiateViewController();
+    auto second = step->instantiateViewController();
+    ASSERT_NE(std::dynamic_pointer_cast<brivant::BVInstructionStepViewController>(first), nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->bvStep(), second->bvStep());
+    EXPECT_EQ(first->bvStep(), step);
+}
