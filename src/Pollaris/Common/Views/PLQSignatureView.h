@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pollaris/Common/Views/PLQStrokeTracker.h"
 #include "dispatch/Timer.h"
 #include "ui/AppearanceDefaults.h"
 #include "ui/BezierPath.h"
@@ -133,7 +134,6 @@ protected:
 private:
     void commonInit();
     void updateSizeConstraints(const std::shared_ptr<ui::View>& window);
-    std::shared_ptr<ui::BezierPath> makeSegment(double width) const;
     void commitCurrentPath();
     bool forceTouchAvailable() const;
 
@@ -147,10 +147,7 @@ private:
 
     std::shared_ptr<ui::BezierPath> currentPath_;
     std::vector<std::shared_ptr<ui::BezierPath>> pathArray_;
-    ui::Point currentPoint_, previousPoint1_, previousPoint2_;
-    double minPressure_ = 0;
-    double maxPressure_ = 0;
-    double previousTouchTime_ = 0;
+    PLQStrokeTracker stroke_;
 
     ui::LayoutConstraintPtr heightConstraint_;
     ui::LayoutConstraintPtr widthConstraint_;
