@@ -4,26 +4,14 @@
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "ui/GestureRecognizers.h"
 #include "ui/GraphicsContext.h"
-#include "ui/GraphicsImageRenderer.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace pollaris {
 
 namespace {
 
 constexpr int signatureHeightMetric = 32;
-
-struct SignatureForceSensing {
-    std::unique_ptr<std::once_flag> once = std::make_unique<std::once_flag>();
-    bool available = false;
-};
-
-SignatureForceSensing& signatureForceSensing() {
-    static SignatureForceSensing sensing;
-    return sensing;
-}
 
 } // namespace
 
@@ -78,6 +66,9 @@ void PLQSignatureGestureRecognizer::touchesEnded(const ui::TouchSet& touches, co
         delegate->gestureTouchesEnded(mine, event);
     }
     invalidateEndEditingTimer();
+    if (!timesEndOfEditing_) {
+        return;
+    }
     std::weak_ptr<PLQSignatureGestureRecognizerDelegate> weak = eventDelegate_;
     endEditingTimer_ = dispatch::Timer::scheduledTimer(dispatch::Seconds(endEditingInterval), false, [weak] {
         if (auto delegate = weak.lock()) {
@@ -179,19 +170,7 @@ void PLQSignatureView::setSignaturePath(const std::optional<std::vector<std::sha
 }
 
 std::shared_ptr<ui::Image> PLQSignatureView::signatureImage() const {
-    ui::Size size = bounds().size;
-    if (size.width == 0 || size.height == 0) {
-        size = {200, 200};
-    }
-    ui::GraphicsImageRendererFormat format;
-    format.scale = 1;
-    format.opaque = false;
-    return ui::GraphicsImageRenderer(size, format).image([this](ui::GraphicsContext& context) {
-        context.setStrokeColor(ui::Color::black());
-        for (const auto& path : pathArray_) {
-            context.stroke(*path);
-        }
-    });
+    return PLQStrokeTracker::image(pathArray_, bounds().size, ui::Color::black());
 }
 
 void PLQSignatureView::clear() {
@@ -210,17 +189,11 @@ void PLQSignatureView::cancelAutoScrollTimer() {
 }
 
 bool PLQSignatureView::forceTouchAvailable() const {
-    auto& sensing = signatureForceSensing();
-    std::call_once(*sensing.once, [&] {
-        sensing.available = traitCollection().forceTouchCapability == ui::ForceTouchCapability::available;
-    });
-    return sensing.available;
+    return PLQStrokeTracker::forceTouchAvailable(*this);
 }
 
 void PLQSignatureView::resetForceTouchAvailabilityForTesting() {
-    auto& sensing = signatureForceSensing();
-    sensing.once = std::make_unique<std::once_flag>();
-    sensing.available = false;
+    PLQStrokeTracker::resetForceTouchAvailabilityForTesting();
 }
 
 void PLQSignatureView::gestureTouchesBegan(const ui::TouchSet& touches, const ui::Event& event) {

@@ -33,6 +33,9 @@ class PLQSignatureGestureRecognizer : public ui::GestureRecognizer {
 public:
     static constexpr double endEditingInterval = 2.0;
 
+    // Off, nothing is timed after a lift.
+    explicit PLQSignatureGestureRecognizer(bool timesEndOfEditing = true) : timesEndOfEditing_(timesEndOfEditing) {}
+
     std::shared_ptr<PLQSignatureGestureRecognizerDelegate> eventDelegate() const { return eventDelegate_.lock(); }
     void setEventDelegate(const std::shared_ptr<PLQSignatureGestureRecognizerDelegate>& delegate) {
         eventDelegate_ = delegate;
@@ -50,6 +53,7 @@ public:
 private:
     ui::TouchSet admitted(const ui::TouchSet& touches) const;
 
+    bool timesEndOfEditing_;
     std::weak_ptr<PLQSignatureGestureRecognizerDelegate> eventDelegate_;
     std::shared_ptr<dispatch::Timer> endEditingTimer_;
     // Touches that arrived as a second finger: they never reach the pad.

@@ -1,10 +1,58 @@
 #include "Pollaris/Common/Views/PLQStrokeTracker.h"
 
+#include "ui/GraphicsContext.h"
+#include "ui/GraphicsImageRenderer.h"
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace pollaris {
+
+namespace {
+
+struct StrokeForceSensing {
+    std::unique_ptr<std::once_flag> once = std::make_unique<std::once_flag>();
+    bool available = false;
+};
+
+StrokeForceSensing& strokeForceSensing() {
+    static StrokeForceSensing sensing;
+    return sensing;
+}
+
+} // namespace
+
+bool PLQStrokeTracker::forceTouchAvailable(const ui::View& asking) {
+    auto& sensing = strokeForceSensing();
+    std::call_once(*sensing.once, [&] {
+        sensing.available = asking.traitCollection().forceTouchCapability == ui::ForceTouchCapability::available;
+    });
+    return sensing.available;
+}
+
+void PLQStrokeTracker::resetForceTouchAvailabilityForTesting() {
+    auto& sensing = strokeForceSensing();
+    sensing.once = std::make_unique<std::once_flag>();
+    sensing.available = false;
+}
+
+std::shared_ptr<ui::Image> PLQStrokeTracker::image(const std::vector<std::shared_ptr<ui::BezierPath>>& paths,
+                                                   ui::Size size, const ui::Color& color) {
+    if (size.width == 0 || size.height == 0) {
+        size = {200, 200};
+    }
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    format.opaque = false;
+    return ui::GraphicsImageRenderer(size, format).image([&](ui::GraphicsContext& context) {
+        context.setStrokeColor(color);
+        for (const auto& path : paths) {
+            context.stroke(*path);
+        }
+    });
+}
 
 std::shared_ptr<ui::BezierPath> PLQStrokeTracker::makePath(double width) {
     auto path = ui::BezierPath::create();

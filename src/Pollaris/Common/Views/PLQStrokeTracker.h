@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/BezierPath.h"
+#include "ui/Color.h"
 #include "ui/Geometry.h"
+#include "ui/Image.h"
 #include "ui/Touch.h"
 #include "ui/View.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pollaris {
 
@@ -25,6 +28,12 @@ struct PLQStrokeTracker {
 
     // A new path of that width with round caps and joins.
     static std::shared_ptr<ui::BezierPath> makePath(double width);
+    // Whether touches report force, decided once per process by the first view that asks.
+    static bool forceTouchAvailable(const ui::View& asking);
+    static void resetForceTouchAvailabilityForTesting();
+    // The paths stroked in the colour on a transparent canvas of the size (200 x 200 when it has none), scale 1.
+    static std::shared_ptr<ui::Image> image(const std::vector<std::shared_ptr<ui::BezierPath>>& paths, ui::Size size,
+                                            const ui::Color& color);
     static bool isStylus(const ui::Touch& touch) { return touch.type() == ui::TouchType::stylus; }
     // The radius 0.1 circle a stroke starts with.
     static void addDot(ui::BezierPath& path, ui::Point at);
