@@ -3,6 +3,8 @@
 #include "dispatch/Clock.h"
 #include "pdf/Document.h"
 #include "pdf/Page.h"
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/ViewTestSupport.h"
 #include "ui/GestureRecognizers.h"
 #include "ui/PdfContext.h"
@@ -165,6 +167,20 @@ TEST_F(FreehandDrawing, TheImageOfAViewWithoutWidthIs200By200) {
     auto narrow = PLQFreehandDrawingView::create();
     place(narrow, ui::Rect(0, 0, 0, 50));
     EXPECT_EQ(narrow->freehandDrawingImage()->size(), (ui::Size{200, 200}));
+}
+
+TEST_F(FreehandDrawing, StrokesOfVaryingWidthLookLikeTheReference) {
+    drawing->setLineColor(ui::Color::rgba(0.1, 0.2, 0.6));
+    touches.touchUp(stroke({20, 80}, 20, 1s));
+    touches.touchUp(stroke({20, 200}, 20, 2ms));
+    auto wave = touches.touchDown({20, 320});
+    for (int i = 1; i <= 28; ++i) {
+        clock.advance(i < 14 ? std::chrono::milliseconds(500) : std::chrono::milliseconds(3));
+        touches.touchMove(wave, {20.0 + 10 * i, 320 + 30 * std::sin(i / 3.0)});
+    }
+    touches.touchUp(wave);
+    testsupport::expectMatchesReference(*drawing, testsupport::sourcePath("tests/Pollaris/Views/reference"),
+                                        "freehand-strokes");
 }
 
 // ---- overlay on a PDF page
