@@ -4,39 +4,14 @@
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "ui/GestureRecognizers.h"
 #include "ui/GraphicsContext.h"
-#include "ui/GraphicsImageRenderer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <mutex>
-#include <numbers>
 
 namespace pollaris {
 
 namespace {
 
 constexpr int signatureHeightMetric = 32;
-constexpr double widthStep = 0.25;
-constexpr double minimumMoveSquared = 25.0;
-constexpr double fingerMaxPressure = 9.0;
-
-struct SignatureForceSensing {
-    std::unique_ptr<std::once_flag> once = std::make_unique<std::once_flag>();
-    bool available = false;
-};
-
-SignatureForceSensing& signatureForceSensing() {
-    static SignatureForceSensing sensing;
-    return sensing;
-}
-
-ui::Point signatureMidpoint(ui::Point a, ui::Point b) {
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
-}
-
-bool isStylus(const ui::Touch& touch) {
-    return touch.type() == ui::TouchType::stylus;
-}
 
 } // namespace
 
@@ -91,6 +66,9 @@ void PLQSignatureGestureRecognizer::touchesEnded(const ui::TouchSet& touches, co
         delegate->gestureTouchesEnded(mine, event);
     }
     invalidateEndEditingTimer();
+    if (!timesEndOfEditing_) {
+        return;
+    }
     std::weak_ptr<PLQSignatureGestureRecognizerDelegate> weak = eventDelegate_;
     endEditingTimer_ = dispatch::Timer::scheduledTimer(dispatch::Seconds(endEditingInterval), false, [weak] {
         if (auto delegate = weak.lock()) {
@@ -192,19 +170,7 @@ void PLQSignatureView::setSignaturePath(const std::optional<std::vector<std::sha
 }
 
 std::shared_ptr<ui::Image> PLQSignatureView::signatureImage() const {
-    ui::Size size = bounds().size;
-    if (size.width == 0 || size.height == 0) {
-        size = {200, 200};
-    }
-    ui::GraphicsImageRendererFormat format;
-    format.scale = 1;
-    format.opaque = false;
-    return ui::GraphicsImageRenderer(size, format).image([this](ui::GraphicsContext& context) {
-        context.setStrokeColor(ui::Color::black());
-        for (const auto& path : pathArray_) {
-            context.stroke(*path);
-        }
-    });
+    return PLQStrokeTracker::image(pathArray_, bounds().size, ui::Color::black());
 }
 
 void PLQSignatureView::clear() {
@@ -212,7 +178,7 @@ void PLQSignatureView::clear() {
         return;
     }
     if (currentPath_) {
-        currentPath_ = makeSegment(lineWidth_);
+        currentPath_ = PLQStrokeTracker::makePath(lineWidth_);
     }
     pathArray_.clear();
     setNeedsDisplay(bounds());
@@ -222,26 +188,12 @@ void PLQSignatureView::cancelAutoScrollTimer() {
     recognizer_->invalidateEndEditingTimer();
 }
 
-std::shared_ptr<ui::BezierPath> PLQSignatureView::makeSegment(double width) const {
-    auto path = ui::BezierPath::create();
-    path->lineWidth = width;
-    path->lineCapStyle = ui::LineCap::round;
-    path->lineJoinStyle = ui::LineJoin::round;
-    return path;
-}
-
 bool PLQSignatureView::forceTouchAvailable() const {
-    auto& sensing = signatureForceSensing();
-    std::call_once(*sensing.once, [&] {
-        sensing.available = traitCollection().forceTouchCapability == ui::ForceTouchCapability::available;
-    });
-    return sensing.available;
+    return PLQStrokeTracker::forceTouchAvailable(*this);
 }
 
 void PLQSignatureView::resetForceTouchAvailabilityForTesting() {
-    auto& sensing = signatureForceSensing();
-    sensing.once = std::make_unique<std::once_flag>();
-    sensing.available = false;
+    PLQStrokeTracker::resetForceTouchAvailabilityForTesting();
 }
 
 void PLQSignatureView::gestureTouchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
@@ -249,21 +201,10 @@ void PLQSignatureView::gestureTouchesBegan(const ui::TouchSet& touches, const ui
         return;
     }
     const auto& touch = *touches.front();
-    auto self = shared_from_this();
-    currentPath_ = makeSegment(lineWidth_);
+    currentPath_ = PLQStrokeTracker::makePath(lineWidth_);
     setNeedsDisplay();
-    previousPoint1_ = touch.previousLocation(self);
-    previousPoint2_ = previousPoint1_;
-    currentPoint_ = touch.location(self);
-    minPressure_ = 0;
-    if (forceTouchAvailable() || isStylus(touch)) {
-        maxPressure_ = touch.maximumPossibleForce() / 2;
-    } else {
-        maxPressure_ = fingerMaxPressure;
-        previousTouchTime_ = touch.timestamp();
-    }
-    currentPath_->moveTo(currentPoint_);
-    currentPath_->addArc(currentPoint_, 0.1, 0, 2 * std::numbers::pi, true);
+    stroke_.begin(touch, shared_from_this(), forceTouchAvailable(), touch.timestamp());
+    PLQStrokeTracker::addDot(*currentPath_, stroke_.currentPoint);
     gestureTouchesMoved(touches, event);
 }
 
@@ -273,52 +214,17 @@ void PLQSignatureView::gestureTouchesMoved(const ui::TouchSet& touches, const ui
     }
     const auto& touch = *touches.front();
     auto self = shared_from_this();
-    ui::Point location = touch.location(self);
-    double dx = location.x - currentPoint_.x;
-    double dy = location.y - currentPoint_.y;
-    if (dx * dx + dy * dy < minimumMoveSquared) {
+    auto proposed = stroke_.proposedWidth(touch, touch.location(self), event.timestamp(), forceTouchAvailable(),
+                                          lineWidth_, lineWidthVariation_);
+    if (!proposed) {
         return;
     }
-
-    double pressure = 0;
-    if (forceTouchAvailable() || isStylus(touch)) {
-        pressure = touch.force();
-    } else {
-        double distance = std::sqrt(dx * dx + dy * dy);
-        double elapsed = std::max(event.timestamp() - previousTouchTime_, 0.0001);
-        pressure = maxPressure_ - std::log(distance / elapsed);
-        previousTouchTime_ = event.timestamp();
-    }
-    double clamped = std::min(maxPressure_, std::max(minPressure_, pressure));
-    double range = maxPressure_ - minPressure_;
-    double target = range > 0 ? lineWidth_ + (clamped - minPressure_) * lineWidthVariation_ / range : lineWidth_;
-
-    double width = currentPath_->lineWidth;
-    if (std::abs(width - target) >= widthStep) {
-        double next = target > width ? width + widthStep : width - widthStep;
+    if (auto next = PLQStrokeTracker::steppedWidth(currentPath_->lineWidth, *proposed)) {
         commitCurrentPath();
-        currentPath_ = makeSegment(next);
-        currentPath_->moveTo(signatureMidpoint(currentPoint_, previousPoint1_));
+        currentPath_ = PLQStrokeTracker::makePath(*next);
+        currentPath_->moveTo(PLQStrokeTracker::midpoint(stroke_.currentPoint, stroke_.previousPoint1));
     }
-
-    previousPoint2_ = previousPoint1_;
-    previousPoint1_ = touch.previousLocation(self);
-    currentPoint_ = location;
-
-    ui::Point m1 = signatureMidpoint(previousPoint1_, previousPoint2_);
-    ui::Point m2 = signatureMidpoint(currentPoint_, previousPoint1_);
-    currentPath_->addQuadCurveTo(m2, previousPoint1_);
-
-    ui::BezierPath piece;
-    piece.moveTo(m1);
-    piece.addQuadCurveTo(m2, previousPoint1_);
-    ui::Rect box = piece.bounds();
-    double grow = 2 * currentPath_->lineWidth;
-    box.origin.x -= grow;
-    box.origin.y -= grow;
-    box.size.width += 2 * grow;
-    box.size.height += 2 * grow;
-    setNeedsDisplay(box);
+    setNeedsDisplay(stroke_.smooth(*currentPath_, touch, self).dirty);
 }
 
 void PLQSignatureView::gestureTouchesEnded(const ui::TouchSet& touches, const ui::Event& event) {

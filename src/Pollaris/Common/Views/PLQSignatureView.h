@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pollaris/Common/Views/PLQStrokeTracker.h"
 #include "dispatch/Timer.h"
 #include "ui/AppearanceDefaults.h"
 #include "ui/BezierPath.h"
@@ -32,6 +33,9 @@ class PLQSignatureGestureRecognizer : public ui::GestureRecognizer {
 public:
     static constexpr double endEditingInterval = 2.0;
 
+    // Off, nothing is timed after a lift.
+    explicit PLQSignatureGestureRecognizer(bool timesEndOfEditing = true) : timesEndOfEditing_(timesEndOfEditing) {}
+
     std::shared_ptr<PLQSignatureGestureRecognizerDelegate> eventDelegate() const { return eventDelegate_.lock(); }
     void setEventDelegate(const std::shared_ptr<PLQSignatureGestureRecognizerDelegate>& delegate) {
         eventDelegate_ = delegate;
@@ -49,6 +53,7 @@ public:
 private:
     ui::TouchSet admitted(const ui::TouchSet& touches) const;
 
+    bool timesEndOfEditing_;
     std::weak_ptr<PLQSignatureGestureRecognizerDelegate> eventDelegate_;
     std::shared_ptr<dispatch::Timer> endEditingTimer_;
     // Touches that arrived as a second finger: they never reach the pad.
@@ -133,7 +138,6 @@ protected:
 private:
     void commonInit();
     void updateSizeConstraints(const std::shared_ptr<ui::View>& window);
-    std::shared_ptr<ui::BezierPath> makeSegment(double width) const;
     void commitCurrentPath();
     bool forceTouchAvailable() const;
 
@@ -147,10 +151,7 @@ private:
 
     std::shared_ptr<ui::BezierPath> currentPath_;
     std::vector<std::shared_ptr<ui::BezierPath>> pathArray_;
-    ui::Point currentPoint_, previousPoint1_, previousPoint2_;
-    double minPressure_ = 0;
-    double maxPressure_ = 0;
-    double previousTouchTime_ = 0;
+    PLQStrokeTracker stroke_;
 
     ui::LayoutConstraintPtr heightConstraint_;
     ui::LayoutConstraintPtr widthConstraint_;
