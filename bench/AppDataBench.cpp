@@ -1,6 +1,15 @@
+#include "Configuration/AppConfiguration.h"
 #include "Configuration/AppData.h"
+#include "Network/CredentialStore.h"
+#include "Network/SecurityStore.h"
+#include "Session/Session.h"
+#include "Workflow/BVStepFactory.h"
+#include "Workflow/PollarisStepFactory.h"
+#include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "reactive/Just.h"
+#include "security/InMemoryKeychain.h"
+#include "security/ScriptedCredentialStateProvider.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
 
@@ -32,7 +41,8 @@ fnd::Json step(int workflow, int index) {
     case 1:
         json["type"] = "form";
         for (int item = 0; item < 4; ++item) {
-            json["formItems"].push_back({{"identifier", "field-" + std::to_string(item)},
+            json["formItems"].push_back({{"_class", "PLQFormItem"},
+                                         {"identifier", "field-" + std::to_string(item)},
                                          {"text", "Measurement " + std::to_string(item)},
                                          {"placeholder", "Enter the value in centimetres"},
                                          {"answerFormat",
@@ -47,8 +57,10 @@ fnd::Json step(int workflow, int index) {
         json["type"] = "question";
         json["answerFormat"] = {{"_class", "PLQTextChoiceAnswerFormat"}, {"style", 0}, {"textChoices", {}}};
         for (const char* choice : {"Good", "Worn", "Damaged", "Missing"}) {
-            json["answerFormat"]["textChoices"].push_back(
-                {{"text", choice}, {"value", std::string(choice) + "-" + id}, {"exclusive", false}});
+            json["answerFormat"]["textChoices"].push_back({{"_class", "PLQTextChoice"},
+                                                           {"text", choice},
+                                                           {"value", std::string(choice) + "-" + id},
+                                                           {"exclusive", false}});
         }
         break;
     case 3:
@@ -161,6 +173,35 @@ void jsonParseAndAppData(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text().size()));
 }
 
+// Everything a load does after parsing: services, themes, and every workflow built and checked once.
+void configurationBuild(benchmark::State& state) {
+    auto images = std::make_shared<ReadyImages>();
+    auto session = std::make_shared<brivant::Session>(brivant::Session::ProviderTable{},
+                                                      fnd::FileManager::defaultManager(), brivant::ValueFormatter(),
+                                                      brivant::URLFormatter(), std::nullopt, std::nullopt);
+    auto app = brivant::AppData::parse(fnd::jsonRead(text()).value(), 1, *images, session);
+    if (!app) {
+        state.SkipWithError("the generated definition did not load");
+        return;
+    }
+    brivant::AppConfigurationBuildDependencies dependencies;
+    dependencies.imageLoadingService = images;
+    dependencies.credentialStore = std::make_shared<brivant::CredentialStore>(
+        std::make_shared<brivant::SecurityStore>(std::make_shared<sec::InMemoryKeychain>()),
+        std::make_shared<sec::ScriptedCredentialStateProvider>());
+    dependencies.stepFactories = {
+        std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{}),
+        std::make_shared<brivant::PollarisStepFactory>()};
+    for (auto _ : state) {
+        auto configuration = app->makeAppConfiguration(session, dependencies);
+        if (!configuration || configuration->workflows.size() != workflowCount) {
+            state.SkipWithError("the configuration did not build");
+            break;
+        }
+        benchmark::DoNotOptimize(configuration);
+    }
+}
+
 // One object with the given number of distinct keys, as a hostile definition or server answer may hold: the time
 // per key must stay the same as the object grows.
 void jsonReadManyKeys(benchmark::State& state) {
@@ -186,3 +227,4 @@ void jsonReadManyKeys(benchmark::State& state) {
 BENCHMARK(bareJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(jsonReadManyKeys)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(jsonParseAndAppData)->Unit(benchmark::kMillisecond);
+BENCHMARK(configurationBuild)->Unit(benchmark::kMillisecond);

@@ -145,8 +145,15 @@ ContentSizeCategory Application::preferredContentSizeCategory() const {
     return TraitCollection::current().preferredContentSizeCategory;
 }
 
+bool Application::sendAction(const Action& action, const std::shared_ptr<void>& target, const fnd::Id& sender) {
+    (void)target;
+    sentActions_.push_back(action.name);
+    return performAction(action, sender);
+}
+
 void Application::reset() {
     opened_.clear();
+    sentActions_.clear();
     queried_.clear();
     openAnswer_ = nullptr;
     canOpenAnswer_ = nullptr;

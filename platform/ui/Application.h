@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/URL.h"
+#include "ui/Action.h"
 #include "ui/Geometry.h"
 #include "ui/ViewController.h"
 
@@ -44,8 +45,8 @@ public:
 };
 
 // The running app: its windows and scenes, links it opens (recorded; what they answer is scriptable), remote
-// notification registration (recorded), badge number and layout direction; the end of the responder chain. One shared
-// instance; tests call reset() to start clean. Main thread only.
+// notification registration and the actions it sends (recorded), badge number and layout direction; the end of the
+// responder chain. One shared instance; tests call reset() to start clean. Main thread only.
 class Application : public std::enable_shared_from_this<Application>, public Responder {
 public:
     enum class State { active, inactive, background };
@@ -80,6 +81,12 @@ public:
     const std::vector<fnd::URL>& canOpenURLQueries() const { return queried_; }
     void setOpenURLAnswer(URLAnswer answer) { openAnswer_ = std::move(answer); }
     void setCanOpenURLAnswer(URLAnswer answer) { canOpenAnswer_ = std::move(answer); }
+
+    // Sends an action as a tap on a control or bar item would: its code runs, else its name goes up the responder
+    // chain from the first responder. The target is what the action is meant for (none: whoever performs it).
+    // Recorded by name; answers whether something performed it.
+    bool sendAction(const Action& action, const std::shared_ptr<void>& target, const fnd::Id& sender);
+    const std::vector<std::string>& sentActions() const { return sentActions_; }
 
     void registerForRemoteNotifications() { ++remoteRegistrations_; }
     int remoteNotificationRegistrationCount() const { return remoteRegistrations_; }
@@ -124,6 +131,7 @@ private:
     mutable std::vector<std::weak_ptr<WindowScene>> scenes_;
     std::vector<OpenedURL> opened_;
     std::vector<fnd::URL> queried_;
+    std::vector<std::string> sentActions_;
     URLAnswer openAnswer_;
     URLAnswer canOpenAnswer_;
     int remoteRegistrations_ = 0;

@@ -92,6 +92,20 @@ bool BarButtonItem::sendAction(const fnd::Id& sender) const {
     return performAction(action_, sender);
 }
 
+TextAttributes BarButtonItem::titleTextAttributes(ControlState state) const {
+    auto normal = titleTextAttributes_.find(ControlState::normal);
+    TextAttributes attributes = normal != titleTextAttributes_.end() ? normal->second : TextAttributes();
+    if (auto own = titleTextAttributes_.find(state);
+        state != ControlState::normal && own != titleTextAttributes_.end()) {
+        attributes = attributes.merged(own->second);
+    }
+    return attributes;
+}
+
+void BarButtonItem::setTitleTextAttributes(TextAttributes attributes, ControlState state) {
+    titleTextAttributes_[state] = std::move(attributes);
+}
+
 std::optional<std::string> BarButtonItem::accessibilityLabel() const {
     return accessibilityLabel_ ? accessibilityLabel_ : title_;
 }
@@ -105,8 +119,13 @@ const std::shared_ptr<Image>& BarButtonItem::imageFor(const TraitCollection& tra
 void configureBarButton(Button& button, const BarButtonItem& item, const TraitCollection& traits) {
     button.setTitle(item.title(), ControlState::normal);
     button.setImage(item.imageFor(traits), ControlState::normal);
-    button.titleLabel()->setFont(item.style() == BarButtonItem::Style::done ? Font::systemFont(17, FontWeight::semibold)
-                                                                            : Font::systemFont(17));
+    auto normal = item.titleTextAttributes(ControlState::normal);
+    button.titleLabel()->setFont(normal.font.value_or(item.style() == BarButtonItem::Style::done
+                                                          ? Font::systemFont(17, FontWeight::semibold)
+                                                          : Font::systemFont(17)));
+    for (auto state : {ControlState::normal, ControlState::highlighted, ControlState::disabled}) {
+        button.setTitleColor(item.titleTextAttributes(state).foregroundColor, state);
+    }
     button.setTintColor(item.tintColor());
     button.setEnabled(item.isEnabled());
     button.setAccessibilityLabel(item.accessibilityLabel());

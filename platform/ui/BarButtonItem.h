@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/Action.h"
+#include "ui/AttributedString.h"
 #include "ui/Color.h"
+#include "ui/Control.h"
 #include "ui/Image.h"
 #include "ui/View.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +52,10 @@ public:
     void setCustomView(std::shared_ptr<View> view) { customView_ = std::move(view); }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
+    // The font and colour of the title in a state; what a state does not set comes from the normal state, then the
+    // bar's defaults.
+    TextAttributes titleTextAttributes(ControlState state) const;
+    void setTitleTextAttributes(TextAttributes attributes, ControlState state);
     const std::optional<Color>& tintColor() const { return tintColor_; }
     void setTintColor(std::optional<Color> color) { tintColor_ = std::move(color); }
     int tag() const { return tag_; }
@@ -84,6 +91,7 @@ private:
     std::shared_ptr<View> customView_;
     bool enabled_ = true;
     std::optional<Color> tintColor_;
+    std::map<ControlState, TextAttributes> titleTextAttributes_;
     int tag_ = 0;
     std::weak_ptr<void> target_;
     bool hasTarget_ = false;

@@ -182,16 +182,35 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::draw(GraphicsContext& context, const Rect& rect) {
     (void)rect;
+    Rect b = bounds();
+    if (backgroundImage_) {
+        context.drawImage(*backgroundImage_, b);
+    }
     auto appearance = effectiveAppearance();
     if (appearance.background() == NavigationBarAppearance::Background::transparent) {
         return;
     }
     // The hairline below the bar.
-    Rect b = bounds();
+    Rect hairline(b.minX(), b.maxY() - 0.5, b.width(), 0.5);
+    if (shadowImage_) {
+        context.drawImage(*shadowImage_, hairline);
+        return;
+    }
     context.saveGState();
     context.setFillColor(appearance.shadowColor().value_or(Color::separator()));
-    context.fill(Rect(b.minX(), b.maxY() - 0.5, b.width(), 0.5));
+    context.fill(hairline);
     context.restoreGState();
+}
+
+void NavigationBar::setBackgroundImage(std::shared_ptr<Image> image) {
+    backgroundImage_ = std::move(image);
+    restyle();
+    setNeedsDisplay();
+}
+
+void NavigationBar::setShadowImage(std::shared_ptr<Image> image) {
+    shadowImage_ = std::move(image);
+    setNeedsDisplay();
 }
 
 void NavigationBar::setBarTintColor(std::optional<Color> color) {
@@ -218,9 +237,18 @@ void NavigationBar::setScrollEdgeAppearance(std::optional<NavigationBarAppearanc
 void NavigationBar::setItems(NavigationItem* top, NavigationItem* back) {
     topItem_ = top;
     backItem_ = back;
+    if (top != nullptr) {
+        top->setShowingBar(weak_from_this());
+    }
     invalidateIntrinsicContentSize();
     restyle();
     setNeedsLayout();
+}
+
+void NavigationBar::pushItem(NavigationItem& item, bool animated) {
+    (void)animated;
+    items_.push_back(&item);
+    setItems(&item, items_.size() > 1 ? items_[items_.size() - 2] : nullptr);
 }
 
 bool NavigationBar::showsBackButton() const {
@@ -272,6 +300,9 @@ void NavigationBar::restyle() {
     }
     if (appearance.backgroundColor()) {
         background = appearance.backgroundColor();
+    }
+    if (backgroundImage_) {
+        background.reset();
     }
     setBackgroundColor(background);
 }

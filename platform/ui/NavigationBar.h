@@ -40,10 +40,12 @@ public:
     void setTitleTextAttributes(TextAttributes attributes) { titleTextAttributes_ = std::move(attributes); }
     const TextAttributes& largeTitleTextAttributes() const { return largeTitleTextAttributes_; }
     void setLargeTitleTextAttributes(TextAttributes attributes) { largeTitleTextAttributes_ = std::move(attributes); }
+    // Drawn across the bar in place of its background colour (a clear image leaves the bar invisible).
     const std::shared_ptr<Image>& backgroundImage() const { return backgroundImage_; }
-    void setBackgroundImage(std::shared_ptr<Image> image) { backgroundImage_ = std::move(image); }
+    void setBackgroundImage(std::shared_ptr<Image> image);
+    // Drawn in place of the hairline below the bar.
     const std::shared_ptr<Image>& shadowImage() const { return shadowImage_; }
-    void setShadowImage(std::shared_ptr<Image> image) { shadowImage_ = std::move(image); }
+    void setShadowImage(std::shared_ptr<Image> image);
 
     const NavigationBarAppearance& standardAppearance() const { return standardAppearance_; }
     void setStandardAppearance(NavigationBarAppearance appearance);
@@ -53,6 +55,13 @@ public:
     void setCompactAppearance(std::optional<NavigationBarAppearance> appearance) {
         compactAppearance_ = std::move(appearance);
     }
+
+    // A bar shown without a navigation controller keeps its own stack of items: the pushed item goes on top
+    // (its title and buttons show), the one below gives the back button. The items belong to their caller and
+    // must outlive their place on the bar.
+    void pushItem(NavigationItem& item, bool animated);
+    // The stack of a bar shown on its own, bottom first; empty for a navigation controller's bar.
+    const std::vector<NavigationItem*>& items() const { return items_; }
 
     // The item on top (the shown title and buttons) and the one below it (the back button's).
     NavigationItem* topItem() const { return topItem_; }
@@ -112,6 +121,7 @@ private:
     std::shared_ptr<Button> backButton_;
     std::function<void()> backAction_;
     ShownItems left_, right_;
+    std::vector<NavigationItem*> items_;
     // Owned by the screens on the stack, which outlive their place on it.
     NavigationItem* topItem_ = nullptr;
     NavigationItem* backItem_ = nullptr;

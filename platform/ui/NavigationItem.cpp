@@ -1,5 +1,7 @@
 #include "ui/NavigationItem.h"
 
+#include "ui/View.h"
+
 namespace ui {
 
 namespace {
@@ -16,8 +18,9 @@ std::vector<std::shared_ptr<BarButtonItem>> single(std::shared_ptr<BarButtonItem
 } // namespace
 
 void NavigationItem::setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
-    (void)animated;
+    lastItemChangeAnimated_ = animated;
     leftItems_ = std::move(items);
+    changed();
 }
 
 std::shared_ptr<BarButtonItem> NavigationItem::leftBarButtonItem() const {
@@ -29,8 +32,9 @@ void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item, b
 }
 
 void NavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
-    (void)animated;
+    lastItemChangeAnimated_ = animated;
     rightItems_ = std::move(items);
+    changed();
 }
 
 std::shared_ptr<BarButtonItem> NavigationItem::rightBarButtonItem() const {
@@ -41,9 +45,16 @@ void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item, 
     setRightBarButtonItems(single(std::move(item)), animated);
 }
 
+void NavigationItem::changed() {
+    if (auto bar = showingBar_.lock()) {
+        bar->setNeedsLayout();
+    }
+}
+
 void NavigationItem::setHidesBackButton(bool hides, bool animated) {
     (void)animated;
     hidesBackButton_ = hides;
+    changed();
 }
 
 } // namespace ui

@@ -85,35 +85,55 @@ SplitViewController::DisplayMode SplitViewController::displayMode() const {
     return isCollapsed() ? DisplayMode::secondaryOnly : DisplayMode::oneBesideSecondary;
 }
 
+bool SplitViewController::showsPrimary() const {
+    return isCollapsed() || displayMode() != DisplayMode::secondaryOnly || !viewController(Column::secondary);
+}
+
+void SplitViewController::setPreferredDisplayMode(DisplayMode mode) {
+    bool wasShown = showsPrimary();
+    preferredDisplayMode_ = mode;
+    auto primary = viewController(Column::primary);
+    bool changes = primary && wasShown != showsPrimary() && isAppearingOrAppeared();
+    if (changes) {
+        primary->beginAppearanceTransition(!wasShown, false);
+    }
+    placeColumns();
+    if (changes) {
+        primary->endAppearanceTransition();
+    }
+}
+
 void SplitViewController::show(Column column) {
     if (column == Column::primary) {
-        preferredDisplayMode_ = DisplayMode::oneBesideSecondary;
-        placeColumns();
+        setPreferredDisplayMode(DisplayMode::oneBesideSecondary);
     }
 }
 
 void SplitViewController::hide(Column column) {
     if (column == Column::primary) {
-        preferredDisplayMode_ = DisplayMode::secondaryOnly;
-        placeColumns();
+        setPreferredDisplayMode(DisplayMode::secondaryOnly);
     }
 }
 
 const std::shared_ptr<BarButtonItem>& SplitViewController::displayModeButtonItem() {
     if (!displayModeButton_) {
-        auto weak = std::weak_ptr(std::static_pointer_cast<SplitViewController>(shared_from_this()));
+        auto self = std::static_pointer_cast<SplitViewController>(shared_from_this());
+        auto weak = std::weak_ptr(self);
         displayModeButton_ =
-            BarButtonItem::withImage(nullptr, BarButtonItem::Style::plain, Action("toggleDisplayMode", [weak] {
-                                         auto self = weak.lock();
-                                         if (!self) {
-                                             return;
-                                         }
-                                         if (self->displayMode() == DisplayMode::secondaryOnly) {
-                                             self->show(Column::primary);
-                                         } else {
-                                             self->hide(Column::primary);
-                                         }
-                                     }));
+            BarButtonItem::withImage(nullptr, BarButtonItem::Style::plain,
+                                     Action("toggleDisplayMode",
+                                            [weak] {
+                                                auto split = weak.lock();
+                                                if (!split) {
+                                                    return;
+                                                }
+                                                if (split->displayMode() == DisplayMode::secondaryOnly) {
+                                                    split->show(Column::primary);
+                                                } else {
+                                                    split->hide(Column::primary);
+                                                }
+                                            }),
+                                     self);
     }
     return displayModeButton_;
 }
@@ -126,7 +146,7 @@ std::vector<std::shared_ptr<ViewController>> SplitViewController::childrenForApp
     auto primary = viewController(Column::primary);
     auto secondary = viewController(Column::secondary);
     std::vector<std::shared_ptr<ViewController>> shown;
-    if (isCollapsed() || displayMode() != DisplayMode::secondaryOnly || !secondary) {
+    if (showsPrimary()) {
         if (primary) {
             shown.push_back(primary);
         }

@@ -40,7 +40,8 @@ public:
     void showDetailViewController(const std::shared_ptr<ViewController>& controller);
 
     DisplayMode preferredDisplayMode() const { return preferredDisplayMode_; }
-    void setPreferredDisplayMode(DisplayMode mode) { preferredDisplayMode_ = mode; }
+    // A primary column that comes into view or goes while the controller is shown hears of its appearance.
+    void setPreferredDisplayMode(DisplayMode mode);
     // The mode in effect: the preferred one, or for automatic the primary beside the secondary on a pad and the
     // secondary alone on a phone.
     DisplayMode displayMode() const;
@@ -49,7 +50,7 @@ public:
     // One column at a time (a phone).
     bool isCollapsed() const;
     // The button that shows or hides the primary column (a toggle of the display mode), for a secondary screen's
-    // navigation item.
+    // navigation item. Its target is this controller.
     const std::shared_ptr<BarButtonItem>& displayModeButtonItem();
     double preferredPrimaryColumnWidth() const { return primaryWidth_; }
     void setPreferredPrimaryColumnWidth(double width) { primaryWidth_ = width; }
@@ -62,6 +63,7 @@ protected:
 
 private:
     void placeColumns();
+    bool showsPrimary() const;
 
     Style style_ = Style::doubleColumn;
     DisplayMode preferredDisplayMode_ = DisplayMode::automatic;

@@ -112,6 +112,13 @@ const std::map<std::string, Glyph, std::less<>>& catalogue() {
                   fillOval(c, {x, 0.5}, line * 0.7);
               }
           }}},
+        {"info.circle",
+         {1,
+          [](GraphicsContext& c, double line) {
+              strokeOval(c, Rect(0, 0, 1, 1), line);
+              fillOval(c, {0.5, 0.28}, line * 0.7);
+              strokeLines(c, {{0.5, 0.45}, {0.5, 0.76}}, line);
+          }}},
         {"play.fill",
          {0.85,
           [](GraphicsContext& c, double) {

@@ -154,8 +154,9 @@ public:
     // Also the navigation item's title and the tab bar item's.
     virtual void setTitle(std::optional<std::string> title);
     NavigationItem& navigationItem();
-    const std::shared_ptr<TabBarItem>& tabBarItem();
-    void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
+    // A container may answer another screen's item.
+    virtual const std::shared_ptr<TabBarItem>& tabBarItem();
+    virtual void setTabBarItem(std::shared_ptr<TabBarItem> item) { tabBarItem_ = std::move(item); }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
     // Whether the root view also lies under an opaque navigation bar (it always lies under a translucent one).

@@ -3,6 +3,7 @@
 #include "ui/LayoutDiagnostics.h"
 #include "ui/LayoutEngine.h"
 #include "ui/MainThread.h"
+#include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -141,7 +142,10 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
     Rect f = frame();
     if (super) {
         Rect sb = super->bounds();
-        f = f.offsetBy(-sb.minX(), -sb.minY());
+        // Scrolling moves a scroll view's content, not the content's safe area.
+        if (dynamic_cast<const ScrollView*>(super.get()) == nullptr) {
+            f = f.offsetBy(-sb.minX(), -sb.minY());
+        }
         const EdgeInsets& si = super->safeAreaInsets_;
         safe.top += std::clamp(si.top - f.minY(), 0.0, f.height());
         safe.left += std::clamp(si.left - f.minX(), 0.0, f.width());

@@ -34,6 +34,9 @@ std::int64_t rawValue(AppNavigationStyle style);
 // Only 0, 1 and 2.
 std::optional<AppNavigationStyle> fromRawValue(std::type_identity<AppNavigationStyle>, std::int64_t raw);
 
+struct AppConfiguration;
+struct AppConfigurationBuildDependencies;
+
 // Base-language text to translated text.
 using TranslationTable = std::unordered_map<std::string, std::string>;
 
@@ -66,6 +69,13 @@ struct AppData {
     static std::expected<AppData, ParseError> parse(const fnd::Json& json, std::optional<std::int64_t> serverId,
                                                     ImageLoadingService& imageLoadingService,
                                                     const std::shared_ptr<Session>& session);
+
+    // Everything the definition's steps will use, with every workflow built once as a check: the first error met
+    // (a plugin's, or a workflow's as a ParseError) ends the build. Shared objects are changed only by the result's
+    // commit. Defined with AppConfiguration.
+    std::expected<AppConfiguration, fnd::Error>
+    makeAppConfiguration(const std::shared_ptr<Session>& session,
+                         const AppConfigurationBuildDependencies& dependencies) const;
 
     // The tint named by appleSystemTintColor (any letter case); "other" takes appleHexTintColor, with a dark form
     // that contrasts with black. System blue when nothing usable is named.

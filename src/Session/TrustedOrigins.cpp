@@ -22,6 +22,11 @@ int defaultPort(const std::string& scheme) {
     return -1;
 }
 
+bool startsWithHttpScheme(const std::string& text) {
+    auto head = lowercased(text.substr(0, 8));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
 } // namespace
 
 std::optional<Origin> Origin::of(const fnd::URL& url) {
@@ -38,6 +43,32 @@ std::optional<Origin> Origin::of(const fnd::URL& url) {
 void TrustedOrigins::insert(const fnd::URL& url) {
     if (auto origin = Origin::of(url)) {
         origins_.insert(std::move(*origin));
+    }
+}
+
+void TrustedOrigins::insertLiteralOrigins(const fnd::Json& value) {
+    if (value.is_structured()) {
+        for (const auto& element : value) {
+            insertLiteralOrigins(element);
+        }
+        return;
+    }
+    if (!value.is_string()) {
+        return;
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    if (!startsWithHttpScheme(text)) {
+        return;
+    }
+    // Only the authority counts: a template's path may hold anything.
+    auto authorityStart = text.find("://") + 3;
+    auto authorityEnd = text.find_first_of("/?#", authorityStart);
+    auto prefix = text.substr(0, authorityEnd);
+    if (prefix.find_first_of("{}|") != std::string::npos) {
+        return;
+    }
+    if (auto url = fnd::URL::parse(prefix)) {
+        insert(*url);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Json.h"
 #include "foundation/URL.h"
 
 #include <compare>
@@ -31,6 +32,9 @@ public:
     // A URL without an origin adds nothing.
     void insert(const fnd::URL& url);
     void insert(Origin origin) { origins_.insert(std::move(origin)); }
+    // The origin of every text in the value, at any depth, that starts with "http://" or "https://" (any letter
+    // case) and names its host literally: a host holding a placeholder or a "||" alternative adds nothing.
+    void insertLiteralOrigins(const fnd::Json& value);
     bool contains(const fnd::URL& url) const;
     bool empty() const { return origins_.empty(); }
 

@@ -18,6 +18,7 @@
 #include "ui/LayoutConstraint.h"
 #include "ui/TableViewCell.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,21 +213,30 @@ private:
     brivant::BuildableStep stepClass_;
 };
 
-// Builds the given service for its own type text only.
+// Builds the given service for its own type text only, or fails with the given error whatever the type; counts how
+// often it was asked.
 class TestServiceType final : public brivant::ServiceType {
 public:
     TestServiceType(std::string name, std::shared_ptr<brivant::AsyncTaskService> service)
         : name_(std::move(name)), service_(std::move(service)) {}
+    TestServiceType(std::string name, fnd::Error failure) : name_(std::move(name)), failure_(std::move(failure)) {}
 
     std::string typeName() const override { return name_; }
     std::expected<std::shared_ptr<brivant::AsyncTaskService>, fnd::Error>
     buildService(const brivant::ServiceConfiguration& configuration) const override {
+        ++asked;
+        if (failure_) {
+            return std::unexpected(*failure_);
+        }
         return configuration.type == name_ ? service_ : nullptr;
     }
+
+    mutable std::atomic<int> asked{0};
 
 private:
     std::string name_;
     std::shared_ptr<brivant::AsyncTaskService> service_;
+    std::optional<fnd::Error> failure_;
 };
 
 class TestPlugin : public brivant::Plugin {
@@ -235,6 +245,7 @@ public:
     std::vector<std::string> extraTypeNames;
     std::shared_ptr<const brivant::ServiceType> serviceType;
     std::shared_ptr<brivant::AsyncTaskInterceptor> interceptor;
+    std::vector<std::shared_ptr<brivant::AsyncTaskService>> taskServices;
 
     std::vector<std::shared_ptr<const brivant::StepType>> allStepsTypes() const override {
         std::vector<std::shared_ptr<const brivant::StepType>> types{
@@ -249,6 +260,7 @@ public:
     std::shared_ptr<const brivant::ServiceType> networkServiceType() const override {
         return serviceType ? serviceType : Plugin::networkServiceType();
     }
+    std::vector<std::shared_ptr<brivant::AsyncTaskService>> asyncTaskServices() const override { return taskServices; }
     std::vector<std::shared_ptr<brivant::AsyncTaskInterceptor>>
     buildInterceptors(const std::shared_ptr<brivant::CredentialStoreProtocol>&) const override {
         if (interceptor) {

@@ -2,7 +2,8 @@
 
 // The one harness for screen tests of workflows: a workflow built from a JSON definition (with the test plugin's
 // step types, or the factories a test passes) runs in a BVWorkflowViewController at the root of a 390 x 844 window
-// on the manual dispatch clock. Tests drive it as a user would (taps, rows, alerts, typing, back, shake), settle
+// (or one of the size the options give) on the manual dispatch clock; runners can also be made for a container
+// the test puts at the root. Tests drive it as a user would (taps, rows, alerts, typing, back, shake), settle
 // the main queue and the clock, and read the top screen, the session, the analytics events and the finish reason.
 // Navigation-style screens run in the same window, with WorkflowScreenOwner standing in for the coordinator.
 // Header-only: the platform's tests never link the framework.
@@ -187,6 +188,8 @@ public:
         bool withServer = false;
         // The runner's, handed to every screen.
         std::optional<fnd::URL> outputDirectory;
+        // The window's size in points.
+        ui::Size windowSize{390, 844};
     };
 
     std::shared_ptr<testsupport::TestPlugin> plugin = std::make_shared<testsupport::TestPlugin>();
@@ -217,6 +220,7 @@ public:
         if (options_.withServer) {
             server = std::make_unique<LoopbackServer>();
         }
+        window->setFrame(ui::Rect(ui::Point(), options_.windowSize));
     }
     ~WorkflowHarness() {
         if (window->rootViewController()) {
@@ -241,18 +245,27 @@ public:
                        options_.stepFactories, options_.services});
     }
 
-    // Builds the workflow and shows it in a new runner; false (with the failure reported) when it cannot be built.
-    bool start(const std::string& workflowJson) {
+    // Builds the workflow of a definition; none (with the failure reported) when it cannot be built.
+    std::shared_ptr<brivant::Workflow> build(const std::string& workflowJson) const {
         auto made = factory(workflowJson);
         if (!made) {
-            return false;
+            return nullptr;
         }
         auto built = made->build(options_.session);
         if (!built) {
             ADD_FAILURE() << "the workflow does not build: " << built.error().description();
+            return nullptr;
+        }
+        return *built;
+    }
+
+    // Builds the workflow and shows it in a new runner; false (with the failure reported) when it cannot be built.
+    bool start(const std::string& workflowJson) {
+        auto built = build(workflowJson);
+        if (!built) {
             return false;
         }
-        start(*built);
+        start(built);
         return true;
     }
 
@@ -264,24 +277,42 @@ public:
 
     // The same without settling: the window shows the runner, nothing has run on the main queue or the clock yet.
     void show(std::shared_ptr<brivant::Workflow> workflow) {
+        runner = makeRunner(std::move(workflow));
+        showRoot(runner);
+    }
+
+    // A runner set up as the options say, for a container to hold; `runner` stays as it is.
+    std::shared_ptr<brivant::BVWorkflowViewController> makeRunner(std::shared_ptr<brivant::Workflow> workflow) {
         std::optional<brivant::Analytics> analytics;
         if (options_.analytics) {
             analytics = brivant::Analytics{{worker}};
         }
-        runner = std::make_shared<brivant::BVWorkflowViewController>(std::move(workflow), brivant::Theme::current(),
-                                                                     analytics);
-        runner->setWorkflowDelegate(delegate);
-        runner->setIsDiscardable(options_.isDiscardable);
-        runner->setOutputDirectory(options_.outputDirectory);
-        window->setRootViewController(runner);
-        window->makeKeyAndVisible();
+        auto made = std::make_shared<brivant::BVWorkflowViewController>(std::move(workflow), brivant::Theme::current(),
+                                                                        analytics);
+        made->setWorkflowDelegate(delegate);
+        made->setIsDiscardable(options_.isDiscardable);
+        made->setOutputDirectory(options_.outputDirectory);
+        return made;
     }
 
     // Shows a runner made elsewhere (a navigation-style screen) as it is, without settling.
     void show(std::shared_ptr<brivant::BVWorkflowViewController> made) {
         runner = std::move(made);
-        window->setRootViewController(runner);
+        showRoot(runner);
+    }
+
+    // Puts a screen (a container of runners, say) at the window's root, without settling.
+    void showRoot(const std::shared_ptr<ui::ViewController>& root) {
+        window->setRootViewController(root);
         window->makeKeyAndVisible();
+    }
+
+    // The window draws at one pixel per point in the given style from now on.
+    void setInterfaceStyle(ui::UserInterfaceStyle style) {
+        auto traits = window->traitCollection();
+        traits.userInterfaceStyle = style;
+        traits.displayScale = 1;
+        window->setTraitCollection(traits);
     }
 
     // --- Reading

@@ -1,5 +1,6 @@
 #include "dispatch/MainLoop.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Null.h"
 #include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
@@ -212,4 +213,23 @@ TEST_F(ApplicationTest, LinksOfTheAppsOwnSchemesComeBackToTheForegroundScene) {
     app->open(url("hostapp://refused"));
     dispatch::drainMain();
     EXPECT_EQ(foreground->seen.size(), 1u);
+}
+
+TEST_F(ApplicationTest, SendsActionsAsATapWouldAndRecordsThem) {
+    auto target = std::make_shared<int>(0);
+    fnd::Id seenSender;
+    auto sender = fnd::Null::null();
+    Action count("count", [target, &seenSender](const fnd::Id& from) {
+        ++*target;
+        seenSender = from;
+    });
+    EXPECT_TRUE(app->sendAction(count, target, sender));
+    EXPECT_EQ(*target, 1);
+    EXPECT_EQ(seenSender, sender);
+
+    EXPECT_FALSE(app->sendAction(Action("nobodyPerformsThis"), nullptr, nullptr))
+        << "an action without code goes up the responder chain, where nothing performs it";
+    EXPECT_EQ(app->sentActions(), (std::vector<std::string>{"count", "nobodyPerformsThis"}));
+    app->reset();
+    EXPECT_TRUE(app->sentActions().empty());
 }

@@ -1,6 +1,10 @@
 #include "foundation/Exception.h"
+#include "support/ViewControllerTestSupport.h"
 #include "support/ViewTestSupport.h"
 #include "ui/CollectionView.h"
+#include "ui/CollectionViewController.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +118,67 @@ TEST(CollectionView, DequeuingAnUnregisteredIdentifierRaises) {
         << "registered for another kind";
     EXPECT_TRUE(
         collection->dequeueReusableSupplementaryView(CollectionView::elementKindSectionFooter, "header", {0, 0}));
+}
+
+namespace {
+
+// Two rows of its own.
+class TwoRowList : public CollectionViewController {
+public:
+    using CollectionViewController::CollectionViewController;
+    long numberOfItems(CollectionView&, long) override { return 2; }
+    std::shared_ptr<CollectionViewCell> cellForItem(CollectionView& view, const IndexPath& path) override {
+        auto cell = std::dynamic_pointer_cast<CollectionViewListCell>(view.dequeueReusableCell("row", path));
+        auto configuration = cell->defaultContentConfiguration();
+        configuration.text = "Row " + std::to_string(path.item());
+        cell->setContentConfiguration(configuration);
+        return cell;
+    }
+    void viewDidLoad() override { collectionView()->registerCellClass<CollectionViewListCell>("row"); }
+};
+
+} // namespace
+
+using CollectionViewControllerTest = vctest::WindowFixture;
+
+TEST_F(CollectionViewControllerTest, ItsViewIsACollectionViewArrangedByItsLayoutThatClearsSelectionOnAppearing) {
+    ListConfiguration configuration;
+    configuration.appearance = ListConfiguration::Appearance::sidebar;
+    configuration.backgroundColor = Color::rgba(0.2, 0.4, 0.6);
+    auto layout = CollectionViewLayout::list(configuration);
+    auto list = std::make_shared<TwoRowList>(layout);
+    EXPECT_FALSE(list->isViewLoaded());
+    auto collection = list->collectionView();
+    ASSERT_TRUE(collection);
+    EXPECT_EQ(collection, list->view());
+    EXPECT_EQ(collection->collectionViewLayout(), layout);
+    EXPECT_EQ(collection->backgroundColor(), configuration.backgroundColor);
+    EXPECT_EQ(collection->dataSource(), list);
+    EXPECT_EQ(collection->delegate(), list);
+
+    auto navigation = NavigationController::create(list);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    settle();
+    window->layoutIfNeeded();
+    auto second = std::dynamic_pointer_cast<CollectionViewListCell>(collection->cellForItem({0, 1}));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->listContentView()->textLabel()->text(), "Row 1");
+
+    collection->selectItem(IndexPath{0, 1}, false, CollectionViewScrollPosition::none);
+    navigation->pushViewController(screen("Next"), false);
+    navigation->popViewController(false);
+    EXPECT_TRUE(collection->indexPathsForSelectedItems().empty()) << "cleared as the list came back";
+
+    list->setClearsSelectionOnViewWillAppear(false);
+    collection->selectItem(IndexPath{0, 1}, false, CollectionViewScrollPosition::none);
+    navigation->pushViewController(screen("Next"), false);
+    navigation->popViewController(false);
+    EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<IndexPath>{{0, 1}}));
+}
+
+TEST(CollectionViewController, WithoutItemsOfItsOwnItShowsNone) {
+    auto list = std::make_shared<CollectionViewController>(CollectionViewLayout::list({}));
+    EXPECT_EQ(list->collectionView()->numberOfItems(0), 0);
+    EXPECT_THROW(list->cellForItem(*list->collectionView(), {0, 0}), fnd::Exception);
 }

@@ -1,9 +1,15 @@
 #include "support/ViewControllerTestSupport.h"
 #include "support/ViewTestSupport.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
 #include "ui/Device.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +233,138 @@ TEST_F(NavigationControllerTest, TheBarTakesTheHeightOfALargeTitleTurnedOnWhileS
     EXPECT_EQ(navigation->navigationBar().frame().height(), NavigationBar::largeTitleHeight);
     EXPECT_EQ(a->view()->safeAreaInsets().top,
               navigation->view()->safeAreaInsets().top + NavigationBar::largeTitleHeight);
+}
+
+TEST_F(SplitViewControllerTest, ThePrimaryHearsOfItsAppearanceAsTheDisplayModeShowsOrHidesIt) {
+    ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    window->setFrame(Rect(0, 0, 1024, 768));
+    auto primary = screen("Primary");
+    auto detail = screen("Detail");
+    auto split = std::make_shared<SplitViewController>();
+    split->setViewControllers({primary, detail});
+    window->setRootViewController(split);
+    window->makeKeyAndVisible();
+    settle();
+    log->clear();
+
+    split->setPreferredDisplayMode(SplitViewController::DisplayMode::secondaryOnly);
+    EXPECT_EQ(take(), (Log{"Primary.willDisappear", "Primary.didDisappear"}));
+    EXPECT_EQ(primary->view()->superview(), nullptr);
+    EXPECT_EQ(detail->view()->frame().origin.x, 0);
+
+    split->setPreferredDisplayMode(SplitViewController::DisplayMode::oneOverSecondary);
+    EXPECT_EQ(take(), (Log{"Primary.willAppear", "Primary.didAppear"}));
+    EXPECT_EQ(primary->view()->superview(), split->view());
+    EXPECT_EQ(detail->view()->frame().origin.x, 0) << "floating over the secondary";
+    split->setPreferredDisplayMode(SplitViewController::DisplayMode::oneBesideSecondary);
+    EXPECT_TRUE(take().empty()) << "shown all along";
+    EXPECT_EQ(detail->view()->frame().origin.x, 320);
+}
+
+TEST_F(SplitViewControllerTest, TheDisplayModeButtonTogglesThePrimaryThroughTheApplication) {
+    ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    Application::shared()->reset();
+    auto split = std::make_shared<SplitViewController>();
+    split->setViewControllers({screen("Primary"), screen("Detail")});
+    window->setRootViewController(split);
+    window->makeKeyAndVisible();
+    auto button = split->displayModeButtonItem();
+    EXPECT_EQ(button->target(), split);
+    EXPECT_EQ(split->displayModeButtonItem(), button) << "one button for the controller's life";
+
+    EXPECT_TRUE(Application::shared()->sendAction(button->action(), button->target(), nullptr));
+    EXPECT_EQ(split->displayMode(), SplitViewController::DisplayMode::secondaryOnly);
+    EXPECT_TRUE(Application::shared()->sendAction(button->action(), button->target(), nullptr));
+    EXPECT_EQ(split->displayMode(), SplitViewController::DisplayMode::oneBesideSecondary);
+    EXPECT_EQ(Application::shared()->sentActions(),
+              (std::vector<std::string>{"toggleDisplayMode", "toggleDisplayMode"}));
+    Application::shared()->reset();
+}
+
+using StandaloneNavigationBarTest = WindowFixture;
+
+TEST_F(StandaloneNavigationBarTest, ShowsThePushedItemsTitleButtonsAndBackButton) {
+    auto bar = std::make_shared<NavigationBar>();
+    bar->setFrame(Rect(0, 0, 390, NavigationBar::defaultHeight));
+    window->addSubview(bar);
+    NavigationItem first("Inbox");
+    NavigationItem second("Message");
+    auto reply = BarButtonItem::withTitle("Reply");
+    second.setRightBarButtonItem(reply);
+
+    bar->pushItem(first, false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(bar->topItem(), &first);
+    EXPECT_EQ(bar->titleLabel()->text(), "Inbox");
+    EXPECT_TRUE(bar->backButton()->isHidden());
+
+    bar->pushItem(second, true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(bar->items(), (std::vector<NavigationItem*>{&first, &second}));
+    EXPECT_EQ(bar->titleLabel()->text(), "Message");
+    EXPECT_EQ(bar->displayedBackTitle(), "Inbox");
+    EXPECT_FALSE(bar->backButton()->isHidden());
+    auto replyView = bar->viewForItem(reply);
+    ASSERT_TRUE(replyView);
+    EXPECT_EQ(replyView->superview(), bar);
+    auto close = BarButtonItem::withTitle("Close");
+    second.setLeftBarButtonItem(close);
+    second.setTitle("Draft");
+    window->layoutIfNeeded();
+    EXPECT_TRUE(bar->viewForItem(close)) << "the item's change lays the bar out again";
+    EXPECT_EQ(bar->titleLabel()->text(), "Draft");
+    EXPECT_TRUE(bar->backButton()->isHidden()) << "the left item took its place";
+
+    // Clear images in place of the background and the hairline leave nothing of the bar but its contents.
+    auto drawn = renderToImage(*bar);
+    int bottom = drawn->bitmap().height() - 1;
+    EXPECT_GT(drawn->bitmap().pixel(2, 2).alpha, 0);
+    EXPECT_GT(drawn->bitmap().pixel(2, bottom).alpha, 0);
+    const std::uint8_t clearPixel[4] = {0, 0, 0, 0};
+    auto clear = Image::create(*Bitmap::fromRGBA(1, 1, clearPixel, 4));
+    bar->setBackgroundImage(clear);
+    bar->setShadowImage(clear);
+    EXPECT_FALSE(bar->backgroundColor());
+    drawn = renderToImage(*bar);
+    EXPECT_EQ(drawn->bitmap().pixel(2, 2).alpha, 0);
+    EXPECT_EQ(drawn->bitmap().pixel(2, bottom).alpha, 0);
+    bar->removeFromSuperview();
+}
+
+TEST(NavigationItem, RemembersWhetherItsLastItemChangeWasAnimated) {
+    NavigationItem item;
+    item.setLeftBarButtonItem(BarButtonItem::withTitle("Edit"), true);
+    EXPECT_TRUE(item.lastItemChangeAnimated());
+    item.setRightBarButtonItems({}, false);
+    EXPECT_FALSE(item.lastItemChangeAnimated());
+    item.setLeftBarButtonItem(nullptr, true);
+    EXPECT_TRUE(item.lastItemChangeAnimated());
+    EXPECT_FALSE(item.leftBarButtonItem());
+}
+
+TEST_F(StandaloneNavigationBarTest, AnItemsTitleTakesTheColourAndFontOfItsState) {
+    auto bar = std::make_shared<NavigationBar>();
+    bar->setFrame(Rect(0, 0, 390, NavigationBar::defaultHeight));
+    window->addSubview(bar);
+    NavigationItem item("Notes");
+    auto share = BarButtonItem::withTitle("Share");
+    TextAttributes normal;
+    normal.foregroundColor = Color();
+    normal.font = Font::systemFont(12);
+    share->setTitleTextAttributes(normal, ControlState::normal);
+    TextAttributes pressed;
+    pressed.foregroundColor = Color::rgba(1, 0, 0);
+    share->setTitleTextAttributes(pressed, ControlState::highlighted);
+    EXPECT_EQ(share->titleTextAttributes(ControlState::disabled), normal) << "unset states take the normal one";
+    EXPECT_EQ(share->titleTextAttributes(ControlState::highlighted).font, normal.font);
+    item.setLeftBarButtonItem(share);
+    bar->pushItem(item, false);
+    window->layoutIfNeeded();
+
+    auto button = std::dynamic_pointer_cast<Button>(bar->viewForItem(share));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->titleColor(ControlState::normal), Color());
+    EXPECT_EQ(button->titleColor(ControlState::highlighted), Color::rgba(1, 0, 0));
+    EXPECT_EQ(button->titleLabel()->font(), Font::systemFont(12));
+    bar->removeFromSuperview();
 }

@@ -206,3 +206,26 @@ TEST(ScrollView, ZoomsItsDelegatesViewWithinTheLimits) {
     EXPECT_EQ(scroll->contentOffset(), (Point{460, 160})) << "the rectangle's centre in the middle, within bounds";
     EXPECT_EQ(delegate->calls.front(), "zoom 0.400000");
 }
+
+TEST(ScrollView, ScrollingLeavesTheContentsSafeAreaAlone) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 200, 300));
+    auto scroll = ScrollView::create({0, 0, 200, 300});
+    window->addSubview(scroll);
+    auto content = contentView();
+    scroll->addSubview(content);
+    auto label = contentView({50, 20});
+    content->addSubview(label);
+    LayoutConstraint::activate({content->topAnchor().constraintEqualTo(scroll->topAnchor()),
+                                content->leftAnchor().constraintEqualTo(scroll->leftAnchor()),
+                                content->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+                                content->heightAnchor().constraintEqualToConstant(900),
+                                content->bottomAnchor().constraintEqualTo(scroll->bottomAnchor()),
+                                label->topAnchor().constraintEqualTo(content->safeAreaLayoutGuide()->topAnchor()),
+                                label->leftAnchor().constraintEqualTo(content->leftAnchor())});
+    window->layoutIfNeeded();
+    EXPECT_EQ(label->frame().minY(), 0);
+    scroll->setContentOffset({0, 400});
+    window->layoutIfNeeded();
+    EXPECT_EQ(content->safeAreaInsets().top, 0);
+    EXPECT_EQ(label->frame().minY(), 0) << "the label scrolls with its content";
+}

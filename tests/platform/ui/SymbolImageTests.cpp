@@ -24,7 +24,7 @@ TEST(SymbolImages, EveryCataloguedNameDrawsAShape) {
     for (const char* used :
          {"photo", "play.fill", "checkmark", "checkmark.circle.fill", "circle", "exclamationmark.circle",
           "exclamationmark.circle.fill", "ellipsis.circle", "arrow.up", "arrow.down", "arrow.up.arrow.down",
-          "chevron.left", "chevron.right", "photo.on.rectangle", "xmark"}) {
+          "chevron.left", "chevron.right", "photo.on.rectangle", "xmark", "info.circle"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), used), names.end()) << used;
     }
     for (const std::string& name : names) {

@@ -1,0 +1,38 @@
+#include "Shell/AppConfigurationDependencies.h"
+
+#include "Network/AuthenticationService.h"
+#include "Network/SecurityStore.h"
+#include "Shell/EventService.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Application.h"
+
+#include <utility>
+
+namespace brivant {
+
+AppConfigurationDependencies
+AppConfigurationDependencies::makeDefault(std::string appId, std::vector<std::shared_ptr<const Plugin>> plugins,
+                                          const std::shared_ptr<AppEventDelegator>& eventDelegator,
+                                          const std::shared_ptr<QueueControllerProvider>& queueControllerProvider) {
+    auto eventService = std::make_shared<EventServiceImplementation>(
+        fnd::NotificationCenter::defaultCenter(), std::make_shared<ApplicationAPNSRegister>(ui::Application::shared()));
+    if (eventDelegator) {
+        eventDelegator->setEventDelegate(eventService);
+    }
+    auto credentialStore = std::make_shared<CredentialStore>(std::make_shared<SecurityStore>());
+    // The handler holds the event service weakly: the bundle never keeps it alive through the sign-in service.
+    auto authentication =
+        AuthenticationService::create(credentialStore, AuthRedirector::authRedirectHandler(eventService));
+    return AppConfigurationDependencies{
+        std::move(appId),
+        std::move(plugins),
+        fnd::FileManager::defaultManager(),
+        credentialStore,
+        eventService,
+        {authentication},
+        queueControllerProvider ? queueControllerProvider->queueController() : nullptr,
+        {ResponseErrorType::of<SimpleResponseError>()},
+    };
+}
+
+} // namespace brivant

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Network/AsyncTaskService.h"
+#include "Network/CredentialStore.h"
+#include "Network/ResponseError.h"
+#include "Workflow/Plugin.h"
+#include "foundation/FileManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brivant {
+
+class AppEventDelegator;
+class EventService;
+class QueueControllerNetworkAsyncTaskService;
+class QueueControllerProvider;
+
+// The collaborators the app shell builds its services from. A plain value: a host app may replace any field before
+// the first scene connects, when the configuration manager copies it.
+struct AppConfigurationDependencies {
+    // The host app's identifier; carried for the host, read by nothing here.
+    std::string appId;
+    std::vector<std::shared_ptr<const Plugin>> plugins;
+    // The root session's.
+    std::shared_ptr<fnd::FileManager> fileManager;
+    // None: the configuration manager makes a keychain store of its own.
+    std::shared_ptr<CredentialStoreProtocol> credentialStore;
+    std::shared_ptr<EventService> eventService;
+    // Offered to steps before the network service.
+    std::vector<std::shared_ptr<AsyncTaskService>> asyncServices;
+    // The host app's upload queue, when it has one.
+    std::shared_ptr<QueueControllerNetworkAsyncTaskService> queueController;
+    // Server error bodies the app's network services try in order.
+    std::vector<ResponseErrorType> responseErrorTypes;
+
+    // The event service over the default notification centre (made the delegator's event delegate when there is
+    // one), a keychain credential store, the sign-in service as the only task service, the default file manager,
+    // the provider's upload queue read once now, and SimpleResponseError as the only server error type.
+    static AppConfigurationDependencies
+    makeDefault(std::string appId, std::vector<std::shared_ptr<const Plugin>> plugins,
+                const std::shared_ptr<AppEventDelegator>& eventDelegator,
+                const std::shared_ptr<QueueControllerProvider>& queueControllerProvider);
+};
+
+} // namespace brivant
