@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Model/PLQTextAnswerFormat.h"
 #include "Pollaris/Common/Screens/PLQDateTimePicker.h"
 #include "Pollaris/Common/Screens/PLQMultipleValuePicker.h"
+#include "Pollaris/Common/Views/PLQValuePicker.h"
 #include "Pollaris/Views/ViewsTestSupport.h"
 #include "foundation/Array.h"
 #include "foundation/Boxed.h"
@@ -31,6 +32,7 @@ using pollaris::PLQValuePickerAnswerFormat;
 using Picker = pollaris::PLQPicker;
 using DateTimePicker = pollaris::PLQDateTimePicker;
 using MultipleValuePicker = pollaris::PLQMultipleValuePicker;
+using ValuePicker = pollaris::PLQValuePicker;
 
 struct PickerRecordingDelegate : PLQPickerDelegate {
     std::vector<fnd::Id> answers;
@@ -87,6 +89,7 @@ void expectWheelMatchesReferences(Picker& picker, const std::string& name) {
 using PLQPicker = PickerTest;
 using PLQDateTimePicker = PickerTest;
 using PLQMultipleValuePicker = PickerTest;
+using PLQValuePicker = PickerTest;
 
 TEST_F(PLQPicker, MakesThePickerOfTheFormatAndForgetsADontKnowAnswer) {
     auto date = PLQDateAnswerFormat::create(PLQDateAnswerStyle::Date, fnd::Date(1000));
@@ -99,7 +102,8 @@ TEST_F(PLQPicker, MakesThePickerOfTheFormatAndForgetsADontKnowAnswer) {
     }
     EXPECT_TRUE(
         std::dynamic_pointer_cast<MultipleValuePicker>(Picker::pickerWithAnswerFormat(multiple, nullptr, recorder)));
-    EXPECT_FALSE(Picker::pickerWithAnswerFormat(column({"a"}), nullptr, recorder)) << "value pickers come later";
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ValuePicker>(Picker::pickerWithAnswerFormat(column({"a"}), nullptr, recorder)));
     EXPECT_FALSE(Picker::pickerWithAnswerFormat(PLQTextAnswerFormat::create(), nullptr, recorder));
     EXPECT_FALSE(Picker::pickerWithAnswerFormat(nullptr, nullptr, recorder));
 
@@ -236,6 +240,36 @@ TEST_F(PLQMultipleValuePicker, AnswersOfTheWrongShapeSelectTheFirstRows) {
     empty->pickerWillAppear();
     EXPECT_EQ(empty->answer(), PLQNullAnswerValue());
     EXPECT_EQ(empty->selectedLabelText(), std::nullopt);
+}
+
+TEST_F(PLQValuePicker, RowZeroIsTheNullChoiceAndRowsAnswerWithTheirValues) {
+    auto picker = ValuePicker::create(column({"red", "green"}), strings({"green"}), recorder);
+    auto& wheel = picker->wheel();
+    ASSERT_EQ(wheel->numberOfComponents(), 1);
+    ASSERT_EQ(wheel->numberOfRowsInComponent(0), 3);
+    EXPECT_EQ(picker->titleForRow(*wheel, 0, 0), "None");
+    EXPECT_EQ(picker->titleForRow(*wheel, 1, 0), "red");
+    EXPECT_GE(wheel->rowSizeForComponent(0).height, 34);
+    EXPECT_EQ(wheel->selectedRowInComponent(0), 2);
+    EXPECT_EQ(picker->selectedLabelText(), "green");
+    EXPECT_TRUE(recorder->answers.empty()) << "setting an answer tells nobody";
+
+    wheel->selectRowByUser(1, 0);
+    ASSERT_EQ(recorder->answers.size(), 1u);
+    EXPECT_TRUE(fnd::isEqual(picker->answer(), strings({"red"})));
+    EXPECT_EQ(picker->selectedLabelText(), "red");
+
+    wheel->selectRowByUser(0, 0);
+    EXPECT_EQ(picker->answer(), PLQNullAnswerValue());
+    EXPECT_EQ(recorder->answers.back(), PLQNullAnswerValue());
+    EXPECT_EQ(picker->selectedLabelText(), std::nullopt);
+
+    picker->setAnswer(strings({"blue"}));
+    EXPECT_EQ(wheel->selectedRowInComponent(0), 0) << "an answer matching no choice shows row 0";
+    EXPECT_EQ(picker->selectedLabelText(), std::nullopt);
+    picker->pickerWillAppear();
+    EXPECT_EQ(picker->answer(), PLQNullAnswerValue());
+    EXPECT_EQ(recorder->answers.size(), 3u);
 }
 
 TEST_F(PLQMultipleValuePicker, ThreeColumnsRenderAsTheReferences) {

@@ -19,9 +19,22 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// A whole text of sign, digits, the current locale's decimal separator and an exponent, as the platform's decimal
-// numbers read it; NaN for anything else.
-double decimalNumberInCurrentLocale(std::string_view text) {
+std::shared_ptr<fnd::Number> numberOf(const fnd::Id& answer) {
+    return std::dynamic_pointer_cast<fnd::Number>(answer);
+}
+
+// The platform's "copy" storage: numbers are immutable, so the stored value is the one given.
+template <class T> T locked(std::mutex& lock, const T& value) {
+    std::lock_guard guard(lock);
+    return value;
+}
+template <class T> void lockedSet(std::mutex& lock, T& field, T value) {
+    std::lock_guard guard(lock);
+    field = std::move(value);
+}
+} // namespace
+
+double PLQDecimalNumberInCurrentLocale(std::string_view text) {
     const std::string separator = fnd::NumberFormatter(fnd::NumberFormatter::Style::decimal).decimalSeparator();
     std::string plain;
     std::size_t i = 0;
@@ -55,21 +68,6 @@ double decimalNumberInCurrentLocale(std::string_view text) {
     }
     return fnd::readCLocaleDouble(plain).value_or(std::nan(""));
 }
-
-std::shared_ptr<fnd::Number> numberOf(const fnd::Id& answer) {
-    return std::dynamic_pointer_cast<fnd::Number>(answer);
-}
-
-// The platform's "copy" storage: numbers are immutable, so the stored value is the one given.
-template <class T> T locked(std::mutex& lock, const T& value) {
-    std::lock_guard guard(lock);
-    return value;
-}
-template <class T> void lockedSet(std::mutex& lock, T& field, T value) {
-    std::lock_guard guard(lock);
-    field = std::move(value);
-}
-} // namespace
 
 void PLQNumericAnswerFormat::describe(fnd::ClassBuilder<PLQNumericAnswerFormat>& c) {
     using Self = PLQNumericAnswerFormat;
@@ -175,7 +173,7 @@ bool PLQNumericAnswerFormat::isAnswerValid(const fnd::Id& answer) const {
 
 bool PLQNumericAnswerFormat::isAnswerValidWithString(const std::optional<std::string>& text) const {
     return text && !text->empty() &&
-           isAnswerValidWithNumber(fnd::Number::floating(decimalNumberInCurrentLocale(*text)));
+           isAnswerValidWithNumber(fnd::Number::floating(PLQDecimalNumberInCurrentLocale(*text)));
 }
 
 std::optional<std::string>
@@ -183,7 +181,7 @@ PLQNumericAnswerFormat::localizedInvalidValueStringWithAnswerString(const std::o
     if (!text || text->empty()) {
         return std::nullopt;
     }
-    const double value = decimalNumberInCurrentLocale(*text);
+    const double value = PLQDecimalNumberInCurrentLocale(*text);
     auto low = minimum();
     auto high = maximum();
     if (low && low->doubleValue() > value) {

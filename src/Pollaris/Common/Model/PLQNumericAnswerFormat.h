@@ -8,12 +8,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brivant {
 class CurrencyFormatter;
 }
 
 namespace pollaris {
+
+// A whole text of sign, digits, the current locale's decimal separator and an exponent, as the platform's decimal
+// numbers read it; NaN for anything else.
+double PLQDecimalNumberInCurrentLocale(std::string_view text);
 
 enum class PLQNumericAnswerStyle : std::int64_t { Decimal = 0, Integer = 1 };
 

@@ -2,6 +2,7 @@
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "ui/Image.h"
+#include "ui/Screen.h"
 #include "ui/SymbolConfiguration.h"
 
 #include <limits>
@@ -107,6 +108,19 @@ std::optional<std::string> PLQDontKnowButton::accessibilityLabel() const {
         label += ", " + PLQLocalizedString("AX_BUTTON");
     }
     return label;
+}
+
+std::vector<ui::LayoutConstraintPtr> PLQDontKnowAreaConstraints(ui::View& cell, ui::View& divider, ui::View& button,
+                                                                const ui::LayoutYAxisAnchor& above,
+                                                                double dividerTopSpacing, double buttonTopSpacing) {
+    return {
+        divider.topAnchor().constraintEqualTo(above, dividerTopSpacing),
+        divider.leftAnchor().constraintEqualTo(cell.leftAnchor()),
+        divider.rightAnchor().constraintEqualTo(cell.rightAnchor()),
+        divider.heightAnchor().constraintGreaterThanOrEqualToConstant(1.0 / ui::Screen::main().scale()),
+        button.topAnchor().constraintEqualTo(divider.bottomAnchor(), buttonTopSpacing),
+        button.centerXAnchor().constraintEqualTo(cell.centerXAnchor()),
+    };
 }
 
 } // namespace pollaris

@@ -3,10 +3,13 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/LayoutAnchor.h"
+#include "ui/LayoutConstraint.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pollaris {
 
@@ -61,5 +64,11 @@ private:
     std::shared_ptr<ui::Label> textLabel_;
     std::shared_ptr<ui::ImageView> symbolView_;
 };
+
+// The don't-know area of an answer cell: a hairline divider across the cell under `above`, and the button
+// centred under the divider. Not activated.
+std::vector<ui::LayoutConstraintPtr> PLQDontKnowAreaConstraints(ui::View& cell, ui::View& divider, ui::View& button,
+                                                                const ui::LayoutYAxisAnchor& above,
+                                                                double dividerTopSpacing, double buttonTopSpacing);
 
 } // namespace pollaris

@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Model/PLQDateAnswerFormat.h"
 #include "Pollaris/Common/Screens/PLQDateTimePicker.h"
 #include "Pollaris/Common/Screens/PLQMultipleValuePicker.h"
+#include "Pollaris/Common/Views/PLQValuePicker.h"
 
 namespace pollaris {
 
@@ -19,6 +20,9 @@ std::shared_ptr<PLQPicker> PLQPicker::pickerWithAnswerFormat(const std::shared_p
     }
     if (auto multiple = std::dynamic_pointer_cast<PLQMultipleValuePickerAnswerFormat>(answerFormat)) {
         return PLQMultipleValuePicker::create(multiple, std::move(answer), delegate);
+    }
+    if (auto single = std::dynamic_pointer_cast<PLQValuePickerAnswerFormat>(answerFormat)) {
+        return PLQValuePicker::create(single, std::move(answer), delegate);
     }
     return nullptr;
 }

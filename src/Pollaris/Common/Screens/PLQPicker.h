@@ -27,8 +27,8 @@ class PLQPicker : public std::enable_shared_from_this<PLQPicker> {
 public:
     virtual ~PLQPicker() = default;
 
-    // A picker for a date, time-of-day or multiple-value-picker format (a don't-know answer counts as none);
-    // nothing for any other format.
+    // A picker for a date, time-of-day, value-picker or multiple-value-picker format (a don't-know answer counts as
+    // none); nothing for any other format.
     static std::shared_ptr<PLQPicker> pickerWithAnswerFormat(const std::shared_ptr<PLQAnswerFormat>& answerFormat,
                                                              fnd::Id answer,
                                                              const std::shared_ptr<PLQPickerDelegate>& delegate);

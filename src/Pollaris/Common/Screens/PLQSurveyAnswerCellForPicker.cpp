@@ -1,7 +1,5 @@
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 
-#include "ui/Screen.h"
-
 namespace pollaris {
 
 namespace {
@@ -100,17 +98,10 @@ void PLQSurveyAnswerCellForPicker::setupConstraintsForView(const std::shared_ptr
         view->topAnchor().constraintEqualTo(topAnchor()),
     };
     if (dontKnowButton_ && dividerView_) {
-        constraints.insert(
-            constraints.end(),
-            {
-                dividerView_->topAnchor().constraintEqualTo(view->bottomAnchor(), dividerTopSpacing),
-                dividerView_->leftAnchor().constraintEqualTo(leftAnchor()),
-                dividerView_->rightAnchor().constraintEqualTo(rightAnchor()),
-                dividerView_->heightAnchor().constraintGreaterThanOrEqualToConstant(1.0 / ui::Screen::main().scale()),
-                dontKnowButton_->topAnchor().constraintEqualTo(dividerView_->bottomAnchor(), buttonTopSpacing),
-                dontKnowButton_->centerXAnchor().constraintEqualTo(centerXAnchor()),
-                dontKnowButton_->bottomAnchor().constraintEqualTo(bottomAnchor(), -buttonBottomSpacing),
-            });
+        auto area = PLQDontKnowAreaConstraints(*this, *dividerView_, *dontKnowButton_, view->bottomAnchor(),
+                                               dividerTopSpacing, buttonTopSpacing);
+        constraints.insert(constraints.end(), area.begin(), area.end());
+        constraints.push_back(dontKnowButton_->bottomAnchor().constraintEqualTo(bottomAnchor(), -buttonBottomSpacing));
     } else {
         constraints.push_back(view->bottomAnchor().constraintEqualTo(bottomAnchor()));
     }
