@@ -103,12 +103,19 @@ endfunction()
 set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UTC" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
                              "LANG=en_US.UTF-8")
 
+# Test code is glue around the framework's own: compiled unoptimised in the sanitizer builds it takes half the compile
+# time (the undefined-behaviour checks are what make -O1 slow), while the framework it tests stays optimised.
+function(brivant_test_code_options target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
 # per suite.
 function(brivant_add_test_executable name)
     brivant_batched_sources(sources ${name} ${BRIVANT_TEST_UNITY_BATCH_SIZE} ${ARGN})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
+    brivant_test_code_options(${name})
     brivant_add_test_suites(${name})
 endfunction()
 
@@ -121,6 +128,7 @@ function(brivant_add_test_support)
         add_library(brivant_test_support STATIC ${sources})
         target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings PkgConfig::HTTPLIB
                                                                              Threads::Threads)
+        brivant_test_code_options(brivant_test_support)
     else()
         add_library(brivant_test_support INTERFACE)
     endif()
