@@ -71,4 +71,23 @@ std::vector<ui::LayoutConstraintPtr> PLQDontKnowAreaConstraints(ui::View& cell, 
                                                                 const ui::LayoutYAxisAnchor& above,
                                                                 double dividerTopSpacing, double buttonTopSpacing);
 
+// An answer cell's don't-know button, titled with the format's own text, whose tap reaches the cell's
+// `dontKnowButtonWasPressed` while the cell lives. Not yet in the cell's view tree.
+template <typename Cell>
+std::shared_ptr<PLQDontKnowButton> PLQMakeDontKnowButton(const std::shared_ptr<Cell>& cell,
+                                                         const std::optional<std::string>& customText) {
+    auto button = PLQDontKnowButton::create();
+    button->setCustomDontKnowButtonText(customText);
+    std::weak_ptr<Cell> weak = cell;
+    button->addAction(ui::Action("dontKnowButtonWasPressed",
+                                 [weak] {
+                                     if (auto owner = weak.lock()) {
+                                         owner->dontKnowButtonWasPressed();
+                                     }
+                                 }),
+                      ui::ControlEvents::touchUpInside);
+    button->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return button;
+}
+
 } // namespace pollaris

@@ -49,20 +49,9 @@ void PLQSurveyAnswerCellForPicker::loadPicker() {
 void PLQSurveyAnswerCellForPicker::setupDontKnowButton() {
     auto step = this->step();
     if (!dontKnowButton_) {
-        dontKnowButton_ = PLQDontKnowButton::create();
-        if (step && step->answerFormat) {
-            dontKnowButton_->setCustomDontKnowButtonText(step->answerFormat->customDontKnowButtonText);
-        }
-        std::weak_ptr<PLQSurveyAnswerCellForPicker> weak =
-            std::static_pointer_cast<PLQSurveyAnswerCellForPicker>(shared_from_this());
-        dontKnowButton_->addAction(ui::Action("dontKnowButtonWasPressed",
-                                              [weak] {
-                                                  if (auto cell = weak.lock()) {
-                                                      cell->dontKnowButtonWasPressed();
-                                                  }
-                                              }),
-                                   ui::ControlEvents::touchUpInside);
-        dontKnowButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        dontKnowButton_ = PLQMakeDontKnowButton(
+            std::static_pointer_cast<PLQSurveyAnswerCellForPicker>(shared_from_this()),
+            step && step->answerFormat ? step->answerFormat->customDontKnowButtonText : std::nullopt);
         addSubview(dontKnowButton_);
     }
     if (!dividerView_) {

@@ -104,18 +104,9 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
 void PLQSurveyAnswerCellForNumber::setUpDontKnowButton() {
     auto step = this->step();
     if (!dontKnowButton_) {
-        dontKnowButton_ = PLQDontKnowButton::create();
-        dontKnowButton_->setCustomDontKnowButtonText(step->answerFormat->customDontKnowButtonText);
-        std::weak_ptr<PLQSurveyAnswerCellForNumber> weak =
-            std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this());
-        dontKnowButton_->addAction(ui::Action("dontKnowButtonWasPressed",
-                                              [weak] {
-                                                  if (auto cell = weak.lock()) {
-                                                      cell->dontKnowButtonWasPressed();
-                                                  }
-                                              }),
-                                   ui::ControlEvents::touchUpInside);
-        dontKnowButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        dontKnowButton_ = PLQMakeDontKnowButton(
+            std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this()),
+            step->answerFormat->customDontKnowButtonText);
     }
     if (!dividerView_) {
         dividerView_ = std::make_shared<ui::View>();
