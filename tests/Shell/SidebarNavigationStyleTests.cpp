@@ -22,7 +22,7 @@ using Mode = ui::SplitViewController::DisplayMode;
 
 namespace {
 
-struct SidebarTabSpec {
+struct SidebarTabEntry {
     std::optional<std::string> title;
     const char* symbol;
 };
@@ -49,12 +49,12 @@ protected:
 
     SidebarNavigationStyle() {
         ui::Application::shared()->reset();
-        const SidebarTabSpec specs[] = {{"Home", "house"}, {"Inbox", "tray"}, {std::nullopt, "gear"}};
+        const SidebarTabEntry entries[] = {{"Home", "house"}, {"Inbox", "tray"}, {std::nullopt, "gear"}};
         int n = 0;
-        for (const auto& spec : specs) {
+        for (const auto& entry : entries) {
             auto id = std::to_string(++n);
             auto runner = harness.makeRunner(harness.build(sidebarNoteWorkflow(id)));
-            runner->setTabBarItem(std::make_shared<ui::TabBarItem>(spec.title, ui::Image::systemNamed(spec.symbol)));
+            runner->setTabBarItem(std::make_shared<ui::TabBarItem>(entry.title, ui::Image::systemNamed(entry.symbol)));
             tabs.push_back(runner);
         }
     }
