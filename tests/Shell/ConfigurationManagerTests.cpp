@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,13 +288,28 @@ TEST_F(ConfigurationLoading, DownloadsOfOneURLKeepTheLastOthersAllAnswer) {
     EXPECT_EQ(a->at(0)->name, "A");
     EXPECT_EQ(b->at(0)->name, "B");
 
+    // The server holds the downloads of one URL, and the second starts once the first is live there: the first is
+    // then replaced however busy the machine is.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    server.route("GET", "/a.json", [held, body = managerDefinition(server.url("/"), "A")](const auto&) {
+        held.wait_for(std::chrono::seconds(20));
+        return testsupport::LoopbackResponse{200, {}, body};
+    });
     auto again = std::make_shared<std::vector<Answer>>();
+    auto seen = server.requestCount();
     loader->loadFromServer(server.url("/a.json"), 1, recorder(a));
+    bool live = dispatch::runMainUntil([&] { return server.requestCount() > seen; }, dispatch::Seconds(20));
     loader->loadFromServer(server.url("/a.json"), 1, recorder(again));
-    // The replaced download's cancellation travels its own way back; on a busy machine it can come after the other.
-    ASSERT_TRUE(waitFor(again) && waitFor(a, 2));
-    ASSERT_EQ(a->size(), 2u);
+    bool replacedAnswered = live && waitFor(a, 2);
+    release.set_value();
+    ASSERT_TRUE(replacedAnswered);
+    ASSERT_FALSE(a->at(1).has_value());
     EXPECT_EQ(a->at(1).error().code(), fnd::URLError::cancelled);
+    ASSERT_TRUE(waitFor(again));
+    EXPECT_EQ(again->at(0)->name, "A");
+    dispatch::drainMain();
+    EXPECT_EQ(a->size(), 2u);
 }
 
 TEST_F(ConfigurationLoading, RemoteFailuresBadTemplatesRefusalsAndAnUnwritableCache) {
