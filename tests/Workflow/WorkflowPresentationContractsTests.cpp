@@ -3,6 +3,7 @@
 #include "Configuration/Localizations.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
 #include "Workflow/UnsupportedStep.h"
+#include "support/ForwardCountingStepDelegate.h"
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/ViewControllerTestSupport.h"
@@ -66,20 +67,6 @@ TEST(WorkflowPresentationContracts, OnDismissFormsNeverCallWillDismiss) {
     EXPECT_EQ(dismissed, (std::vector<std::string>{"name", "id"}));
 }
 
-// Goes forward when asked.
-class ForwardRecorder : public brivant::StepViewControllerDelegate {
-public:
-    int forward = 0;
-    void bvStepViewControllerWillAppear(brivant::StepViewController&) override {}
-    void bvStepViewController(brivant::StepViewController&, brivant::NavigationDirection direction) override {
-        forward += direction == brivant::NavigationDirection::forward;
-    }
-    void bvStepViewControllerDidFail(brivant::StepViewController&, const std::optional<fnd::Error>&) override {}
-    bool bvStepViewControllerHasPreviousStep(brivant::StepViewController&) override { return false; }
-    bool bvStepViewControllerHasNextStep(brivant::StepViewController&) override { return true; }
-    bool bvStepViewControllerShouldHideBackButton(brivant::StepViewController&) override { return false; }
-};
-
 using UnsupportedScreen = vctest::WindowFixture;
 
 TEST_F(UnsupportedScreen, ShowsItsConfigurationAndItsButtonFinishesForward) {
@@ -87,7 +74,7 @@ TEST_F(UnsupportedScreen, ShowsItsConfigurationAndItsButtonFinishesForward) {
     auto screen =
         std::dynamic_pointer_cast<brivant::BVInstructionStepViewController>(step->instantiateViewController());
     ASSERT_NE(screen, nullptr);
-    auto delegate = std::make_shared<ForwardRecorder>();
+    auto delegate = std::make_shared<testsupport::ForwardCountingStepDelegate>(true);
     screen->setBvDelegate(delegate);
     window->setRootViewController(ui::NavigationController::create(screen));
     window->makeKeyAndVisible();

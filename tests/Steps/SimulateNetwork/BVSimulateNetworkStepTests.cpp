@@ -1,6 +1,7 @@
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 #include "Steps/StepsTestSupport.h"
 #include "dispatch/MainLoop.h"
+#include "support/ForwardCountingStepDelegate.h"
 #include "support/WorkflowHarness.h"
 #include "ui/NavigationItem.h"
 
@@ -102,28 +103,10 @@ TEST(SimulateNetworkEndToEnd, TheWaitHidesTheBackButtonAndEndsAfterItsInterval) 
     }
 }
 
-namespace {
-
-// Counts the forward finishes it is told of.
-class SimulateNetworkFinishCounter : public brivant::StepViewControllerDelegate {
-public:
-    int forward = 0;
-    void bvStepViewControllerWillAppear(brivant::StepViewController&) override {}
-    void bvStepViewController(brivant::StepViewController&, brivant::NavigationDirection direction) override {
-        forward += direction == brivant::NavigationDirection::forward;
-    }
-    void bvStepViewControllerDidFail(brivant::StepViewController&, const std::optional<fnd::Error>&) override {}
-    bool bvStepViewControllerHasPreviousStep(brivant::StepViewController&) override { return false; }
-    bool bvStepViewControllerHasNextStep(brivant::StepViewController&) override { return false; }
-    bool bvStepViewControllerShouldHideBackButton(brivant::StepViewController&) override { return false; }
-};
-
-} // namespace
-
 TEST(BVSimulateNetworkStep, AScreenGoneBeforeTheWaitEndsDoesNothing) {
     vctest::WindowHarness harness;
     auto step = std::make_shared<BVSimulateNetworkStep>("wait", 2, brivant::Theme::current());
-    auto counter = std::make_shared<SimulateNetworkFinishCounter>();
+    auto counter = std::make_shared<testsupport::ForwardCountingStepDelegate>();
     auto kept = step->instantiateViewController();
     auto gone = step->instantiateViewController();
     for (const auto& screen : {kept, gone}) {
