@@ -4,6 +4,7 @@
 #include "ui/Event.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <utility>
 
