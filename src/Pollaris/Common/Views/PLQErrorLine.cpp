@@ -20,4 +20,13 @@ ui::AttributedString PLQErrorLineText(const std::optional<std::string>& message,
     return shown;
 }
 
+std::shared_ptr<ui::Label> PLQMakeErrorLabel(const ui::Color& color) {
+    auto label = ui::Label::create();
+    label->setTextColor(color);
+    label->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
+    label->setNumberOfLines(0);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return label;
+}
+
 } // namespace pollaris

@@ -86,11 +86,7 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
                      ui::ControlEvents::editingChanged);
     addSubview(textFieldView_);
 
-    errorLabel_ = ui::Label::create();
-    errorLabel_->setTextColor(ui::Color::systemRed());
-    errorLabel_->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-    errorLabel_->setNumberOfLines(0);
-    errorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    errorLabel_ = PLQMakeErrorLabel(ui::Color::systemRed());
     addSubview(errorLabel_);
 
     if (step && step->answerFormat && step->answerFormat->shouldShowDontKnowButton()) {

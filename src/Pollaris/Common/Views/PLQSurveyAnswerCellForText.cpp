@@ -136,13 +136,9 @@ void PLQSurveyAnswerCellForText::prepareView() {
         elements.push_back(clearButton_);
     }
     if (!errorLabel_) {
-        errorLabel_ = ui::Label::create();
-        errorLabel_->setTextColor(ui::Color::systemOrange());
-        errorLabel_->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-        errorLabel_->setNumberOfLines(0);
+        errorLabel_ = PLQMakeErrorLabel(ui::Color::systemOrange());
         errorLabel_->setLineBreakMode(ui::LineBreakMode::byWordWrapping);
         errorLabel_->setAdjustsFontForContentSizeCategory(true);
-        errorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(errorLabel_);
     }
     setAccessibilityElements(elements);

@@ -60,11 +60,7 @@ void PLQSurveyAnswerCellForTextField::textFieldCell_initialize() {
     textField_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     if (!errorLabel_) {
-        errorLabel_ = ui::Label::create();
-        errorLabel_->setTextColor(ui::Color::systemRed());
-        errorLabel_->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-        errorLabel_->setNumberOfLines(0);
-        errorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        errorLabel_ = PLQMakeErrorLabel(ui::Color::systemRed());
         addSubview(errorLabel_);
     }
     setUpConstraints();
