@@ -32,22 +32,16 @@ namespace example {
 
 namespace {
 
-// Texts from the definition are printed with their control characters escaped.
+// Quoted in the transcript: quotes and backslashes escaped too.
 std::string escaped(const std::string& text) {
     std::string out;
-    for (unsigned char c : text) {
+    for (char c : text) {
         if (c == '\\' || c == '"') {
             out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
         }
+        out += c;
     }
-    return out;
+    return escapeControls(out);
 }
 
 bool shown(const ui::View& view) {
@@ -124,6 +118,20 @@ std::string quotedArgument(const std::string& text) {
 }
 
 } // namespace
+
+std::string escapeControls(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 HeadlessRunner::HeadlessRunner(RunOptions options, std::FILE* transcript)
     : options_(std::move(options)), transcript_(transcript) {

@@ -14,6 +14,9 @@
 
 namespace example {
 
+// The text with its control characters written as \xNN, so that a definition's texts cannot steer the terminal.
+std::string escapeControls(const std::string& text);
+
 // What a run is asked to do, from the command line.
 struct RunOptions {
     std::optional<std::filesystem::path> screensDirectory;

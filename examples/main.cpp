@@ -98,25 +98,25 @@ std::string joined(const std::vector<std::string>& texts) {
 }
 
 void printSummary(const brivant::AppData& app) {
-    std::printf("app: %s (id %lld)\n", app.name.c_str(), static_cast<long long>(app.id));
+    std::printf("app: %s (id %lld)\n", example::escapeControls(app.name).c_str(), static_cast<long long>(app.id));
     std::printf("navigation style: %s", styleText(app.navigationStyle));
     if (app.tabIds) {
-        std::printf(" (tabs: %s)", joined(*app.tabIds).c_str());
+        std::printf(" (tabs: %s)", example::escapeControls(joined(*app.tabIds)).c_str());
     }
     if (app.primaryWorkflowId) {
-        std::printf(" (workflow %s)", app.primaryWorkflowId->c_str());
+        std::printf(" (workflow %s)", example::escapeControls(*app.primaryWorkflowId).c_str());
     }
     std::printf("\nworkflows: %zu\n", app.tasks.size());
     for (const auto& workflow : app.tasks) {
-        std::printf("  %-4s %-20s %zu step%s\n", workflow.id.c_str(),
-                    workflow.name.value_or(workflow.identifier).c_str(), workflow.steps.size(),
+        std::printf("  %-4s %-20s %zu step%s\n", example::escapeControls(workflow.id).c_str(),
+                    example::escapeControls(workflow.name.value_or(workflow.identifier)).c_str(), workflow.steps.size(),
                     workflow.steps.size() == 1 ? "" : "s");
     }
     std::vector<std::string> locales;
     for (const auto& locale : app.translationLocales.value_or(std::vector<brivant::TranslationLocale>{})) {
         locales.push_back(locale.languageId);
     }
-    std::printf("locales: %s\n", locales.empty() ? "none" : joined(locales).c_str());
+    std::printf("locales: %s\n", locales.empty() ? "none" : example::escapeControls(joined(locales)).c_str());
     auto [language, translations] = app.languageAndTranslations(fnd::preferredLanguages());
     std::printf("language: %s (%zu translations)\n", language.c_str(), translations.size());
 }
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "line %zu: %s\n", failure->line, failure->message.c_str());
                 std::fprintf(stderr, "shown:\n");
                 for (const auto& shown : runner.visibleTexts()) {
-                    std::fprintf(stderr, "  %s\n", shown.c_str());
+                    std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
                 }
                 status = 1;
             }

@@ -120,6 +120,15 @@ TEST(ExampleApp, BadInput) {
     EXPECT_NE(run.err.find("No name element"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(home));
 
+    // Texts of the definition cannot steer the terminal.
+    auto steering = writeExampleFile(
+        work.path() / "steering.json",
+        R"({"id": 5, "name": "Quay\u001b[2J", "servers": [], "navigationStyle": "list", "workflows": []})");
+    run = runExampleHost(work.path(), {steering.string(), "--home", home.string(), "--fresh"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("app: Quay\\x1b[2J (id 5)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+
     // Neither a directory nor a FIFO is read.
     auto fifo = work.path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
