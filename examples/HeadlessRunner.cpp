@@ -10,9 +10,14 @@
 #include "Workflow/StepViewController.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/Json.h"
+#include "geo/LocationScript.h"
+#include "mail/MailComposeViewController.h"
+#include "media/CaptureDevice.h"
+#include "media/FrameSource.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -461,8 +466,44 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                    ? std::nullopt
                    : std::optional<std::string>("not written");
     }
-    if (command == "draw" || command == "camera" || command == "scan" || command == "pages" || command == "mail" ||
-        command == "location") {
+    if (command == "location") {
+        double latitude = 0;
+        double longitude = 0;
+        if (std::sscanf(argument.c_str(), "%lf %lf", &latitude, &longitude) != 2) {
+            return std::string("location takes a latitude and a longitude");
+        }
+        geo::LocationScript::deliverLocations({fnd::Location{{latitude, longitude}, 5, 5, 0, fnd::Date::now()}});
+        return std::nullopt;
+    }
+    if (command == "mail") {
+        auto composer = std::dynamic_pointer_cast<mail::MailComposeViewController>(top);
+        if (!composer) {
+            return std::string("no mail is being written");
+        }
+        if (argument == "sent") {
+            composer->simulateSend();
+        } else if (argument == "cancelled") {
+            composer->simulateCancel();
+        } else {
+            return std::string("mail takes sent or cancelled");
+        }
+        return std::nullopt;
+    }
+    if (command == "camera") {
+        auto image = ui::Image::fromFile(argument);
+        if (!image) {
+            return "cannot read the image " + escaped(argument);
+        }
+        // The device's camera from now on shows this picture.
+        for (const auto& device : media::CaptureDeviceRegistry::devices()) {
+            media::CaptureDeviceRegistry::remove(device);
+        }
+        media::CaptureDeviceDescription camera;
+        camera.frameSource = media::FrameSource::images({image}, 30);
+        media::CaptureDeviceRegistry::add(std::move(camera));
+        return std::nullopt;
+    }
+    if (command == "draw" || command == "scan" || command == "pages") {
         return "the runner has no stand-in for \"" + command + "\" yet";
     }
     return "unknown command \"" + escaped(command) + "\"";

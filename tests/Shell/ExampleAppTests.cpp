@@ -101,6 +101,8 @@ TEST(ExampleApp, BadInput) {
         {"an unknown command", "# greeting\nwave \"hello\"\n", 1, "line 2: unknown command \"wave\""},
         {"a missing target", "\ntap \"Nowhere\"\n", 1, "line 2: nothing titled \"Nowhere\""},
         {"a failed expectation", "expect \"Moon base\"\n", 1, "line 1: \"Moon base\" is not shown"},
+        {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
+        {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
