@@ -186,6 +186,13 @@ void HeadlessRunner::settle() {
         dispatch::runMainUntil([] { return false; }, dispatch::Seconds(loading() ? 0.1 : 0.02));
         const void* now = topmost().get();
         quietRounds = (ran == 0 && now == previous && !loading()) ? quietRounds + 1 : 0;
+        // A screen that stays for a round has settled, even when the app moves on from it by itself later.
+        if (now == previous) {
+            if (auto window = delegate_->window()) {
+                window->layoutIfNeeded();
+            }
+            announceScreen();
+        }
         previous = now;
     }
     if (auto window = delegate_->window()) {
