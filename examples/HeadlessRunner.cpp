@@ -1,6 +1,8 @@
 #include "HeadlessRunner.h"
 
 #include "Components/StateViewController.h"
+#include "Pollaris/Common/Views/PLQFreehandDrawingView.h"
+#include "Pollaris/Common/Views/PLQSignatureView.h"
 #include "Session/Session.h"
 #include "Shell/ListNavigationController.h"
 #include "Shell/ListNavigationStyleViewController.h"
@@ -26,6 +28,7 @@
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
+#include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 #include "ui/ViewRenderer.h"
 
@@ -510,7 +513,31 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         media::CaptureDeviceRegistry::add(std::move(camera));
         return std::nullopt;
     }
-    if (command == "draw" || command == "scan" || command == "pages") {
+    if (command == "draw") {
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            if (!std::dynamic_pointer_cast<pollaris::PLQSignatureView>(view) &&
+                !std::dynamic_pointer_cast<pollaris::PLQFreehandDrawingView>(view)) {
+                continue;
+            }
+            // A wave from left to right across the middle of the area, in the window's coordinates.
+            auto frame = view->convertTo(view->bounds(), window);
+            ui::TouchDelivery touches(window);
+            double y = frame.origin.y + frame.size.height / 2;
+            auto touch = touches.touchDown(ui::Point(frame.origin.x + frame.size.width * 0.1, y));
+            for (int step = 1; step <= 8; ++step) {
+                double x = frame.origin.x + frame.size.width * (0.1 + 0.1 * step);
+                double wave = (step % 2 == 0 ? -1 : 1) * frame.size.height * 0.2;
+                clock_.advance(std::chrono::milliseconds(16));
+                touches.touchMove(touch, ui::Point(x, y + wave));
+            }
+            touches.touchUp(touch);
+            return std::nullopt;
+        }
+        return std::string("no signature or drawing area");
+    }
+    if (command == "scan" || command == "pages") {
         return "the runner has no stand-in for \"" + command + "\" yet";
     }
     return "unknown command \"" + escaped(command) + "\"";

@@ -103,6 +103,7 @@ TEST(ExampleApp, BadInput) {
         {"a failed expectation", "expect \"Moon base\"\n", 1, "line 1: \"Moon base\" is not shown"},
         {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
         {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
+        {"a stroke without an area", "draw\n", 1, "line 1: no signature or drawing area"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
