@@ -189,8 +189,9 @@ void HeadlessRunner::settle() {
         dispatch::runMainUntil([] { return false; }, dispatch::Seconds(loading() ? 0.1 : 0.02));
         const void* now = topmost().get();
         quietRounds = (ran == 0 && now == previous && !loading()) ? quietRounds + 1 : 0;
-        // A screen that stays for a round has settled, even when the app moves on from it by itself later.
-        if (now == previous) {
+        // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
+        // loading state lasts as long as real time makes it: announced only when the run ends on it.
+        if (now == previous && !loading()) {
             if (auto window = delegate_->window()) {
                 window->layoutIfNeeded();
             }
