@@ -83,20 +83,11 @@ std::string viewText(const ui::View& view) {
     return {};
 }
 
-std::shared_ptr<ui::TableViewCell> enclosingCell(std::shared_ptr<ui::View> view) {
+// The view itself or its nearest ancestor of that kind.
+template <class Kind> std::shared_ptr<Kind> enclosing(std::shared_ptr<ui::View> view) {
     while (view) {
-        if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(view)) {
-            return cell;
-        }
-        view = view->superview();
-    }
-    return nullptr;
-}
-
-std::shared_ptr<ui::TableView> enclosingTable(std::shared_ptr<ui::View> view) {
-    while (view) {
-        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
-            return table;
+        if (auto found = std::dynamic_pointer_cast<Kind>(view)) {
+            return found;
         }
         view = view->superview();
     }
@@ -383,8 +374,8 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
                 return ui::simulateTap(*control) ? std::nullopt : std::optional<std::string>("the control is covered");
             }
-            if (auto cell = enclosingCell(view)) {
-                auto table = enclosingTable(cell);
+            if (auto cell = enclosing<ui::TableViewCell>(view)) {
+                auto table = enclosing<ui::TableView>(cell);
                 auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
                 if (path) {
                     table->tapRow(*path);
