@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -336,4 +337,45 @@ TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelReadsHere) {
             [&] { return run.screen()->pdfView()->document() != nullptr || !run.apps->opened.empty(); }));
         EXPECT_EQ(run.apps->opened.size(), std::string(choice) == "Viewer" ? 1u : 0u);
     }
+}
+
+namespace {
+
+// Holds the server's answer until released, and releases it at the latest when the test ends.
+struct PdfAnswerGate {
+    std::promise<void> promise;
+    std::shared_future<void> opened = promise.get_future().share();
+    bool released = false;
+
+    void release() {
+        if (!released) {
+            released = true;
+            promise.set_value();
+        }
+    }
+    ~PdfAnswerGate() { release(); }
+};
+
+} // namespace
+
+TEST(PdfViewerEndToEnd, LeavingDuringTheDownloadShowsNothingWhenItArrives) {
+    PdfRun run;
+    PdfAnswerGate gate;
+    auto document = pdfPages(2);
+    run.app.server().route("GET", "/files/terms.pdf",
+                           [opened = gate.opened, document](const testsupport::LoopbackRequest&) {
+                               opened.wait();
+                               return pdfAnswer(document);
+                           });
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.app.pumpUntilRequests(1));
+    auto screen = run.screen();
+    run.harness.window->setRootViewController(nullptr);
+    run.harness.settle();
+    EXPECT_TRUE(screen->loadingView()->isHidden());
+    gate.release();
+    ASSERT_TRUE(run.app.pumpUntilAnswers(1));
+    run.harness.settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->pdfView()->document(), nullptr);
 }
