@@ -2,6 +2,7 @@
 
 #include "Components/NavigationBarHelpers.h"
 #include "ui/Event.h"
+#include "ui/NavigationController.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
