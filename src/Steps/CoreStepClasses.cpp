@@ -3,6 +3,7 @@
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
 #include <utility>
@@ -17,6 +18,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::completion, BuildableStep::of<BVCompletionStep>()},
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
+        {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

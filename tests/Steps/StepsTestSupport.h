@@ -155,6 +155,8 @@ public:
         testsupport::WorkflowHarness::Options harness;
         // With the host app's upload queue, online or offline from the start.
         std::optional<bool> uploadQueueOnline;
+        // The host app's own task services, tried first.
+        std::vector<std::shared_ptr<brivant::AsyncTaskService>> asyncServices;
     };
 
     // `fixture` names tests/Steps/fixtures/<fixture>.json.
@@ -187,7 +189,7 @@ public:
             credentials,
             {},
             nullptr,
-            {answers},
+            withAnswerCounting(setup.asyncServices),
             {std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{}),
              std::make_shared<brivant::PollarisStepFactory>()},
             uploadQueue,
@@ -254,6 +256,12 @@ public:
     }
 
 private:
+    std::vector<std::shared_ptr<brivant::AsyncTaskService>>
+    withAnswerCounting(std::vector<std::shared_ptr<brivant::AsyncTaskService>> services) const {
+        services.push_back(answers);
+        return services;
+    }
+
     static testsupport::WorkflowHarness::Options withRootAndServer(testsupport::WorkflowHarness::Options options,
                                                                    std::shared_ptr<brivant::Session> root) {
         options.session = std::move(root);

@@ -1,0 +1,14 @@
+#include "Network/PDFTasks.h"
+
+#include "Configuration/Localizations.h"
+
+namespace brivant {
+
+std::string title(const PDFAppOption& option) {
+    if (const auto* app = std::get_if<PDFExternalApp>(&option)) {
+        return app->appName;
+    }
+    return localizations::pdfStep::inAppName();
+}
+
+} // namespace brivant

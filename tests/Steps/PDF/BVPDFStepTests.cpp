@@ -1,0 +1,381 @@
+#include "Configuration/Localizations.h"
+#include "Network/PDFTasks.h"
+#include "Steps/PDF/BVPDFStep.h"
+#include "Steps/PDF/BVPDFStepViewController.h"
+#include "Steps/StepsTestSupport.h"
+#include "support/SourceTree.h"
+#include "ui/AlertController.h"
+#include "ui/PdfContext.h"
+#include "ui/TextMeasurement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using brivant::BVPDFStep;
+using brivant::BVPDFStepViewController;
+using brivant::PDFExternalApp;
+using brivant::PDFInApp;
+
+TEST(BVPDFStep, ThePDFURLIsTextKeptAsWritten) {
+    struct Case {
+        const char* pdfURL; // the JSON value, none for an absent key
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {R"("/files/terms.pdf")", "/files/terms.pdf"}, {R"("")", ""}, {"4", std::nullopt}, {nullptr, std::nullopt}};
+    auto session = stepstest::freshSession();
+    auto services = stepstest::servicesWith({});
+    brivant::testing::FakeImageLoadingService images;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdfURL ? c.pdfURL : "absent");
+        std::string json = R"({"type": "pdfViewer", "identifier": "terms", "uuid": "u")";
+        if (c.pdfURL) {
+            json += std::string(R"(, "pdfURL": )") + c.pdfURL;
+        }
+        auto data = brivant::StepData::parse(fnd::Json::parse(json + "}"), images, session);
+        ASSERT_TRUE(data.has_value());
+        auto built = BVPDFStep::build(
+            brivant::StepInfo{*data, brivant::StepContext{"App", "Visit", brivant::Theme::current(), std::nullopt},
+                              session},
+            services);
+        ASSERT_EQ(built.has_value(), c.expected.has_value());
+        if (!built) {
+            EXPECT_EQ(built.error().localizedDescription(),
+                      brivant::ParseError::invalidStepData("Invalid PDF URL").description());
+            continue;
+        }
+        auto step = std::dynamic_pointer_cast<BVPDFStep>(*built);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->pdfURL(), c.expected);
+        EXPECT_EQ(step->title(), std::nullopt);
+        EXPECT_EQ(step->text(), std::nullopt);
+        EXPECT_EQ(step->session(), session);
+    }
+}
+
+TEST(PDFAppOption, EqualityAndTitles) {
+    brivant::PDFAppOption files = PDFExternalApp{"a", "A"};
+    EXPECT_EQ(files, (brivant::PDFAppOption{PDFExternalApp{"a", "A"}}));
+    EXPECT_NE(files, (brivant::PDFAppOption{PDFExternalApp{"a", "B"}}));
+    EXPECT_NE(files, (brivant::PDFAppOption{PDFInApp{}}));
+    EXPECT_EQ(brivant::PDFAppOption{PDFInApp{}}, brivant::PDFAppOption{PDFInApp{}});
+    EXPECT_EQ(brivant::title(PDFExternalApp{"viewer", "Viewer"}), "Viewer");
+    EXPECT_EQ(brivant::title(PDFInApp{}), brivant::localizations::pdfStep::inAppName());
+}
+
+namespace {
+
+// Offers the apps it is given (or fails the list) and records the files it is asked to open.
+class PdfAppsService final : public brivant::AsyncTaskService {
+public:
+    std::optional<std::vector<brivant::PDFAppOption>> apps;
+    std::vector<brivant::PDFViewInput> opened;
+    int listed = 0;
+
+    bool canPerform(const brivant::AsyncTask& task) const override {
+        return dynamic_cast<const brivant::PDFListAppsTask*>(&task) ||
+               dynamic_cast<const brivant::PDFViewerTask*>(&task);
+    }
+    void performErasedOn(std::shared_ptr<const brivant::AsyncTask> task, std::shared_ptr<brivant::Session>,
+                         dispatch::Queue respondOn, brivant::AnyTaskCompletion completion) override {
+        if (auto viewer = std::dynamic_pointer_cast<const brivant::PDFViewerTask>(task)) {
+            opened.push_back(viewer->input());
+            notify(std::any(std::monostate{}), respondOn, std::move(completion));
+            return;
+        }
+        ++listed;
+        notify(apps ? brivant::AnyTaskResult(std::any(*apps)) : std::unexpected(fnd::Error("PdfApps", 1)), respondOn,
+               std::move(completion));
+    }
+};
+
+// A document of `count` pages, each with its number in large type.
+fnd::Data pdfPages(int count) {
+    const ui::Size pageSize{600, 800};
+    ui::PdfRenderer renderer(ui::Rect({0, 0}, pageSize));
+    auto data = renderer.pdfData([&](ui::PdfContext& pdf) {
+        for (int page = 1; page <= count; ++page) {
+            pdf.beginPage();
+            ui::TextAttributes attributes;
+            attributes.font = ui::Font::systemFont(48);
+            ui::drawText(pdf.graphicsContext(), ui::AttributedString("Terms, page " + std::to_string(page), attributes),
+                         {40, 40}, pageSize.width - 80);
+        }
+    });
+    return data.value_or(fnd::Data{});
+}
+
+testsupport::LoopbackResponse pdfAnswer(const fnd::Data& data, int status = 200) {
+    return testsupport::LoopbackResponse{status, {{"Content-Type", "application/pdf"}}, fnd::stringFromData(data)};
+}
+
+// The read workflow of fixtures/pdf.json with a stored token, the step's document served by the loopback server.
+struct PdfRun {
+    std::shared_ptr<PdfAppsService> apps = std::make_shared<PdfAppsService>();
+    stepstest::FixtureApp app;
+    testsupport::WorkflowHarness& harness = app.harness;
+
+    explicit PdfRun(bool withApps = false)
+        : app("pdf", stepstest::FixtureApp::Setup{
+                         .harness = {},
+                         .uploadQueueOnline = std::nullopt,
+                         .asyncServices = withApps ? std::vector<std::shared_ptr<brivant::AsyncTaskService>>{apps}
+                                                   : std::vector<std::shared_ptr<brivant::AsyncTaskService>>{}}) {
+        app.setToken("reader-token");
+    }
+
+    std::shared_ptr<BVPDFStepViewController> screen() const { return harness.top<BVPDFStepViewController>(); }
+    std::shared_ptr<ui::AlertController> alert() const {
+        auto shown = screen();
+        return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->presentedViewController()) : nullptr;
+    }
+    bool primaryEnabled() const { return screen()->navigationFooterView()->config().primaryButton.isEnabled; }
+    // Until a document shows, an alert is up or the reopen state is there.
+    bool settled() {
+        return app.pumpUntil([&] {
+            auto shown = screen();
+            if (!shown) {
+                return false;
+            }
+            bool shows = shown->pdfView()->document() && shown->loadingView()->isHidden();
+            bool reopens = !shown->loadingView()->actionButton()->isHidden();
+            return shows || reopens || alert() != nullptr;
+        });
+    }
+    std::vector<std::filesystem::path> copies() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(app.container.manager()->temporaryDirectory())) {
+            if (entry.path().extension() == ".pdf") {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+TEST(PdfViewerEndToEnd, TheServersDocumentShowsWithItsThumbnailsAndNextMovesOnWithNothingStored) {
+    PdfRun run;
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.settled());
+    auto screen = run.screen();
+    ASSERT_NE(screen->pdfView()->document(), nullptr);
+    EXPECT_EQ(screen->pdfView()->document()->pageCount(), 3);
+    EXPECT_FALSE(screen->pdfThumbnailView()->isHidden());
+    EXPECT_TRUE(screen->loadingView()->isHidden());
+    EXPECT_TRUE(run.primaryEnabled());
+    auto request = run.app.server().requests().back();
+    EXPECT_EQ(request.header("Accept"), "application/pdf");
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+    ASSERT_EQ(run.copies().size(), 1u);
+    EXPECT_EQ(std::filesystem::status(run.copies()[0]).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    run.harness.settle();
+    run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "pdf-three-pages");
+
+    // Leaving and coming back reads the copy.
+    ASSERT_TRUE(run.harness.tapContinue());
+    EXPECT_EQ(run.harness.topIdentifier(), "after");
+    ASSERT_TRUE(run.harness.tapBack());
+    ASSERT_TRUE(run.settled());
+    EXPECT_EQ(run.screen()->pdfView()->document()->pageCount(), 3);
+    EXPECT_EQ(run.app.server().requestCount(), 1u);
+    ASSERT_TRUE(run.harness.tapContinue());
+    ASSERT_TRUE(run.harness.tapContinue());
+    ASSERT_TRUE(run.harness.finishReason().has_value());
+    EXPECT_EQ(run.harness.finishReason()->kind(), brivant::WorkflowFinishReason::Kind::completed);
+    EXPECT_FALSE(run.harness.session()->fetchValue("terms").hasValue());
+}
+
+TEST(PdfViewerEndToEnd, AOnePageDocumentHasNoThumbnailsAndFailuresLeaveTheSpinnerAndKeepNothing) {
+    struct Case {
+        const char* name;
+        testsupport::LoopbackResponse answer;
+        std::optional<std::string> message; // of the alert; none for a shown document
+    };
+    const Case cases[] = {
+        {"one page", pdfAnswer(pdfPages(1)), std::nullopt},
+        {"not found", pdfAnswer(fnd::Data{}, 404), std::nullopt},
+        {"not a PDF", testsupport::LoopbackResponse{200, {{"Content-Type", "text/html"}}, "<html>hi</html>"},
+         brivant::localizations::pdfStep::generalError()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfRun run;
+        run.app.server().route("GET", "/files/terms.pdf", c.answer);
+        ASSERT_TRUE(run.app.run("read"));
+        ASSERT_TRUE(run.settled());
+        auto screen = run.screen();
+        if (std::string(c.name) == "one page") {
+            ASSERT_NE(screen->pdfView()->document(), nullptr);
+            EXPECT_TRUE(screen->pdfThumbnailView()->isHidden());
+            EXPECT_EQ(run.copies().size(), 1u);
+            continue;
+        }
+        auto alert = run.alert();
+        ASSERT_NE(alert, nullptr);
+        if (c.message) {
+            EXPECT_EQ(alert->message(), *c.message);
+        } else {
+            EXPECT_FALSE(screen->loadingView()->isHidden());
+            EXPECT_TRUE(screen->loadingView()->activityIndicator()->isAnimating());
+        }
+        EXPECT_FALSE(run.primaryEnabled());
+        EXPECT_TRUE(run.copies().empty());
+    }
+}
+
+TEST(PdfViewerEndToEnd, AnUnresolvableAddressShowsItsAlertAtOnceWithoutASpinner) {
+    PdfRun run;
+    ASSERT_TRUE(run.app.run("unreachable"));
+    auto alert = run.alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), brivant::localizations::pdfStep::invalidUrlError());
+    EXPECT_TRUE(run.screen()->loadingView()->isHidden());
+    EXPECT_EQ(run.app.server().requestCount(), 0u);
+}
+
+TEST(PdfViewerEndToEnd, CopiesAreKeptPerStepAndAddressAndStayInTheTemporaryDirectory) {
+    PdfRun run;
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(2)));
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.settled());
+    auto screen = run.screen();
+    auto temporary = run.app.container.manager()->temporaryDirectory();
+    auto first = screen->temporaryFilePath(*fnd::URL::parse(run.app.server().url("/files/terms.pdf")));
+    auto variant = screen->temporaryFilePath(*fnd::URL::parse(run.app.server().url("/files/terms.pdf?v=2")));
+    auto otherHost = screen->temporaryFilePath(*fnd::URL::parse("https://elsewhere.test/files/terms.pdf"));
+    EXPECT_EQ(run.copies(), std::vector<std::filesystem::path>{first});
+    EXPECT_NE(first, variant);
+    EXPECT_NE(first, otherHost);
+    for (const char* identifier : {"../x", "a/b"}) {
+        auto step = std::make_shared<BVPDFStep>(identifier, "files/terms.pdf", run.app.root,
+                                                run.app.configuration->workflows.front()->dependencies().services,
+                                                brivant::Theme::current());
+        BVPDFStepViewController other(step);
+        auto path = other.temporaryFilePath(*fnd::URL::parse(run.app.server().url("/files/terms.pdf")));
+        EXPECT_EQ(path.parent_path(), temporary) << identifier;
+        EXPECT_NE(path, first) << identifier;
+    }
+}
+
+TEST(PdfViewerEndToEnd, TheOfferedAppsDecideWhereTheDocumentOpens) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<brivant::PDFAppOption>> apps;
+        bool opensOutside;
+    };
+    const Case cases[] = {
+        {"no apps", std::vector<brivant::PDFAppOption>{}, false},
+        {"a failing list", std::nullopt, false},
+        {"only the screen", std::vector<brivant::PDFAppOption>{PDFInApp{}}, false},
+        {"one other app", std::vector<brivant::PDFAppOption>{PDFExternalApp{"docreader", "Reader"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfRun run(true);
+        run.apps->apps = c.apps;
+        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+        ASSERT_TRUE(run.app.run("read"));
+        ASSERT_TRUE(run.settled());
+        auto screen = run.screen();
+        EXPECT_EQ(run.alert(), nullptr);
+        EXPECT_EQ(run.apps->listed, 1);
+        if (!c.opensOutside) {
+            EXPECT_NE(screen->pdfView()->document(), nullptr);
+            EXPECT_TRUE(run.apps->opened.empty());
+            continue;
+        }
+        ASSERT_EQ(run.apps->opened.size(), 1u);
+        EXPECT_EQ(run.apps->opened[0].appId, "docreader");
+        EXPECT_EQ(run.apps->opened[0].filePath, run.copies().at(0).string());
+        EXPECT_EQ(screen->pdfView()->document(), nullptr);
+        EXPECT_FALSE(screen->loadingView()->isHidden());
+        EXPECT_EQ(screen->loadingView()->titleLabel()->text(), brivant::localizations::pdfStep::reopenTitle());
+        EXPECT_TRUE(run.primaryEnabled());
+        run.harness.settle();
+        run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "pdf-reopen");
+
+        // Reopening reads the copy and hands it over again.
+        screen->loadingView()->buttonAction()();
+        ASSERT_TRUE(run.app.pumpUntil([&] { return run.apps->opened.size() == 2; }));
+        EXPECT_EQ(run.app.server().requestCount(), 1u);
+    }
+}
+
+TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelReadsHere) {
+    for (const char* choice : {"Viewer", "in app", "cancel"}) {
+        SCOPED_TRACE(choice);
+        PdfRun run(true);
+        run.apps->apps = std::vector<brivant::PDFAppOption>{PDFInApp{}, PDFExternalApp{"viewer", "Viewer"}};
+        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+        ASSERT_TRUE(run.app.run("read"));
+        ASSERT_TRUE(run.settled());
+        auto sheet = run.alert();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->preferredStyle(), ui::AlertController::Style::actionSheet);
+        EXPECT_EQ(sheet->title(), brivant::localizations::pdfStep::openPDF::title());
+        ASSERT_EQ(sheet->actions().size(), 3u);
+        EXPECT_EQ(sheet->actions()[0]->title(), brivant::localizations::pdfStep::inAppName());
+        EXPECT_EQ(sheet->actions()[1]->title(), "Viewer");
+        EXPECT_EQ(sheet->actions()[2]->style(), ui::AlertAction::Style::cancel);
+        run.harness.settle();
+        std::string tapped = std::string(choice) == "Viewer"   ? "Viewer"
+                             : std::string(choice) == "in app" ? brivant::localizations::pdfStep::inAppName()
+                                                               : brivant::localizations::alert::cancelTitle();
+        ASSERT_TRUE(sheet->simulateTap(tapped));
+        run.harness.settle();
+        ASSERT_TRUE(run.app.pumpUntil(
+            [&] { return run.screen()->pdfView()->document() != nullptr || !run.apps->opened.empty(); }));
+        EXPECT_EQ(run.apps->opened.size(), std::string(choice) == "Viewer" ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// Holds the server's answer until released, and releases it at the latest when the test ends.
+struct PdfAnswerGate {
+    std::promise<void> promise;
+    std::shared_future<void> opened = promise.get_future().share();
+    bool released = false;
+
+    void release() {
+        if (!released) {
+            released = true;
+            promise.set_value();
+        }
+    }
+    ~PdfAnswerGate() { release(); }
+};
+
+} // namespace
+
+TEST(PdfViewerEndToEnd, LeavingDuringTheDownloadShowsNothingWhenItArrives) {
+    PdfRun run;
+    PdfAnswerGate gate;
+    auto document = pdfPages(2);
+    run.app.server().route("GET", "/files/terms.pdf",
+                           [opened = gate.opened, document](const testsupport::LoopbackRequest&) {
+                               opened.wait();
+                               return pdfAnswer(document);
+                           });
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.app.pumpUntilRequests(1));
+    auto screen = run.screen();
+    run.harness.window->setRootViewController(nullptr);
+    run.harness.settle();
+    EXPECT_TRUE(screen->loadingView()->isHidden());
+    gate.release();
+    ASSERT_TRUE(run.app.pumpUntilAnswers(1));
+    run.harness.settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->pdfView()->document(), nullptr);
+}
