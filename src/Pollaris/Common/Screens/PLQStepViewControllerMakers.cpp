@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
+#include "Pollaris/Common/Screens/PLQTableStepViewController.h"
 
 #include <map>
 #include <string>
@@ -37,6 +38,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+        {"PLQTableStepViewController", PLQStepViewControllerMakerFor<PLQTableStepViewController>()},
     };
     for (const auto& [name, maker] : makers) {
         if (name == screenClassName) {
