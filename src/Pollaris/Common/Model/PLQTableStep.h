@@ -37,6 +37,7 @@ public:
     std::int64_t numberOfRowsInSection(std::int64_t section) const override;
     // Expects a row the step itself counted.
     fnd::Id objectForRowAtIndexPath(const ui::IndexPath& indexPath) const;
+    bool providesReuseIdentifiers() const override { return true; }
     std::optional<std::string> reuseIdentifierForRowAtIndexPath(const ui::IndexPath& indexPath) const override;
     void registerCellsForTableView(ui::TableView& tableView) const override;
     // Replaces the cell's content: the item's text, after a bullet when the bullet type asks for one that exists.

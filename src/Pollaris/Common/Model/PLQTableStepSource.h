@@ -22,6 +22,8 @@ public:
     virtual void configureCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath, ui::TableView& tableView) = 0;
 
     virtual std::int64_t numberOfSections() const { return 1; }
+    // Whether the source names each row's reuse identifier; one that does must never answer none.
+    virtual bool providesReuseIdentifiers() const { return false; }
     virtual std::optional<std::string> reuseIdentifierForRowAtIndexPath(const ui::IndexPath& indexPath) const {
         (void)indexPath;
         return std::nullopt;

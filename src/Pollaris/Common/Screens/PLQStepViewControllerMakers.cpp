@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
+#include "Pollaris/Common/Screens/PLQTableStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
 
 #include <map>
@@ -41,6 +42,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+        {"PLQTableStepViewController", PLQStepViewControllerMakerFor<PLQTableStepViewController>()},
         {"PLQPDFViewerStepViewController", PLQStepViewControllerMakerFor<PLQPDFViewerStepViewController>()},
         {"PLQInstructionStepViewController", PLQStepViewControllerMakerFor<PLQInstructionStepViewController>()},
         {"PLQCompletionStepViewController", PLQStepViewControllerMakerFor<PLQCompletionStepViewController>()},
