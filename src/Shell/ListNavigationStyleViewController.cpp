@@ -5,6 +5,7 @@
 #include "ui/NavigationController.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <utility>
 

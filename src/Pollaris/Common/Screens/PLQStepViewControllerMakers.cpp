@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
+#include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
@@ -40,6 +41,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+        {"PLQPDFViewerStepViewController", PLQStepViewControllerMakerFor<PLQPDFViewerStepViewController>()},
         {"PLQInstructionStepViewController", PLQStepViewControllerMakerFor<PLQInstructionStepViewController>()},
         {"PLQCompletionStepViewController", PLQStepViewControllerMakerFor<PLQCompletionStepViewController>()},
         {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},

@@ -237,9 +237,7 @@ void PLQChoiceViewCell::setMaskLayers() {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height() - border};
         contentMaskLayer_->setPath(
             ui::BezierPath::roundedRect(container, corners, {PLQCardDefaultCornerRadii, PLQCardDefaultCornerRadii}));
-        double radius =
-            PLQCardDefaultCornerRadii >= border ? PLQCardDefaultCornerRadii - border : PLQCardDefaultCornerRadii;
-        foreLayer_->setPath(ui::BezierPath::roundedRect(foreLayerBounds_, corners, {radius, radius}));
+        foreLayer_->setPath(PLQCardForePath(container, corners, border));
     } else {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height()};
         foreLayer_->setPath(ui::BezierPath::rect(foreLayerBounds_));

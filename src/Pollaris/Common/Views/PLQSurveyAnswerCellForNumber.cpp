@@ -3,6 +3,7 @@
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQNumericAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQErrorLine.h"
 #include "foundation/Locale.h"
 #include "ui/AttributedString.h"
 #include "ui/Image.h"
@@ -85,11 +86,7 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
                      ui::ControlEvents::editingChanged);
     addSubview(textFieldView_);
 
-    errorLabel_ = ui::Label::create();
-    errorLabel_->setTextColor(ui::Color::systemRed());
-    errorLabel_->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-    errorLabel_->setNumberOfLines(0);
-    errorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    errorLabel_ = PLQMakeErrorLabel(ui::Color::systemRed());
     addSubview(errorLabel_);
 
     if (step && step->answerFormat && step->answerFormat->shouldShowDontKnowButton()) {
@@ -104,9 +101,9 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
 void PLQSurveyAnswerCellForNumber::setUpDontKnowButton() {
     auto step = this->step();
     if (!dontKnowButton_) {
-        dontKnowButton_ = PLQMakeDontKnowButton(
-            std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this()),
-            step->answerFormat->customDontKnowButtonText);
+        dontKnowButton_ =
+            PLQMakeDontKnowButton(std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this()),
+                                  step->answerFormat->customDontKnowButtonText);
     }
     if (!dividerView_) {
         dividerView_ = std::make_shared<ui::View>();
@@ -241,19 +238,9 @@ bool PLQSurveyAnswerCellForNumber::shouldContinue() const {
 }
 
 void PLQSurveyAnswerCellForNumber::updateErrorLabelWithMessage(const std::optional<std::string>& message) {
-    std::string text = message ? *message : PLQLocalizedString("RANGE_ALERT_TITLE");
-    if (auto colon = text.find(':'); colon != std::string::npos) {
-        text.resize(colon);
-    }
-    auto symbol = ui::Image::systemNamed(
-        "exclamationmark.circle",
+    auto shown = PLQErrorLineText(
+        message, "exclamationmark.circle",
         ui::SymbolConfiguration::withPointSize(errorSymbolPointSize, ui::FontWeight::regular, ui::SymbolScale::medium));
-    ui::AttributedString shown(" " + text);
-    if (symbol) {
-        shown.insert(ui::AttributedString::withAttachment(
-                         {symbol->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate), ui::Rect()}),
-                     0);
-    }
     errorLabel_->setAttributedText(shown);
     setUpConstraints();
 }
