@@ -100,7 +100,6 @@ void PLQInstructionStepViewController::viewDidLayoutSubviews() {
     if (!stepView_) {
         return;
     }
-    stepView_->setNeedsUpdateConstraints();
     if (buildsInBodyItems()) {
         stepView_->updateEffectViewStylingAndAnimate(false, false, bodyContainer()->lastVisibleBodyItem());
     } else {
