@@ -2,6 +2,7 @@
 
 #include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQCardLayers.h"
 #include "ui/BezierPath.h"
 #include "ui/LayerAnimation.h"
 #include "ui/TraitCollection.h"
@@ -202,16 +203,7 @@ void PLQChoiceViewCell::updateSelectedItem() {
 }
 
 unsigned PLQChoiceViewCell::roundedCorners() const {
-    if (isLastItem_ && isFirstItemInSectionWithoutTitle_) {
-        return ui::allCorners;
-    }
-    if (isLastItem_) {
-        return ui::bottomLeft | ui::bottomRight;
-    }
-    if (isFirstItemInSectionWithoutTitle_) {
-        return ui::topLeft | ui::topRight;
-    }
-    return 0;
+    return PLQCardRoundedCorners(isLastItem_, isFirstItemInSectionWithoutTitle_);
 }
 
 void PLQChoiceViewCell::setMaskLayers() {
@@ -221,38 +213,22 @@ void PLQChoiceViewCell::setMaskLayers() {
     if (contentMaskLayer_) {
         contentMaskLayer_->removeFromSuperlayer();
     }
-    contentMaskLayer_ = ui::ShapeLayer::create();
     fillColor_ = currentFillColor();
-    ui::Color separator = ui::Color::separator();
-    contentMaskLayer_->setFillColor(fillColor_);
-    foreLayer_ = ui::ShapeLayer::create();
-    foreLayer_->setFillColor(fillColor_);
-    foreLayer_->setZPosition(0);
-    lineLayer_ = ui::ShapeLayer::create();
-
-    ui::Rect container = containerView_->bounds();
-    double border = PLQCardDefaultBorderWidth;
-    unsigned corners = roundedCorners();
+    const ui::Rect container = containerView_->bounds();
+    const double border = PLQCardDefaultBorderWidth;
+    const unsigned corners = roundedCorners();
+    std::optional<ui::Rect> line;
     if (corners != 0) {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height() - border};
-        contentMaskLayer_->setPath(
-            ui::BezierPath::roundedRect(container, corners, {PLQCardDefaultCornerRadii, PLQCardDefaultCornerRadii}));
-        double radius =
-            PLQCardDefaultCornerRadii >= border ? PLQCardDefaultCornerRadii - border : PLQCardDefaultCornerRadii;
-        foreLayer_->setPath(ui::BezierPath::roundedRect(foreLayerBounds_, corners, {radius, radius}));
     } else {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height()};
-        foreLayer_->setPath(ui::BezierPath::rect(foreLayerBounds_));
-        contentMaskLayer_->setPath(ui::BezierPath::rect(container));
-        lineLayer_->setPath(ui::BezierPath::rect({16, container.height() - 1, container.width() - 16, 0.5}));
-        lineLayer_->setZPosition(0);
+        line = ui::Rect{16, container.height() - 1, container.width() - 16, 0.5};
     }
-    lineLayer_->setFillColor(separator);
-    if (cardViewStyle_ == 1) {
-        contentMaskLayer_->setFillColor(separator);
-    }
-    contentMaskLayer_->addSublayer(foreLayer_);
-    contentMaskLayer_->addSublayer(lineLayer_);
+    auto layers = PLQMakeCardLayers(container, corners, foreLayerBounds_, line, fillColor_,
+                                    cardViewStyle_ == 1 ? ui::Color::separator() : fillColor_, border);
+    contentMaskLayer_ = layers.mask;
+    foreLayer_ = layers.foreground;
+    lineLayer_ = layers.line;
     containerView_->layer()->insertSublayer(contentMaskLayer_, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQNumericAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQErrorLine.h"
 #include "foundation/Locale.h"
 #include "ui/AttributedString.h"
 #include "ui/Image.h"
@@ -104,9 +105,9 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
 void PLQSurveyAnswerCellForNumber::setUpDontKnowButton() {
     auto step = this->step();
     if (!dontKnowButton_) {
-        dontKnowButton_ = PLQMakeDontKnowButton(
-            std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this()),
-            step->answerFormat->customDontKnowButtonText);
+        dontKnowButton_ =
+            PLQMakeDontKnowButton(std::static_pointer_cast<PLQSurveyAnswerCellForNumber>(shared_from_this()),
+                                  step->answerFormat->customDontKnowButtonText);
     }
     if (!dividerView_) {
         dividerView_ = std::make_shared<ui::View>();
@@ -241,20 +242,7 @@ bool PLQSurveyAnswerCellForNumber::shouldContinue() const {
 }
 
 void PLQSurveyAnswerCellForNumber::updateErrorLabelWithMessage(const std::optional<std::string>& message) {
-    std::string text = message ? *message : PLQLocalizedString("RANGE_ALERT_TITLE");
-    if (auto colon = text.find(':'); colon != std::string::npos) {
-        text.resize(colon);
-    }
-    auto symbol = ui::Image::systemNamed(
-        "exclamationmark.circle",
-        ui::SymbolConfiguration::withPointSize(errorSymbolPointSize, ui::FontWeight::regular, ui::SymbolScale::medium));
-    ui::AttributedString shown(" " + text);
-    if (symbol) {
-        shown.insert(ui::AttributedString::withAttachment(
-                         {symbol->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate), ui::Rect()}),
-                     0);
-    }
-    errorLabel_->setAttributedText(shown);
+    errorLabel_->setAttributedText(PLQErrorLineText(message));
     setUpConstraints();
 }
 
