@@ -151,4 +151,19 @@ std::optional<rx::AnyCancellable> CachedImageLoadingService::asyncLoad(const std
             });
 }
 
+void CachedImageLoadingService::removeCachedImages() {
+    cacheQueue_.sync([&] {
+        auto names = cache_.fileManager()->contentsOfDirectory(cache_.path());
+        if (!names) {
+            return;
+        }
+        for (const auto& name : *names) {
+            bool digest = name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+            if (digest) {
+                (void)cache_.remove(name);
+            }
+        }
+    });
+}
+
 } // namespace brivant

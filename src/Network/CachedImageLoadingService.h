@@ -47,6 +47,8 @@ public:
     loadPublisher(const std::string& image, const std::shared_ptr<Session>& session) override;
 
     const CacheStorage& cache() const { return cache_; }
+    // Deletes every cached image (the files named by a digest in the cache's directory), on the cache's queue.
+    void removeCachedImages();
 
 private:
     using LoadResult = std::expected<std::shared_ptr<ui::Image>, fnd::Error>;

@@ -18,3 +18,34 @@ TEST(AppDownloadError, MessageFillsTheUnauthorizedTextAndTrimsIt) {
     EXPECT_EQ((AppDownloadError{401, std::nullopt, "unauthorized"}.description()), bare + " unauthorized");
     EXPECT_EQ((AppDownloadError{}.description()), bare);
 }
+
+TEST(AppDownloadError, AServerBodyReadsWithTheStatusAsItsCode) {
+    struct Case {
+        const char* body;
+        bool reads;
+        std::optional<std::string> message;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {R"({"errorCode": 7, "message": "Expired", "error": "unauthorized"})", true, "Expired", "unauthorized"},
+        {R"({"message": null})", true, std::nullopt, std::nullopt},
+        {R"({"message": 3})", false, std::nullopt, std::nullopt},
+        {R"({"errorCode": "7"})", false, std::nullopt, std::nullopt},
+        {"not json", false, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.body);
+        auto built = AppDownloadError::build(403, fnd::dataFromString(row.body));
+        ASSERT_EQ(built.has_value(), row.reads);
+        if (!row.reads) {
+            continue;
+        }
+        EXPECT_EQ(built->errorCode(), 403);
+        EXPECT_EQ(built->message(), row.message);
+        EXPECT_EQ(built->error(), row.error);
+        auto error = built->toError();
+        EXPECT_EQ(error.domain(), "BrivantCore.AppDownloadError");
+        EXPECT_EQ(brivant::extractCode(error), 403);
+        EXPECT_EQ(error.localizedDescription(), built->description());
+    }
+}

@@ -1,19 +1,48 @@
 #pragma once
 
-// Helpers for the built-in steps' tests: a fresh session, step services with a translation table, and a step
-// built from its definition as the step factory builds it.
+// Helpers for the built-in steps' tests: a fresh session, step services with a translation table, a step built
+// from its definition as the step factory builds it, and an app definition of tests/Steps/fixtures run in the
+// workflow harness as the app runs it.
 
+#include "Configuration/AppConfiguration.h"
+#include "Configuration/AppData.h"
 #include "Configuration/FakeImageLoadingService.h"
 #include "Configuration/StepData.h"
+#include "Network/CacheStorage.h"
+#include "Network/CachedImageLoadingService.h"
+#include "Network/CredentialStore.h"
+#include "Network/CryptoManager.h"
+#include "Network/ResponseError.h"
+#include "Network/SecurityStore.h"
 #include "Session/Session.h"
+#include "Shell/AppConfigurationManager.h"
 #include "Steps/CoreStepClasses.h"
+#include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Workflow/BVStepFactory.h"
+#include "Workflow/PollarisStepFactory.h"
 #include "Workflow/StepServices.h"
+#include "dispatch/MainLoop.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "net/URLSession.h"
+#include "security/InMemoryKeychain.h"
+#include "security/ScriptedCredentialStateProvider.h"
+#include "support/SourceTree.h"
+#include "support/TemporaryContainer.h"
+#include "support/WorkflowHarness.h"
+#include "ui/Bitmap.h"
+#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +84,142 @@ std::shared_ptr<T> buildCoreStep(brivant::CoreStepType type, const std::string& 
     auto step = std::dynamic_pointer_cast<T>(*built);
     EXPECT_NE(step, nullptr) << "the step is of another class";
     return step;
+}
+
+// A width x height PNG in two bands, sky over water, that shows whether a picture is cropped or stretched.
+inline std::string twoBandPng(int width, int height) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[(std::size_t(y) * width + x) * 4];
+            bool sky = y < height / 2;
+            p[0] = sky ? 135 : 20, p[1] = sky ? 190 : 60, p[2] = sky ? 235 : 120, p[3] = 255;
+        }
+    }
+    auto png = ui::Image::create(*ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4))->pngData();
+    return png ? fnd::stringFromData(*png) : std::string();
+}
+
+// An app definition of tests/Steps/fixtures run as the app runs it, in a fresh app container: every server entry
+// points at the harness's loopback server (so the fixture's step URLs are relative), the configuration builder makes
+// it with real services (pictures through the network, a credential store over an in-memory keychain) and it is
+// committed as the root coordinator commits it, so the session has its active server and trusted origins.
+class FixtureApp {
+public:
+    testsupport::TemporaryContainer container;
+    // The app's root session; workflows run on children of it.
+    std::shared_ptr<brivant::Session> root = freshSession();
+    testsupport::WorkflowHarness harness;
+    std::shared_ptr<brivant::CredentialStore> credentials = std::make_shared<brivant::CredentialStore>(
+        std::make_shared<brivant::SecurityStore>(std::make_shared<sec::InMemoryKeychain>()),
+        std::make_shared<sec::ScriptedCredentialStateProvider>(sec::CredentialState::authorized));
+    std::shared_ptr<brivant::CachedImageLoadingService> images = brivant::CachedImageLoadingService::create(
+        brivant::CacheStorage(container.manager()->cachesDirectory(), container.manager(),
+                              brivant::CryptoManager("AppCryptor", std::make_shared<sec::InMemoryKeychain>())),
+        brivant::AppConfigurationManager::makeNetworkService({}, credentials, net::URLSession::create()));
+    // Empty (with the failure reported) when the fixture does not load or build.
+    std::optional<brivant::AppConfiguration> configuration;
+
+    // `fixture` names tests/Steps/fixtures/<fixture>.json.
+    explicit FixtureApp(const std::string& fixture, testsupport::WorkflowHarness::Options options = {})
+        : harness(withRootAndServer(std::move(options), root)) {
+        std::ifstream file(testsupport::sourcePath("tests/Steps/fixtures") / (fixture + ".json"));
+        auto json = fnd::Json::parse(std::string(std::istreambuf_iterator<char>(file), {}), nullptr, false);
+        if (!json.is_object() || !json.contains("servers") || json["servers"].empty()) {
+            ADD_FAILURE() << "the fixture " << fixture << " is missing or has no server";
+            return;
+        }
+        for (auto& server : json["servers"]) {
+            server["url"] = harness.server->url("/");
+        }
+        auto appData = brivant::AppData::parse(json, json["servers"][0]["id"].get<std::int64_t>(), *images, root);
+        if (!appData) {
+            ADD_FAILURE() << "the fixture does not read: " << appData.error().description();
+            return;
+        }
+        brivant::AppConfigurationBuildDependencies dependencies{
+            images,
+            credentials,
+            {},
+            nullptr,
+            {},
+            {std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{}),
+             std::make_shared<brivant::PollarisStepFactory>()},
+            nullptr,
+            {brivant::ResponseErrorType::of<brivant::SimpleResponseError>()}};
+        auto built = appData->makeAppConfiguration(root, dependencies);
+        if (!built) {
+            ADD_FAILURE() << "the fixture does not build: " << built.error().localizedDescription();
+            return;
+        }
+        built->commit();
+        configuration = std::move(*built);
+    }
+    FixtureApp(const FixtureApp&) = delete;
+    FixtureApp& operator=(const FixtureApp&) = delete;
+
+    testsupport::LoopbackServer& server() { return *harness.server; }
+
+    // The session token the credential store hands to requests from now on.
+    void setToken(const std::string& token) {
+        EXPECT_TRUE(credentials->updateCredential(
+            brivant::Credential(brivant::CredentialType::token, token, fnd::Date::now().addingTimeInterval(3600))));
+    }
+    // Values in the root session, which the workflows started afterwards see.
+    void seed(const fnd::Any::Map& values) { root->appendSessionValues(values); }
+
+    // Runs the workflow with that identifier in the harness; false (with the failure reported) when there is none
+    // or it does not build.
+    bool run(const std::string& workflowIdentifier) {
+        if (!configuration) {
+            return false;
+        }
+        for (const auto& factory : configuration->workflows) {
+            if (factory->data().identifier == workflowIdentifier) {
+                auto workflow = factory->build(root);
+                if (!workflow) {
+                    ADD_FAILURE() << "the workflow does not build: " << workflow.error().description();
+                    return false;
+                }
+                harness.start(*workflow);
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the fixture has no workflow " << workflowIdentifier;
+        return false;
+    }
+
+    // Serves the main queue (not the test clock) until the predicate holds; false when it still does not after a
+    // generous while.
+    bool pumpUntil(const std::function<bool()>& predicate) {
+        return dispatch::runMainUntil(predicate, std::chrono::seconds(20));
+    }
+    bool pumpUntilRequests(std::size_t count) {
+        return pumpUntil([&] { return harness.server->requestCount() >= count; });
+    }
+
+private:
+    static testsupport::WorkflowHarness::Options withRootAndServer(testsupport::WorkflowHarness::Options options,
+                                                                   std::shared_ptr<brivant::Session> root) {
+        options.session = std::move(root);
+        options.withServer = true;
+        return options;
+    }
+};
+
+// The tour of fixtures/tour.json (instructions with a picture from the server, a simulated wait, completion), started
+// for a visitor named Ada; the server serves a 60 x 40 picture.
+inline bool startTour(FixtureApp& app) {
+    app.server().route("GET", "/pictures/quay.png",
+                       testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, twoBandPng(60, 40)});
+    app.seed({{"visitor", fnd::Any::Map{{"name", std::string("Ada")}}}});
+    return app.run("tour");
+}
+
+// Whether the tour's first screen shows the served picture rather than the placeholder.
+inline bool showsServedPicture(const brivant::BVInstructionStepViewController& screen) {
+    auto image = screen.imageView()->image();
+    return image && image->size() == ui::Size{60, 40};
 }
 
 } // namespace stepstest

@@ -132,3 +132,25 @@ TEST(CompletionEndToEnd, WithoutAnimationTheMarkIsWholeAndAPictureTakesTheBadges
     ASSERT_NE(withPicture, nullptr);
     EXPECT_EQ(withPicture->completionView(), nullptr);
 }
+
+TEST(CompletionEndToEnd, TheTourEndsCompletedWithNothingStoredForItsSteps) {
+    stepstest::FixtureApp app("tour");
+    ASSERT_TRUE(stepstest::startTour(app));
+    auto& harness = app.harness;
+    ASSERT_TRUE(harness.tapContinue());
+    harness.clock.advance(dispatch::Seconds(3));
+    harness.settle();
+    auto screen = harness.top<BVCompletionStepViewController>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->completionView(), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<BVCompletionStep>(screen->bvStep())->iconType(), IconType::success);
+    EXPECT_DOUBLE_EQ(screen->completionView()->shapeLayer()->strokeEnd(), 1.0);
+    harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "completion-success");
+
+    ASSERT_TRUE(harness.tapContinue());
+    ASSERT_TRUE(harness.finishReason().has_value());
+    EXPECT_EQ(harness.finishReason()->kind(), brivant::WorkflowFinishReason::Kind::completed);
+    for (const char* step : {"welcome", "sending", "finished"}) {
+        EXPECT_FALSE(harness.session()->fetchValue(step).hasValue()) << step;
+    }
+}

@@ -78,3 +78,21 @@ TEST(BVInstructionStep, APictureThatDidNotLoadKeepsItsAddressAndEachScreenIsNew)
     EXPECT_EQ(first->bvStep(), second->bvStep());
     EXPECT_EQ(first->bvStep(), step);
 }
+
+TEST(InstructionsEndToEnd, ThePictureComesFromTheAppsServerWithTheTokenAndTheBodyFromTheSession) {
+    stepstest::FixtureApp app("tour");
+    app.setToken("tour-token");
+    ASSERT_TRUE(stepstest::startTour(app));
+    auto screen = app.harness.top<brivant::BVInstructionStepViewController>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->titleLabel()->text(), "Welcome aboard");
+    EXPECT_EQ(screen->bodyLabel()->text(), "Hello Ada, this tour shows you around the quay.");
+    // The address is relative to the app's server, which the definition could not know while it was read.
+    EXPECT_EQ(std::dynamic_pointer_cast<BVInstructionStep>(screen->bvStep())->image(), nullptr);
+    ASSERT_TRUE(app.pumpUntil([&] { return stepstest::showsServedPicture(*screen); }));
+    auto requests = app.server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/pictures/quay.png");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer tour-token");
+    app.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "instructions-picture");
+}

@@ -118,3 +118,33 @@ TEST(BVSimulateNetworkStep, AScreenGoneBeforeTheWaitEndsDoesNothing) {
     dispatch::drainMain();
     EXPECT_EQ(counter->forward, 1);
 }
+
+TEST(SimulateNetworkEndToEnd, OnTheTourTheWaitSendsNothingAndEndsAtThreeSecondsNotBefore) {
+    stepstest::FixtureApp app("tour");
+    ASSERT_TRUE(stepstest::startTour(app));
+    auto& harness = app.harness;
+    auto intro = harness.top<brivant::BVInstructionStepViewController>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(app.pumpUntil([&] { return stepstest::showsServedPicture(*intro); }));
+    ASSERT_EQ(app.server().requestCount(), 1u);
+
+    // The wait starts as it is pushed; the harness lets a second pass.
+    ASSERT_TRUE(harness.tapContinue());
+    auto wait = harness.top<BVSimulateNetworkStepViewController>();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->navigationItem().hidesBackButton());
+    EXPECT_EQ(wait->loadingView()->titleLabel()->text(), "Sending your answers");
+    EXPECT_EQ(wait->loadingView()->subtitleLabel()->text(), "This takes a moment, {visitor.name}.");
+    harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "simulate-network-loading");
+
+    harness.clock.advance(dispatch::Seconds(1.9));
+    dispatch::drainMain();
+    EXPECT_EQ(harness.topIdentifier(), "sending");
+    EXPECT_TRUE(wait->isLoading());
+    harness.clock.advance(dispatch::Seconds(0.1));
+    dispatch::drainMain();
+    EXPECT_FALSE(wait->isLoading());
+    harness.settle();
+    EXPECT_EQ(harness.topIdentifier(), "finished");
+    EXPECT_EQ(app.server().requestCount(), 1u);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Pollaris/Common/Views/PLQStepView.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/GestureRecognizers.h"
+#include "ui/TableView.h"
+
+#include <memory>
+#include <vector>
+
+namespace pollaris {
+
+class PLQTableContainerView;
+
+// Lets the owners of a table page ask which row's input holds the keyboard.
+class PLQTableContainerViewDelegate {
+public:
+    virtual ~PLQTableContainerViewDelegate() = default;
+    virtual std::shared_ptr<ui::TableViewCell>
+    currentFirstResponderCellForTableContainerView(PLQTableContainerView& tableContainerView) = 0;
+};
+
+// The table page of the question, form and table screens: the header scrolls with the rows as the table's header
+// view, the footer is pinned to the bottom or scrolls after the last row, and a tap off the rows ends editing.
+class PLQTableContainerView : public fnd::Subclass<PLQTableContainerView, PLQStepView>,
+                              public ui::GestureRecognizerDelegate {
+public:
+    static void describe(fnd::ClassBuilder<PLQTableContainerView>& builder) { builder.name("PLQTableContainerView"); }
+    // A grouped table with the footer pinned.
+    static std::shared_ptr<PLQTableContainerView> create();
+    static std::shared_ptr<PLQTableContainerView> initWithStyle(ui::TableViewStyle style, bool pinNavigationContainer);
+    using Subclass::Subclass;
+
+    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+    std::shared_ptr<ui::View> tapOffView() const { return tapOffView_.lock(); }
+    void setTapOffView(const std::shared_ptr<ui::View>& view);
+    std::shared_ptr<PLQTableContainerViewDelegate> tableContainerDelegate() const {
+        return tableContainerDelegate_.lock();
+    }
+    void setTableContainerDelegate(const std::shared_ptr<PLQTableContainerViewDelegate>& delegate) {
+        tableContainerDelegate_ = delegate;
+    }
+    // The footer view that holds a scrolling navigation footer; none while it is pinned.
+    const std::shared_ptr<ui::View>& footerView() const { return footerView_; }
+    const std::shared_ptr<ui::TapGestureRecognizer>& tapOffGestureRecognizer() const { return tapRecognizer_; }
+
+    void sizeHeaderToFit();
+    void resizeFooterToFit();
+    void scrollCellVisible(const std::shared_ptr<ui::TableViewCell>& cell, bool animated);
+    // The part of the container the keyboard's end frame covers.
+    ui::Size keyboardIntersectionSizeFromNotification(const fnd::Notification& notification);
+    bool viewHasFirstResponderOrTableViewCellContainingPoint(const std::shared_ptr<ui::View>& view, ui::Point point);
+
+    bool gestureRecognizerShouldReceive(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    void tapOffAction(ui::GestureRecognizer& recognizer);
+
+    void placeNavigationContainerView() override;
+    void stepContentViewImageChanged(const fnd::Notification& notification) override;
+    void layoutSubviews() override;
+
+    void updateTableViewTopConstraint();
+    void updateTableViewBottomConstraint();
+
+protected:
+    void init_PLQTableContainerView(ui::TableViewStyle style, bool pinNavigationContainer);
+
+private:
+    void setupTableViewWithStyle(ui::TableViewStyle style);
+    void setupFooterView();
+    void removeFooterView();
+    void addStepContentView();
+    void setupTableViewConstraints();
+    ui::LayoutConstraintPtr makeTableViewTopConstraint();
+    ui::LayoutConstraintPtr makeTableViewBottomConstraint();
+    void setupNavigationContainerViewConstraints();
+    std::shared_ptr<ui::TapGestureRecognizer> makeTapOffRecognizer();
+
+    std::shared_ptr<ui::TableView> tableView_;
+    std::weak_ptr<ui::View> tapOffView_;
+    std::weak_ptr<PLQTableContainerViewDelegate> tableContainerDelegate_;
+    std::shared_ptr<ui::View> footerView_;
+    std::vector<ui::LayoutConstraintPtr> navigationFooterConstraints_;
+    ui::LayoutConstraintPtr tableViewTopConstraint_, tableViewBottomConstraint_, footerBottomConstraint_;
+    std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
+};
+
+} // namespace pollaris
