@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
+#include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 
 #include <map>
@@ -37,6 +38,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+        {"PLQFormStepViewController", PLQStepViewControllerMakerFor<PLQFormStepViewController>()},
     };
     for (const auto& [name, maker] : makers) {
         if (name == screenClassName) {

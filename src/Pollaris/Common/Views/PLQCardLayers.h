@@ -9,6 +9,9 @@
 
 namespace pollaris {
 
+// The border of card faces; nothing changes it.
+inline constexpr double PLQCardDefaultBorderWidth = 0;
+
 // The corners a card row rounds (RectCorner bits): all four for a row that both opens an untitled section and
 // ends its section, the top ones for the first row of an untitled section, the bottom ones for the last row.
 unsigned PLQCardRoundedCorners(bool isLastItem, bool isFirstItemInSectionWithoutTitle);

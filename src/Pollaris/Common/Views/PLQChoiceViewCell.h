@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pollaris/Common/Views/PLQAnswerTextView.h"
+#include "Pollaris/Common/Views/PLQCardLayers.h"
 #include "Pollaris/Common/Views/PLQCheckmarkView.h"
 #include "Pollaris/Common/Views/PLQLabel.h"
 #include "Pollaris/Common/Views/PLQLabelFamily.h"
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace pollaris {
-
-// The border of card faces; nothing changes it.
-inline double PLQCardDefaultBorderWidth = 0;
 
 // One choice of a text-choice answer: a text, an optional detail and a check mark; in card style the first and last
 // rows of a section are rounded. The owner decides what is selected; the row only shows it. Made through `create`

@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Views/PLQFormItemLocationCell.h"
 
 #include "Pollaris/Common/Model/PLQLocationAnswerFormat.h"
+#include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "ui/Screen.h"
 
 namespace pollaris {

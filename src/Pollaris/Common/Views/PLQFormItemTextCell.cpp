@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Views/PLQFormItemTextCell.h"
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
+#include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Views/PLQFormItemTextFieldCell.h"
 #include "foundation/Boxed.h"
 #include "foundation/UnicodeText.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Pollaris/Common/Views/PLQCardLayers.h"
 #include "Pollaris/Common/Views/PLQLearnMoreView.h"
 #include "Pollaris/Common/Views/PLQTagLabel.h"
 #include "ui/Label.h"
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace pollaris {
-
-inline constexpr double PLQCardDefaultBorderWidth = 0;
 
 // The top of a question card: progress, tag, title, detail text, learn-more control and the select-all hint, on a
 // background rounded at the top with a separator under the text. Built once, at creation.
