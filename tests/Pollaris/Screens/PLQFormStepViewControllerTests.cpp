@@ -267,4 +267,27 @@ TEST_F(PLQFormStepViewController, RotationGivesEveryRowMadeSoFarTheNewWidth) {
     }
 }
 
+// --- Looks
+
+TEST_F(PLQFormStepViewController, AFilledCardFormRendersAsTheReferencesAndStacksAtTheLargestSizes) {
+    viewstest::ContentSizeRestorer restore;
+    auto screen = start();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(h.typeText(*field(screen, 0), "Ada"));
+    ui::pressReturn(*field(screen, 0));
+    ASSERT_TRUE(h.typeText(*field(screen, 1), "Lovelace"));
+    ui::pressReturn(*field(screen, 1));
+    ASSERT_TRUE(h.tapRow(0, 1));
+    settle();
+    h.expectMatchesLightAndDarkReferences("form");
+
+    ui::Application::shared()->sendContentSizeCategoryChange(ui::ContentSizeCategory::accessibilityLarge);
+    screen->tableView()->reloadData();
+    settle();
+    auto first = cell<pollaris::PLQFormItemTextFieldCell>(screen, 0);
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->textFieldView()->frame().minY(), first->labelLabel()->frame().maxY()) << "stacked";
+    h.expectMatchesLightAndDarkReferences("form-accessibility-size");
+}
+
 } // namespace

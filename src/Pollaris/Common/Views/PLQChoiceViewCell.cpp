@@ -245,6 +245,14 @@ void PLQChoiceViewCell::layoutSubviews() {
     }
 }
 
+double PLQChoiceViewCell::fittingHeight(double width) {
+    if (!primaryLabel_ && !detailLabel_) {
+        return TableViewCell::fittingHeight(width);
+    }
+    return systemLayoutSizeFitting({width, 0}, ui::LayoutPriority::required, ui::LayoutPriority::fittingSizeLevel)
+        .height;
+}
+
 void PLQChoiceViewCell::tintColorDidChange() {
     TableViewCell::tintColorDidChange();
     updateSelectedItem();

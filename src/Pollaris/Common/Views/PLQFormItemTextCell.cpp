@@ -75,13 +75,7 @@ void PLQFormItemTextCell::applyAnswerFormat() {
     if (!textView_) {
         return;
     }
-    textView_->setAutocorrectionType(format->autocorrectionType);
-    textView_->setAutocapitalizationType(format->autocapitalizationType);
-    textView_->setSpellCheckingType(format->spellCheckingType);
-    textView_->setKeyboardType(format->keyboardType);
-    textView_->setSecureTextEntry(format->secureTextEntry);
-    textView_->setTextContentType(format->textContentType);
-    textView_->setPasswordRules(format->passwordRules);
+    PLQApplyTextFormatTraits(*textView_, *format);
 }
 
 void PLQFormItemTextCell::answerDidChange() {

@@ -28,6 +28,16 @@ std::string PLQTextCutToLength(const std::string& text, std::size_t length) {
     return cut;
 }
 
+void PLQApplyTextFormatTraits(ui::TextInputTraitsHolder& input, const PLQTextAnswerFormat& format) {
+    input.setAutocorrectionType(format.autocorrectionType);
+    input.setAutocapitalizationType(format.autocapitalizationType);
+    input.setSpellCheckingType(format.spellCheckingType);
+    input.setKeyboardType(format.keyboardType);
+    input.setSecureTextEntry(format.secureTextEntry);
+    input.setTextContentType(format.textContentType);
+    input.setPasswordRules(format.passwordRules);
+}
+
 std::optional<std::string> PLQFormItemDefaultText(const std::shared_ptr<const PLQTextAnswerFormat>& format,
                                                   const std::shared_ptr<PLQFormStep>& step) {
     if (!format || !format->defaultTextAnswer) {
@@ -52,13 +62,7 @@ void PLQFormItemTextFieldCell::cellInit() {
     auto format = textFormat();
     defaultTextAnswer_ = PLQFormItemDefaultText(format, step());
     if (format) {
-        field->setAutocorrectionType(format->autocorrectionType);
-        field->setAutocapitalizationType(format->autocapitalizationType);
-        field->setSpellCheckingType(format->spellCheckingType);
-        field->setKeyboardType(format->keyboardType);
-        field->setSecureTextEntry(format->secureTextEntry);
-        field->setTextContentType(format->textContentType);
-        field->setPasswordRules(format->passwordRules);
+        PLQApplyTextFormatTraits(*field, *format);
     }
     answerDidChange();
 }

@@ -19,6 +19,10 @@ std::string PLQTextWithoutLineBreaks(const std::string& text);
 // formats count.
 std::string PLQTextCutToLength(const std::string& text, std::size_t length);
 
+// Gives a text input the format's correction, capitalisation, spell-checking, keyboard, secure-entry, content-type
+// and password-rule settings.
+void PLQApplyTextFormatTraits(ui::TextInputTraitsHolder& input, const PLQTextAnswerFormat& format);
+
 // The row of a one-line text answer. Typed text is stored as it is typed; an emptied field is the null answer value.
 // A text longer than the format's maximum length is refused, and line breaks pasted in are dropped.
 class PLQFormItemTextFieldCell : public fnd::Subclass<PLQFormItemTextFieldCell, PLQFormItemTextFieldBasedCell> {
