@@ -110,12 +110,14 @@ function(brivant_test_code_options target)
 endfunction()
 
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
-# per suite.
+# per few suites. Linked as a fixed-address executable: the loader then has no millions of relocations to apply at
+# every start of a large sanitizer build.
 function(brivant_add_test_executable name)
     brivant_batched_sources(sources ${name} ${BRIVANT_TEST_UNITY_BATCH_SIZE} ${ARGN})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
     brivant_test_code_options(${name})
+    target_link_options(${name} PRIVATE -no-pie)
     brivant_add_test_suites(${name})
 endfunction()
 

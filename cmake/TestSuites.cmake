@@ -1,6 +1,8 @@
-# Registers a GoogleTest executable with ctest as one test per suite: one process runs a whole suite, since starting
-# a sanitizer-instrumented executable costs more than most of its tests. Failing tests are named in the suite's
-# output. The suites are listed when ctest starts, again only after the executable changed.
+# Registers a GoogleTest executable with ctest as one test per few suites: one process runs several whole suites, since
+# starting a sanitizer-instrumented executable costs more than most suites. Failing tests are named in the test's
+# output. The suites are listed when ctest starts, again only after the executable or this grouping changed.
+
+set(BRIVANT_TEST_SUITES_PER_PROCESS 4 CACHE STRING "GoogleTest suites run by one test process")
 
 set(BRIVANT_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake")
 
@@ -11,7 +13,7 @@ function(brivant_add_test_suites target)
         set(A_TIMEOUT 300)
     endif()
     set(environment ${BRIVANT_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
-    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_by_${BRIVANT_TEST_SUITES_PER_PROCESS}.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(brivant_executable [==[$<TARGET_FILE:${target}>]==])
@@ -20,10 +22,11 @@ if(NOT EXISTS \"\${brivant_executable}\")
     # Not built (a partial build): one failing test says so instead of stopping ctest.
     add_test([==[${target}_NOT_BUILT]==] \"\${brivant_executable}\")
 else()
-    if(NOT EXISTS \"\${brivant_list_file}\" OR \"\${brivant_executable}\" IS_NEWER_THAN \"\${brivant_list_file}\")
+    if(NOT EXISTS \"\${brivant_list_file}\" OR \"\${brivant_executable}\" IS_NEWER_THAN \"\${brivant_list_file}\"
+       OR [==[${BRIVANT_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${brivant_list_file}\")
         include([==[${BRIVANT_TEST_SUITES_SCRIPT}]==])
         brivant_write_test_suites(\"\${brivant_executable}\" \"\${brivant_list_file}\" [==[${A_TIMEOUT}]==]
-                                  [==[${environment}]==])
+                                  [==[${environment}]==] [==[${BRIVANT_TEST_SUITES_PER_PROCESS}]==])
     endif()
     include(\"\${brivant_list_file}\")
 endif()

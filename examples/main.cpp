@@ -1,19 +1,31 @@
 // The example host: reads an app definition (the one bundled beside the executable, or the file named by the
-// first argument), loads it as the app shell does, and prints a short summary. A definition that cannot be loaded
-// prints its error and ends the program with a non-zero status.
+// first argument), prints a short summary of it, then runs the app headlessly as a phone would: the framework's
+// scene delegate builds it in a window scene, a script of user actions drives it, and every screen is announced
+// (and drawn, when asked). A definition that cannot be loaded ends the program with status 2, a script step that
+// finds nothing to act on with status 1.
 
 #include "Configuration/AppData.h"
+#include "HeadlessRunner.h"
 #include "Network/ImageLoadingService.h"
+#include "Shell/BVSceneDelegate.h"
 #include "foundation/Bundle.h"
+#include "foundation/DiagnosticsLog.h"
+#include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,14 +45,36 @@ public:
     }
 };
 
-std::optional<std::string> readText(const std::string& path) {
+constexpr std::uintmax_t maximumDefinitionSize = 64u << 20;
+
+// The file's text; a message instead for what is no regular file, too large, or unreadable.
+std::optional<std::string> readText(const std::string& path, std::string& problem) {
+    struct stat info {};
+    // Looked at before opening: opening a FIFO would wait for a writer.
+    if (::stat(path.c_str(), &info) != 0) {
+        problem = "cannot read " + path;
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = path + " is not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maximumDefinitionSize) {
+        problem = path + " is larger than 64 MB";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
+        problem = "cannot read " + path;
         return std::nullopt;
     }
     std::ostringstream text;
     text << file.rdbuf();
-    return file.bad() ? std::nullopt : std::optional(text.str());
+    if (file.bad()) {
+        problem = "cannot read " + path;
+        return std::nullopt;
+    }
+    return text.str();
 }
 
 const char* styleText(brivant::AppNavigationStyle style) {
@@ -64,58 +98,222 @@ std::string joined(const std::vector<std::string>& texts) {
 }
 
 void printSummary(const brivant::AppData& app) {
-    std::printf("app: %s (id %lld)\n", app.name.c_str(), static_cast<long long>(app.id));
+    std::printf("app: %s (id %lld)\n", example::escapeControls(app.name).c_str(), static_cast<long long>(app.id));
     std::printf("navigation style: %s", styleText(app.navigationStyle));
     if (app.tabIds) {
-        std::printf(" (tabs: %s)", joined(*app.tabIds).c_str());
+        std::printf(" (tabs: %s)", example::escapeControls(joined(*app.tabIds)).c_str());
     }
     if (app.primaryWorkflowId) {
-        std::printf(" (workflow %s)", app.primaryWorkflowId->c_str());
+        std::printf(" (workflow %s)", example::escapeControls(*app.primaryWorkflowId).c_str());
     }
     std::printf("\nworkflows: %zu\n", app.tasks.size());
     for (const auto& workflow : app.tasks) {
-        std::printf("  %-4s %-20s %zu step%s\n", workflow.id.c_str(),
-                    workflow.name.value_or(workflow.identifier).c_str(), workflow.steps.size(),
+        std::printf("  %-4s %-20s %zu step%s\n", example::escapeControls(workflow.id).c_str(),
+                    example::escapeControls(workflow.name.value_or(workflow.identifier)).c_str(), workflow.steps.size(),
                     workflow.steps.size() == 1 ? "" : "s");
     }
     std::vector<std::string> locales;
     for (const auto& locale : app.translationLocales.value_or(std::vector<brivant::TranslationLocale>{})) {
         locales.push_back(locale.languageId);
     }
-    std::printf("locales: %s\n", locales.empty() ? "none" : joined(locales).c_str());
+    std::printf("locales: %s\n", locales.empty() ? "none" : example::escapeControls(joined(locales)).c_str());
     auto [language, translations] = app.languageAndTranslations(fnd::preferredLanguages());
     std::printf("language: %s (%zu translations)\n", language.c_str(), translations.size());
+}
+
+struct HostArguments {
+    std::optional<std::string> definition;
+    example::RunOptions run;
+    std::optional<std::filesystem::path> home;
+    bool fresh = false;
+    std::optional<std::string> language;
+};
+
+std::optional<HostArguments> parseArguments(int argc, char** argv, std::string& problem) {
+    HostArguments arguments;
+    for (int index = 1; index < argc; ++index) {
+        std::string argument = argv[index];
+        auto value = [&]() -> std::optional<std::string> {
+            if (index + 1 >= argc) {
+                problem = argument + " needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++index]);
+        };
+        if (argument == "--screens") {
+            auto given = value();
+            if (!given) {
+                return std::nullopt;
+            }
+            arguments.run.screensDirectory = *given;
+        } else if (argument == "--script") {
+            auto given = value();
+            if (!given) {
+                return std::nullopt;
+            }
+            arguments.run.script = *given;
+        } else if (argument == "--size") {
+            auto given = value();
+            double width = 0;
+            double height = 0;
+            if (!given || std::sscanf(given->c_str(), "%lfx%lf", &width, &height) != 2 || width < 1 || height < 1) {
+                problem = "--size takes WIDTHxHEIGHT";
+                return std::nullopt;
+            }
+            arguments.run.width = width;
+            arguments.run.height = height;
+        } else if (argument == "--dark") {
+            arguments.run.dark = true;
+        } else if (argument == "--language") {
+            auto given = value();
+            if (!given) {
+                return std::nullopt;
+            }
+            arguments.language = *given;
+        } else if (argument == "--home") {
+            auto given = value();
+            if (!given) {
+                return std::nullopt;
+            }
+            arguments.home = *given;
+        } else if (argument == "--fresh") {
+            arguments.fresh = true;
+        } else if (argument.starts_with("--")) {
+            problem = "unknown option " + argument;
+            return std::nullopt;
+        } else if (!arguments.definition) {
+            arguments.definition = argument;
+        } else {
+            problem = "more than one definition given";
+            return std::nullopt;
+        }
+    }
+    return arguments;
+}
+
+std::filesystem::path defaultHome(std::int64_t appId) {
+    std::filesystem::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        base = data;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        base = std::filesystem::temp_directory_path();
+    }
+    return base / "brivant" / std::to_string(appId);
+}
+
+std::optional<std::vector<std::string>> readLines(const std::filesystem::path& path) {
+    std::string problem;
+    auto text = readText(path.string(), problem);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::istringstream stream(*text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string problem;
+    auto arguments = parseArguments(argc, argv, problem);
+    if (!arguments) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    if (arguments->language) {
+        fnd::setPreferredLanguagesOverride(std::vector<std::string>{*arguments->language});
+    }
     std::string path;
-    if (argc > 1) {
-        path = argv[1];
+    if (arguments->definition) {
+        path = *arguments->definition;
     } else if (auto bundled = fnd::Bundle::main()->pathForResource("app", "json")) {
         path = bundled->string();
     } else {
         std::fprintf(stderr, "no app definition bundled beside the example host\n");
-        return 1;
+        return 2;
     }
 
-    auto text = readText(path);
+    auto text = readText(path, problem);
     if (!text) {
-        std::fprintf(stderr, "cannot read %s\n", path.c_str());
-        return 1;
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
     }
     auto json = fnd::jsonRead(*text);
     if (!json) {
         std::fprintf(stderr, "%s is not JSON: %s\n", path.c_str(), json.error().localizedDescription().c_str());
-        return 1;
+        return 2;
     }
     NoImages images;
     auto app = brivant::AppData::parse(*json, std::nullopt, images, nullptr);
     if (!app) {
         std::fprintf(stderr, "%s\n", app.error().description().c_str());
-        return 1;
+        return 2;
     }
     printSummary(*app);
-    return 0;
+    std::fflush(stdout);
+
+    std::optional<std::vector<std::string>> script;
+    if (arguments->run.script) {
+        script = readLines(*arguments->run.script);
+        if (!script) {
+            std::fprintf(stderr, "cannot read the script %s\n", arguments->run.script->c_str());
+            return 2;
+        }
+    }
+
+    // The app's container: its defaults, keychain, definition cache and upload queue survive the run.
+    auto home = arguments->home.value_or(defaultHome(app->id));
+    std::error_code failed;
+    if (arguments->fresh) {
+        std::filesystem::remove_all(home, failed);
+    }
+    std::filesystem::create_directories(home, failed);
+    fnd::FileManager::setContainerRoot(home);
+    // The host's bundle holds the definition as its "app.json".
+    auto bundle = std::filesystem::temp_directory_path() / ("brivant-host-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(bundle, failed);
+    std::filesystem::copy_file(path, bundle / "app.json", std::filesystem::copy_options::overwrite_existing, failed);
+    fnd::Bundle::setMain(fnd::Bundle::create(bundle));
+
+    int status = 0;
+    {
+        example::HeadlessRunner runner(arguments->run, stdout);
+        // The framework's diagnostics go to the error stream; the analytics lines also tell the transcript when a
+        // workflow ends.
+        auto previous = fnd::DiagnosticsLog::setSink([&runner](fnd::LogLevel, std::string_view message) {
+            std::string line(message);
+            runner.noteDiagnostic(line);
+            std::fprintf(stderr, "%s\n", line.c_str());
+        });
+        auto delegate = std::make_shared<brivant::BVSceneDelegate>();
+        delegate->setCanShakeToClearApp(true);
+        runner.start(delegate);
+        if (script) {
+            if (auto failure = runner.runScript(*script)) {
+                std::fprintf(stderr, "line %zu: %s\n", failure->line, failure->message.c_str());
+                std::fprintf(stderr, "shown:\n");
+                for (const auto& shown : runner.visibleTexts()) {
+                    std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
+                }
+                status = 1;
+            }
+        }
+        std::printf("session: %s\n", runner.sessionJSON().c_str());
+        std::fflush(stdout);
+        fnd::DiagnosticsLog::setSink(std::move(previous));
+    }
+    std::filesystem::remove_all(bundle, failed);
+    return status;
+}
+
+// Fontconfig keeps memory from parsing its configuration that it never frees; the leak-checking builds of this
+// host would report it on every run. Not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
 }

@@ -295,6 +295,9 @@ Color Color::lightGray() {
 Color Color::gray() {
     return whiteAlpha(0.5);
 }
+Color Color::yellow() {
+    return rgba(1, 1, 0);
+}
 Color Color::white() {
     return whiteAlpha(1.0);
 }

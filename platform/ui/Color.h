@@ -79,6 +79,7 @@ public:
     // Fixed colours.
     static Color lightGray();
     static Color gray();
+    static Color yellow();
     static Color white();
     static Color black();
     static Color clear();

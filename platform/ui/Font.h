@@ -80,6 +80,8 @@ private:
 class Font {
 public:
     static constexpr const char* systemFamily = "DejaVu Sans";
+    // The size of the standard controls' text.
+    static constexpr double systemFontSize = 14;
 
     static Font systemFont(double pointSize, FontWeight weight = FontWeight::regular);
     static Font boldSystemFont(double pointSize);

@@ -59,6 +59,11 @@ void SearchBar::setText(std::optional<std::string> text) {
     searchTextField_->setText(text.value_or(""));
 }
 
+void SearchBar::setBarTintColor(std::optional<Color> color) {
+    barTintColor_ = color;
+    setBackgroundColor(std::move(color));
+}
+
 void SearchBar::tapBookmarkButton() {
     if (auto d = delegate(); d && showsBookmarkButton_) {
         d->searchBarBookmarkButtonClicked(*this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Color.h"
 #include "ui/SearchTextField.h"
 #include "ui/View.h"
 
@@ -48,6 +49,9 @@ public:
     void setShowsBookmarkButton(bool shows) { showsBookmarkButton_ = shows; }
     const std::shared_ptr<Image>& bookmarkImage() const { return bookmarkImage_; }
     void setBookmarkImage(std::shared_ptr<Image> image) { bookmarkImage_ = std::move(image); }
+    // Fills the bar behind its field; none fills nothing.
+    const std::optional<Color>& barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<Color> color);
     bool showsCancelButton() const { return showsCancelButton_; }
     void setShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
 
@@ -67,6 +71,7 @@ private:
     bool showsBookmarkButton_ = false;
     bool showsCancelButton_ = false;
     std::shared_ptr<Image> bookmarkImage_;
+    std::optional<Color> barTintColor_;
 };
 
 } // namespace ui

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Network/AsyncTask.h"
+#include "Network/HTTPMethod.h"
 #include "Network/URLAsyncTask.h"
+#include "foundation/Coding.h"
+#include "foundation/URL.h"
 
+#include <concepts>
 #include <memory>
+#include <optional>
 
 namespace brivant {
 
@@ -17,5 +23,24 @@ public:
     virtual std::shared_ptr<const AnyURLAsyncTask>
     convertToURLAsyncTask(const std::shared_ptr<Session>& session) const = 0;
 };
+
+// The conversion of a task that carries a credential and has a URL as input: a GET of that URL without a body,
+// authorised by the credential when there is one, its answer decoded as the task's Response by a default JSON
+// decoder.
+template <class Task>
+requires std::derived_from<Task, CredentializedAsyncTask> && std::same_as<typename Task::Input, fnd::URL>
+    std::shared_ptr<const AnyURLAsyncTask> defaultURLAsyncTask(const Task& task,
+                                                               const std::shared_ptr<Session>& session) {
+    using Converted = URLAsyncTask<typename Task::Response>;
+    return std::make_shared<const Converted>(Converted::build(task.input(), HTTPMethod::GET, std::nullopt, session,
+                                                              task.credential(), {}, fnd::JSONDecoder()));
+}
+
+// The task's conversion when it is a URL task of the requested kind; nothing when it converts to another.
+template <class Requested>
+std::shared_ptr<const Requested> convertToURLAsyncTask(const URLAsyncTaskConvertible& task,
+                                                       const std::shared_ptr<Session>& session) {
+    return std::dynamic_pointer_cast<const Requested>(task.convertToURLAsyncTask(session));
+}
 
 } // namespace brivant

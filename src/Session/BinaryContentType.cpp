@@ -18,8 +18,7 @@ std::optional<std::string> getExtension(std::string_view type) {
         }
     }
     auto slash = type.rfind('/');
-    std::string_view last = slash == std::string_view::npos ? type : type.substr(slash + 1);
-    return last.empty() ? std::nullopt : std::optional(std::string(last));
+    return std::string(slash == std::string_view::npos ? type : type.substr(slash + 1));
 }
 
 } // namespace brivant::BinaryContentType

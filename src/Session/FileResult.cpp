@@ -27,7 +27,8 @@ std::shared_ptr<FileResult> FileResult::create(std::string identifier, std::stri
 
 std::shared_ptr<FileResult> FileResult::create(std::string identifier, fnd::URL fileURL, std::string contentType) {
     auto extension = BinaryContentType::getExtension(contentType);
-    if (!extension) {
+    // The extension is the file's identifier, and an empty one would name no file.
+    if (!extension || extension->empty()) {
         return nullptr;
     }
     return create(std::move(identifier), std::move(*extension), std::move(fileURL), std::move(contentType));

@@ -22,7 +22,7 @@ public:
 
     static std::shared_ptr<FileResult> create(std::string identifier, std::string fileIdentifier, fnd::URL fileURL,
                                               std::string contentType);
-    // The file identifier is the content type's extension ("image/jpeg" gives "jpg"); nothing without one.
+    // The file identifier is the content type's extension ("image/jpeg" gives "jpg"); nothing when it is empty.
     static std::shared_ptr<FileResult> create(std::string identifier, fnd::URL fileURL, std::string contentType);
     static std::shared_ptr<FileResult> create(std::string identifier, FileInformation fileInformation);
 

@@ -2,8 +2,10 @@
 
 #include "Components/NavigationBarHelpers.h"
 #include "ui/Event.h"
+#include "ui/NavigationController.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
 
 #include <utility>
 

@@ -256,7 +256,7 @@ void RootCoordinator::showLoadingState(bool animated) {
     }
     const auto& state = stateViewController();
     state->stateView()->configure(true, std::nullopt, std::nullopt, std::nullopt, Theme::current());
-    setRootViewController(shown, state, animated);
+    showStateScreen(shown, animated);
 }
 
 void RootCoordinator::showErrorState(const fnd::Error& error, bool animated, std::function<void()> action) {
@@ -266,7 +266,16 @@ void RootCoordinator::showErrorState(const fnd::Error& error, bool animated, std
     }
     const auto& state = stateViewController();
     state->stateView()->configureForError(error, Theme::current(), std::move(action));
-    setRootViewController(shown, state, animated);
+    showStateScreen(shown, animated);
+}
+
+void RootCoordinator::showStateScreen(const std::shared_ptr<ui::Window>& window, bool animated) {
+    const auto& state = stateViewController();
+    // Already the root, it may still present a linked workflow of the previous load: the state replaces that too.
+    if (window->rootViewController() == state && state->presentedViewController()) {
+        state->dismiss(false);
+    }
+    setRootViewController(window, state, animated);
 }
 
 void RootCoordinator::showQRScanner(bool animated) {

@@ -144,6 +144,7 @@ private:
     void askToClearApp();
     void clearApp();
     void showQRScanner(bool animated);
+    void showStateScreen(const std::shared_ptr<ui::Window>& window, bool animated);
     void beginLoad(const AppConfigurationContext& context);
     bool isUsable(const AppConfigurationContext& context) const;
 

@@ -7,6 +7,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/CollectionViewCell.h"
 #include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
 #include <utility>
@@ -15,6 +16,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
         {CoreStepType::completion, BuildableStep::of<BVCompletionStep>()},
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
+        {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

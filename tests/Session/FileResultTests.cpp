@@ -21,17 +21,18 @@ fnd::Json& rootEntry(fnd::Json& archive) {
 }
 
 TEST(FileResult, FileIdentifierComesFromTheContentType) {
-    const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"image/jpeg", "jpg"},      {"image/heif", "heif"},   {"video/mp4", "mp4"},
-        {"application/pdf", "pdf"}, {"document/pdf", "pdf"},  {"text/plain", "plain"},
-        {"octet", "octet"},         {"image/", std::nullopt}, {"", std::nullopt},
+    // Every type has an extension; an empty one makes no file.
+    const std::pair<const char*, std::string> cases[] = {
+        {"image/jpeg", "jpg"},      {"image/heif", "heif"},  {"video/mp4", "mp4"},
+        {"application/pdf", "pdf"}, {"document/pdf", "pdf"}, {"text/plain", "plain"},
+        {"octet", "octet"},         {"image/", ""},          {"", ""},
     };
     for (const auto& [type, extension] : cases) {
         EXPECT_EQ(brivant::BinaryContentType::getExtension(type), extension) << type;
         auto result = FileResult::create("photo", photoURL, type);
-        ASSERT_EQ(result != nullptr, extension.has_value()) << type;
+        ASSERT_EQ(result != nullptr, !extension.empty()) << type;
         if (result) {
-            EXPECT_EQ(result->fileInformation(), (brivant::FileInformation{photoURL, type, *extension}));
+            EXPECT_EQ(result->fileInformation(), (brivant::FileInformation{photoURL, type, extension}));
         }
     }
 }

@@ -14,6 +14,8 @@
 #include "Network/CryptoManager.h"
 #include "Network/ResponseError.h"
 #include "Network/SecurityStore.h"
+#include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
+#include "Network/UploadQueue/Reachability.h"
 #include "Session/Session.h"
 #include "Shell/AppConfigurationManager.h"
 #include "Steps/CoreStepClasses.h"
@@ -24,6 +26,8 @@
 #include "dispatch/MainLoop.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "net/ReachabilitySource.h"
+#include "net/ScriptedReachabilitySource.h"
 #include "net/URLSession.h"
 #include "security/InMemoryKeychain.h"
 #include "security/ScriptedCredentialStateProvider.h"
@@ -35,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -100,6 +105,27 @@ inline std::string twoBandPng(int width, int height) {
     return png ? fnd::stringFromData(*png) : std::string();
 }
 
+// Hands every task to the step network service and counts the answers its callers have finished handling, so that
+// a test knows when an answer has reached a screen.
+class AnswerCountingService final : public brivant::AsyncTaskService {
+public:
+    // Set once the configuration exists.
+    std::shared_ptr<brivant::AsyncTaskService> inner;
+    // Shared with the answers in flight, which may come after the service is gone.
+    std::shared_ptr<std::atomic<int>> answered = std::make_shared<std::atomic<int>>(0);
+
+    bool canPerform(const brivant::AsyncTask& task) const override { return inner && inner->canPerform(task); }
+    void performErasedOn(std::shared_ptr<const brivant::AsyncTask> task, std::shared_ptr<brivant::Session> session,
+                         dispatch::Queue respondOn, brivant::AnyTaskCompletion completion) override {
+        inner->performErasedOn(
+            std::move(task), std::move(session), std::move(respondOn),
+            [answered = answered, completion = std::move(completion)](brivant::AnyTaskResult result) {
+                completion(std::move(result));
+                ++*answered;
+            });
+    }
+};
+
 // An app definition of tests/Steps/fixtures run as the app runs it, in a fresh app container: every server entry
 // points at the harness's loopback server (so the fixture's step URLs are relative), the configuration builder makes
 // it with real services (pictures through the network, a credential store over an in-memory keychain) and it is
@@ -117,12 +143,31 @@ public:
         brivant::CacheStorage(container.manager()->cachesDirectory(), container.manager(),
                               brivant::CryptoManager("AppCryptor", std::make_shared<sec::InMemoryKeychain>())),
         brivant::AppConfigurationManager::makeNetworkService({}, credentials, net::URLSession::create()));
+    // Tried before the step network service, to which it hands everything.
+    std::shared_ptr<AnswerCountingService> answers = std::make_shared<AnswerCountingService>();
+    // The host app's offline upload queue and the reachability it watches, when the setup asks for them.
+    std::shared_ptr<net::ScriptedReachabilitySource> reachability;
+    std::shared_ptr<brivant::QueueControllerNetworkAsyncTaskService> uploadQueue;
     // Empty (with the failure reported) when the fixture does not load or build.
     std::optional<brivant::AppConfiguration> configuration;
 
+    struct Setup {
+        testsupport::WorkflowHarness::Options harness;
+        // With the host app's upload queue, online or offline from the start.
+        std::optional<bool> uploadQueueOnline;
+    };
+
     // `fixture` names tests/Steps/fixtures/<fixture>.json.
-    explicit FixtureApp(const std::string& fixture, testsupport::WorkflowHarness::Options options = {})
-        : harness(withRootAndServer(std::move(options), root)) {
+    explicit FixtureApp(const std::string& fixture, Setup setup = {})
+        : harness(withRootAndServer(std::move(setup.harness), root)) {
+        if (setup.uploadQueueOnline) {
+            reachability = std::make_shared<net::ScriptedReachabilitySource>();
+            reachability->setFlagsForAnyAddress(*setup.uploadQueueOnline ? net::ReachabilityFlag::reachable : 0);
+            net::ReachabilitySource::setShared(reachability);
+            uploadQueue = brivant::QueueControllerNetworkAsyncTaskService::create(
+                "steps.queue", brivant::QueueControllerConfiguration(), credentials, nullptr,
+                brivant::Reachability("probe.steps.test"));
+        }
         std::ifstream file(testsupport::sourcePath("tests/Steps/fixtures") / (fixture + ".json"));
         auto json = fnd::Json::parse(std::string(std::istreambuf_iterator<char>(file), {}), nullptr, false);
         if (!json.is_object() || !json.contains("servers") || json["servers"].empty()) {
@@ -142,18 +187,24 @@ public:
             credentials,
             {},
             nullptr,
-            {},
+            {answers},
             {std::make_shared<brivant::BVStepFactory>(std::vector<std::shared_ptr<const brivant::Plugin>>{}),
              std::make_shared<brivant::PollarisStepFactory>()},
-            nullptr,
+            uploadQueue,
             {brivant::ResponseErrorType::of<brivant::SimpleResponseError>()}};
         auto built = appData->makeAppConfiguration(root, dependencies);
         if (!built) {
             ADD_FAILURE() << "the fixture does not build: " << built.error().localizedDescription();
             return;
         }
+        answers->inner = built->workflows.front()->dependencies().services->networkService();
         built->commit();
         configuration = std::move(*built);
+    }
+    ~FixtureApp() {
+        if (reachability) {
+            net::ReachabilitySource::setShared(nullptr);
+        }
     }
     FixtureApp(const FixtureApp&) = delete;
     FixtureApp& operator=(const FixtureApp&) = delete;
@@ -196,6 +247,10 @@ public:
     }
     bool pumpUntilRequests(std::size_t count) {
         return pumpUntil([&] { return harness.server->requestCount() >= count; });
+    }
+    // Until `count` answers of the step services have been handled by the screens that asked.
+    bool pumpUntilAnswers(int count) {
+        return pumpUntil([&] { return *answers->answered >= count; });
     }
 
 private:

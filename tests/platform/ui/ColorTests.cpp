@@ -40,6 +40,8 @@ TEST(Color, SystemPaletteIsStableAndFollowsTheAppearance) {
     EXPECT_EQ(Color::label().resolved(withStyle(UserInterfaceStyle::dark)), Color::white());
     EXPECT_EQ(Color::systemBackground().resolved(withStyle(UserInterfaceStyle::dark)), Color::black());
     EXPECT_EQ(Color::clear().getRGBA()->alpha, 0);
+    EXPECT_EQ(Color::yellow(), Color::rgba(1, 1, 0)) << "the fixed yellow stays the same in the dark";
+    EXPECT_FALSE(Color::yellow().isDynamic());
     // Every palette colour resolves to fixed components in both appearances.
     for (Color c : {Color::secondaryLabel(),
                     Color::tertiaryLabel(),

@@ -77,6 +77,17 @@ public:
     std::optional<std::string> placeholder;
 
     bool isSecureTextEntry() const { return secureTextEntry; }
+    // Gives an input the format's seven input settings (corrections, capitals, spell checking, keyboard, secure
+    // entry, content type, password rules).
+    void applyTextInputTraits(ui::TextInputTraitsHolder& input) const {
+        input.setAutocorrectionType(autocorrectionType);
+        input.setAutocapitalizationType(autocapitalizationType);
+        input.setSpellCheckingType(spellCheckingType);
+        input.setKeyboardType(keyboardType);
+        input.setSecureTextEntry(secureTextEntry);
+        input.setTextContentType(textContentType);
+        input.setPasswordRules(passwordRules);
+    }
 
     static void describe(fnd::ClassBuilder<PLQTextAnswerFormat>& c);
 };

@@ -1,7 +1,11 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
+#include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
+#include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
+#include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
+#include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
 
 #include <map>
 #include <string>
@@ -39,6 +43,14 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
         {"PLQFormStepViewController", PLQStepViewControllerMakerFor<PLQFormStepViewController>()},
+        {"PLQPDFViewerStepViewController", PLQStepViewControllerMakerFor<PLQPDFViewerStepViewController>()},
+        {"PLQInstructionStepViewController", PLQStepViewControllerMakerFor<PLQInstructionStepViewController>()},
+        {"PLQCompletionStepViewController", PLQStepViewControllerMakerFor<PLQCompletionStepViewController>()},
+        {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},
+        {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
+        {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
+        {"PLQRequestPermissionsStepViewController",
+         PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
     for (const auto& [name, maker] : makers) {
         if (name == screenClassName) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "ui/BezierPath.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include "ui/Layer.h"
@@ -9,8 +11,17 @@
 
 namespace pollaris {
 
-// The border of card faces; nothing changes it.
-inline constexpr double PLQCardDefaultBorderWidth = 0;
+// The width of the separator-coloured rim around card faces; 0 (no rim) unless the host sets it.
+inline double PLQCardDefaultBorderWidth = 0;
+
+// The face of a card drawn over its rim: inset by the border at the sides and the bottom, with the radius shrunk by
+// the border where the radius allows it.
+inline std::shared_ptr<ui::BezierPath> PLQCardForePath(const ui::Rect& bounds, unsigned corners, double border) {
+    double radius =
+        PLQCardDefaultCornerRadii >= border ? PLQCardDefaultCornerRadii - border : PLQCardDefaultCornerRadii;
+    return ui::BezierPath::roundedRect({border, 0, bounds.width() - 2 * border, bounds.height() - border}, corners,
+                                       {radius, radius});
+}
 
 // The corners a card row rounds (RectCorner bits): all four for a row that both opens an untitled section and
 // ends its section, the top ones for the first row of an untitled section, the bottom ones for the last row.

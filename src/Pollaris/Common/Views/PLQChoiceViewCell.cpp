@@ -2,7 +2,6 @@
 
 #include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
-#include "Pollaris/Common/Views/PLQCardLayers.h"
 #include "ui/BezierPath.h"
 #include "ui/LayerAnimation.h"
 #include "ui/TraitCollection.h"
@@ -203,7 +202,16 @@ void PLQChoiceViewCell::updateSelectedItem() {
 }
 
 unsigned PLQChoiceViewCell::roundedCorners() const {
-    return PLQCardRoundedCorners(isLastItem_, isFirstItemInSectionWithoutTitle_);
+    if (isLastItem_ && isFirstItemInSectionWithoutTitle_) {
+        return ui::allCorners;
+    }
+    if (isLastItem_) {
+        return ui::bottomLeft | ui::bottomRight;
+    }
+    if (isFirstItemInSectionWithoutTitle_) {
+        return ui::topLeft | ui::topRight;
+    }
+    return 0;
 }
 
 void PLQChoiceViewCell::setMaskLayers() {
@@ -213,22 +221,36 @@ void PLQChoiceViewCell::setMaskLayers() {
     if (contentMaskLayer_) {
         contentMaskLayer_->removeFromSuperlayer();
     }
+    contentMaskLayer_ = ui::ShapeLayer::create();
     fillColor_ = currentFillColor();
-    const ui::Rect container = containerView_->bounds();
-    const double border = PLQCardDefaultBorderWidth;
-    const unsigned corners = roundedCorners();
-    std::optional<ui::Rect> line;
+    ui::Color separator = ui::Color::separator();
+    contentMaskLayer_->setFillColor(fillColor_);
+    foreLayer_ = ui::ShapeLayer::create();
+    foreLayer_->setFillColor(fillColor_);
+    foreLayer_->setZPosition(0);
+    lineLayer_ = ui::ShapeLayer::create();
+
+    ui::Rect container = containerView_->bounds();
+    double border = PLQCardDefaultBorderWidth;
+    unsigned corners = roundedCorners();
     if (corners != 0) {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height() - border};
+        contentMaskLayer_->setPath(
+            ui::BezierPath::roundedRect(container, corners, {PLQCardDefaultCornerRadii, PLQCardDefaultCornerRadii}));
+        foreLayer_->setPath(PLQCardForePath(container, corners, border));
     } else {
         foreLayerBounds_ = {border, 0, container.width() - 2 * border, container.height()};
-        line = ui::Rect{16, container.height() - 1, container.width() - 16, 0.5};
+        foreLayer_->setPath(ui::BezierPath::rect(foreLayerBounds_));
+        contentMaskLayer_->setPath(ui::BezierPath::rect(container));
+        lineLayer_->setPath(ui::BezierPath::rect({16, container.height() - 1, container.width() - 16, 0.5}));
+        lineLayer_->setZPosition(0);
     }
-    auto layers = PLQMakeCardLayers(container, corners, foreLayerBounds_, line, fillColor_,
-                                    cardViewStyle_ == 1 ? ui::Color::separator() : fillColor_, border);
-    contentMaskLayer_ = layers.mask;
-    foreLayer_ = layers.foreground;
-    lineLayer_ = layers.line;
+    lineLayer_->setFillColor(separator);
+    if (cardViewStyle_ == 1) {
+        contentMaskLayer_->setFillColor(separator);
+    }
+    contentMaskLayer_->addSublayer(foreLayer_);
+    contentMaskLayer_->addSublayer(lineLayer_);
     containerView_->layer()->insertSublayer(contentMaskLayer_, 0);
 }
 

@@ -123,11 +123,7 @@ std::shared_ptr<brivant::SignatureResult> PLQCustomSignatureFooterView::result(f
     if (!isComplete()) {
         return nullptr;
     }
-    auto strokes = fnd::Array::make();
-    for (const auto& path : signatureView_->signaturePath()) {
-        strokes->addObject(fnd::box(path));
-    }
-    auto result = brivant::SignatureResult::create(*signatureView_->signatureImage(), *strokes, fileManager);
+    auto result = PLQSignatureResultFromView(*signatureView_, fileManager);
     if (!result || (!customHeaderView_ && !customFooterView_)) {
         return result;
     }

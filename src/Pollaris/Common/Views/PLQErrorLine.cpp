@@ -5,25 +5,28 @@
 
 namespace pollaris {
 
-namespace {
-constexpr double errorLineSymbolPointSize = 12;
-}
-
-ui::AttributedString PLQErrorLineText(const std::optional<std::string>& message) {
+ui::AttributedString PLQErrorLineText(const std::optional<std::string>& message, const std::string& symbolName,
+                                      const ui::SymbolConfiguration& configuration) {
     std::string text = message ? *message : PLQLocalizedString("RANGE_ALERT_TITLE");
     if (auto colon = text.find(':'); colon != std::string::npos) {
         text.resize(colon);
     }
-    auto symbol = ui::Image::systemNamed(
-        "exclamationmark.circle", ui::SymbolConfiguration::withPointSize(
-                                      errorLineSymbolPointSize, ui::FontWeight::regular, ui::SymbolScale::medium));
     ui::AttributedString shown(" " + text);
-    if (symbol) {
+    if (auto symbol = ui::Image::systemNamed(symbolName, configuration)) {
         shown.insert(ui::AttributedString::withAttachment(
                          {symbol->withRenderingMode(ui::Image::RenderingMode::alwaysTemplate), ui::Rect()}),
                      0);
     }
     return shown;
+}
+
+std::shared_ptr<ui::Label> PLQMakeErrorLabel(const ui::Color& color) {
+    auto label = ui::Label::create();
+    label->setTextColor(color);
+    label->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
+    label->setNumberOfLines(0);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return label;
 }
 
 } // namespace pollaris

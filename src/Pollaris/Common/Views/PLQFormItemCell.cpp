@@ -2,7 +2,6 @@
 
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Views/PLQCardLayers.h"
-#include "Pollaris/Common/Views/PLQChoiceViewCell.h"
 #include "Pollaris/Common/Views/PLQErrorLine.h"
 #include "foundation/Exception.h"
 #include "foundation/UnicodeText.h"
@@ -238,7 +237,10 @@ void PLQFormItemCell::updateErrorLabelWithMessage(const std::optional<std::strin
     if (!errorLabel_) {
         return;
     }
-    errorLabel_->setAttributedText(PLQErrorLineText(message));
+    errorLabel_->setAttributedText(
+        PLQErrorLineText(message, "exclamationmark.circle",
+                         ui::SymbolConfiguration::withPointSize(errorSymbolPointSize, ui::FontWeight::regular,
+                                                                ui::SymbolScale::medium)));
     setNeedsUpdateConstraints();
     updateConstraintsIfNeeded();
     cellNeedsToResize();
@@ -315,10 +317,7 @@ void PLQFormItemTextFieldBasedCell::cellInit() {
     field->setPlaceholder(formItem() ? formItem()->placeholder : std::nullopt);
     containerView()->addSubview(textFieldView_);
 
-    auto error = ui::Label::create();
-    error->setTextColor(ui::Color::systemRed());
-    error->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-    error->setNumberOfLines(0);
+    auto error = PLQMakeErrorLabel(ui::Color::systemRed());
     containerView()->addSubview(error);
     setErrorLabel(error);
 

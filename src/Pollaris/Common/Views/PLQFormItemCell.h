@@ -66,6 +66,7 @@ public:
 
     static constexpr double labelTopSpacing = 12;
     static constexpr double labelMinimumScaleFactor = 0.8;
+    static constexpr double errorSymbolPointSize = 12;
 
     std::shared_ptr<PLQFormStep> step() const { return step_.lock(); }
     void setStep(const std::shared_ptr<PLQFormStep>& step) { step_ = step; }

@@ -9,12 +9,6 @@
 
 namespace pollaris {
 
-std::string PLQTextWithoutLineBreaks(const std::string& text) {
-    auto scalars = fnd::unicodeScalars(text);
-    std::erase_if(scalars, [](char32_t scalar) { return fnd::isNewline(scalar); });
-    return fnd::stringFromScalars(scalars);
-}
-
 std::string PLQTextCutToLength(const std::string& text, std::size_t length) {
     std::string cut;
     std::size_t used = 0;

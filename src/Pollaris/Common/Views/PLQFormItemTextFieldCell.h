@@ -2,6 +2,7 @@
 
 #include "Pollaris/Common/Model/PLQTextAnswerFormat.h"
 #include "Pollaris/Common/Views/PLQFormItemCell.h"
+#include "Pollaris/Common/Views/PLQSurveyAnswerCellForText.h"
 
 #include <memory>
 #include <optional>
@@ -13,8 +14,6 @@ namespace pollaris {
 std::optional<std::string> PLQFormItemDefaultText(const std::shared_ptr<const PLQTextAnswerFormat>& format,
                                                   const std::shared_ptr<PLQFormStep>& step);
 
-// The text without its line-break characters.
-std::string PLQTextWithoutLineBreaks(const std::string& text);
 // The longest run of whole characters of the text that fits in the length, counted in UTF-16 units as the text
 // formats count.
 std::string PLQTextCutToLength(const std::string& text, std::size_t length);

@@ -2,6 +2,10 @@
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Session/SignatureResult.h"
+#include "foundation/Array.h"
+#include "ui/BezierPathValue.h"
+#include "foundation/Boxed.h"
 #include "ui/GestureRecognizers.h"
 #include "ui/GraphicsContext.h"
 
@@ -317,6 +321,18 @@ std::optional<std::string> PLQSignatureView::accessibilityHint() const {
 
 ui::AccessibilityTraits PLQSignatureView::defaultAccessibilityTraits() const {
     return View::defaultAccessibilityTraits() | ui::AccessibilityTraits::allowsDirectInteraction;
+}
+
+std::shared_ptr<brivant::SignatureResult> PLQSignatureResultFromView(const PLQSignatureView& signatureView,
+                                                                     fnd::FileManager& fileManager) {
+    if (!signatureView.signatureExists()) {
+        return nullptr;
+    }
+    auto strokes = fnd::Array::make();
+    for (const auto& path : signatureView.signaturePath()) {
+        strokes->addObject(fnd::box(path));
+    }
+    return brivant::SignatureResult::create(*signatureView.signatureImage(), *strokes, fileManager);
 }
 
 } // namespace pollaris

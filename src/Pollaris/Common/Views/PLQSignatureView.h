@@ -12,6 +12,13 @@
 #include <optional>
 #include <vector>
 
+namespace brivant {
+class SignatureResult;
+}
+namespace fnd {
+class FileManager;
+}
+
 namespace pollaris {
 
 class PLQSignatureView;
@@ -157,5 +164,10 @@ private:
     ui::LayoutConstraintPtr widthConstraint_;
     ui::AppearanceProperty<ui::Color> background_;
 };
+
+// A new signature result of the pad's image and strokes, its JPEG written through the file manager; none when
+// the pad is empty or the file cannot be written.
+std::shared_ptr<brivant::SignatureResult> PLQSignatureResultFromView(const PLQSignatureView& signatureView,
+                                                                     fnd::FileManager& fileManager);
 
 } // namespace pollaris

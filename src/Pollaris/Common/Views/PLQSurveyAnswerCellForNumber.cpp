@@ -86,11 +86,7 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
                      ui::ControlEvents::editingChanged);
     addSubview(textFieldView_);
 
-    errorLabel_ = ui::Label::create();
-    errorLabel_->setTextColor(ui::Color::systemRed());
-    errorLabel_->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
-    errorLabel_->setNumberOfLines(0);
-    errorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    errorLabel_ = PLQMakeErrorLabel(ui::Color::systemRed());
     addSubview(errorLabel_);
 
     if (step && step->answerFormat && step->answerFormat->shouldShowDontKnowButton()) {
@@ -242,7 +238,10 @@ bool PLQSurveyAnswerCellForNumber::shouldContinue() const {
 }
 
 void PLQSurveyAnswerCellForNumber::updateErrorLabelWithMessage(const std::optional<std::string>& message) {
-    errorLabel_->setAttributedText(PLQErrorLineText(message));
+    auto shown = PLQErrorLineText(
+        message, "exclamationmark.circle",
+        ui::SymbolConfiguration::withPointSize(errorSymbolPointSize, ui::FontWeight::regular, ui::SymbolScale::medium));
+    errorLabel_->setAttributedText(shown);
     setUpConstraints();
 }
 

@@ -39,6 +39,7 @@ public:
     static constexpr double buttonTopSpacing = 16;
     static constexpr double buttonBottomSpacing = 16;
     static constexpr double errorBottomSpacing = 10;
+    static constexpr double errorSymbolPointSize = 12;
 
     const fnd::NumberFormatter& numberFormatter() const { return numberFormatter_; }
     const std::shared_ptr<fnd::Number>& defaultNumericAnswer() const { return defaultNumericAnswer_; }

@@ -1,0 +1,629 @@
+#include "HeadlessRunner.h"
+
+#include "Components/StateViewController.h"
+#include "Pollaris/Common/Views/PLQFreehandDrawingView.h"
+#include "Pollaris/Common/Views/PLQSignatureView.h"
+#include "Session/Session.h"
+#include "Shell/ListNavigationController.h"
+#include "Shell/ListNavigationStyleViewController.h"
+#include "Shell/SidebarNavigationStyleViewController.h"
+#include "Steps/Scanners/QRScannerViewController.h"
+#include "Workflow/BVWorkflowViewController.h"
+#include "Workflow/StepViewController.h"
+#include "dispatch/MainLoop.h"
+#include "foundation/Json.h"
+#include "geo/LocationScript.h"
+#include "mail/MailComposeViewController.h"
+#include "media/CaptureDevice.h"
+#include "media/FrameSource.h"
+#include "ui/AlertController.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/TabBarController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/TouchDelivery.h"
+#include "ui/TypingSimulation.h"
+#include "ui/ViewRenderer.h"
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+
+namespace example {
+
+namespace {
+
+// Quoted in the transcript: quotes and backslashes escaped too.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return escapeControls(out);
+}
+
+bool shown(const ui::View& view) {
+    return !view.isHidden() && view.alpha() > 0.01;
+}
+
+// Every view of the tree that is shown, depth first.
+void collectViews(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& views) {
+    if (!view || !shown(*view)) {
+        return;
+    }
+    views.push_back(view);
+    for (const auto& subview : view->subviews()) {
+        collectViews(subview, views);
+    }
+}
+
+std::string viewText(const ui::View& view) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        return label->text().value_or("");
+    }
+    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        return button->currentTitle().value_or(view.accessibilityLabel().value_or(""));
+    }
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        return field->text();
+    }
+    if (const auto* text = dynamic_cast<const ui::TextView*>(&view)) {
+        return text->text();
+    }
+    return {};
+}
+
+std::shared_ptr<ui::TableViewCell> enclosingCell(std::shared_ptr<ui::View> view) {
+    while (view) {
+        if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(view)) {
+            return cell;
+        }
+        view = view->superview();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ui::TableView> enclosingTable(std::shared_ptr<ui::View> view) {
+    while (view) {
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+            return table;
+        }
+        view = view->superview();
+    }
+    return nullptr;
+}
+
+// The runner a screen shows: itself, its selected tab, or its child.
+std::shared_ptr<brivant::BVWorkflowViewController> runnerIn(const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto runner = std::dynamic_pointer_cast<brivant::BVWorkflowViewController>(screen)) {
+        return runner;
+    }
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen)) {
+        return runnerIn(tabs->selectedViewController());
+    }
+    if (screen && screen->children().size() == 1) {
+        return runnerIn(screen->children().front());
+    }
+    return nullptr;
+}
+
+std::string quotedArgument(const std::string& text) {
+    std::string value = text;
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+} // namespace
+
+std::string escapeControls(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+HeadlessRunner::HeadlessRunner(RunOptions options, std::FILE* transcript)
+    : options_(std::move(options)), transcript_(transcript) {
+    ui::Screen::main().setBounds(ui::Rect(0, 0, options_.width, options_.height));
+}
+
+HeadlessRunner::~HeadlessRunner() {
+    if (delegate_ && delegate_->window()) {
+        delegate_->window()->setRootViewController(nullptr);
+    }
+    dispatch::drainMain();
+}
+
+void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
+    delegate_ = delegate;
+    scene_ = ui::WindowScene::create(delegate);
+    scene_->connect();
+    if (auto window = delegate_->window()) {
+        auto traits = window->traitCollection();
+        traits.userInterfaceStyle = options_.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+        traits.displayScale = options_.scale;
+        window->setTraitCollection(traits);
+    }
+    settle();
+}
+
+void HeadlessRunner::settle() {
+    using namespace std::chrono_literals;
+    // A load in flight answers from another thread: real time passes for it, up to a limit.
+    auto loading = [this] {
+        auto window = delegate_->window();
+        auto state =
+            window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
+        return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
+    };
+    const void* previous = nullptr;
+    int quietRounds = 0;
+    for (int round = 0; round < 400 && quietRounds < 2; ++round) {
+        std::size_t ran = 0;
+        while (std::size_t count = dispatch::drainMain()) {
+            ran += count;
+        }
+        clock_.advance(1s);
+        while (std::size_t count = dispatch::drainMain()) {
+            ran += count;
+        }
+        dispatch::runMainUntil([] { return false; }, dispatch::Seconds(loading() ? 0.1 : 0.02));
+        const void* now = topmost().get();
+        quietRounds = (ran == 0 && now == previous && !loading()) ? quietRounds + 1 : 0;
+        // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
+        // loading state lasts as long as real time makes it: announced only when the run ends on it.
+        if (now == previous && !loading()) {
+            if (auto window = delegate_->window()) {
+                window->layoutIfNeeded();
+            }
+            announceScreen();
+        }
+        previous = now;
+    }
+    if (auto window = delegate_->window()) {
+        window->layoutIfNeeded();
+    }
+    announceScreen();
+}
+
+std::shared_ptr<ui::ViewController> HeadlessRunner::topmost() const {
+    auto window = delegate_ ? delegate_->window() : nullptr;
+    if (!window) {
+        return nullptr;
+    }
+    auto chain = window->presentationChain();
+    return chain.empty() ? window->rootViewController() : chain.back();
+}
+
+std::string HeadlessRunner::screenName(std::string* title) const {
+    auto top = topmost();
+    auto window = delegate_->window();
+    auto root = window ? window->rootViewController() : nullptr;
+    auto setTitle = [&](const std::optional<std::string>& text) {
+        if (title) {
+            *title = text.value_or("");
+        }
+    };
+    if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
+        setTitle(alert->title());
+        return "alert";
+    }
+    if (auto state = std::dynamic_pointer_cast<brivant::StateViewController>(top)) {
+        bool failed = state->stateView()->buttonAction() != nullptr || !state->stateView()->titleLabel()->isHidden();
+        setTitle(state->stateView()->titleLabel()->text());
+        return failed ? "error" : "loading";
+    }
+    if (std::dynamic_pointer_cast<brivant::QRScannerViewController>(top)) {
+        setTitle(top->title());
+        return "qr-scanner";
+    }
+    bool tabsRoot = top == root && (std::dynamic_pointer_cast<ui::TabBarController>(root) ||
+                                    std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(root));
+    auto runner = runnerIn(top);
+    if (runner && !(tabsRoot && runner->viewControllers().size() <= 1)) {
+        if (auto step = std::dynamic_pointer_cast<brivant::StepViewController>(runner->topViewController())) {
+            setTitle(runner->topViewController()->title());
+            return step->bvStep()->identifier();
+        }
+    }
+    if (tabsRoot) {
+        setTitle(root->title());
+        return "tabs";
+    }
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(top)) {
+        setTitle(navigation->topViewController() ? navigation->topViewController()->title() : std::nullopt);
+        return "list";
+    }
+    if (top && !top->children().empty() &&
+        std::dynamic_pointer_cast<brivant::ListNavigationController>(top->children().front())) {
+        setTitle(top->children().front()->title());
+        return "list";
+    }
+    setTitle(top ? top->title() : std::nullopt);
+    return "screen";
+}
+
+void HeadlessRunner::announceScreen() {
+    std::string title;
+    std::string name = screenName(&title);
+    auto top = topmost();
+    const void* key = top.get();
+    if (auto runner = runnerIn(top)) {
+        key = runner->topViewController().get();
+    }
+    if (key == lastScreen_ && name == lastName_) {
+        return;
+    }
+    lastScreen_ = key;
+    lastName_ = name;
+    ++screenCount_;
+    std::fprintf(transcript_, "screen %d: %s \"%s\"\n", screenCount_, escaped(name).c_str(), escaped(title).c_str());
+    if (name == "error") {
+        auto state = std::dynamic_pointer_cast<brivant::StateViewController>(top);
+        std::fprintf(transcript_, "error: %s\n",
+                     escaped(state->stateView()->subtitleLabel()->text().value_or("")).c_str());
+    }
+    if (options_.screensDirectory) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d-", screenCount_);
+        std::string file = std::string(number) + name + ".png";
+        for (char& c : file) {
+            if (c == '/' || c == '\\') {
+                c = '_';
+            }
+        }
+        writePicture(*options_.screensDirectory / file);
+    }
+    std::fflush(transcript_);
+}
+
+bool HeadlessRunner::writePicture(const std::filesystem::path& file) const {
+    auto window = delegate_->window();
+    auto image = window ? ui::renderToImage(*window, options_.scale) : nullptr;
+    auto png = image ? image->pngData() : std::nullopt;
+    if (!png) {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<std::string> HeadlessRunner::visibleTexts() const {
+    std::vector<std::string> texts;
+    auto top = topmost();
+    if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
+        texts.push_back(alert->title().value_or(""));
+        texts.push_back(alert->message().value_or(""));
+        for (const auto& action : alert->actions()) {
+            texts.push_back(action->title().value_or(""));
+        }
+        return texts;
+    }
+    std::vector<std::shared_ptr<ui::View>> views;
+    collectViews(top ? top->view() : nullptr, views);
+    for (const auto& view : views) {
+        auto text = viewText(*view);
+        if (!text.empty()) {
+            texts.push_back(text);
+        }
+    }
+    if (auto runner = runnerIn(top)) {
+        if (auto screen = runner->topViewController()) {
+            for (const auto& items :
+                 {screen->navigationItem().leftBarButtonItems(), screen->navigationItem().rightBarButtonItems()}) {
+                for (const auto& item : items) {
+                    if (item->title()) {
+                        texts.push_back(*item->title());
+                    }
+                }
+            }
+        }
+    }
+    return texts;
+}
+
+std::optional<std::string> HeadlessRunner::run(const std::string& command, const std::string& argument) {
+    auto top = topmost();
+    auto window = delegate_->window();
+    if (command == "tap" || command == "open") {
+        std::fprintf(transcript_, "tap \"%s\"\n", escaped(argument).c_str());
+        if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
+            return alert->simulateTap(argument) ? std::nullopt : std::optional<std::string>("no such button");
+        }
+        // Tabs by their title.
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(top)) {
+            for (std::size_t index = 0; index < tabs->viewControllers().size(); ++index) {
+                const auto& item = tabs->viewControllers()[index]->tabBarItem();
+                if (item && item->title() == argument) {
+                    tabs->setSelectedIndex(index);
+                    return std::nullopt;
+                }
+            }
+        }
+        if (auto runner = runnerIn(top)) {
+            if (auto screen = runner->topViewController()) {
+                for (const auto& items :
+                     {screen->navigationItem().leftBarButtonItems(), screen->navigationItem().rightBarButtonItems()}) {
+                    for (const auto& item : items) {
+                        if (item->title() == argument || item->accessibilityLabel() == argument) {
+                            return item->press() ? std::nullopt : std::optional<std::string>("the button did nothing");
+                        }
+                    }
+                }
+            }
+        }
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
+                continue;
+            }
+            if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
+                return ui::simulateTap(*control) ? std::nullopt : std::optional<std::string>("the control is covered");
+            }
+            if (auto cell = enclosingCell(view)) {
+                auto table = enclosingTable(cell);
+                auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
+                if (path) {
+                    table->tapRow(*path);
+                    return std::nullopt;
+                }
+            }
+        }
+        return "nothing titled \"" + escaped(argument) + "\"";
+    }
+    if (command == "choose") {
+        long row = std::strtol(argument.c_str(), nullptr, 10);
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+                if (row < 1 || row > table->numberOfRows(0)) {
+                    return "no row " + argument;
+                }
+                table->tapRow(ui::IndexPath::forRow(row - 1, 0));
+                return std::nullopt;
+            }
+        }
+        return "no table";
+    }
+    if (command == "type") {
+        auto responder = ui::Responder::currentFirstResponder();
+        auto input = std::dynamic_pointer_cast<ui::View>(responder);
+        if (!input ||
+            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
+            input = nullptr;
+            std::vector<std::shared_ptr<ui::View>> views;
+            collectViews(top ? top->view() : nullptr, views);
+            for (const auto& view : views) {
+                if (std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view)) {
+                    input = view;
+                    if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
+                        ui::simulateTap(*control);
+                    }
+                    break;
+                }
+            }
+        }
+        if (!input) {
+            return "no text input";
+        }
+        return ui::typeText(*input, argument) ? std::nullopt : std::optional<std::string>("the input took no text");
+    }
+    if (command == "back") {
+        auto runner = runnerIn(top);
+        if (runner && runner->simulateBackButtonTap()) {
+            return std::nullopt;
+        }
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(top);
+        if (navigation && navigation->simulateBackButtonTap()) {
+            return std::nullopt;
+        }
+        return "no back button";
+    }
+    if (command == "wait") {
+        clock_.advance(dispatch::Seconds(std::strtod(argument.c_str(), nullptr)));
+        return std::nullopt;
+    }
+    if (command == "link") {
+        auto url = fnd::URL::parse(argument);
+        if (!url) {
+            return "not a URL";
+        }
+        scene_->openURLContexts({{*url, {}}});
+        return std::nullopt;
+    }
+    if (command == "shake") {
+        if (window) {
+            window->sendShake();
+        }
+        return std::nullopt;
+    }
+    if (command == "expect") {
+        for (const auto& text : visibleTexts()) {
+            if (text.find(argument) != std::string::npos) {
+                return std::nullopt;
+            }
+        }
+        return "\"" + escaped(argument) + "\" is not shown";
+    }
+    if (command == "shot") {
+        if (!options_.screensDirectory) {
+            return std::nullopt;
+        }
+        return writePicture(*options_.screensDirectory / (argument + ".png"))
+                   ? std::nullopt
+                   : std::optional<std::string>("not written");
+    }
+    if (command == "location") {
+        double latitude = 0;
+        double longitude = 0;
+        if (std::sscanf(argument.c_str(), "%lf %lf", &latitude, &longitude) != 2) {
+            return std::string("location takes a latitude and a longitude");
+        }
+        geo::LocationScript::deliverLocations({fnd::Location{{latitude, longitude}, 5, 5, 0, fnd::Date::now()}});
+        return std::nullopt;
+    }
+    if (command == "mail") {
+        auto composer = std::dynamic_pointer_cast<mail::MailComposeViewController>(top);
+        if (!composer) {
+            return std::string("no mail is being written");
+        }
+        if (argument == "sent") {
+            composer->simulateSend();
+        } else if (argument == "cancelled") {
+            composer->simulateCancel();
+        } else {
+            return std::string("mail takes sent or cancelled");
+        }
+        return std::nullopt;
+    }
+    if (command == "camera") {
+        auto image = ui::Image::fromFile(argument);
+        if (!image) {
+            return "cannot read the image " + escaped(argument);
+        }
+        // The device's camera from now on shows this picture.
+        for (const auto& device : media::CaptureDeviceRegistry::devices()) {
+            media::CaptureDeviceRegistry::remove(device);
+        }
+        media::CaptureDeviceDescription camera;
+        camera.frameSource = media::FrameSource::images({image}, 30);
+        media::CaptureDeviceRegistry::add(std::move(camera));
+        return std::nullopt;
+    }
+    if (command == "draw") {
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            if (!std::dynamic_pointer_cast<pollaris::PLQSignatureView>(view) &&
+                !std::dynamic_pointer_cast<pollaris::PLQFreehandDrawingView>(view)) {
+                continue;
+            }
+            // A wave from left to right across the middle of the area, in the window's coordinates.
+            auto frame = view->convertTo(view->bounds(), window);
+            ui::TouchDelivery touches(window);
+            double y = frame.origin.y + frame.size.height / 2;
+            auto touch = touches.touchDown(ui::Point(frame.origin.x + frame.size.width * 0.1, y));
+            for (int step = 1; step <= 8; ++step) {
+                double x = frame.origin.x + frame.size.width * (0.1 + 0.1 * step);
+                double wave = (step % 2 == 0 ? -1 : 1) * frame.size.height * 0.2;
+                clock_.advance(std::chrono::milliseconds(16));
+                touches.touchMove(touch, ui::Point(x, y + wave));
+            }
+            touches.touchUp(touch);
+            return std::nullopt;
+        }
+        return std::string("no signature or drawing area");
+    }
+    if (command == "scan" || command == "pages") {
+        return "the runner has no stand-in for \"" + command + "\" yet";
+    }
+    return "unknown command \"" + escaped(command) + "\"";
+}
+
+std::optional<ScriptFailure> HeadlessRunner::runScript(const std::vector<std::string>& lines) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        std::string line = lines[index];
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        line = line.substr(first);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.pop_back();
+        }
+        auto space = line.find(' ');
+        std::string command = line.substr(0, space);
+        std::string argument = space == std::string::npos ? "" : quotedArgument(line.substr(space + 1));
+        settle();
+        if (auto failure = run(command, argument)) {
+            return ScriptFailure{index + 1, *failure};
+        }
+        settle();
+    }
+    return std::nullopt;
+}
+
+void HeadlessRunner::noteDiagnostic(const std::string& line) {
+    // The console analytics worker's lines: "Event: <name>, Parameters: [... "workflow_id": "<id>" ...]".
+    struct Ending {
+        const char* event;
+        const char* reason;
+    };
+    for (const Ending& ending :
+         {Ending{"Event: workflow_completed", "completed"}, Ending{"Event: workflow_cancelled", "discarded"}}) {
+        if (line.find(ending.event) == std::string::npos) {
+            continue;
+        }
+        auto key = line.find("workflow_id\\\": \\\"");
+        std::string id;
+        if (key != std::string::npos) {
+            auto start = key + std::string("workflow_id\\\": \\\"").size();
+            auto end = line.find("\\\"", start);
+            id = line.substr(start, end - start);
+        }
+        std::fprintf(transcript_, "finished %s %s\n", escaped(id).c_str(), ending.reason);
+    }
+}
+
+std::string HeadlessRunner::sessionJSON() const {
+    auto coordinator = delegate_ ? delegate_->rootCoordinator() : nullptr;
+    if (!coordinator) {
+        return "{}";
+    }
+    auto text = coordinator->manager()->session()->jsonContent().value_or("{}");
+    auto json = fnd::jsonRead(text);
+    if (!json) {
+        return "{}";
+    }
+    // Secrets are never printed.
+    std::function<void(fnd::Json&)> mask = [&](fnd::Json& value) {
+        if (value.is_object()) {
+            for (auto& [key, member] : value.items()) {
+                std::string lower;
+                for (char c : key) {
+                    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                bool secret = lower.find("authorization") != std::string::npos ||
+                              lower.find("token") != std::string::npos || lower.find("key") != std::string::npos ||
+                              lower.find("password") != std::string::npos;
+                if (secret && member.is_string()) {
+                    member = "***";
+                } else {
+                    mask(member);
+                }
+            }
+        } else if (value.is_array()) {
+            for (auto& member : value) {
+                mask(member);
+            }
+        }
+    };
+    mask(*json);
+    return json->dump();
+}
+
+} // namespace example

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Shell/BVSceneDelegate.h"
+#include "dispatch/Clock.h"
+#include "ui/Window.h"
+#include "ui/WindowScene.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace example {
+
+// The text with its control characters written as \xNN, so that a definition's texts cannot steer the terminal.
+std::string escapeControls(const std::string& text);
+
+// What a run is asked to do, from the command line.
+struct RunOptions {
+    std::optional<std::filesystem::path> screensDirectory;
+    std::optional<std::filesystem::path> script;
+    double width = 390;
+    double height = 844;
+    double scale = 2;
+    bool dark = false;
+};
+
+// A command of the script that found nothing to act on, or an expectation that failed.
+struct ScriptFailure {
+    std::size_t line = 0;
+    std::string message;
+};
+
+// Runs the app the scene delegate builds in a window of its own, on a clock that moves only when the app is idle,
+// follows a script of user actions, and writes a transcript line per event (and a picture per screen) as it goes.
+class HeadlessRunner {
+public:
+    HeadlessRunner(RunOptions options, std::FILE* transcript);
+    ~HeadlessRunner();
+
+    // Connects a window scene with the delegate and lets the first screen come up.
+    void start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate);
+    // Each line of the script in turn; the first failure ends the run.
+    std::optional<ScriptFailure> runScript(const std::vector<std::string>& lines);
+    // The root session's values with their secrets masked.
+    std::string sessionJSON() const;
+    // The titles and texts the window shows now, one per line.
+    std::vector<std::string> visibleTexts() const;
+    // The workflow ends the app's analytics reported, as transcript lines.
+    void noteDiagnostic(const std::string& line);
+
+private:
+    // Until no main-queue work, transition or load is pending; then the new screen, if any, is announced.
+    void settle();
+    void announceScreen();
+    std::optional<std::string> run(const std::string& command, const std::string& argument);
+    std::shared_ptr<ui::ViewController> topmost() const;
+    std::string screenName(std::string* title) const;
+    bool writePicture(const std::filesystem::path& file) const;
+
+    RunOptions options_;
+    std::FILE* transcript_;
+    dispatch::ManualClock clock_;
+    dispatch::ClockOverride useClock_{clock_};
+    std::shared_ptr<brivant::BVSceneDelegate> delegate_;
+    std::shared_ptr<ui::WindowScene> scene_;
+    const void* lastScreen_ = nullptr;
+    std::string lastName_;
+    int screenCount_ = 0;
+};
+
+} // namespace example

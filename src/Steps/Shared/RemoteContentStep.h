@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Configuration/StepContext.h"
+#include "Network/Credential.h"
+#include "Network/HTTPMethod.h"
+#include "Network/URLAsyncTask.h"
+#include "Session/Session.h"
+#include "Workflow/StepServices.h"
+#include "foundation/Coding.h"
+#include "foundation/Error.h"
+#include "reactive/Future.h"
+#include "reactive/Publisher.h"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace brivant {
+
+// One JSON request of a step to a URL template: resolved against the session (nothing but an http or https URL is
+// sent; anything else fails with the URL error badURL), authorised by the stored session token when there is one,
+// its answer decoded as T by a default JSON decoder. Early failures answer at once on the calling thread, the rest
+// on the main queue; the decoder's error reaches the completion unchanged.
+template <class T>
+void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
+                          const std::string& url, HTTPMethod method,
+                          std::function<void(std::expected<T, fnd::Error>)> completion) {
+    auto resolved = session->resolveURL(url);
+    const auto& scheme = resolved ? resolved->scheme() : std::nullopt;
+    if (!resolved || !scheme || (*scheme != "http" && *scheme != "https")) {
+        completion(std::unexpected(fnd::URLError::make(fnd::URLError::badURL)));
+        return;
+    }
+    std::optional<Credential> credential;
+    if (const auto& store = services->credentialStore()) {
+        auto token = store->retrieveCredential(CredentialType::token, false);
+        if (!token) {
+            completion(std::unexpected(toError(token.error())));
+            return;
+        }
+        credential = *token;
+    }
+    auto task = URLAsyncTask<T>::build(*resolved, method, std::nullopt, session, credential, {}, false,
+                                       [](const fnd::Data& body) -> TaskResult<T> {
+                                           auto value = fnd::JSONDecoder().decode<T>(body);
+                                           if (!value) {
+                                               return std::unexpected(value.error().toError());
+                                           }
+                                           return std::move(*value);
+                                       });
+    services->perform(task, session, std::move(completion));
+}
+
+// A step whose content comes from a server: what a load needs, and one load of the content. The screens of
+// RemoteContentStepViewController drive the loads.
+template <class Response> class RemoteContentStep {
+public:
+    using ResponseType = Response;
+    using LoadCompletion = std::function<void(std::expected<Response, fnd::Error>)>;
+
+    virtual ~RemoteContentStep() = default;
+
+    // The builder's context; the screens read its authentication workflow.
+    virtual const StepContext& stepContext() const = 0;
+    // Resolves the URL template and supplies the values.
+    virtual std::shared_ptr<Session> session() const = 0;
+    virtual std::shared_ptr<StepServices> services() const = 0;
+    // As written in the step's definition.
+    virtual std::optional<std::string> contentURL() const = 0;
+    // Answers once: at once for failures found before a request is made, otherwise later on the main queue.
+    virtual void loadContent(LoadCompletion completion) = 0;
+
+    // One request to a URL template of the step; see performRemoteRequest.
+    template <class T>
+    void perform(const std::string& url, HTTPMethod method,
+                 std::function<void(std::expected<T, fnd::Error>)> completion) const {
+        performRemoteRequest<T>(session(), services(), url, method, std::move(completion));
+    }
+
+    // The same request, sent now whether or not anyone subscribes; every subscriber gets its one outcome.
+    template <class T> rx::AnyPublisher<T, fnd::Error> perform(const std::string& url, HTTPMethod method) const {
+        return rx::Future<T, fnd::Error>([&](typename rx::Future<T, fnd::Error>::Promise promise) {
+                   perform<T>(url, method, std::move(promise));
+               })
+            .eraseToAnyPublisher();
+    }
+};
+
+} // namespace brivant

@@ -1,0 +1,143 @@
+// Runs the example host program as a user would from the command line.
+
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
+#include "support/TempDirectory.h"
+#include "ui/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HostRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string exampleFileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The host program with the arguments, its output streams kept in the directory.
+HostRun runExampleHost(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
+    std::string command = std::string("'") + BRIVANT_EXAMPLE_HOST + "'";
+    for (const auto& argument : arguments) {
+        command += " '" + argument + "'";
+    }
+    auto out = directory / "out.txt";
+    auto err = directory / "err.txt";
+    command += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+    int raw = std::system(command.c_str());
+    HostRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = exampleFileText(out);
+    run.err = exampleFileText(err);
+    return run;
+}
+
+std::filesystem::path writeExampleFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+TEST(ExampleApp, Tour) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app");
+    auto screens = work.path() / "screens";
+    auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", (work.path() / "home").string(),
+                                            "--fresh", "--script", (app / "tour.script").string(), "--screens",
+                                            screens.string(), "--language", "en"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto expected = exampleFileText(app / "tour.transcript");
+    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
+        writeExampleFile(app / "tour.transcript", run.out);
+        expected = run.out;
+    }
+    EXPECT_EQ(run.out, expected);
+
+    std::vector<std::filesystem::path> drawn;
+    for (const auto& entry : std::filesystem::directory_iterator(screens)) {
+        drawn.push_back(entry.path());
+    }
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& file : drawn) {
+        SCOPED_TRACE(file.filename().string());
+        auto image = ui::Image::fromFile(file);
+        ASSERT_NE(image, nullptr);
+        testsupport::expectMatchesReference(*image, app / "screens", file.stem().string());
+    }
+}
+
+TEST(ExampleApp, BadInput) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app");
+    auto home = work.path() / "home";
+    struct Case {
+        const char* name;
+        const char* script;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an unknown command", "# greeting\nwave \"hello\"\n", 1, "line 2: unknown command \"wave\""},
+        {"a missing target", "\ntap \"Nowhere\"\n", 1, "line 2: nothing titled \"Nowhere\""},
+        {"a failed expectation", "expect \"Moon base\"\n", 1, "line 1: \"Moon base\" is not shown"},
+        {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
+        {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
+        {"a stroke without an area", "draw\n", 1, "line 1: no signature or drawing area"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto script = writeExampleFile(work.path() / "script.txt", row.script);
+        auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
+                                                "--script", script.string()});
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("shown:"), std::string::npos) << "lists what the screen shows";
+    }
+
+    // A definition that does not load stops before the app runs, and its container is never made.
+    std::filesystem::remove_all(home);
+    auto broken = writeExampleFile(work.path() / "broken.json", R"({"id": 3, "servers": []})");
+    auto run = runExampleHost(work.path(), {broken.string(), "--home", home.string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("No name element"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(home));
+
+    // Texts of the definition cannot steer the terminal.
+    auto steering = writeExampleFile(
+        work.path() / "steering.json",
+        R"({"id": 5, "name": "Quay\u001b[2J", "servers": [], "navigationStyle": "list", "workflows": []})");
+    run = runExampleHost(work.path(), {steering.string(), "--home", home.string(), "--fresh"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("app: Quay\\x1b[2J (id 5)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+
+    // Neither a directory nor a FIFO is read.
+    auto fifo = work.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {work.path(), fifo}) {
+        run = runExampleHost(work.path(), {path.string(), "--home", home.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
+    }
+}
