@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
+#include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
@@ -42,6 +43,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     // One line per Pollaris screen class: {"PLQFormStepViewController", <its maker>}.
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
+        {"PLQFormStepViewController", PLQStepViewControllerMakerFor<PLQFormStepViewController>()},
         {"PLQTableStepViewController", PLQStepViewControllerMakerFor<PLQTableStepViewController>()},
         {"PLQPDFViewerStepViewController", PLQStepViewControllerMakerFor<PLQPDFViewerStepViewController>()},
         {"PLQInstructionStepViewController", PLQStepViewControllerMakerFor<PLQInstructionStepViewController>()},

@@ -21,6 +21,12 @@ void PLQTextChoiceCellGroup::setAnswerFormat(const std::shared_ptr<PLQTextChoice
     answerFormat_ = answerFormat ? std::static_pointer_cast<PLQTextChoiceAnswerFormat>(answerFormat->copy()) : nullptr;
 }
 
+fnd::Id PLQTextChoiceCellGroup::answerForBoolean() const {
+    auto selected = selectedIndexes();
+    auto choice = selected.empty() ? nullptr : helper_->textChoiceAtIndex(selected.front());
+    return choice && choice->value() ? choice->value() : PLQNullAnswerValue();
+}
+
 void PLQTextChoiceCellGroup::setAnswer(fnd::Id answer) {
     answer_ = std::move(answer);
     safelySetSelectedIndexesForAnswer(answer_);

@@ -34,6 +34,8 @@ public:
                            ui::IndexPath beginningIndexPath, bool immediateNavigation);
 
     const fnd::Id& answer() const { return answer_; }
+    // The value of the selected row (a yes/no question's Boolean number), or the null answer value when none is.
+    fnd::Id answerForBoolean() const;
     // Marks the rows; tells nobody.
     void setAnswer(fnd::Id answer);
     std::shared_ptr<PLQTextChoiceCellGroupDelegate> delegate() const { return delegate_.lock(); }

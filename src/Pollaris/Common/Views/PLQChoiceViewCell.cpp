@@ -258,10 +258,21 @@ void PLQChoiceViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     updateSelectedItem();
     setMaskLayers();
-    if (primaryLabel_) {
+    // Only real changes: each of these asks for another layout pass, so repeating them would never settle.
+    if (primaryLabel_ && primaryLabel_->font() != choiceRowPrimaryFont()) {
         primaryLabel_->setFont(choiceRowPrimaryFont());
     }
-    bringSubviewToFront(containerView_);
+    if (subviews().empty() || subviews().back() != containerView_) {
+        bringSubviewToFront(containerView_);
+    }
+}
+
+double PLQChoiceViewCell::fittingHeight(double width) {
+    if (!primaryLabel_ && !detailLabel_) {
+        return TableViewCell::fittingHeight(width);
+    }
+    return systemLayoutSizeFitting({width, 0}, ui::LayoutPriority::required, ui::LayoutPriority::fittingSizeLevel)
+        .height;
 }
 
 void PLQChoiceViewCell::tintColorDidChange() {

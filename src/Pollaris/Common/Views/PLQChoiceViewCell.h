@@ -75,6 +75,8 @@ public:
     void updateSelectedItem();
     virtual void setMaskLayers();
     void layoutSubviews() override;
+    // The row's own constraints give its height: the container sits in the row, not in its content view.
+    double fittingHeight(double width) override;
     void tintColorDidChange() override;
     void traitCollectionDidChange(const ui::TraitCollection& previous) override;
     void animationDidStop(bool finished);
