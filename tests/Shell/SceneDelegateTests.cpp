@@ -352,6 +352,11 @@ TEST_F(AppEndToEnd, AHostRunsTheAppThroughLinksTheCacheAndAClear) {
     ASSERT_NE(std::dynamic_pointer_cast<brivant::QRScannerViewController>(next->window()->rootViewController()),
               nullptr);
     EXPECT_FALSE(std::filesystem::exists(cache));
+    // The scanner finds no camera off the main queue; its alert comes when that answer does.
+    EXPECT_TRUE(waitFor([&] {
+        const auto& chain = next->window()->presentationChain();
+        return !chain.empty() && std::dynamic_pointer_cast<ui::AlertController>(chain.back()) != nullptr;
+    }));
     next->window()->layoutIfNeeded();
     testsupport::expectMatchesReference(*next->window(), references, "app-qr-scanner");
 }
