@@ -7,6 +7,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
+#include "Pollaris/Common/Screens/PLQWebViewStepViewController.h"
 
 #include <map>
 #include <string>
@@ -51,6 +52,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},
         {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
+        {"PLQWebViewStepViewController", PLQStepViewControllerMakerFor<PLQWebViewStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
