@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
+#include "Pollaris/Common/Screens/PLQImageCaptureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
@@ -51,6 +52,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},
         {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
+        {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
