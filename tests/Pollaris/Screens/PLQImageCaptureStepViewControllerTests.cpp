@@ -165,8 +165,10 @@ TEST_F(PLQImageCaptureStepViewController, RawIsTakenOnlyFromACameraThatOffersIt)
 
 TEST_F(PLQImageCaptureStepViewController, ALibraryPickIsAFullQualityJPEGAndStopsTheCamera) {
     cameras->addCamera();
-    start([](fnd::Json& step) { step["showGalleryOption"] = true; },
-          [](PLQImageCaptureStep& step) { step.compressionQuality = 0.2; });
+    start({}, [](PLQImageCaptureStep& step) {
+        step.showGalleryOption = true;
+        step.compressionQuality = 0.2;
+    });
     ASSERT_NE(screen->utilityButtonItem(), nullptr);
     ASSERT_TRUE(screen->utilityButtonItem()->press());
     dispatch::drainMain();

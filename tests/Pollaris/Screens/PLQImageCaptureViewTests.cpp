@@ -132,12 +132,14 @@ TEST_F(PLQImageCaptureView, MagicTapCapturesRetakesOrDoesNothingWithAnError) {
 
 TEST_F(PLQImageCaptureView, AnInterruptionForAnotherAppShowsItsTextUntilItEndsAndLeavesOtherErrors) {
     SessionOver camera(cameras);
+    camera.session->startRunning();
     page->setSession(camera.session);
     page->setCapturedImage(screenstest::scriptedCameraFrame(8, 6));
 
     camera.session->simulateInterruption(media::CaptureSession::InterruptionReason::videoDeviceInUseByAnotherClient);
     dispatch::drainMain();
     EXPECT_FALSE(page->error().has_value()) << "another reason shows nothing";
+    camera.session->simulateInterruptionEnded();
 
     camera.session->simulateInterruption(
         media::CaptureSession::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps);
