@@ -1,13 +1,13 @@
 #include "Steps/List/ListStep.h"
 
 #include "Components/BVSubtitleTableViewCell.h"
+#include "Configuration/StringOrIntegerValue.h"
 #include "Steps/List/BVListStepViewController.h"
 #include "Workflow/StepServices.h"
 #include "foundation/Json.h"
 #include "foundation/UnicodeText.h"
 #include "ui/Image.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace brivant {
@@ -81,11 +81,8 @@ std::vector<std::string> ListStep::secondaryWorkflowIDs(const fnd::Json& content
         return ids;
     }
     for (const auto& workflow : *workflows) {
-        if (auto id = fnd::jsonString(workflow, "id")) {
+        if (auto id = stringOrIntegerValue("id", workflow)) {
             ids.push_back(std::move(*id));
-        } else if (const auto* member = fnd::jsonMember(workflow, "id"); member && member->is_number_integer()) {
-            ids.push_back(member->is_number_unsigned() ? std::to_string(member->get<std::uint64_t>())
-                                                       : std::to_string(member->get<std::int64_t>()));
         }
     }
     return ids;

@@ -2,9 +2,9 @@
 
 #include "Configuration/LocalizationService.h"
 #include "Configuration/ParseError.h"
+#include "Configuration/StringOrIntegerValue.h"
 #include "foundation/Json.h"
 
-#include <cstdint>
 #include <utility>
 
 namespace brivant {
@@ -16,14 +16,7 @@ ListStepItem::ListStepItem(std::string id, std::string text, std::optional<std::
 
 std::expected<ListStepItem, fnd::Error> ListStepItem::build(const fnd::Json& object,
                                                             const LocalizationService& localization) {
-    std::optional<std::string> id = fnd::jsonString(object, "id");
-    if (!id) {
-        const fnd::Json* member = fnd::jsonMember(object, "id");
-        if (member && member->is_number_integer()) {
-            id = member->is_number_unsigned() ? std::to_string(member->get<std::uint64_t>())
-                                              : std::to_string(member->get<std::int64_t>());
-        }
-    }
+    auto id = stringOrIntegerValue("id", object);
     if (!id) {
         return std::unexpected(ParseError::invalidStepData("List item is missing required 'id' property").toError());
     }
