@@ -422,22 +422,14 @@ void PLQFormStepViewController::viewWillAppear(bool animated) {
     updateAnsweredSections();
     skipped_ = false;
     if (tableContainer_) {
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
-        tableContainer_->layoutIfNeeded();
-    }
-    if (tableView_) {
-        tableView_->reloadData();
+        tableContainer_->prepareForAppearance();
     }
 }
 
 void PLQFormStepViewController::viewDidLayoutSubviews() {
     PLQStepViewController::viewDidLayoutSubviews();
-    // Sized again only for a new width: sizing asks for another layout pass, so every pass would never settle.
-    if (tableContainer_ && tableContainer_->bounds().width() != sizedHeaderWidth_) {
-        sizedHeaderWidth_ = tableContainer_->bounds().width();
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
+    if (tableContainer_) {
+        tableContainer_->sizeHeaderAndFooterForNewWidth();
     }
 }
 

@@ -236,7 +236,6 @@ void PLQQuestionStepViewController::stepDidChange() {
 }
 
 void PLQQuestionStepViewController::tearDownPage() {
-    sizedHeaderWidth_ = -1;
     if (tableContainer_) {
         tableContainer_->removeFromSuperview();
         tableContainer_.reset();
@@ -438,22 +437,14 @@ void PLQQuestionStepViewController::viewDidLoad() {
 void PLQQuestionStepViewController::viewWillAppear(bool animated) {
     PLQStepViewController::viewWillAppear(animated);
     if (tableContainer_) {
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
-        tableContainer_->layoutIfNeeded();
-    }
-    if (tableView_) {
-        tableView_->reloadData();
+        tableContainer_->prepareForAppearance();
     }
 }
 
 void PLQQuestionStepViewController::viewDidLayoutSubviews() {
     PLQStepViewController::viewDidLayoutSubviews();
-    // Sized again only for a new width: sizing asks for another layout pass, so every pass would never settle.
-    if (tableContainer_ && tableContainer_->bounds().width() != sizedHeaderWidth_) {
-        sizedHeaderWidth_ = tableContainer_->bounds().width();
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
+    if (tableContainer_) {
+        tableContainer_->sizeHeaderAndFooterForNewWidth();
     }
 }
 

@@ -168,7 +168,6 @@ private:
     std::shared_ptr<PLQTextChoiceCellGroup> choiceCellGroup_;
     std::shared_ptr<PLQQuestionStepCellHolderView> cellHolder_;
     bool visible_ = false;
-    double sizedHeaderWidth_ = -1;
     std::weak_ptr<ui::TableViewCell> currentFirstResponderCell_;
     std::vector<ui::LayoutConstraintPtr> constraints_;
     std::vector<fnd::NotificationCenter::Token> keyboardTokens_;
