@@ -59,6 +59,8 @@ private:
     std::shared_ptr<ui::ViewController> topmost() const;
     std::string screenName(std::string* title) const;
     bool writePicture(const std::filesystem::path& file) const;
+    // A file named in the script: a relative name is found beside the script.
+    std::filesystem::path scriptRelative(const std::string& file) const;
 
     RunOptions options_;
     std::FILE* transcript_;

@@ -4,6 +4,14 @@
 
 namespace net {
 
+namespace {
+std::atomic<std::size_t> unfinished{0};
+} // namespace
+
+std::size_t URLSessionTask::unfinishedCount() {
+    return unfinished.load();
+}
+
 URLSessionTask::URLSessionTask(std::uint64_t identifier, URLRequest request,
                                std::weak_ptr<detail::TransferEngine> engine, dispatch::Queue queue,
                                DataTaskCompletion completion)
@@ -15,6 +23,8 @@ void URLSessionTask::resume() {
     if (!state_.compare_exchange_strong(expected, State::running)) {
         return;
     }
+    counted_ = true;
+    ++unfinished;
     auto engine = engine_.lock();
     auto self = self_.lock();
     if (!engine || !self) {
@@ -46,6 +56,9 @@ void URLSessionTask::cancel() {
 bool URLSessionTask::finish(DataTaskResult result) {
     if (state_.exchange(State::completed) == State::completed) {
         return false;
+    }
+    if (counted_.exchange(false)) {
+        --unfinished;
     }
     auto completion = std::move(completion_);
     if (completion) {

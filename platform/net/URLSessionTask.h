@@ -40,6 +40,9 @@ public:
     // Answers the cancelled URL error unless the task has already finished.
     void cancel();
 
+    // Tasks of every session, resumed and not yet finished: what a host waits for before it calls the app idle.
+    static std::size_t unfinishedCount();
+
 private:
     friend class URLSession;
     friend class detail::TransferEngine;
@@ -54,6 +57,7 @@ private:
     const dispatch::Queue queue_;
     DataTaskCompletion completion_;
     std::atomic<State> state_{State::suspended};
+    std::atomic<bool> counted_{false};
     std::weak_ptr<URLSessionTask> self_;
 };
 

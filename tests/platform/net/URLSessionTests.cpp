@@ -168,16 +168,19 @@ TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     auto session = net::URLSession::create();
     auto task = session->dataTask(makeRequest(server.url("/slow")), dispatch::Queue::main(), nullptr);
     EXPECT_EQ(task->state(), net::URLSessionTask::State::suspended);
+    const auto before = net::URLSessionTask::unfinishedCount();
 
     std::shared_ptr<net::URLSessionTask> running;
     auto answer = start(*session, makeRequest(server.url("/slow")), &running);
     awaitArrival(arrived);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before + 1) << "the running task, not the suspended one";
     running->cancel();
     running->cancel();
     auto result = await(answer);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), fnd::URLError::make(fnd::URLError::cancelled));
     EXPECT_EQ(running->state(), net::URLSessionTask::State::completed);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before);
     session.reset(); // joins the worker: a late second answer would now be queued
     dispatch::drainMain();
     EXPECT_EQ(answer->calls, 1);
@@ -189,9 +192,11 @@ TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
     auto answer = std::make_shared<Answer>();
     auto task = session->dataTask(makeRequest(server.url("/never")), dispatch::Queue::main(),
                                   [answer](net::DataTaskResult r) { answer->result = std::move(r); });
+    const auto before = net::URLSessionTask::unfinishedCount();
     task->cancel();
     task->resume();
     EXPECT_EQ(await(answer).error().code(), fnd::URLError::cancelled);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before);
     session.reset();
     EXPECT_EQ(server.requestCount(), 0u);
 }
