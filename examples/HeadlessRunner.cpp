@@ -13,6 +13,7 @@
 #include "Workflow/BVWorkflowViewController.h"
 #include "Workflow/StepViewController.h"
 #include "dispatch/MainLoop.h"
+#include "dispatch/BackgroundWork.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
@@ -38,6 +39,7 @@
 #include "ui/ViewRenderer.h"
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -182,11 +184,14 @@ HeadlessRunner::~HeadlessRunner() {
     if (delegate_ && delegate_->window()) {
         delegate_->window()->setRootViewController(nullptr);
     }
+    net::URLSessionTask::holdCompletions(false);
     dispatch::drainMain();
 }
 
 void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
     delegate_ = delegate;
+    // Answers wait for the runner, so that each screen is pictured at the same app time however fast they come.
+    net::URLSessionTask::holdCompletions(true);
     scene_ = ui::WindowScene::create(delegate);
     scene_->connect();
     if (auto window = delegate_->window()) {
@@ -200,28 +205,51 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
 
 void HeadlessRunner::settle() {
     using namespace std::chrono_literals;
-    // A load or a request in flight answers from another thread: real time passes for it, up to a limit.
+    // The definition's first load shows the state screen until it answers.
     auto loading = [this] {
         auto window = delegate_->window();
         auto state =
             window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
         return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
     };
-    auto waiting = [&loading] { return loading() || net::URLSessionTask::unfinishedCount() > 0; };
+    auto elsewhere = [] { return net::URLSessionTask::unfinishedCount() + dispatch::backgroundWorkCount(); };
+    // Runs the main queue until it is empty and no work is left on other threads, with the clock standing still:
+    // however fast another thread is, its work reaches the app at the same app time. Work that outlasts a wait (a
+    // request to a host that does not answer, which times out on the app clock) is waited for once, not each round.
+    auto quiesce = [this, &elsewhere] {
+        bool ran = false;
+        for (int turn = 0; turn < 1000; ++turn) {
+            while (dispatch::drainMain() > 0) {
+                ran = true;
+            }
+            stalled_ = std::min(stalled_, elsewhere());
+            if (elsewhere() <= stalled_) {
+                if (dispatch::drainMain() == 0) {
+                    break;
+                }
+                ran = true;
+                continue;
+            }
+            ran = true;
+            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; },
+                                        dispatch::Seconds(2))) {
+                stalled_ = elsewhere();
+            }
+        }
+        return ran;
+    };
     const void* previous = nullptr;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
-        std::size_t ran = 0;
-        while (std::size_t count = dispatch::drainMain()) {
-            ran += count;
-        }
+        bool ran = quiesce();
         clock_.advance(1s);
-        while (std::size_t count = dispatch::drainMain()) {
-            ran += count;
+        ran = quiesce() || ran;
+        if (loading()) {
+            dispatch::runMainUntil([] { return false; }, dispatch::Seconds(0.1));
         }
-        dispatch::runMainUntil([] { return false; }, dispatch::Seconds(waiting() ? 0.1 : 0.02));
         const void* now = topmost().get();
-        quietRounds = (ran == 0 && now == previous && !waiting()) ? quietRounds + 1 : 0;
+        bool held = net::URLSessionTask::heldCompletionCount() > 0;
+        quietRounds = (!ran && now == previous && !held && !loading()) ? quietRounds + 1 : 0;
         // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
         // loading state lasts as long as real time makes it: announced only when the run ends on it.
         if (now == previous && !loading()) {
@@ -229,6 +257,10 @@ void HeadlessRunner::settle() {
                 window->layoutIfNeeded();
             }
             announceScreen();
+        }
+        // An answer held back arrives once the screen that waits for it has been pictured.
+        if (now == previous && held) {
+            net::URLSessionTask::releaseHeldCompletions();
         }
         previous = now;
     }

@@ -71,6 +71,8 @@ private:
     const void* lastScreen_ = nullptr;
     std::string lastName_;
     int screenCount_ = 0;
+    // Work off the main thread that outlasted a wait: not waited for again.
+    std::size_t stalled_ = 0;
 };
 
 } // namespace example

@@ -2,11 +2,52 @@
 
 #include "net/TransferEngine.h"
 
+#include <mutex>
+#include <vector>
+
 namespace net {
 
 namespace {
 std::atomic<std::size_t> unfinished{0};
+
+struct Held {
+    std::mutex mutex;
+    bool holding = false;
+    std::vector<std::function<void()>> deliveries;
+};
+
+Held& held() {
+    static Held* shared = new Held();
+    return *shared;
+}
 } // namespace
+
+void URLSessionTask::holdCompletions(bool hold) {
+    {
+        std::lock_guard lock(held().mutex);
+        held().holding = hold;
+    }
+    if (!hold) {
+        releaseHeldCompletions();
+    }
+}
+
+std::size_t URLSessionTask::releaseHeldCompletions() {
+    std::vector<std::function<void()>> deliveries;
+    {
+        std::lock_guard lock(held().mutex);
+        deliveries.swap(held().deliveries);
+    }
+    for (auto& deliver : deliveries) {
+        deliver();
+    }
+    return deliveries.size();
+}
+
+std::size_t URLSessionTask::heldCompletionCount() {
+    std::lock_guard lock(held().mutex);
+    return held().deliveries.size();
+}
 
 std::size_t URLSessionTask::unfinishedCount() {
     return unfinished.load();
@@ -57,14 +98,27 @@ bool URLSessionTask::finish(DataTaskResult result) {
     if (state_.exchange(State::completed) == State::completed) {
         return false;
     }
-    if (counted_.exchange(false)) {
-        --unfinished;
-    }
     auto completion = std::move(completion_);
     if (completion) {
-        queue_.async([completion = std::move(completion), result = std::move(result)]() mutable {
-            completion(std::move(result));
-        });
+        auto deliver = [queue = queue_, completion = std::move(completion), result = std::move(result)]() mutable {
+            queue.async([completion = std::move(completion), result = std::move(result)]() mutable {
+                completion(std::move(result));
+            });
+        };
+        std::unique_lock lock(held().mutex);
+        if (held().holding) {
+            // Counted down with the lock held, so a host never sees the task neither unfinished nor held.
+            held().deliveries.push_back(std::move(deliver));
+            if (counted_.exchange(false)) {
+                --unfinished;
+            }
+            return true;
+        }
+        lock.unlock();
+        deliver();
+    }
+    if (counted_.exchange(false)) {
+        --unfinished;
     }
     return true;
 }
