@@ -115,7 +115,12 @@ bool URLSessionTask::finish(DataTaskResult result) {
             return true;
         }
         lock.unlock();
+        // Counted down first: whoever the answer reaches sees the task finished.
+        if (counted_.exchange(false)) {
+            --unfinished;
+        }
         deliver();
+        return true;
     }
     if (counted_.exchange(false)) {
         --unfinished;

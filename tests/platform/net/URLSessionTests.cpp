@@ -186,6 +186,37 @@ TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     EXPECT_EQ(answer->calls, 1);
 }
 
+TEST(URLSession, HeldAnswersWaitForTheirRelease) {
+    LoopbackServer server;
+    server.route("GET", "/a", LoopbackResponse{.status = 200, .headers = {}, .body = "first", .delay = {}});
+    server.route("GET", "/b", LoopbackResponse{.status = 200, .headers = {}, .body = "second", .delay = {}});
+    auto session = net::URLSession::create();
+    const auto before = net::URLSessionTask::unfinishedCount();
+    net::URLSessionTask::holdCompletions(true);
+    auto first = start(*session, makeRequest(server.url("/a")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 1; }, patience));
+    auto second = start(*session, makeRequest(server.url("/b")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 2; }, patience));
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before) << "a held task has finished";
+    dispatch::drainMain();
+    EXPECT_EQ(first->calls + second->calls, 0) << "nothing answered while held";
+
+    EXPECT_EQ(net::URLSessionTask::releaseHeldCompletions(), 2u);
+    EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 0u);
+    ASSERT_TRUE(await(first));
+    EXPECT_EQ(fnd::stringFromData(first->result->value().data), "first");
+    ASSERT_TRUE(await(second));
+
+    // Ending the hold hands over what is still held.
+    auto third = start(*session, makeRequest(server.url("/a")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 1; }, patience));
+    net::URLSessionTask::holdCompletions(false);
+    ASSERT_TRUE(await(third));
+    auto fourth = start(*session, makeRequest(server.url("/b")));
+    ASSERT_TRUE(await(fourth)) << "answers come at once again";
+    EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 0u);
+}
+
 TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
     LoopbackServer server;
     auto session = net::URLSession::create();
