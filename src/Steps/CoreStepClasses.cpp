@@ -2,6 +2,7 @@
 
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
@@ -19,6 +20,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
+        {CoreStepType::list, BuildableStep::of<BVListStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {
