@@ -165,21 +165,3 @@ function(brivant_clang_expected_workaround)
                    COPYONLY)
     set(BRIVANT_EXPECTED_COMPAT_DIR "${CMAKE_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
 endfunction()
-
-# brivant_hide_inline_exports(<program>): for programs that run web views. JavaScriptCore (built without type
-# information) binds to the standard library's inline code that a program exports, and the sanitizer's type check
-# there fails on its objects: the code a program takes from the framework's and platform's archives stays local.
-# Other archives are linked as they are: the test support's leak suppressions must stay visible to the leak checker.
-# (Hiding inline functions at compile time instead breaks the link of large programs: their vtables then refer to
-# thunks the archives no longer export.)
-function(brivant_hide_inline_exports target)
-    set(archives "")
-    foreach(library brivant platform_dispatch platform_reactive platform_foundation platform_security platform_net
-                    platform_ui platform_media platform_pdf platform_web platform_geo platform_mail)
-        if(TARGET ${library})
-            list(APPEND archives "$<TARGET_LINKER_FILE_NAME:${library}>")
-        endif()
-    endforeach()
-    list(JOIN archives ":" archives)
-    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,${archives}")
-endfunction()

@@ -86,6 +86,45 @@ TEST(WebView, PagePostsScriptMessage) {
     EXPECT_TRUE(scene.recorder->failures.empty());
 }
 
+TEST(WebView, ASameOriginFrameEndsPostingAndOtherFramesDoNot) {
+    auto base = fnd::URL::parse("https://pages.example/step/");
+    {
+        SCOPED_TRACE("a same-origin frame reaches through the top window");
+        WebScene scene;
+        const std::string html = R"(<html><body><script>var cached = window.webkit.messageHandlers.test;</script>
+<iframe srcdoc="<script>try { window.top.webkit.messageHandlers.test.postMessage('top'); } catch (e) {}
+try { window.top.cached.postMessage('cached'); } catch (e) {}
+try { var bridge = window.top.webkit; Object.getOwnPropertyDescriptor(Object.getPrototypeOf(bridge),
+  'messageHandlers').get.call(bridge).test.postMessage('engine'); } catch (e) {}</script>"></iframe></body></html>)";
+        ASSERT_TRUE(scene.recorder->load(*scene.view, html, base));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "cached.postMessage('late'); "
+                                                          "window.webkit.messageHandlers.test.postMessage('main'); 1"));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "1"));
+        EXPECT_TRUE(scene.recorder->messages.empty());
+        EXPECT_EQ(scene.recorder->evaluate(*scene.view, "typeof window.webkit.messageHandlers.test.postMessage")
+                      .value()
+                      .as<std::string>(),
+                  "function")
+            << "the page's scripts still find the handler";
+    }
+    {
+        SCOPED_TRACE("a frame of another origin cannot reach it");
+        WebScene scene;
+        const std::string html = "<html><body><iframe src=\"data:text/html,<script>try { "
+                                 "window.top.webkit.messageHandlers.test.postMessage('data'); } catch (e) {}"
+                                 "</script>\"></iframe></body></html>";
+        ASSERT_TRUE(scene.recorder->load(*scene.view, html, base));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "window.webkit.messageHandlers.test.postMessage('main'); 1"));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "1"));
+        ASSERT_EQ(scene.recorder->messages.size(), 1u);
+        EXPECT_EQ(scene.recorder->messages[0].body.as<std::string>(), "main");
+        EXPECT_EQ(scene.recorder->evaluate(*scene.view, "typeof window.webkit.messageHandlers.other")
+                      .value()
+                      .as<std::string>(),
+                  "undefined");
+    }
+}
+
 TEST(WebView, EvaluatesScriptAndDecidesLinks) {
     WebScene scene;
     auto& recorder = *scene.recorder;
