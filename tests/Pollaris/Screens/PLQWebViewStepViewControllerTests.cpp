@@ -245,6 +245,11 @@ TEST(PLQWebViewStepViewController, TheSignatureAreaGatesContinueAndEndsTheResult
     ASSERT_EQ(unsigned_->results().size(), 1u);
     EXPECT_NE(webResultOf(unsigned_), nullptr);
 
+    // Scrolled to the end, where the area is in full view.
+    auto scroll = screen->scrollView();
+    scroll->setContentOffset({0, scroll->contentSize().height - scroll->bounds().height()});
+    scroll->endDecelerating();
+    scene.harness.window->layoutIfNeeded();
     auto pad = area->signatureView();
     auto frame = pad->convertTo(pad->bounds(), nullptr);
     ui::TouchDelivery touches(scene.harness.window);
@@ -301,6 +306,7 @@ TEST(PLQWebViewStepViewController, ThePadListensOnlyInViewAndUndraggedAndScrolls
     EXPECT_DOUBLE_EQ(scroll->contentOffset().y, end - 40) << "not before 2 s";
     scene.harness.clock.advance(std::chrono::milliseconds(200));
     EXPECT_DOUBLE_EQ(scroll->contentOffset().y, end) << "scrolled to the end, showing the footer";
+    EXPECT_TRUE(pad->enabled()) << "a scroll no finger made leaves the pad in use";
 
     sign();
     // The page dragged downwards (the content moves back up) before the 2 s have passed.

@@ -216,6 +216,9 @@ void PLQWebViewStepViewController::setupConstraints() {
         scrollView_->leadingAnchor().constraintEqualTo(layout->leadingAnchor()),
         scrollView_->trailingAnchor().constraintEqualTo(layout->trailingAnchor()),
         scrollView_->bottomAnchor().constraintEqualTo(layout->bottomAnchor()),
+        // Scrolls up and down only: the content is as wide as the scroll view.
+        scrollView_->contentLayoutGuide()->widthAnchor().constraintEqualTo(
+            scrollView_->frameLayoutGuide()->widthAnchor()),
         webView_->topAnchor().constraintEqualTo(scrollView_->topAnchor()),
         webView_->leftAnchor().constraintEqualTo(page->leftAnchor()),
         webView_->rightAnchor().constraintEqualTo(page->rightAnchor()),
@@ -361,6 +364,8 @@ void PLQWebViewStepViewController::measure(std::uint64_t load) {
                 }
                 screen->heightConstraint_ = screen->webView_->heightAnchor().constraintEqualToConstant(*points);
                 screen->heightConstraint_->setActive(true);
+                // The scroll view's content size is current before anyone hears of the load.
+                screen->view()->layoutIfNeeded();
             }
             if (auto delegate = screen->webViewDelegate()) {
                 delegate->didFinishLoadingWebStepViewController(*screen);
@@ -393,8 +398,10 @@ void PLQWebViewStepViewController::scrollViewDidScroll(ui::ScrollView& scrollVie
     if (!signatureView_) {
         return;
     }
-    // While a finger drags the page the pad takes no touches.
-    signatureView_->setEnabled(shouldEnableSignatureView() && scrollView.isDecelerating());
+    // While a finger drags the page the pad takes no touches. A scroll no finger made (the layout's, an animated
+    // one) leaves the pad as its place says, or a page that fits would never be signed.
+    bool moving = scrollView.isDragging() || scrollView.isDecelerating();
+    signatureView_->setEnabled(shouldEnableSignatureView() && (!moving || scrollView.isDecelerating()));
     if (&scrollView == scrollView_.get()) {
         auto pan = scrollView_->panGestureRecognizer();
         if (pan->translation(scrollView_->superview()).y > 0) {
