@@ -617,7 +617,11 @@ void WebView::layoutSubviews() {
 void WebView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
     (void)rect;
     if (snapshot_) {
+        // A picture taken at another size never covers the views beside this one.
+        context.saveGState();
+        context.clip(bounds());
         snapshot_->draw(context, ui::Rect({0, 0}, snapshot_->size()));
+        context.restoreGState();
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
 
@@ -247,7 +248,7 @@ TEST(PLQWebViewStepViewController, TheSignatureAreaGatesContinueAndEndsTheResult
 
     // Scrolled to the end, where the area is in full view.
     auto scroll = screen->scrollView();
-    scroll->setContentOffset({0, scroll->contentSize().height - scroll->bounds().height()});
+    scroll->setContentOffset({0, std::max(0.0, scroll->contentSize().height - scroll->bounds().height())});
     scroll->endDecelerating();
     scene.harness.window->layoutIfNeeded();
     auto pad = area->signatureView();
@@ -342,7 +343,7 @@ TEST(PLQWebViewStepViewController, LooksLikeItsReferences) {
         for (const std::string name : {"web-page", "web-page-signature"}) {
             SCOPED_TRACE(name + suffix);
             WebScene scene;
-            scene.harness.setInterfaceStyle(style);
+            scene.harness.window->setOverrideTraitCollection(traits);
             ASSERT_NE(scene.start(name), nullptr);
             scene.harness.expectMatchesReference(screenstest::referenceDirectory(), name + suffix);
         }

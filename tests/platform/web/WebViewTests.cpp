@@ -205,6 +205,17 @@ TEST(WebView, RedPageRendersRed) {
     EXPECT_EQ(pixel.red, 255);
     EXPECT_EQ(pixel.green, 0);
     EXPECT_EQ(pixel.blue, 0);
+
+    // Made shorter after the load: the page's picture stays inside the view.
+    auto holder = ui::View::create(ui::Rect(0, 0, 320, 240));
+    holder->setBackgroundColor(ui::Color::rgba(0, 0, 1));
+    holder->addSubview(scene.view);
+    scene.view->setFrame(ui::Rect(0, 0, 320, 100));
+    auto shortened = ui::renderToImage(*holder, 1);
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 50).red, 255);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 200).red, 0);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 200).blue, 255);
 }
 
 } // namespace
