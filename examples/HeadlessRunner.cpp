@@ -12,16 +12,16 @@
 #include "Steps/Scanners/QRScannerViewController.h"
 #include "Workflow/BVWorkflowViewController.h"
 #include "Workflow/StepViewController.h"
-#include "dispatch/MainLoop.h"
 #include "dispatch/BackgroundWork.h"
+#include "dispatch/MainLoop.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
 #include "media/CaptureDevice.h"
 #include "media/CodePicture.h"
 #include "media/DocumentCameraViewController.h"
-#include "net/URLSessionTask.h"
 #include "media/FrameSource.h"
+#include "net/URLSessionTask.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -37,9 +37,10 @@
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 #include "ui/ViewRenderer.h"
+#include "web/WebView.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 
@@ -57,6 +58,20 @@ std::string escaped(const std::string& text) {
         out += c;
     }
     return escapeControls(out);
+}
+
+// A web page loads, and is measured, on the engine's thread.
+bool webPageBusy(const ui::View& view) {
+    if (const auto* page = dynamic_cast<const web::WebView*>(&view);
+        page && (page->isLoading() || page->pendingScriptEvaluations() > 0)) {
+        return true;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (webPageBusy(*subview)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool shown(const ui::View& view) {
@@ -210,7 +225,8 @@ void HeadlessRunner::settle() {
         auto window = delegate_->window();
         auto state =
             window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
-        return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
+        return (state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty()) ||
+               (window && webPageBusy(*window));
     };
     auto elsewhere = [] { return net::URLSessionTask::unfinishedCount() + dispatch::backgroundWorkCount(); };
     // Runs the main queue until it is empty and no work is left on other threads, with the clock standing still:
@@ -231,8 +247,7 @@ void HeadlessRunner::settle() {
                 continue;
             }
             ran = true;
-            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; },
-                                        dispatch::Seconds(2))) {
+            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; }, dispatch::Seconds(2))) {
                 stalled_ = elsewhere();
             }
         }

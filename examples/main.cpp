@@ -6,20 +6,21 @@
 
 #include "Configuration/AppData.h"
 #include "HeadlessRunner.h"
-#include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
+#include "WebPagePlugin.h"
 #include "foundation/Bundle.h"
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
+#include "server/ExampleServer.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -345,8 +346,10 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
+        std::shared_ptr<brivant::BVSceneDelegate> delegate =
+            std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
+        delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
         runner.start(delegate);
         if (script) {
             if (auto failure = runner.runScript(*script)) {
@@ -366,8 +369,16 @@ int main(int argc, char** argv) {
     return status;
 }
 
-// Fontconfig keeps memory from parsing its configuration that it never frees; the leak-checking builds of this
-// host would report it on every run. Not a leak of ours.
+// Fontconfig, and the libraries under the web pages (GLib, D-Bus, the web engine), keep memory they never free for
+// the life of the process; the leak-checking builds of this host would report it on every run. Not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libwebkit2gtk-4.1.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n";
 }
