@@ -12,16 +12,16 @@
 #include "Steps/Scanners/QRScannerViewController.h"
 #include "Workflow/BVWorkflowViewController.h"
 #include "Workflow/StepViewController.h"
-#include "dispatch/BackgroundWork.h"
 #include "dispatch/MainLoop.h"
+#include "dispatch/BackgroundWork.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
 #include "media/CaptureDevice.h"
 #include "media/CodePicture.h"
 #include "media/DocumentCameraViewController.h"
-#include "media/FrameSource.h"
 #include "net/URLSessionTask.h"
+#include "media/FrameSource.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -39,8 +39,8 @@
 #include "ui/ViewRenderer.h"
 #include "web/WebView.h"
 
-#include <algorithm>
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -247,7 +247,8 @@ void HeadlessRunner::settle() {
                 continue;
             }
             ran = true;
-            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; }, dispatch::Seconds(2))) {
+            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; },
+                                        dispatch::Seconds(2))) {
                 stalled_ = elsewhere();
             }
         }

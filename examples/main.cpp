@@ -6,6 +6,7 @@
 
 #include "Configuration/AppData.h"
 #include "HeadlessRunner.h"
+#include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
 #include "WebPagePlugin.h"
@@ -15,12 +16,11 @@
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
-#include "server/ExampleServer.h"
 
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -346,8 +346,7 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        std::shared_ptr<brivant::BVSceneDelegate> delegate =
-            std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
+        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
         delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
         runner.start(delegate);
