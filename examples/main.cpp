@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
+#include "web/LeakSuppressions.h"
 
 #include <sys/stat.h>
 
@@ -368,16 +369,8 @@ int main(int argc, char** argv) {
     return status;
 }
 
-// Fontconfig, and the libraries under the web pages (GLib, D-Bus, the web engine), keep memory they never free for
-// the life of the process; the leak-checking builds of this host would report it on every run. Not leaks of ours.
+// The system libraries' memory kept for the life of the process: the leak-checking builds of this host would report it
+// on every run.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+    return web::processLifetimeLeakSuppressions;
 }
