@@ -1,6 +1,7 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/Email/BVEmailStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
@@ -21,6 +22,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {
