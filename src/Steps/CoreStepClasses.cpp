@@ -2,9 +2,11 @@
 
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Email/BVEmailStep.h"
+#include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -22,6 +24,8 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
+        {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
         {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
