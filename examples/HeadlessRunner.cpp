@@ -14,6 +14,7 @@
 #include "Workflow/StepViewController.h"
 #include "dispatch/MainLoop.h"
 #include "dispatch/BackgroundWork.h"
+#include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
@@ -207,6 +208,11 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
     delegate_ = delegate;
     // Answers wait for the runner, so that each screen is pictured at the same app time however fast they come.
     net::URLSessionTask::holdCompletions(true);
+    // The device can send mail: sent messages land in the container's temporary directory.
+    if (!mail::MailComposeViewController::outbox()) {
+        mail::MailComposeViewController::setOutbox(mail::MailOutbox{
+            fnd::FileManager::defaultManager()->temporaryDirectory() / "Outbox", "inspector@harbourside.example"});
+    }
     scene_ = ui::WindowScene::create(delegate);
     scene_->connect();
     if (auto window = delegate_->window()) {

@@ -1,6 +1,7 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/Email/BVEmailStep.h"
 #include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
@@ -25,6 +26,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
         {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
         {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
+        {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

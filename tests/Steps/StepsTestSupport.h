@@ -20,6 +20,7 @@
 #include "Shell/AppConfigurationManager.h"
 #include "Steps/CoreStepClasses.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Steps/Shared/BVVideoConverter.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/PollarisStepFactory.h"
 #include "Workflow/StepServices.h"
@@ -57,7 +58,7 @@ namespace stepstest {
 inline std::shared_ptr<brivant::Session> freshSession() {
     return std::make_shared<brivant::Session>(brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(),
                                               brivant::ValueFormatter(), brivant::URLFormatter(), std::nullopt,
-                                              std::nullopt);
+                                              std::nullopt, std::make_shared<brivant::BVVideoConverter>());
 }
 
 inline std::shared_ptr<brivant::StepServices>

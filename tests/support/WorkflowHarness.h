@@ -15,6 +15,7 @@
 #include "Shell/Analytics.h"
 #include "Shell/ListNavigationStyleViewController.h"
 #include "Shell/PrimaryWorkflowStyleViewController.h"
+#include "Steps/Shared/BVVideoConverter.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/BVStepViewController.h"
 #include "Workflow/BVTableStepViewController.h"
@@ -203,7 +204,7 @@ public:
         if (!options_.session) {
             options_.session = std::make_shared<brivant::Session>(
                 brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(), brivant::ValueFormatter(),
-                brivant::URLFormatter(), std::nullopt, std::nullopt);
+                brivant::URLFormatter(), std::nullopt, std::nullopt, std::make_shared<brivant::BVVideoConverter>());
         }
         if (!options_.services) {
             options_.services = std::make_shared<brivant::StepServices>(
