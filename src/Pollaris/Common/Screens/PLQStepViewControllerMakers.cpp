@@ -8,6 +8,7 @@
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
+#include "Pollaris/Common/Screens/PLQVideoCaptureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
 
 #include <map>
@@ -55,6 +56,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
         {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
+        {"PLQVideoCaptureStepViewController", PLQStepViewControllerMakerFor<PLQVideoCaptureStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
