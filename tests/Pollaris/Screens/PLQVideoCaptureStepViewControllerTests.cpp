@@ -64,6 +64,25 @@ TEST_F(PLQVideoCaptureStepViewController, RecordThenStopWritesTheVideoAndItsComp
     EXPECT_EQ(page->videoFileURL(), screen->ephemeralFileURL()) << "the player shows the companion";
     EXPECT_EQ(page->navigationFooterView()->skipButtonItem(), page->recaptureButtonItem());
 
+    // A retake keeps both files until the next recording starts.
+    ASSERT_TRUE(harness.tapSkip()) << "record again";
+    ASSERT_TRUE(screenstest::waitForSessionQueue(*screen));
+    harness.settle();
+    EXPECT_EQ(screen->fileURL(), std::nullopt);
+    EXPECT_TRUE(screen->result()->results().empty());
+    EXPECT_TRUE(std::filesystem::exists(file("clip.mp4")));
+    ASSERT_TRUE(harness.tapContinue()) << "record";
+    ASSERT_TRUE(screenstest::waitFor([&] { return screen->isRecording(); }));
+    EXPECT_FALSE(std::filesystem::exists(file("clip.mp4"))) << "deleted when the new recording started";
+    harness.clock.advance(dispatch::Seconds(0.5));
+    harness.settle();
+    ASSERT_TRUE(harness.tapContinue()) << "stop";
+    ASSERT_TRUE(screenstest::waitFor([&] {
+        auto result = screen->result();
+        return !screen->isRecording() && result && result->results().size() == 1;
+    }));
+    harness.settle();
+
     ASSERT_TRUE(harness.tapContinue());
     ASSERT_EQ(harness.topIdentifier(), "after");
     auto video = std::dynamic_pointer_cast<brivant::FileResult>(harness.session()->provider("clip"));
