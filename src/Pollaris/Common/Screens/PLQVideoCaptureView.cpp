@@ -77,24 +77,6 @@ void PLQVideoCaptureView::setVideoCaptureStep(std::shared_ptr<PLQVideoCaptureSte
     updateAppearance();
 }
 
-void PLQVideoCaptureView::setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    continueButtonItem_ = std::move(item);
-    updateAppearance();
-}
-
-void PLQVideoCaptureView::setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    if (!showSkipButtonItem_) {
-        return;
-    }
-    skipButtonItem_ = std::move(item);
-    updateAppearance();
-}
-
-void PLQVideoCaptureView::setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    cancelButtonItem_ = std::move(item);
-    updateAppearance();
-}
-
 void PLQVideoCaptureView::setVideoFileURL(std::optional<fnd::URL> url) {
     videoFileURL_ = url;
     previewView_->setVideoFileURL(url);
@@ -212,13 +194,13 @@ void PLQVideoCaptureView::updateAppearance() {
         previewView_->setAccessibilityHint(std::nullopt);
         playerView->setHidden(true);
         footer->setContinueButtonItem(nullptr);
-        footer->setSkipButtonItem(skipButtonItem_);
+        footer->setSkipButtonItem(skipButtonItem());
         footer->setSkipEnabled(true);
     } else if (videoFileURL_) {
         previewView_->setTemplateImageHidden(true);
         previewView_->setAccessibilityHint(std::nullopt);
         playerView->setHidden(false);
-        footer->setContinueButtonItem(continueButtonItem_);
+        footer->setContinueButtonItem(continueButtonItem());
         footer->setSkipButtonItem(recaptureButtonItem_);
         footer->setSkipEnabled(true);
     } else {
@@ -234,7 +216,7 @@ void PLQVideoCaptureView::updateAppearance() {
             return;
         }
         footer->setContinueButtonItem(captureButtonItem_);
-        footer->setSkipButtonItem(skipButtonItem_);
+        footer->setSkipButtonItem(skipButtonItem());
         footer->setSkipEnabled(true);
     }
 }

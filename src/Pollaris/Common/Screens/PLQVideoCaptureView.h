@@ -47,14 +47,6 @@ public:
     const std::shared_ptr<PLQVideoCaptureStep>& videoCaptureStep() const { return videoCaptureStep_; }
     void setVideoCaptureStep(std::shared_ptr<PLQVideoCaptureStep> step);
 
-    const std::shared_ptr<ui::BarButtonItem>& continueButtonItem() const { return continueButtonItem_; }
-    void setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-    const std::shared_ptr<ui::BarButtonItem>& skipButtonItem() const { return skipButtonItem_; }
-    // Kept only for an optional step.
-    void setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-    const std::shared_ptr<ui::BarButtonItem>& cancelButtonItem() const { return cancelButtonItem_; }
-    void setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-
     const std::optional<fnd::URL>& videoFileURL() const { return videoFileURL_; }
     // The player plays the clip, which replaces the camera picture.
     void setVideoFileURL(std::optional<fnd::URL> url);
@@ -96,9 +88,6 @@ private:
     std::shared_ptr<ui::BarButtonItem> captureButtonItem_;
     std::shared_ptr<ui::BarButtonItem> stopButtonItem_;
     std::shared_ptr<ui::BarButtonItem> recaptureButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> continueButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> skipButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> cancelButtonItem_;
     std::shared_ptr<PLQVideoCaptureStep> videoCaptureStep_;
     std::weak_ptr<PLQVideoCaptureViewDelegate> delegate_;
     std::vector<ui::LayoutConstraintPtr> variableConstraints_;
@@ -107,7 +96,6 @@ private:
     std::optional<fnd::DateComponentsFormatter> dateComponentsFormatter_;
     std::optional<fnd::URL> videoFileURL_;
     bool recording_ = false;
-    bool showSkipButtonItem_ = false;
 };
 
 } // namespace pollaris
