@@ -9,6 +9,24 @@
 
 namespace pollaris {
 
+void PLQCapturePageView::setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    continueButtonItem_ = std::move(item);
+    updateAppearance();
+}
+
+void PLQCapturePageView::setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    if (!showSkipButtonItem_) {
+        return;
+    }
+    skipButtonItem_ = std::move(item);
+    updateAppearance();
+}
+
+void PLQCapturePageView::setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    cancelButtonItem_ = std::move(item);
+    updateAppearance();
+}
+
 PLQCapturePageView::~PLQCapturePageView() {
     auto center = fnd::NotificationCenter::defaultCenter();
     for (const auto& token : observers_) {

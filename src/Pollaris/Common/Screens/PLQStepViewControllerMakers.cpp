@@ -8,6 +8,7 @@
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
+#include "Pollaris/Common/Screens/PLQVideoCaptureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWebViewStepViewController.h"
 
@@ -57,6 +58,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
         {"PLQWebViewStepViewController", PLQStepViewControllerMakerFor<PLQWebViewStepViewController>()},
         {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
+        {"PLQVideoCaptureStepViewController", PLQStepViewControllerMakerFor<PLQVideoCaptureStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
