@@ -4,6 +4,7 @@
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/NetworkList/BVNetworkListStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -21,6 +22,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

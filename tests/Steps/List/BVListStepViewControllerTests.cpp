@@ -65,18 +65,11 @@ struct ShopRun {
         auto shown = cell(row);
         return shown ? shown->imageView()->image() : nullptr;
     }
-    // Types into the search field from empty. This navigation bar shows no search bar, so the test holds it at
-    // the window's foot, where the user can reach it.
+    // Types into the search field from empty.
     bool search(const std::string& text) {
-        auto bar = screen()->searchController()->searchBar();
-        if (!bar->superview()) {
-            const auto size = harness.window->bounds().size;
-            bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
-            harness.window->addSubview(bar);
-            harness.window->layoutIfNeeded();
-        }
-        bar->searchTextField()->setText("");
-        return harness.typeText(*bar->searchTextField(), text);
+        auto field = stepstest::reachableSearchField(harness, screen()->searchController()->searchBar());
+        field->setText("");
+        return harness.typeText(*field, text);
     }
 };
 

@@ -349,3 +349,25 @@ TEST(TableView, FixedHeightsNeedNoMeasuring) {
     EXPECT_EQ(f.table->contentSize().height, 60000);
     EXPECT_EQ(f.table->cellForRow({0, 9})->frame(), Rect(0, 540, 375, 60));
 }
+
+TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndFillsTheVisibleArea) {
+    uitest::CapturedDiagnostics diagnostics;
+    TableFixture fixture;
+    auto background = View::create(Rect());
+    fixture.table->setBackgroundView(background);
+    fixture.window->layoutIfNeeded();
+    EXPECT_EQ(background->superview(), fixture.table);
+    EXPECT_EQ(fixture.table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), Rect(0, 0, 375, 600));
+
+    fixture.scrollTo(900);
+    EXPECT_EQ(fixture.table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), Rect(0, 900, 375, 600));
+
+    // Keeping it at the back does not ask for layout after layout.
+    EXPECT_TRUE(diagnostics.lines.empty()) << diagnostics.lines.front();
+
+    fixture.table->setBackgroundView(nullptr);
+    EXPECT_EQ(background->superview(), nullptr);
+    EXPECT_EQ(fixture.table->backgroundView(), nullptr);
+}
