@@ -261,3 +261,28 @@ TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAs
         EXPECT_TRUE(checked->imageView()->image()->isSymbolImage());
     }
 }
+
+// The cell moves a loaded picture 2 points in from every side; the row whose picture came first keeps that when the
+// other row's picture comes.
+TEST(ListScreen, LoadedPicturesSitInsetWhicheverArrivesFirst) {
+    for (const bool sandFirst : {true, false}) {
+        SCOPED_TRACE(sandFirst ? "sand first" : "buoy first");
+        ShopRun run;
+        testsupport::HeldAnswer sand(png(60, 40)), buoy(png(30, 50));
+        run.app.server().route("GET", "/pictures/sand.png", sand.handler());
+        run.app.server().route("GET", "/pictures/buoy.png", buoy.handler());
+        ASSERT_TRUE(run.start("shop"));
+        auto loaded = [&](long row) {
+            auto image = run.image(row);
+            return image && !image->isSymbolImage();
+        };
+        (sandFirst ? sand : buoy).release();
+        ASSERT_TRUE(run.app.pumpUntil([&] { return loaded(sandFirst ? 1 : 2); }));
+        (sandFirst ? buoy : sand).release();
+        ASSERT_TRUE(run.app.pumpUntil([&] { return loaded(1) && loaded(2); }));
+        run.harness.settle();
+        run.harness.window->layoutIfNeeded();
+        EXPECT_EQ(run.cell(1)->imageView()->frame(), ui::Rect(2, 2, 36, 36));
+        EXPECT_EQ(run.cell(2)->imageView()->frame(), ui::Rect(2, 7, 26, 26));
+    }
+}

@@ -1,10 +1,14 @@
 #include "foundation/Exception.h"
 #include "support/ViewTestSupport.h"
+#include "ui/Bitmap.h"
+#include "ui/Image.h"
 #include "ui/TableView.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 using namespace ui;
 using uitest::TestWindow;
@@ -370,4 +374,37 @@ TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndFillsTheVisibleArea) {
     fixture.table->setBackgroundView(nullptr);
     EXPECT_EQ(background->superview(), nullptr);
     EXPECT_EQ(fixture.table->backgroundView(), nullptr);
+}
+
+namespace {
+
+// Moves its picture 2 points in from every side after the cell's own layout, as a subclass may.
+class InsetPictureCell : public TableViewCell {
+public:
+    InsetPictureCell() : TableViewCell(TableViewCellStyle::subtitle, "inset") {}
+    void layoutSubviews() override {
+        TableViewCell::layoutSubviews();
+        imageView()->setFrame(imageView()->frame().insetBy(2, 2));
+    }
+};
+
+} // namespace
+
+TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 200));
+    auto cell = std::make_shared<InsetPictureCell>();
+    window->addSubview(cell);
+    cell->setFrame(Rect(0, 0, 320, 80));
+    std::vector<std::uint8_t> pixels(40 * 40 * 4, 200);
+    cell->imageView()->setImage(Image::create(*Bitmap::fromRGBA(40, 40, pixels.data(), 40 * 4)));
+    cell->textLabel()->setText("Sand");
+    window->layoutIfNeeded();
+    const Rect inset = cell->imageView()->frame();
+    EXPECT_EQ(inset.size, Size(36, 36));
+
+    // Only the texts change: the parts are placed again in a pass that does not lay the cell out by itself.
+    cell->textLabel()->setText("Sand from the far end of the beach");
+    cell->detailTextLabel()->setText("Like the beach");
+    window->layoutIfNeeded();
+    EXPECT_EQ(cell->imageView()->frame(), inset);
 }
