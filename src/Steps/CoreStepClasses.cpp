@@ -1,10 +1,12 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/NetworkList/BVNetworkListStep.h"
+#include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -23,6 +25,8 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
         {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
+        {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
+        {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {
