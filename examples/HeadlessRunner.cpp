@@ -29,7 +29,11 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/SearchBar.h"
+#include "ui/SearchController.h"
+#include "ui/SearchTextField.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -497,6 +501,26 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return "no table";
     }
     if (command == "type") {
+        // A screen's search field comes first, as it sits in the navigation bar above the screen. This navigation
+        // bar does not draw it, so the runner holds the search bar at the window's foot, shown while it types
+        // (taking it out of the window would end the search).
+        auto runner = runnerIn(top);
+        auto search = runner && runner->topViewController()
+                          ? runner->topViewController()->navigationItem().searchController()
+                          : nullptr;
+        if (search && window) {
+            const auto& bar = search->searchBar();
+            if (bar->window() != window) {
+                const auto size = window->bounds().size;
+                bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
+                window->addSubview(bar);
+            }
+            bar->setHidden(false);
+            window->layoutIfNeeded();
+            bool typed = ui::typeText(*bar->searchTextField(), argument);
+            bar->setHidden(true);
+            return typed ? std::nullopt : std::optional<std::string>("the search field took no text");
+        }
         auto responder = ui::Responder::currentFirstResponder();
         auto input = std::dynamic_pointer_cast<ui::View>(responder);
         if (!input ||

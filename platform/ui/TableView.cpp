@@ -416,6 +416,13 @@ void TableView::placeVisibleViews() {
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     updateVisibleRows();
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+        // Cells that came on screen went in at the back. Moved only then: moving asks for another layout.
+        if (subviews().front() != backgroundView_) {
+            sendSubviewToBack(backgroundView_);
+        }
+    }
 }
 
 void TableView::adjustedContentInsetDidChange() {
@@ -687,6 +694,20 @@ void TableView::setRefreshControl(std::shared_ptr<RefreshControl> control) {
     refreshControl_ = std::move(control);
     if (refreshControl_) {
         addSubview(refreshControl_);
+    }
+    setNeedsLayout();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (view == backgroundView_) {
+        return;
+    }
+    if (backgroundView_) {
+        backgroundView_->removeFromSuperview();
+    }
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        insertSubview(backgroundView_, 0);
     }
     setNeedsLayout();
 }

@@ -224,6 +224,9 @@ public:
     // Sits above the content.
     const std::shared_ptr<RefreshControl>& refreshControl() const { return refreshControl_; }
     void setRefreshControl(std::shared_ptr<RefreshControl> control);
+    // Behind every row, filling the visible area whatever the scroll position; none by default.
+    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
 
     void layoutSubviews() override;
     std::string debugDetails() const override;
@@ -284,6 +287,7 @@ private:
     std::optional<Color> separatorColor_;
     EdgeInsets separatorInset_{0, 16, 0, 0};
     std::shared_ptr<RefreshControl> refreshControl_;
+    std::shared_ptr<View> backgroundView_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

@@ -6,6 +6,7 @@
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/NetworkList/BVNetworkListStep.h"
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
@@ -24,6 +25,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
         {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
         {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
         {CoreStepType::email, BuildableStep::of<BVEmailStep>()},

@@ -54,9 +54,10 @@ public:
     virtual SyncResult syncContentSource() = 0;
 };
 
-// A remote content step that keeps the URL of its content.
+// A remote content step that keeps the URL of its content. The base is virtual so that a step may also adopt other
+// refinements of it.
 template <class Response>
-class SyncableRemoteContentStep : public RemoteContentStep<Response>, public SyncableContentSource {
+class SyncableRemoteContentStep : public virtual RemoteContentStep<Response>, public SyncableContentSource {
 public:
     const std::optional<fnd::URL>& resolvedURL() const override { return resolvedURL_; }
     void setResolvedURL(std::optional<fnd::URL> url) override { resolvedURL_ = std::move(url); }
