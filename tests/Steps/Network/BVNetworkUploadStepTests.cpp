@@ -62,32 +62,6 @@ TEST(BVNetworkUploadStep, TheURLIsRequiredAndKeysOfAnotherTypeCountAsAbsent) {
 
 namespace {
 
-// Answers a route only once the test releases it (or the test ends).
-class HeldUploadAnswer {
-public:
-    explicit HeldUploadAnswer(testsupport::LoopbackResponse response) : response_(std::move(response)) {}
-    ~HeldUploadAnswer() { release(); }
-
-    testsupport::LoopbackServer::Handler handler() {
-        return [this](const testsupport::LoopbackRequest&) {
-            released_.wait();
-            return response_;
-        };
-    }
-    void release() {
-        if (!done_) {
-            done_ = true;
-            promise_.set_value();
-        }
-    }
-
-private:
-    testsupport::LoopbackResponse response_;
-    std::promise<void> promise_;
-    std::shared_future<void> released_ = promise_.get_future().share();
-    bool done_ = false;
-};
-
 testsupport::LoopbackResponse uploadAnswer(std::string body, int status = 200) {
     return testsupport::LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
 }
@@ -171,10 +145,10 @@ TEST(NetworkEndToEnd, TheUploadSendsTheSelectedValuesWithTheTokenAndShowsAQuickA
 
 TEST(NetworkEndToEnd, ALateAnswerIsShownAtOnceAndRequestedFilesGoBeforeTheStepMovesOn) {
     UploadRun run;
-    HeldUploadAnswer results(uploadAnswer(R"({"response": {"id": 8}, "binary_urls": [
+    stepstest::HeldAnswer results(uploadAnswer(R"({"response": {"id": 8}, "binary_urls": [
         {"identifier": "photo.jpg", "url": ")" +
                                           run.app.server().url("/files/photo") + R"(", "method": "put"}]})"));
-    HeldUploadAnswer file(uploadAnswer("{}"));
+    stepstest::HeldAnswer file(uploadAnswer("{}"));
     run.app.server().route("POST", "/reports/damage", results.handler());
     run.app.server().route("PUT", "/files/photo", file.handler());
     ASSERT_TRUE(run.start());
