@@ -1,8 +1,10 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/Display/BVStackStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -19,6 +21,8 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
+        {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
+        {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

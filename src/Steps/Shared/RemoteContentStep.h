@@ -19,38 +19,61 @@
 
 namespace brivant {
 
-// One JSON request of a step to a URL template: resolved against the session (nothing but an http or https URL is
-// sent; anything else fails with the URL error badURL), authorised by the stored session token when there is one,
-// its answer decoded as T by a default JSON decoder. Early failures answer at once on the calling thread, the rest
-// on the main queue; the decoder's error reaches the completion unchanged.
-template <class T>
-void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
-                          const std::string& url, HTTPMethod method,
-                          std::function<void(std::expected<T, fnd::Error>)> completion) {
+// Where a step's request goes and with what: the URL template resolved against the session (nothing but an http or
+// https URL; anything else is the URL error badURL) and the stored session token, when there is one.
+struct RemoteRequestTarget {
+    fnd::URL url;
+    std::optional<Credential> credential;
+};
+inline std::expected<RemoteRequestTarget, fnd::Error> remoteRequestTarget(const std::shared_ptr<Session>& session,
+                                                                           const std::shared_ptr<StepServices>& services,
+                                                                           const std::string& url) {
     auto resolved = session->resolveURL(url);
     const auto& scheme = resolved ? resolved->scheme() : std::nullopt;
     if (!resolved || !scheme || (*scheme != "http" && *scheme != "https")) {
-        completion(std::unexpected(fnd::URLError::make(fnd::URLError::badURL)));
-        return;
+        return std::unexpected(fnd::URLError::make(fnd::URLError::badURL));
     }
     std::optional<Credential> credential;
     if (const auto& store = services->credentialStore()) {
         auto token = store->retrieveCredential(CredentialType::token, false);
         if (!token) {
-            completion(std::unexpected(toError(token.error())));
-            return;
+            return std::unexpected(toError(token.error()));
         }
         credential = *token;
     }
-    auto task = URLAsyncTask<T>::build(*resolved, method, std::nullopt, session, credential, {}, false,
-                                       [](const fnd::Data& body) -> TaskResult<T> {
-                                           auto value = fnd::JSONDecoder().decode<T>(body);
-                                           if (!value) {
-                                               return std::unexpected(value.error().toError());
-                                           }
-                                           return std::move(*value);
-                                       });
+    return RemoteRequestTarget{std::move(*resolved), std::move(credential)};
+}
+
+// One request of a step to a URL template (see remoteRequestTarget), the body of a successful answer turned into T by
+// the parser. Early failures answer at once on the calling thread, the rest on the main queue.
+template <class T>
+void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
+                          const std::string& url, HTTPMethod method, typename URLAsyncTask<T>::Parser parser,
+                          std::function<void(std::expected<T, fnd::Error>)> completion) {
+    auto target = remoteRequestTarget(session, services, url);
+    if (!target) {
+        completion(std::unexpected(std::move(target.error())));
+        return;
+    }
+    auto task = URLAsyncTask<T>::build(std::move(target->url), method, std::nullopt, session, target->credential, {},
+                                       false, std::move(parser));
     services->perform(task, session, std::move(completion));
+}
+
+// The same, the answer decoded as T by a default JSON decoder; the decoder's error reaches the completion unchanged.
+template <class T>
+void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
+                          const std::string& url, HTTPMethod method,
+                          std::function<void(std::expected<T, fnd::Error>)> completion) {
+    performRemoteRequest<T>(session, services, url, method,
+                            [](const fnd::Data& body) -> TaskResult<T> {
+                                auto value = fnd::JSONDecoder().decode<T>(body);
+                                if (!value) {
+                                    return std::unexpected(value.error().toError());
+                                }
+                                return std::move(*value);
+                            },
+                            std::move(completion));
 }
 
 // A step whose content comes from a server: what a load needs, and one load of the content. The screens of
