@@ -44,9 +44,9 @@ BVImageTableViewCell::BVImageTableViewCell(ui::TableViewCellStyle style, std::st
     button_->addAction(ui::Action("buttonAction",
                                   [](const fnd::Id& sender) {
                                       auto button = std::dynamic_pointer_cast<ui::Button>(sender);
-                                      auto cell = button ? std::dynamic_pointer_cast<BVImageTableViewCell>(
-                                                               button->superview())
-                                                         : nullptr;
+                                      auto cell =
+                                          button ? std::dynamic_pointer_cast<BVImageTableViewCell>(button->superview())
+                                                 : nullptr;
                                       if (cell) {
                                           cell->buttonAction(*button);
                                       }
@@ -73,8 +73,8 @@ void BVImageTableViewCell::setupVariableConstraints() {
         button_->bottomAnchor().constraintEqualTo(backgroundImageView_->bottomAnchor()),
     };
     if (imageStyle_ == ImageStyle::profile) {
-        constraints.push_back(backgroundImageView_->widthAnchor().constraintEqualTo(backgroundImageView_->heightAnchor(),
-                                                                                    1, 0));
+        constraints.push_back(
+            backgroundImageView_->widthAnchor().constraintEqualTo(backgroundImageView_->heightAnchor(), 1, 0));
     }
     variableConstraints_ = std::move(constraints);
     ui::LayoutConstraint::activate(variableConstraints_);

@@ -40,8 +40,8 @@ TEST(ImageRows, HeightFollowsTheWidthForTheImageStyle) {
     auto cell = std::make_shared<BVImageTableViewCell>();
     auto first = cell->contentViewHeightConstraint();
     // The image's share of the width, between the 8-point margins above and below.
-    for (auto [style, height] : {std::pair{brivant::ImageStyle::profile, 136.0},
-                                 std::pair{brivant::ImageStyle::fullWidth, 196.0}}) {
+    for (auto [style, height] :
+         {std::pair{brivant::ImageStyle::profile, 136.0}, std::pair{brivant::ImageStyle::fullWidth, 196.0}}) {
         cell->setImageStyle(style);
         cell->setHeightConstraint();
         EXPECT_DOUBLE_EQ(cell->fittingHeight(320), height);

@@ -158,13 +158,23 @@ void BVStackStepViewController::loadImage(ui::TableViewCell& cell, const ui::Ind
     }
 }
 
-void BVStackStepViewController::imageCell(BVImageTableViewCell& cell, ui::Button&) {
+const StackStepItem* BVStackStepViewController::itemShownIn(const ui::TableViewCell& cell) const {
     auto indexPath = tableView()->indexPathForCell(cell);
     auto step = tableStep();
-    if (!indexPath || !step || static_cast<std::size_t>(indexPath->row) >= step->itemList().size()) {
+    if (!indexPath || !step || indexPath->row < 0 ||
+        static_cast<std::size_t>(indexPath->row) >= step->itemList().size()) {
+        return nullptr;
+    }
+    return &step->itemList()[static_cast<std::size_t>(indexPath->row)];
+}
+
+void BVStackStepViewController::imageCell(BVImageTableViewCell& cell, ui::Button&) {
+    const auto* shownItem = itemShownIn(cell);
+    auto step = tableStep();
+    if (!shownItem || !step) {
         return;
     }
-    const auto& item = step->itemList()[static_cast<std::size_t>(indexPath->row)];
+    const auto& item = *shownItem;
     auto shown = representation(item);
     using R = StackStepItemRepresentation;
     if (std::holds_alternative<R::Image>(shown.value)) {
@@ -188,15 +198,13 @@ void BVStackStepViewController::imageCell(BVImageTableViewCell& cell, ui::Button
 }
 
 void BVStackStepViewController::buttonCell(BVButtonTableViewCell& cell, CustomButton&) {
-    auto indexPath = tableView()->indexPathForCell(cell);
-    auto step = tableStep();
-    if (!indexPath || !step || static_cast<std::size_t>(indexPath->row) >= step->itemList().size()) {
+    const auto* item = itemShownIn(cell);
+    if (!item) {
         return;
     }
-    const auto& item = step->itemList()[static_cast<std::size_t>(indexPath->row)];
-    auto shown = representation(item);
+    auto shown = representation(*item);
     if (auto* button = std::get_if<StackStepItemRepresentation::Button>(&shown.value)) {
-        runButtonAction(button->action, item.buttonStyle());
+        runButtonAction(button->action, item->buttonStyle());
     }
 }
 

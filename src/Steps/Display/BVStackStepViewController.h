@@ -97,6 +97,8 @@ public:
     std::optional<double> heightForFooter(ui::TableView& tableView, long section) override;
 
 private:
+    // The item of the row the cell shows; none for a cell off the table.
+    const StackStepItem* itemShownIn(const ui::TableViewCell& cell) const;
     void runButtonAction(const StackStepItemButtonAction& action, std::optional<ButtonStyle> style);
 
     std::weak_ptr<WorkflowPresentationDelegate> workflowPresentationDelegate_;

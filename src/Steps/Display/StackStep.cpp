@@ -110,8 +110,8 @@ void StackStep::configureTableCell(ui::TableViewCell& cell, const ui::IndexPath&
         if (auto* row = dynamic_cast<BVSubtitleTableViewCell*>(&cell)) {
             TextRowStyle look(style);
             row->configureStyle(look.background, look.titleFont, look.titleColor, look.bodyFont, look.bodyColor);
-            row->setViewData(BVSubtitleTableViewCell::ViewData{dateTime->label, dateTime->dateTimeText, nullptr,
-                                                               false, true});
+            row->setViewData(
+                BVSubtitleTableViewCell::ViewData{dateTime->label, dateTime->dateTimeText, nullptr, false, true});
         }
     }
 }

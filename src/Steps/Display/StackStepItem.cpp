@@ -90,7 +90,8 @@ StackStepItem StackStepItem::decode(fnd::KeyedDecodingContainer& container) {
         return StackStepItem(std::move(f));
     }
     if (auto error = checkMethod(f.method)) {
-        container.fail(fnd::DecodingError::dataCorrupted(container.codingPath(), error->description(), error->toError()));
+        container.fail(
+            fnd::DecodingError::dataCorrupted(container.codingPath(), error->description(), error->toError()));
         return StackStepItem(std::move(f));
     }
     f.type = container.decode<ItemType>("type");

@@ -51,8 +51,8 @@ struct StackStepItemRepresentation {
     // The cell kinds, each registered under "<kind>ReuseIdentifier". Date-time rows have a kind of their own so
     // that they get the subtitle cell their configuration fills.
     enum class Cell { text, image, video, audio, button, dateTime };
-    static constexpr Cell allCells[] = {Cell::text, Cell::image, Cell::video, Cell::audio, Cell::button,
-                                        Cell::dateTime};
+    static constexpr Cell allCells[] = {Cell::text,  Cell::image,  Cell::video,
+                                        Cell::audio, Cell::button, Cell::dateTime};
     static std::string reuseIdentifier(Cell cell);
 
     std::variant<Text, Image, Video, Audio, Button, DateTime> value;

@@ -51,15 +51,14 @@ const std::shared_ptr<ui::RefreshControl>& BVNetworkStackStepViewController::ref
     if (!refreshControl_) {
         refreshControl_ = ui::RefreshControl::create();
         std::weak_ptr<ui::ViewController> weak = shared_from_this();
-        refreshControl_->addAction(ui::Action("reloadContent",
-                                              [weak] {
-                                                  if (auto screen =
-                                                          std::dynamic_pointer_cast<BVNetworkStackStepViewController>(
-                                                              weak.lock())) {
-                                                      screen->reloadContent();
-                                                  }
-                                              }),
-                                   ui::ControlEvents::valueChanged);
+        refreshControl_->addAction(
+            ui::Action("reloadContent",
+                       [weak] {
+                           if (auto screen = std::dynamic_pointer_cast<BVNetworkStackStepViewController>(weak.lock())) {
+                               screen->reloadContent();
+                           }
+                       }),
+            ui::ControlEvents::valueChanged);
     }
     return refreshControl_;
 }
@@ -130,7 +129,8 @@ void BVNetworkStackStepViewController::performRemoteAction(const RemoteAction& a
         showConfirmationAlert(*this, localizedFormat("alert.deleteConfirmationTitle", std::nullopt, {name}),
                               localizedFormat("alert.deleteConfirmationMessage", std::nullopt, {name}), std::nullopt,
                               std::nullopt, true, [weak, action](bool confirmed) {
-                                  auto screen = std::dynamic_pointer_cast<BVNetworkStackStepViewController>(weak.lock());
+                                  auto screen =
+                                      std::dynamic_pointer_cast<BVNetworkStackStepViewController>(weak.lock());
                                   if (confirmed && screen) {
                                       screen->sendRemoteAction(action);
                                   }
@@ -154,7 +154,8 @@ void BVNetworkStackStepViewController::sendRemoteAction(const RemoteAction& acti
     auto onSuccess = action.onSuccess;
     if (action.httpMethod == HTTPMethod::PUT) {
         step->perform<std::vector<StackStepItem>>(
-            action.url, HTTPMethod::PUT, [self, onSuccess](std::expected<std::vector<StackStepItem>, fnd::Error> answer) {
+            action.url, HTTPMethod::PUT,
+            [self, onSuccess](std::expected<std::vector<StackStepItem>, fnd::Error> answer) {
                 self->progressIndicator()->hideActivityIndicator();
                 if (!answer) {
                     show(*self, answer.error());

@@ -32,7 +32,8 @@ public:
 
     const fnd::URL& input() const { return input_; }
     const std::optional<Credential>& credential() const override { return credential_; }
-    std::shared_ptr<const AnyURLAsyncTask> convertToURLAsyncTask(const std::shared_ptr<Session>& session) const override {
+    std::shared_ptr<const AnyURLAsyncTask>
+    convertToURLAsyncTask(const std::shared_ptr<Session>& session) const override {
         return defaultURLAsyncTask(*this, session);
     }
 

@@ -26,8 +26,8 @@ struct RemoteRequestTarget {
     std::optional<Credential> credential;
 };
 inline std::expected<RemoteRequestTarget, fnd::Error> remoteRequestTarget(const std::shared_ptr<Session>& session,
-                                                                           const std::shared_ptr<StepServices>& services,
-                                                                           const std::string& url) {
+                                                                          const std::shared_ptr<StepServices>& services,
+                                                                          const std::string& url) {
     auto resolved = session->resolveURL(url);
     const auto& scheme = resolved ? resolved->scheme() : std::nullopt;
     if (!resolved || !scheme || (*scheme != "http" && *scheme != "https")) {
@@ -65,15 +65,16 @@ template <class T>
 void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
                           const std::string& url, HTTPMethod method,
                           std::function<void(std::expected<T, fnd::Error>)> completion) {
-    performRemoteRequest<T>(session, services, url, method,
-                            [](const fnd::Data& body) -> TaskResult<T> {
-                                auto value = fnd::JSONDecoder().decode<T>(body);
-                                if (!value) {
-                                    return std::unexpected(value.error().toError());
-                                }
-                                return std::move(*value);
-                            },
-                            std::move(completion));
+    performRemoteRequest<T>(
+        session, services, url, method,
+        [](const fnd::Data& body) -> TaskResult<T> {
+            auto value = fnd::JSONDecoder().decode<T>(body);
+            if (!value) {
+                return std::unexpected(value.error().toError());
+            }
+            return std::move(*value);
+        },
+        std::move(completion));
 }
 
 // A step whose content comes from a server: what a load needs, and one load of the content. The screens of

@@ -24,7 +24,8 @@ namespace {
 StackStepItem serverItem(const std::string& json) {
     auto item = fnd::JSONDecoder().decode<StackStepItem>(fnd::dataFromString(json));
     EXPECT_TRUE(item) << json;
-    return item ? std::move(*item) : *fnd::JSONDecoder().decode<StackStepItem>(fnd::dataFromString(R"({"type":"text"})"));
+    return item ? std::move(*item)
+                : *fnd::JSONDecoder().decode<StackStepItem>(fnd::dataFromString(R"({"type":"text"})"));
 }
 
 // en_US in UTC while it lives.
@@ -42,9 +43,8 @@ struct PinnedLocale {
 std::shared_ptr<BVStackStep> buildDisplay(const std::string& items,
                                           std::shared_ptr<brivant::Session> session = stepstest::freshSession()) {
     return stepstest::buildCoreStep<BVStackStep>(
-        brivant::CoreStepType::stack,
-        R"({"type": "display", "identifier": "page", "uuid": "u")" + items + "}", stepstest::servicesWith({}),
-        session);
+        brivant::CoreStepType::stack, R"({"type": "display", "identifier": "page", "uuid": "u")" + items + "}",
+        stepstest::servicesWith({}), session);
 }
 
 } // namespace
@@ -64,7 +64,8 @@ TEST(StackRepresentation, ButtonsTakeTheFirstActionThatAppliesWithDefaults) {
          {A::Remote{brivant::RemoteAction{brivant::HTTPMethod::PUT, "items/1", std::nullopt},
                     brivant::ConfirmationAlert{"Sure?", ""}}}},
         {R"({"type": "button", "url": "items/1", "method": "DELETE", "onSuccess": "reload"})",
-         {A::Remote{brivant::RemoteAction{brivant::HTTPMethod::DELETE, "items/1", SuccessAction::reload}, std::nullopt}}},
+         {A::Remote{brivant::RemoteAction{brivant::HTTPMethod::DELETE, "items/1", SuccessAction::reload},
+                    std::nullopt}}},
         // A method without a URL is no remote action.
         {R"({"type": "button", "method": "PUT", "appleSystemURL": "tel:1"})", {A::SystemAction{"tel:1"}}},
         {R"({"type": "button", "onSuccess": "backward"})", {A::SimpleTap{SuccessAction::backward}}},

@@ -146,8 +146,9 @@ TEST(DisplayScreen, OnlyAnImageThatAsksOpensFullScreenWithItsLargeImage) {
     ASSERT_TRUE(run.tap(1));
     EXPECT_EQ(run.screen()->presentedViewController(), nullptr);
     ASSERT_TRUE(run.tap(0));
-    EXPECT_NE(std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(run.screen()->presentedViewController()),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(run.screen()->presentedViewController()),
+        nullptr);
     ASSERT_TRUE(run.app.pumpUntil([&] {
         for (const auto& request : run.app.server().requests()) {
             if (request.path == "/pictures/first-large.png") {

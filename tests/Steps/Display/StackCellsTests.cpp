@@ -161,8 +161,8 @@ TEST(StackImageRow, ATapOnTheImageReachesTheDelegateOnce) {
     auto delegate = std::make_shared<CountingImageDelegate>();
     cell->setDelegate(delegate);
     auto image = frameInCell(*cell, cell->backgroundImageView());
-    auto corner = cell->convertTo(ui::Point{image.origin.x + image.size.width - 1, image.origin.y + image.size.height - 1},
-                                  cell->button());
+    auto corner = cell->convertTo(
+        ui::Point{image.origin.x + image.size.width - 1, image.origin.y + image.size.height - 1}, cell->button());
     cell->button()->handleTap(corner);
     EXPECT_EQ(delegate->taps, 1);
 }
@@ -178,6 +178,7 @@ TEST(StackRowsLook, TextRowWithIconAndImageRowInBothStyles) {
         image->configure("Our guide", std::nullopt, style);
         image->setBackgroundImage(photo());
         layOut(*image);
-        testsupport::expectMatchesReference(*image, referenceDirectory(), "display-image-row-" + brivant::rawValue(style));
+        testsupport::expectMatchesReference(*image, referenceDirectory(),
+                                            "display-image-row-" + brivant::rawValue(style));
     }
 }

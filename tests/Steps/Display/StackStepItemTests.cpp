@@ -22,7 +22,7 @@ std::expected<StackStepItem, fnd::Error> decodeItem(const std::string& json) {
 }
 
 std::expected<StackStepItem, brivant::ParseError> readItem(const std::string& json,
-                                                            brivant::TranslationTable translations = {}) {
+                                                           brivant::TranslationTable translations = {}) {
     auto services = stepstest::servicesWith(std::move(translations));
     return brivant::BVStackStep::makeItem(fnd::Json::parse(json), *services);
 }
@@ -57,8 +57,7 @@ TEST(StackItemMethods, OnlyPutAndDeleteInAnyCasePassBothReaders) {
         auto read = readItem(c.json);
         if (c.codingCause) {
             ASSERT_FALSE(coded);
-            EXPECT_NE(parseCause(coded.error()).find(*c.codingCause), std::string::npos)
-                << parseCause(coded.error());
+            EXPECT_NE(parseCause(coded.error()).find(*c.codingCause), std::string::npos) << parseCause(coded.error());
         } else {
             ASSERT_TRUE(coded) << coded.error().localizedDescription();
         }
@@ -114,7 +113,8 @@ TEST(StackItemReaders, TheSameJsonReadsStrictlyFromAServerAndLenientlyFromTheDef
              EXPECT_FALSE(item->fullScreenImageOnTap());
          },
          [](const auto& item) { EXPECT_EQ(item->label(), std::nullopt); }},
-        {"a null type", R"({"type": null})", codingFails, [](const auto& item) {
+        {"a null type", R"({"type": null})", codingFails,
+         [](const auto& item) {
              ASSERT_FALSE(item);
              EXPECT_EQ(item.error().cause(), brivant::localizations::stackStep::stackStepItemTypeNotFound());
          }},
@@ -146,11 +146,11 @@ TEST(StackItemReaders, TheSameJsonReadsStrictlyFromAServerAndLenientlyFromTheDef
              EXPECT_EQ(item->text(), std::nullopt);
              EXPECT_EQ(item->dateTime(), fnd::Date::fromTimeIntervalSince1970(1622539800));
          }},
-        {"an unknown type", R"({"type": "carousel"})", codingFails, [](const auto& item) {
+        {"an unknown type", R"({"type": "carousel"})", codingFails,
+         [](const auto& item) {
              ASSERT_FALSE(item);
-             EXPECT_EQ(item.error().cause(),
-                       brivant::localizedFormat("stackStep.unsupportedStackStepItemTypeError", std::nullopt,
-                                                {"carousel"}));
+             EXPECT_EQ(item.error().cause(), brivant::localizedFormat("stackStep.unsupportedStackStepItemTypeError",
+                                                                      std::nullopt, {"carousel"}));
              EXPECT_NE(item.error().cause().find("carousel"), std::string::npos);
          }},
     };
@@ -163,12 +163,9 @@ TEST(StackItemReaders, TheSameJsonReadsStrictlyFromAServerAndLenientlyFromTheDef
 
 TEST(StackItemDates, OnlyInternetDateTimesWithSecondsAndAZoneParse) {
     const std::pair<std::string, std::optional<double>> cases[] = {
-        {"2021-06-01T09:30:00Z", 1622539800},
-        {"2021-06-01T11:30:00+02:00", 1622539800},
-        {"2021-06-01T07:30:00-02:00", 1622539800},
-        {"2021-06-01", std::nullopt},
-        {"2021-06-01T09:30:00.250Z", std::nullopt},
-        {"2021-06-01T09:30Z", std::nullopt},
+        {"2021-06-01T09:30:00Z", 1622539800},       {"2021-06-01T11:30:00+02:00", 1622539800},
+        {"2021-06-01T07:30:00-02:00", 1622539800},  {"2021-06-01", std::nullopt},
+        {"2021-06-01T09:30:00.250Z", std::nullopt}, {"2021-06-01T09:30Z", std::nullopt},
     };
     for (const auto& [text, seconds] : cases) {
         SCOPED_TRACE(text);
@@ -200,8 +197,8 @@ TEST(StackItemWriter, WritesEveryPresentFieldAndTheFlagsAndReadsBackTheSame) {
         auto back = fnd::JSONDecoder().decodeFromJson<StackStepItem>(*written);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->fields(), item->fields());
-        for (const char* always : {"type", "fullScreenImageOnTap", "playVideoPictureInPicture",
-                                   "playAudioInBackground"}) {
+        for (const char* always :
+             {"type", "fullScreenImageOnTap", "playVideoPictureInPicture", "playAudioInBackground"}) {
             EXPECT_TRUE(written->contains(always)) << always;
         }
         EXPECT_EQ(written->size(), json == full ? 21u : 4u);

@@ -32,7 +32,8 @@ class RecordingPresenter final : public brivant::WorkflowPresentationDelegate {
 public:
     std::vector<std::pair<std::string, DismissCallback>> presented;
     void presentWorkflowWithName(const std::string&, bool, bool, DismissCallback, DismissCallback) override {}
-    void presentWorkflowWithId(const std::string& id, bool, bool, DismissCallback, DismissCallback didDismiss) override {
+    void presentWorkflowWithId(const std::string& id, bool, bool, DismissCallback,
+                               DismissCallback didDismiss) override {
         presented.emplace_back(id, std::move(didDismiss));
     }
 };
@@ -79,7 +80,8 @@ struct BoardRun {
     bool tapButton(long row) {
         table()->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::none, false);
         table()->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(table()->cellForRow(ui::IndexPath::forRow(row, 0)));
+        auto cell = std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(
+            table()->cellForRow(ui::IndexPath::forRow(row, 0)));
         if (!cell) {
             return false;
         }
@@ -154,7 +156,8 @@ TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepThe
 
 TEST(NetworkDisplayLoading, EachAppearanceLoadsAgainAndAChangedURLClearsTheRowsFirst) {
     BoardRun run;
-    run.app.server().route("GET", "/board/harbour", json(board(R"({"type": "button", "label": "On", "onSuccess": "forward"})")));
+    run.app.server().route("GET", "/board/harbour",
+                           json(board(R"({"type": "button", "label": "On", "onSuccess": "forward"})")));
     run.app.server().route("GET", "/board/quay", json(R"([{"type": "text", "label": "Quay"}])"));
     ASSERT_TRUE(run.open());
     auto screen = run.screen();
@@ -252,7 +255,8 @@ TEST(NetworkDisplayActions, APutReplacesTheListWithItsAnswerThenAppliesItsSucces
     BoardRun run;
     run.app.server().route(
         "GET", "/board/harbour",
-        json(board(R"({"type": "button", "label": "Mark read", "method": "PUT", "url": "board/read", "onSuccess": "forward"})")));
+        json(board(
+            R"({"type": "button", "label": "Mark read", "method": "PUT", "url": "board/read", "onSuccess": "forward"})")));
     stepstest::HeldAnswer put(json(R"([{"type": "text", "label": "Read 1"}, {"type": "text", "label": "Read 2"}])"));
     run.app.server().route("PUT", "/board/read", put.handler());
     ASSERT_TRUE(run.open());
@@ -270,12 +274,13 @@ TEST(NetworkDisplayActions, APutReplacesTheListWithItsAnswerThenAppliesItsSucces
 }
 
 TEST(NetworkDisplayActions, AMalformedPutAnswerIsAnErrorAndTheListStays) {
-    for (const char* answer : {R"({"type": "text"})", R"([{"type": "button", "method": "POST"}])",
-                               R"([{"type": "carousel"}])"}) {
+    for (const char* answer :
+         {R"({"type": "text"})", R"([{"type": "button", "method": "POST"}])", R"([{"type": "carousel"}])"}) {
         SCOPED_TRACE(answer);
         BoardRun run;
-        run.app.server().route("GET", "/board/harbour",
-                               json(board(R"({"type": "button", "label": "Put", "method": "put", "url": "board/read"})")));
+        run.app.server().route(
+            "GET", "/board/harbour",
+            json(board(R"({"type": "button", "label": "Put", "method": "put", "url": "board/read"})")));
         run.app.server().route("PUT", "/board/read", json(answer));
         ASSERT_TRUE(run.open());
         ASSERT_TRUE(run.tapButton(2));
@@ -316,9 +321,8 @@ TEST(NetworkDisplayActions, ADeleteIsConfirmedWithTheStepsNameAndAnySuccessfulAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoardRun run;
-        run.app.server().route(
-            "GET", "/board/harbour",
-            json(board(R"({"type": "button", "label": "Remove", "method": "DELETE", "url": "board/1",
+        run.app.server().route("GET", "/board/harbour",
+                               json(board(R"({"type": "button", "label": "Remove", "method": "DELETE", "url": "board/1",
                 "confirmTitle": "Remove the notice?", "onSuccess": "forward"})")));
         run.app.server().route("DELETE", "/board/1", c.answer);
         ASSERT_TRUE(run.open());
@@ -345,8 +349,9 @@ TEST(NetworkDisplayActions, ADeleteIsConfirmedWithTheStepsNameAndAnySuccessfulAn
 
 TEST(NetworkDisplayActions, CancellingADeleteSendsNothingAndAnUntitledStepNamesTheItem) {
     BoardRun run;
-    run.app.server().route("GET", "/board/harbour",
-                           json(board(R"({"type": "button", "label": "Remove", "method": "delete", "url": "board/1"})")));
+    run.app.server().route(
+        "GET", "/board/harbour",
+        json(board(R"({"type": "button", "label": "Remove", "method": "delete", "url": "board/1"})")));
     ASSERT_TRUE(run.open("untitled"));
     ASSERT_TRUE(run.tapButton(2));
     ASSERT_NE(run.alert(), nullptr);
