@@ -95,7 +95,7 @@ TEST(StackRepresentation, DateTimesFollowTheirDateTypeAndEveryKindHasItsReuseIde
     PinnedLocale pinned;
     const std::pair<std::string, std::optional<std::string>> dates[] = {
         {R"({"type": "dateTime", "label": "When", "text": "2021-06-01T09:30:00Z", "dateType": "date"})", "Jun 1, 2021"},
-        {R"({"type": "dateTime", "text": "2021-06-01T11:30:00+02:00", "dateType": "time"})", "9:30 AM"},
+        {R"({"type": "dateTime", "text": "2021-06-01T11:30:00+02:00", "dateType": "time"})", "9:30\u202fAM"},
         {R"({"type": "dateTime", "text": "2021-06-01T09:30:00Z"})", std::nullopt},
         {R"({"type": "dateTime", "text": "2021-06-01", "dateType": "date"})", std::nullopt},
     };
