@@ -40,19 +40,21 @@ BVImageTableViewCell::BVImageTableViewCell(ui::TableViewCellStyle style, std::st
 
     button_->setTranslatesAutoresizingMaskIntoConstraints(false);
     button_->imageView()->setContentMode(ui::ContentMode::center);
-    // The button sits on the cell itself, so its sender's superview is the cell.
+    // On the content view, over the image: a cell cannot take subviews of its own before it is owned. The tap
+    // finds its cell through the button's superviews, so that the action holds no cell.
     button_->addAction(ui::Action("buttonAction",
                                   [](const fnd::Id& sender) {
                                       auto button = std::dynamic_pointer_cast<ui::Button>(sender);
-                                      auto cell =
-                                          button ? std::dynamic_pointer_cast<BVImageTableViewCell>(button->superview())
-                                                 : nullptr;
-                                      if (cell) {
-                                          cell->buttonAction(*button);
+                                      for (auto view = button ? button->superview() : nullptr; view;
+                                           view = view->superview()) {
+                                          if (auto cell = std::dynamic_pointer_cast<BVImageTableViewCell>(view)) {
+                                              cell->buttonAction(*button);
+                                              return;
+                                          }
                                       }
                                   }),
                        ui::ControlEvents::touchUpInside);
-    addSubview(button_);
+    contentView()->addSubview(button_);
 
     setupVariableConstraints();
     configureTheme(*Theme::current());
