@@ -83,8 +83,11 @@ void BVImageTableViewCell::setupVariableConstraints() {
 }
 
 void BVImageTableViewCell::setHeightConstraint() {
-    replaceHeightConstraint(
-        imageVStack_->heightAnchor().constraintEqualTo(imageVStack_->widthAnchor(), heightRatio(imageStyle_), 0));
+    auto height =
+        imageVStack_->heightAnchor().constraintEqualTo(imageVStack_->widthAnchor(), heightRatio(imageStyle_), 0);
+    // Just below required, so that the height the table gives the row while it measures never conflicts with it.
+    height->setPriority(ui::LayoutPriority(999));
+    replaceHeightConstraint(std::move(height));
 }
 
 void BVImageTableViewCell::replaceHeightConstraint(ui::LayoutConstraintPtr constraint) {
