@@ -49,7 +49,7 @@ std::filesystem::path referenceDirectory() {
 
 TEST(StackTextRow, TheIconSitsLeftOfTheLabelsWhichOtherwiseStartAtTheInset) {
     auto withIcon = std::make_shared<BVStackTextTableViewCell>();
-    withIcon->configure("Opening hours", "Monday to Friday, 9 to 5", "clock");
+    withIcon->configure("Opening hours", "Monday to Friday, 9 to 5", "info.circle");
     layOut(*withIcon);
     auto icon = frameInCell(*withIcon, withIcon->iconImageView());
     EXPECT_EQ(icon.size, (ui::Size{20, 20}));
@@ -169,7 +169,7 @@ TEST(StackImageRow, ATapOnTheImageReachesTheDelegateOnce) {
 
 TEST(StackRowsLook, TextRowWithIconAndImageRowInBothStyles) {
     auto text = std::make_shared<BVStackTextTableViewCell>();
-    text->configure("Opening hours", "Monday to Friday, 9 to 5. Closed on public holidays.", "clock");
+    text->configure("Opening hours", "Monday to Friday, 9 to 5. Closed on public holidays.", "info.circle");
     layOut(*text);
     testsupport::expectMatchesReference(*text, referenceDirectory(), "display-text-row-icon");
 
