@@ -104,7 +104,8 @@ TEST(DisplayScreen, EachShownRowLoadsItsPreviewOnceAndARowLeavingTheScreenDropsI
     ASSERT_TRUE(run.app.run("media"));
     auto screen = run.screen();
     ASSERT_NE(screen, nullptr);
-    // Rows 0 to 3 are on screen; the second video has no preview.
+    // Rows 0 to 3 are on screen once the window is laid out; the second video has no preview.
+    run.harness.window->layoutIfNeeded();
     ASSERT_TRUE(run.app.pumpUntilRequests(3));
     ASSERT_TRUE(run.app.pumpUntil([&] { return screen->ongoingImageLoads().size() == 1; }));
     EXPECT_TRUE(screen->ongoingImageLoads().contains(ui::IndexPath::forRow(0, 0)));
@@ -115,8 +116,12 @@ TEST(DisplayScreen, EachShownRowLoadsItsPreviewOnceAndARowLeavingTheScreenDropsI
 
     // The held row scrolls away: its load goes, and the answer that comes later is never shown.
     auto table = screen->tableView();
-    table->setContentOffset({0, table->contentSize().height - table->bounds().size.height});
-    table->layoutIfNeeded();
+    // The rows below are measured as they come into view, so the bottom moves until all of them have been.
+    for (double bottom = -1; bottom != table->contentSize().height;) {
+        bottom = table->contentSize().height;
+        table->setContentOffset({0, bottom - table->bounds().size.height});
+        table->layoutIfNeeded();
+    }
     EXPECT_EQ(table->cellForRow(ui::IndexPath::forRow(0, 0)), nullptr);
     EXPECT_FALSE(screen->ongoingImageLoads().contains(ui::IndexPath::forRow(0, 0)));
     first.release();
@@ -334,6 +339,7 @@ TEST(DisplayEndToEnd, EveryKindOfRowShowsAndTheButtonGoesOnWithNothingStored) {
     ASSERT_TRUE(run.app.run("guide"));
     auto screen = run.screen();
     ASSERT_NE(screen, nullptr);
+    run.harness.window->layoutIfNeeded();
     ASSERT_TRUE(run.app.pumpUntil([&] {
         auto guide = rowImage(screen->tableView()->cellForRow(ui::IndexPath::forRow(1, 0)));
         auto video = rowImage(screen->tableView()->cellForRow(ui::IndexPath::forRow(3, 0)));
