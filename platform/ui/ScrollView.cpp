@@ -250,6 +250,82 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
     }
 }
 
+const std::shared_ptr<PanGestureRecognizer>& ScrollView::panGestureRecognizer() {
+    if (!pan_) {
+        pan_ = std::make_shared<PanGestureRecognizer>();
+        pan_->setMaximumNumberOfTouches(1);
+        std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+        pan_->addAction("handlePan:", [weak](GestureRecognizer& recognizer) {
+            if (auto scrollView = weak.lock()) {
+                scrollView->pan(static_cast<PanGestureRecognizer&>(recognizer));
+            }
+        });
+        addGestureRecognizer(pan_);
+    }
+    return pan_;
+}
+
+const std::shared_ptr<PinchGestureRecognizer>& ScrollView::pinchGestureRecognizer() {
+    if (!pinch_) {
+        pinch_ = std::make_shared<PinchGestureRecognizer>();
+        std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+        pinch_->addAction("handlePinch:", [weak](GestureRecognizer& recognizer) {
+            if (auto scrollView = weak.lock()) {
+                scrollView->pinch(static_cast<PinchGestureRecognizer&>(recognizer));
+            }
+        });
+        addGestureRecognizer(pinch_);
+    }
+    return pinch_;
+}
+
+void ScrollView::pan(PanGestureRecognizer& recognizer) {
+    switch (recognizer.state()) {
+    case GestureRecognizerState::began:
+        panStartOffset_ = contentOffset();
+        tracking_ = true;
+        dragging_ = true;
+        decelerating_ = false;
+        [[fallthrough]];
+    case GestureRecognizerState::changed:
+        if (scrollEnabled_) {
+            // Window coordinates: the scroll view's own move as it scrolls.
+            Point moved = recognizer.translation(nullptr);
+            setContentOffset(clampedOffset({panStartOffset_.x - moved.x, panStartOffset_.y - moved.y}));
+        }
+        break;
+    case GestureRecognizerState::ended:
+    case GestureRecognizerState::cancelled:
+        tracking_ = false;
+        endDragging(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ScrollView::pinch(PinchGestureRecognizer& recognizer) {
+    switch (recognizer.state()) {
+    case GestureRecognizerState::began:
+        pinchStartScale_ = zoomScale_;
+        if (auto d = delegate()) {
+            d->scrollViewWillBeginZooming(*this, zoomingView());
+        }
+        // The delegate may have switched the recogniser off, which ends the gesture.
+        if (!recognizer.isEnabled() || recognizer.state() != GestureRecognizerState::began) {
+            return;
+        }
+        [[fallthrough]];
+    case GestureRecognizerState::changed:
+        if (zoomingView()) {
+            setZoomScale(pinchStartScale_ * recognizer.scale());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 const std::shared_ptr<LayoutGuide>& ScrollView::contentLayoutGuide() {
     return ownGuide(contentGuide_, LayoutGuide::Kind::scrollContent, "contentLayoutGuide");
 }

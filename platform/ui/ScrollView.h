@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/GeometryValues.h"
+#include "ui/GestureRecognizers.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -16,6 +17,11 @@ public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
     virtual void scrollViewDidZoom(ScrollView& scrollView) { (void)scrollView; }
+    // A pinch begins; `view` is the view for zooming (none when the scroll view has none).
+    virtual void scrollViewWillBeginZooming(ScrollView& scrollView, const std::shared_ptr<View>& view) {
+        (void)scrollView;
+        (void)view;
+    }
     virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {
         (void)scrollView;
         (void)willDecelerate;
@@ -109,6 +115,12 @@ public:
     void endDragging(bool willDecelerate);
     void endDecelerating();
 
+    // --- Gestures, each made and added to the scroll view on first use (scroll views nobody asks keep their touches
+    // to their subviews). A one-finger drag moves the content while scrolling is enabled, with the dragging state
+    // set; a pinch tells the delegate it will zoom, then scales the zooming view while the recogniser stays enabled.
+    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer();
+    const std::shared_ptr<PinchGestureRecognizer>& pinchGestureRecognizer();
+
     // Scrolls as little as possible so that the rectangle (in content coordinates) is visible.
     void scrollRectToVisible(const Rect& rect, bool animated);
 
@@ -132,6 +144,8 @@ private:
     Point clampedOffset(Point offset) const;
     void checkAdjustedInset();
     std::shared_ptr<View> zoomingView();
+    void pan(PanGestureRecognizer& recognizer);
+    void pinch(PinchGestureRecognizer& recognizer);
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -157,6 +171,10 @@ private:
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<LayoutGuide> contentGuide_;
     std::shared_ptr<LayoutGuide> frameGuide_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<PinchGestureRecognizer> pinch_;
+    Point panStartOffset_;
+    double pinchStartScale_ = 1;
     // Key-value coding announces its own sets; the setters then keep quiet.
     bool quiet_ = false;
     bool announcingOffset_ = false;

@@ -459,6 +459,16 @@ void WebView::load(const net::URLRequest& request) {
 
 void WebView::evaluateJavaScript(const std::string& script, JavaScriptCompletion completion) {
     install();
+    ++pendingScripts_;
+    completion = [view = std::weak_ptr<WebView>(std::static_pointer_cast<WebView>(shared_from_this())),
+                  inner = std::move(completion)](std::expected<fnd::Any, fnd::Error> answer) {
+        if (inner) {
+            inner(std::move(answer));
+        }
+        if (auto self = view.lock()) {
+            --self->pendingScripts_;
+        }
+    };
     struct Call {
         JavaScriptCompletion completion;
     };

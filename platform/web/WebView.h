@@ -72,6 +72,8 @@ public:
     using JavaScriptCompletion = std::function<void(std::expected<fnd::Any, fnd::Error>)>;
     // Answers on the main queue with the script's value as JSON-like data (absent for undefined), or the error.
     void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion);
+    // Scripts asked for whose answers have not been handed over yet (an answer's own follow-ups count before it ends).
+    int pendingScriptEvaluations() const { return pendingScripts_; }
 
     std::shared_ptr<NavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
     void setNavigationDelegate(const std::shared_ptr<NavigationDelegate>& delegate) { navigationDelegate_ = delegate; }
@@ -107,6 +109,7 @@ private:
     std::optional<fnd::URL> url_;
     bool loading_ = false;
     bool installed_ = false;
+    int pendingScripts_ = 0;
     ui::Size engineSize_;
 };
 

@@ -3,6 +3,7 @@
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Display/BVStackStep.h"
 #include "Steps/Instructions/BVInstructionStep.h"
+#include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/PDF/BVPDFStep.h"
@@ -23,6 +24,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
         {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
         {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
+        {CoreStepType::list, BuildableStep::of<BVListStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

@@ -44,7 +44,6 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -269,40 +268,6 @@ private:
         options.withServer = true;
         return options;
     }
-};
-
-// Answers a route only once the test releases it (or the test ends).
-class HeldAnswer {
-public:
-    explicit HeldAnswer(testsupport::LoopbackResponse response)
-        : state_(std::make_shared<State>(std::move(response))) {}
-    ~HeldAnswer() { release(); }
-    HeldAnswer(const HeldAnswer&) = delete;
-    HeldAnswer& operator=(const HeldAnswer&) = delete;
-
-    // Shares the answer with the server's threads, which may still be answering after the holder is gone.
-    testsupport::LoopbackServer::Handler handler() const {
-        return [state = state_](const testsupport::LoopbackRequest&) {
-            state->released.wait();
-            return state->response;
-        };
-    }
-    void release() {
-        if (!state_->done) {
-            state_->done = true;
-            state_->promise.set_value();
-        }
-    }
-
-private:
-    struct State {
-        explicit State(testsupport::LoopbackResponse answer) : response(std::move(answer)) {}
-        testsupport::LoopbackResponse response;
-        std::promise<void> promise;
-        std::shared_future<void> released = promise.get_future().share();
-        bool done = false;
-    };
-    std::shared_ptr<State> state_;
 };
 
 // The tour of fixtures/tour.json (instructions with a picture from the server, a simulated wait, completion), started

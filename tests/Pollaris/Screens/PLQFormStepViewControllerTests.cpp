@@ -267,6 +267,64 @@ TEST_F(PLQFormStepViewController, RotationGivesEveryRowMadeSoFarTheNewWidth) {
     }
 }
 
+// The "form-flow" fixture: [call sign] / Crew [master, arrived] / Cargo [tonnage, hazards] / Notes [remarks].
+TEST_F(PLQFormStepViewController, TheLastTextRowOfASectionHandsTheFocusToATextRowOpeningTheNext) {
+    ASSERT_TRUE(h.startFixture("form-flow"));
+    settle();
+    auto screen = h.top<FormScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->sections().size(), 4u);
+    ASSERT_TRUE(h.typeText(*field(screen, 0), "PBXQ"));
+    ui::pressReturn(*field(screen, 0));
+    settle();
+    ASSERT_TRUE(field(screen, 0, 1));
+    EXPECT_TRUE(field(screen, 0, 1)->isFirstResponder()) << "the master row of the next section";
+    EXPECT_EQ(screen->currentFirstResponderCell(), cell(screen, 0, 1));
+
+    // The next row is a date: no keyboard item, so return dismisses.
+    ASSERT_TRUE(h.typeText(*field(screen, 0, 1), "Ahab"));
+    ui::pressReturn(*field(screen, 0, 1));
+    settle();
+    EXPECT_FALSE(field(screen, 0, 1)->isFirstResponder());
+    EXPECT_FALSE(screen->currentFirstResponderCell());
+}
+
+TEST_F(PLQFormStepViewController, TheLastTextRowOfTheLastUnansweredSectionBringsTheFooterIntoView) {
+    ASSERT_TRUE(h.startFixture("form-flow"));
+    settle();
+    auto screen = h.top<FormScreen>();
+    ASSERT_TRUE(screen);
+    auto table = screen->tableView();
+    const long last = long(screen->sections().size()) - 1;
+    table->scrollToRow(ui::IndexPath::forRow(0, last), ui::TableViewScrollPosition::top, false);
+    settle();
+    auto remarks = field(screen, 0, last);
+    ASSERT_TRUE(remarks);
+    ASSERT_TRUE(remarks->becomeFirstResponder());
+    settle();
+    ASSERT_FALSE(screen->answeredSections().contains(last));
+    table->setContentOffset({0, 0});
+    ui::pressReturn(*remarks);
+    settle();
+    const auto footer = table->convertFrom(table->tableFooterView()->bounds(), table->tableFooterView());
+    EXPECT_GE(table->contentOffset().y + table->bounds().height(), footer.maxY() - 1) << "the footer shows";
+}
+
+TEST_F(PLQFormStepViewController, ARestoredAnswerShowsInItsRow) {
+    auto step = h.step("form-dated");
+    ASSERT_TRUE(step);
+    auto restored = pollaris::PLQStepResult::create(step->identifier(), {});
+    auto name = pollaris::PLQTextQuestionResult::create("name");
+    name->textAnswer = fnd::makeString("Ada");
+    restored->setResults({name});
+    auto screen = pollaris::PLQStepViewController::make<FormScreen>(step, restored);
+    h.showRoot(screen);
+    settle();
+    ASSERT_TRUE(field(screen, 0));
+    EXPECT_EQ(field(screen, 0)->text(), "Ada");
+    EXPECT_TRUE(fnd::isEqual(screen->originalAnswers()->objectForKey("name"), fnd::makeString("Ada")));
+}
+
 // --- Looks
 
 TEST_F(PLQFormStepViewController, AFilledCardFormRendersAsTheReferencesAndStacksAtTheLargestSizes) {

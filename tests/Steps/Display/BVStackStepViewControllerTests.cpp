@@ -9,6 +9,7 @@
 #include "media/AudioSession.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
+#include "support/HeldAnswer.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
@@ -97,7 +98,7 @@ std::shared_ptr<ui::Image> rowImage(const std::shared_ptr<ui::TableViewCell>& ce
 
 TEST(DisplayScreen, EachShownRowLoadsItsPreviewOnceAndARowLeavingTheScreenDropsItsLoad) {
     DisplayRun run;
-    stepstest::HeldAnswer first(png(60, 40));
+    testsupport::HeldAnswer first(png(60, 40));
     run.app.server().route("GET", "/pictures/first.png", first.handler());
     run.app.server().route("GET", "/pictures/second.png", png(80, 40));
     run.app.server().route("GET", "/pictures/harbour.png", png(90, 40));

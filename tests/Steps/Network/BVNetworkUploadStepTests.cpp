@@ -4,13 +4,13 @@
 #include "Session/NetworkUploadStepResult.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/StepsTestSupport.h"
+#include "support/HeldAnswer.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/NavigationItem.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,10 +145,10 @@ TEST(NetworkEndToEnd, TheUploadSendsTheSelectedValuesWithTheTokenAndShowsAQuickA
 
 TEST(NetworkEndToEnd, ALateAnswerIsShownAtOnceAndRequestedFilesGoBeforeTheStepMovesOn) {
     UploadRun run;
-    stepstest::HeldAnswer results(uploadAnswer(R"({"response": {"id": 8}, "binary_urls": [
-        {"identifier": "photo.jpg", "url": ")" +
-                                          run.app.server().url("/files/photo") + R"(", "method": "put"}]})"));
-    stepstest::HeldAnswer file(uploadAnswer("{}"));
+    testsupport::HeldAnswer results(uploadAnswer(R"({"response": {"id": 8}, "binary_urls": [
+        {"identifier": "photo.jpg", "url": ")" + run.app.server().url("/files/photo") +
+                                                 R"(", "method": "put"}]})"));
+    testsupport::HeldAnswer file(uploadAnswer("{}"));
     run.app.server().route("POST", "/reports/damage", results.handler());
     run.app.server().route("PUT", "/files/photo", file.handler());
     ASSERT_TRUE(run.start());

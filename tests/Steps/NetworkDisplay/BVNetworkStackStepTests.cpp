@@ -2,6 +2,7 @@
 #include "Configuration/Localizations.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/StepsTestSupport.h"
+#include "support/HeldAnswer.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
@@ -120,7 +121,7 @@ std::vector<std::string> noticeLabels(std::string last) {
 
 TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepTheRowsUnderTheRefreshControl) {
     BoardRun run;
-    stepstest::HeldAnswer first(json(board(R"({"type": "button", "label": "Refresh", "onSuccess": "reload"})")));
+    testsupport::HeldAnswer first(json(board(R"({"type": "button", "label": "Refresh", "onSuccess": "reload"})")));
     run.app.server().route("GET", "/board/harbour", first.handler());
     ASSERT_TRUE(run.app.run("board"));
     run.harness.top()->goForward();
@@ -137,7 +138,7 @@ TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepThe
     EXPECT_EQ(run.rowLabels(), noticeLabels("Refresh"));
 
     // A pull keeps the rows until the new answer replaces them, with no spinner of its own.
-    stepstest::HeldAnswer second(json(R"([{"type": "text", "label": "Only one"}])"));
+    testsupport::HeldAnswer second(json(R"([{"type": "text", "label": "Only one"}])"));
     run.app.server().route("GET", "/board/harbour", second.handler());
     screen->refreshControl()->pullToRefresh();
     run.harness.settle();
@@ -224,7 +225,7 @@ TEST(NetworkDisplayLoading, FailedLoadsShowTheirErrorAndKeepTheRows) {
 
 TEST(NetworkDisplayLoading, ASignInRequestOpensTheSignInWorkflowAndLoadsAgainOnlyWhenItCompleted) {
     BoardRun run;
-    stepstest::HeldAnswer unauthorized(json("{}", 401));
+    testsupport::HeldAnswer unauthorized(json("{}", 401));
     run.app.server().route("GET", "/board/harbour", unauthorized.handler());
     ASSERT_TRUE(run.app.run("board"));
     auto presenter = std::make_shared<RecordingPresenter>();
@@ -262,7 +263,7 @@ TEST(NetworkDisplayActions, APutReplacesTheListWithItsAnswerThenAppliesItsSucces
         "GET", "/board/harbour",
         json(board(
             R"({"type": "button", "label": "Mark read", "method": "PUT", "url": "board/read", "onSuccess": "forward"})")));
-    stepstest::HeldAnswer put(json(R"([{"type": "text", "label": "Read 1"}, {"type": "text", "label": "Read 2"}])"));
+    testsupport::HeldAnswer put(json(R"([{"type": "text", "label": "Read 1"}, {"type": "text", "label": "Read 2"}])"));
     run.app.server().route("PUT", "/board/read", put.handler());
     ASSERT_TRUE(run.open());
     ASSERT_TRUE(run.tapButton(2));

@@ -2,9 +2,12 @@
 #include "support/ViewTestSupport.h"
 #include "ui/GeometryValues.h"
 #include "ui/ScrollView.h"
+#include "ui/TouchDelivery.h"
 #include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ui;
 using uitest::contentView;
@@ -228,4 +231,77 @@ TEST(ScrollView, ScrollingLeavesTheContentsSafeAreaAlone) {
     window->layoutIfNeeded();
     EXPECT_EQ(content->safeAreaInsets().top, 0);
     EXPECT_EQ(label->frame().minY(), 0) << "the label scrolls with its content";
+}
+
+namespace {
+
+// Turns every pinch off as it begins, as a screen that must never zoom does.
+class ZoomRefuser : public ScrollViewRecorder {
+public:
+    void scrollViewWillBeginZooming(ScrollView& s, const std::shared_ptr<View>& view) override {
+        calls.push_back(view ? "will zoom" : "will zoom nothing");
+        if (refuse) {
+            s.pinchGestureRecognizer()->setEnabled(false);
+        }
+    }
+    bool refuse = false;
+};
+
+} // namespace
+
+TEST(ScrollView, DragsScrollTheContentAndPinchesZoomUnlessRefused) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 200, 300));
+    auto scroll = ScrollView::create({0, 0, 200, 300});
+    window->addSubview(scroll);
+    auto delegate = std::make_shared<ZoomRefuser>();
+    delegate->zooming = View::create(Rect(0, 0, 200, 1000));
+    scroll->addSubview(delegate->zooming);
+    scroll->setContentSize({200, 1000});
+    scroll->setDelegate(delegate);
+    EXPECT_TRUE(scroll->gestureRecognizers().empty()) << "made on first use";
+    auto pan = scroll->panGestureRecognizer();
+    EXPECT_EQ(scroll->panGestureRecognizer(), pan);
+    EXPECT_EQ(pan->view(), scroll);
+
+    TouchDelivery touches(window);
+    auto finger = touches.touchDown({100, 250});
+    touches.touchMove(finger, {100, 200});
+    EXPECT_TRUE(scroll->isDragging());
+    touches.touchMove(finger, {100, 50});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 200})) << "the content follows the finger";
+    EXPECT_LT(pan->translation(nullptr).y, 0);
+    touches.touchMove(finger, {100, 400});
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0})) << "never before the start of the content";
+    touches.touchUp(finger);
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(delegate->calls.back(), "end dragging");
+
+    scroll->setScrollEnabled(false);
+    finger = touches.touchDown({100, 250});
+    touches.touchMove(finger, {100, 50});
+    touches.touchUp(finger);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0})) << "scrolling off";
+
+    scroll->setMaximumZoomScale(3);
+    auto pinch = scroll->pinchGestureRecognizer();
+    auto spread = [&] {
+        auto fingers = touches.touchDown(std::vector<Point>{{90, 150}, {110, 150}});
+        std::vector<std::pair<TouchPtr, Point>> moves;
+        double x = 60;
+        for (const auto& touch : fingers) {
+            moves.emplace_back(touch, Point{x, 150});
+            x += 80;
+        }
+        touches.touchMove(moves);
+        touches.touchUp(fingers);
+    };
+    spread();
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3) << "four times apart, within the limit";
+    EXPECT_NE(std::find(delegate->calls.begin(), delegate->calls.end(), "will zoom"), delegate->calls.end());
+
+    scroll->setZoomScale(1);
+    delegate->refuse = true;
+    spread();
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1) << "the delegate switched the pinch off";
+    EXPECT_FALSE(pinch->isEnabled());
 }

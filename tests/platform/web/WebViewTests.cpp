@@ -105,6 +105,14 @@ TEST(WebView, EvaluatesScriptAndDecidesLinks) {
     ASSERT_FALSE(thrown);
     EXPECT_EQ(thrown.error().domain(), "WKErrorDomain");
     EXPECT_EQ(recorder.evaluate(view, "undefined").value().hasValue(), false);
+    bool answered = false;
+    view.evaluateJavaScript("2", [&](std::expected<fnd::Any, fnd::Error>) {
+        answered = true;
+        EXPECT_EQ(view.pendingScriptEvaluations(), 1) << "counted until its answer is handled";
+    });
+    EXPECT_EQ(view.pendingScriptEvaluations(), 1);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return answered; }, webWait));
+    EXPECT_EQ(view.pendingScriptEvaluations(), 0);
     EXPECT_EQ(recorder.evaluate(view, "({a: [1, 'b', true]})").value().as<fnd::Any::Map>()->size(), 1u);
 
     testsupport::LoopbackServer server;

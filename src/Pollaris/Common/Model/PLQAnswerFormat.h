@@ -5,6 +5,7 @@
 #include "foundation/Date.h"
 #include "foundation/DateComponents.h"
 #include "foundation/Model.h"
+#include "foundation/ValueObjects.h"
 
 #include <cstdint>
 #include <memory>

@@ -28,6 +28,8 @@ inline constexpr double PLQQuestionStepMinimumHeaderHeight = 29.75;
 inline constexpr double PLQCardDefaultCornerRadii = 10;
 inline constexpr double PLQCardDefaultFontSize = 25;
 inline constexpr double PLQSurveyItemMargin = 16;
+// Far wider than any screen: a separator inset this wide hides the separator.
+inline constexpr double PLQScreenMetricMaxDimension = 10000;
 inline constexpr double PLQSurveyTableContainerLeftRightPadding = 20;
 inline constexpr double PLQiPadBackgroundViewCornerRadius = 20;
 inline constexpr double PLQiPadBackgroundViewBottomPadding = 50;

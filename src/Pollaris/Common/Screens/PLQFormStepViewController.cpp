@@ -7,6 +7,7 @@
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Model/PLQTextAnswerFormat.h"
+#include "Pollaris/Common/Screens/PLQQuestionResultAdjustment.h"
 #include "Pollaris/Common/Views/PLQFormItemLocationCell.h"
 #include "Pollaris/Common/Views/PLQFormItemNumericCell.h"
 #include "Pollaris/Common/Views/PLQFormItemPickerCell.h"
@@ -421,22 +422,14 @@ void PLQFormStepViewController::viewWillAppear(bool animated) {
     updateAnsweredSections();
     skipped_ = false;
     if (tableContainer_) {
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
-        tableContainer_->layoutIfNeeded();
-    }
-    if (tableView_) {
-        tableView_->reloadData();
+        tableContainer_->prepareForAppearance();
     }
 }
 
 void PLQFormStepViewController::viewDidLayoutSubviews() {
     PLQStepViewController::viewDidLayoutSubviews();
-    // Sized again only for a new width: sizing asks for another layout pass, so every pass would never settle.
-    if (tableContainer_ && tableContainer_->bounds().width() != sizedHeaderWidth_) {
-        sizedHeaderWidth_ = tableContainer_->bounds().width();
-        tableContainer_->sizeHeaderToFit();
-        tableContainer_->resizeFooterToFit();
+    if (tableContainer_) {
+        tableContainer_->sizeHeaderAndFooterForNewWidth();
     }
 }
 
@@ -498,26 +491,8 @@ std::shared_ptr<PLQStepResult> PLQFormStepViewController::result() const {
             }
         }
         auto question = item->answerFormat()->resultWithIdentifier(item->identifier(), answer);
-        auto implied = item->impliedAnswerFormat();
-        if (auto dateFormat = std::dynamic_pointer_cast<const PLQDateAnswerFormat>(implied)) {
-            auto dated = std::dynamic_pointer_cast<PLQDateQuestionResult>(question);
-            if (dated && dated->dateAnswer) {
-                auto identifier = dateFormat->calendar() ? dateFormat->calendar()->identifier()
-                                  : calendar             ? calendar->identifier()
-                                                         : fnd::Calendar::current().identifier();
-                if (auto made = fnd::Calendar::withIdentifier(identifier)) {
-                    dated->calendar = fnd::box(*made);
-                }
-                dated->timeZone = zone ? fnd::Id(fnd::box(*zone)) : nullptr;
-            }
-        }
-        if (auto numericFormat = std::dynamic_pointer_cast<const PLQNumericAnswerFormat>(implied)) {
-            auto numeric = std::dynamic_pointer_cast<PLQNumericQuestionResult>(question);
-            if (numeric && !numeric->unit) {
-                numeric->unit = numericFormat->unit();
-            }
-        }
         if (question) {
+            PLQAdjustQuestionResultForImpliedFormat(*question, item->impliedAnswerFormat(), calendar, zone);
             question->startDate = date;
             question->endDate = date;
             results.push_back(question);

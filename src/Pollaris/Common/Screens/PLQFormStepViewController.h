@@ -179,7 +179,6 @@ private:
     std::shared_ptr<ui::TableViewCell> currentFirstResponderCell_;
     std::vector<ui::LayoutConstraintPtr> constraints_;
     std::vector<fnd::NotificationCenter::Token> keyboardTokens_;
-    double sizedHeaderWidth_ = -1;
     bool movingFocus_ = false;
 };
 

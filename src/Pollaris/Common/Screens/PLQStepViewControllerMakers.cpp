@@ -1,8 +1,10 @@
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
+#include "Pollaris/Common/Screens/PLQImageCaptureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQPDFViewerStepViewController.h"
+#include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
@@ -44,6 +46,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
     static const std::vector<std::pair<std::string_view, PLQStepViewControllerMaker>> makers{
         {"PLQStepViewController", PLQStepViewControllerMakerFor<PLQStepViewController>()},
         {"PLQFormStepViewController", PLQStepViewControllerMakerFor<PLQFormStepViewController>()},
+        {"PLQQuestionStepViewController", PLQStepViewControllerMakerFor<PLQQuestionStepViewController>()},
         {"PLQTableStepViewController", PLQStepViewControllerMakerFor<PLQTableStepViewController>()},
         {"PLQPDFViewerStepViewController", PLQStepViewControllerMakerFor<PLQPDFViewerStepViewController>()},
         {"PLQInstructionStepViewController", PLQStepViewControllerMakerFor<PLQInstructionStepViewController>()},
@@ -51,6 +54,7 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},
         {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
+        {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };

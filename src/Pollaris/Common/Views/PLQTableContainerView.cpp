@@ -154,6 +154,22 @@ void PLQTableContainerView::layoutSubviews() {
     updateTableViewBottomConstraint();
 }
 
+void PLQTableContainerView::prepareForAppearance() {
+    sizeHeaderToFit();
+    resizeFooterToFit();
+    layoutIfNeeded();
+    tableView_->reloadData();
+}
+
+void PLQTableContainerView::sizeHeaderAndFooterForNewWidth() {
+    if (bounds().width() == sizedWidth_) {
+        return;
+    }
+    sizedWidth_ = bounds().width();
+    sizeHeaderToFit();
+    resizeFooterToFit();
+}
+
 void PLQTableContainerView::resizeFooterToFit() {
     const auto& footer = navigationFooterView_;
     if (isNavigationContainerScrollable_ && tableView_->bounds().height() > 0 && footer->bounds().height() > 0 &&

@@ -47,6 +47,11 @@ public:
 
     void sizeHeaderToFit();
     void resizeFooterToFit();
+    // As a screen is about to appear: header and footer sized, laid out at once, rows reloaded.
+    void prepareForAppearance();
+    // After a layout pass of the screen, only for a new width: sizing asks for another pass, so sizing on every pass
+    // would never settle.
+    void sizeHeaderAndFooterForNewWidth();
     void scrollCellVisible(const std::shared_ptr<ui::TableViewCell>& cell, bool animated);
     // The part of the container the keyboard's end frame covers.
     ui::Size keyboardIntersectionSizeFromNotification(const fnd::Notification& notification);
@@ -84,6 +89,7 @@ private:
     ui::LayoutConstraintPtr tableViewTopConstraint_, tableViewBottomConstraint_, footerBottomConstraint_;
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<ui::ScrollView> scrollView_;
+    double sizedWidth_ = -1;
 };
 
 } // namespace pollaris

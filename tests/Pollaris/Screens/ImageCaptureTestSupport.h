@@ -1,0 +1,77 @@
+#pragma once
+
+// Capture screens in the step screen harness over a scripted camera.
+
+#include "Pollaris/Screens/StepScreenHarness.h"
+#include "dispatch/MainLoop.h"
+#include "media/CaptureDevice.h"
+#include "media/FrameSource.h"
+#include "ui/Bitmap.h"
+#include "ui/Image.h"
+#include "ui/ImagePickerController.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace screenstest {
+
+// A landscape camera picture: a sky over a field with a dark square in the middle, so that both the turn and the
+// placement show.
+inline std::shared_ptr<ui::Image> scriptedCameraFrame(int width = 640, int height = 480) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto* p = &rgba[(std::size_t(y) * width + x) * 4];
+            const bool square = std::abs(x - width / 2) < height / 6 && std::abs(y - height / 2) < height / 6;
+            const bool sky = x < width / 2;
+            p[0] = square ? 40 : sky ? 120 : 70;
+            p[1] = square ? 40 : sky ? 170 : 150;
+            p[2] = square ? 40 : sky ? 230 : 60;
+            p[3] = 255;
+        }
+    }
+    return ui::Image::create(*ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4));
+}
+
+// A fresh camera registry with the library available while it lives.
+class ScopedCameras {
+public:
+    ScopedCameras() { reset(); }
+    ~ScopedCameras() { reset(); }
+    ScopedCameras(const ScopedCameras&) = delete;
+    ScopedCameras& operator=(const ScopedCameras&) = delete;
+
+    // The back camera showing the scripted frame.
+    std::shared_ptr<media::CaptureDevice> addCamera(media::CaptureDeviceDescription description = {}) {
+        if (!description.frameSource) {
+            description.frameSource = media::FrameSource::images({scriptedCameraFrame()}, 30);
+        }
+        return media::CaptureDeviceRegistry::add(std::move(description));
+    }
+
+private:
+    static void reset() {
+        media::CaptureDeviceRegistry::reset();
+        ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerController::SourceType::photoLibrary, true);
+    }
+};
+
+inline bool waitFor(const std::function<bool()>& condition) {
+    return dispatch::runMainUntil(condition, dispatch::Seconds(20));
+}
+
+// Waits until the work queued so far on a screen's session queue has run, with what it sent to the main queue.
+template <class Screen> bool waitForSessionQueue(const Screen& screen) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    screen.onSessionQueue([done](const auto&) { *done = true; });
+    const bool ran = waitFor([&] { return done->load(); });
+    dispatch::drainMain();
+    return ran;
+}
+
+} // namespace screenstest

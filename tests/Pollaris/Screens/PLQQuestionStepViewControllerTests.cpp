@@ -1,0 +1,344 @@
+#include "Pollaris/Common/Model/PLQLocation.h"
+#include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
+#include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
+#include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
+#include "Pollaris/Common/Views/PLQSurveyAnswerCellForTextField.h"
+#include "Pollaris/Screens/StepScreenHarness.h"
+#include "foundation/Array.h"
+#include "foundation/Boxed.h"
+#include "foundation/DateComponents.h"
+#include "foundation/Locale.h"
+#include "foundation/Null.h"
+#include "foundation/Number.h"
+#include "foundation/TimeZone.h"
+#include "ui/KeyboardNotifications.h"
+#include "ui/StateRestorationCoder.h"
+#include "ui/TypingSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+using QuestionScreen = pollaris::PLQQuestionStepViewController;
+
+// Question steps of the fixtures running in the harness as workflows, read in en_US and GMT.
+struct QuestionScreenTest : ::testing::Test {
+    screenstest::StepScreenHarness h;
+
+    QuestionScreenTest() {
+        fnd::Locale::setCurrent(fnd::Locale("en_US"));
+        fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    }
+    ~QuestionScreenTest() override {
+        fnd::TimeZone::setSystemOverride(std::nullopt);
+        fnd::Locale::setCurrent(std::nullopt);
+    }
+
+    // A workflow of the step fixtures, in order.
+    std::shared_ptr<QuestionScreen> start(std::initializer_list<std::string> fixtures) {
+        fnd::Json workflow = {{"id", "61"}, {"identifier", "questions"}, {"name", "Questions"}};
+        workflow["steps"] = fnd::Json::array();
+        for (const auto& name : fixtures) {
+            workflow["steps"].push_back(screenstest::readFixture(name));
+        }
+        EXPECT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto screen = h.top<QuestionScreen>();
+        EXPECT_TRUE(screen) << "a question step shows the question screen";
+        return screen;
+    }
+    std::shared_ptr<QuestionScreen> start(const std::string& fixture) { return start({fixture}); }
+    void settle() {
+        h.settle();
+        h.window->layoutIfNeeded();
+    }
+    static bool continueEnabled(const std::shared_ptr<QuestionScreen>& screen) {
+        return screen->navigationFooterView()->continueButton()->isEnabled();
+    }
+    static std::shared_ptr<ui::TextField> field(const std::shared_ptr<QuestionScreen>& screen) {
+        return screen->answerCell() ? screen->answerCell()->textField() : nullptr;
+    }
+};
+
+using PLQQuestionStepViewController = QuestionScreenTest;
+
+TEST_F(PLQQuestionStepViewController, NewChoiceQuestionsStartWithoutAnswer) {
+    auto checks = start("question-multiple-choice");
+    ASSERT_TRUE(checks);
+    ASSERT_TRUE(checks->tableView()) << "choice rows";
+    auto array = std::dynamic_pointer_cast<fnd::Array>(checks->answer());
+    ASSERT_TRUE(array) << "an empty array stands for no choice";
+    EXPECT_EQ(array->count(), 0u);
+    EXPECT_FALSE(checks->hasAnswer());
+    EXPECT_FALSE(continueEnabled(checks));
+    auto result = checks->result();
+    ASSERT_EQ(result->results().size(), 1u);
+    auto choice = std::dynamic_pointer_cast<pollaris::PLQChoiceQuestionResult>(result->results()[0]);
+    ASSERT_TRUE(choice);
+    auto choices = std::dynamic_pointer_cast<fnd::Array>(choice->choiceAnswers);
+    EXPECT_TRUE(!choices || choices->count() == 0u);
+
+    auto berth = pollaris::PLQStepViewController::make<QuestionScreen>(h.step("question-single-choice"));
+    EXPECT_FALSE(berth->answer());
+    EXPECT_TRUE(berth->result()->results().empty());
+}
+
+TEST_F(PLQQuestionStepViewController, AnEarlierResultWithoutAnswerGivesTheNullValue) {
+    auto step = h.step("question-text-field");
+    ASSERT_TRUE(step);
+    auto earlier = pollaris::PLQStepResult::create(step->identifier(), {});
+    earlier->setResults({pollaris::PLQTextQuestionResult::create("vessel")});
+    auto screen = pollaris::PLQStepViewController::make<QuestionScreen>(step, earlier);
+    EXPECT_EQ(screen->answer(), pollaris::PLQNullAnswerValue());
+    EXPECT_EQ(screen->originalAnswer(), pollaris::PLQNullAnswerValue());
+    EXPECT_FALSE(screen->continueButtonEnabled());
+
+    auto answered = pollaris::PLQTextQuestionResult::create("vessel");
+    answered->textAnswer = fnd::makeString("PBXQ");
+    earlier->setResults({answered});
+    auto again = pollaris::PLQStepViewController::make<QuestionScreen>(step, earlier);
+    EXPECT_TRUE(fnd::isEqual(again->answer(), fnd::makeString("PBXQ")));
+    EXPECT_TRUE(again->continueButtonEnabled());
+}
+
+TEST_F(PLQQuestionStepViewController, ARequiredLastQuestionShowsDoneOnlyWhileAnswered) {
+    auto screen = start({"question-text", "question-text-field"});
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->continueButtonItem(), screen->internalContinueButtonItem()) << "not the last step";
+    ASSERT_TRUE(h.tapSkip());
+    auto last = h.top<QuestionScreen>();
+    ASSERT_TRUE(last);
+    ASSERT_NE(last, screen);
+    EXPECT_EQ(last->continueButtonItem(), last->internalDoneButtonItem());
+    ASSERT_TRUE(h.typeText(*field(last), "PBXQ"));
+    EXPECT_EQ(last->continueButtonItem(), last->internalDoneButtonItem());
+    EXPECT_TRUE(continueEnabled(last));
+    ASSERT_TRUE(ui::deleteBackward(*field(last), 4));
+    settle();
+    EXPECT_EQ(last->continueButtonItem(), last->internalContinueButtonItem()) << "cleared: Next";
+    EXPECT_FALSE(continueEnabled(last));
+    ASSERT_TRUE(h.typeText(*field(last), "PBXQ"));
+    EXPECT_EQ(last->continueButtonItem(), last->internalDoneButtonItem());
+    EXPECT_TRUE(last->hasChangedAnswer());
+}
+
+TEST_F(PLQQuestionStepViewController, AnOptionalQuestionSkipsWithTheNullAnswer) {
+    auto screen = start({"question-text", "question-number"});
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->navigationFooterView()->skipButton()->isEnabled());
+    EXPECT_FALSE(continueEnabled(screen)) << "a skip item is there";
+    screen->setSkipButtonItem(nullptr);
+    EXPECT_TRUE(continueEnabled(screen)) << "without a skip item continue goes on unanswered";
+    screen->setSkipButtonItem(screen->internalSkipButtonItem());
+
+    ASSERT_TRUE(h.tapSkip());
+    ASSERT_NE(h.top<QuestionScreen>(), screen) << "skipped forward";
+    EXPECT_EQ(screen->answer(), pollaris::PLQNullAnswerValue());
+    auto result = screen->result();
+    ASSERT_EQ(result->results().size(), 1u);
+    auto text = std::dynamic_pointer_cast<pollaris::PLQTextQuestionResult>(result->results()[0]);
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->answer()) << "the null answer value is no answer";
+}
+
+TEST_F(PLQQuestionStepViewController, OnlyTheFirstSingleChoiceTapScrollsTheFooterIntoView) {
+    auto screen = start("question-single-choice");
+    ASSERT_TRUE(screen);
+    auto table = screen->tableView();
+    ASSERT_TRUE(table);
+    for (long row = 0; row < 3; ++row) {
+        auto cell = table->cellForRow(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->reuseIdentifier(), "PLQQuestionStepViewController" + std::to_string(row));
+    }
+    ASSERT_TRUE(table->tableFooterView()) << "the footer scrolls after the rows";
+    table->setContentOffset({0, 0});
+    ASSERT_TRUE(h.tapRow(1));
+    EXPECT_GT(table->contentOffset().y, 0) << "the footer came into view";
+    EXPECT_TRUE(fnd::isEqual(screen->answer(), fnd::Array::of({fnd::makeString("south")})));
+    EXPECT_TRUE(screen->hasChangedAnswer());
+    EXPECT_TRUE(continueEnabled(screen));
+
+    table->setContentOffset({0, 0});
+    ASSERT_TRUE(h.tapRow(0));
+    EXPECT_EQ(table->contentOffset().y, 0) << "answered: no scroll";
+    EXPECT_TRUE(fnd::isEqual(screen->answer(), fnd::Array::of({fnd::makeString("north")})));
+}
+
+TEST_F(PLQQuestionStepViewController, ResultsCarryTheFormatsCalendarTheSavedZoneAndUnit) {
+    auto arrived = start("question-date");
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForPicker>(arrived->answerCell()));
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::withIdentifier("Asia/Tokyo"));
+    arrived->saveAnswer(fnd::Boxed<fnd::Date>::make(fnd::Date(5000000)));
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::withIdentifier("America/New_York"));
+    auto dated = std::dynamic_pointer_cast<pollaris::PLQDateQuestionResult>(arrived->result()->results().at(0));
+    ASSERT_TRUE(dated);
+    auto zone = std::dynamic_pointer_cast<fnd::Boxed<fnd::TimeZone>>(dated->timeZone);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->value().identifier(), "Asia/Tokyo") << "the zone of the moment of answering";
+    auto calendar = std::dynamic_pointer_cast<fnd::Boxed<fnd::Calendar>>(dated->calendar);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->value().identifier(), "gregorian");
+
+    auto step = h.step("question-number");
+    auto draught = pollaris::PLQStepViewController::make<QuestionScreen>(step);
+    draught->saveAnswer(fnd::Number::floating(4.5));
+    auto numeric = std::dynamic_pointer_cast<pollaris::PLQNumericQuestionResult>(draught->result()->results().at(0));
+    ASSERT_TRUE(numeric);
+    EXPECT_EQ(numeric->unit, "m");
+}
+
+TEST_F(PLQQuestionStepViewController, ACurrencyQuestionIsAnsweredWithZeroAtOnce) {
+    auto fee = start("question-currency");
+    ASSERT_TRUE(fee);
+    ASSERT_TRUE(std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForCurrency>(fee->answerCell()));
+    auto zero = std::dynamic_pointer_cast<fnd::Number>(fee->answer());
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->doubleValue(), 0);
+    EXPECT_TRUE(fee->hasChangedAnswer());
+    EXPECT_TRUE(continueEnabled(fee));
+}
+
+TEST_F(PLQQuestionStepViewController, RestorationBringsEveryKindOfAnswerBack) {
+    fnd::DateComponents components;
+    components.hour = 7;
+    components.minute = 30;
+    const fnd::Id answers[] = {
+        fnd::Number::floating(2.5),
+        fnd::makeString("PBXQ"),
+        fnd::Boxed<fnd::Date>::make(fnd::Date(5000000)),
+        fnd::Boxed<fnd::DateComponents>::make(components),
+        fnd::Array::of({fnd::makeString("north")}),
+        pollaris::PLQLocation::create({52.1, 4.3}, std::nullopt, std::string("Quay 3"), std::nullopt),
+        pollaris::PLQNullAnswerValue(),
+        pollaris::PLQDontKnowAnswer::answer(),
+    };
+    auto screen = start("question-text-field");
+    ASSERT_TRUE(screen);
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer->description());
+        screen->setAnswer(answer);
+        screen->setOriginalAnswer(answer);
+        screen->setHasChangedAnswer(true);
+        ui::StateRestorationCoder coder;
+        screen->encodeRestorableState(coder);
+        auto data = coder.data();
+        ASSERT_TRUE(data.has_value());
+        auto read = ui::StateRestorationCoder::fromData(*data);
+        ASSERT_TRUE(read.has_value());
+
+        screen->setAnswer(nullptr);
+        screen->setOriginalAnswer(nullptr);
+        screen->setHasChangedAnswer(false);
+        screen->decodeRestorableState(*read);
+        EXPECT_TRUE(fnd::isEqual(screen->answer(), answer));
+        EXPECT_TRUE(fnd::isEqual(screen->originalAnswer(), answer));
+        EXPECT_TRUE(screen->hasChangedAnswer());
+        EXPECT_TRUE(fnd::isEqual(screen->answerCell()->answer(), answer)) << "pushed into the cell";
+    }
+    screen->setAnswer(fnd::makeString("PBXQ"));
+    ui::StateRestorationCoder coder;
+    screen->encodeRestorableState(coder);
+    screen->decodeRestorableState(coder);
+    EXPECT_EQ(field(screen)->text(), "PBXQ");
+}
+
+TEST_F(PLQQuestionStepViewController, ACustomViewWithoutConstraintsGetsAWeakFittingHeight) {
+    auto screen = start("question-text-field");
+    ASSERT_TRUE(screen);
+    struct Fixed : pollaris::PLQQuestionStepCustomView {
+        ui::Size sizeThatFits(ui::Size size) const override { return {size.width, 140}; }
+    };
+    auto custom = std::make_shared<Fixed>();
+    screen->setCustomQuestionView(custom);
+    ASSERT_EQ(custom->constraints().size(), 1u);
+    EXPECT_EQ(custom->constraints()[0]->constant(), 140);
+    EXPECT_EQ(custom->constraints()[0]->priority(), ui::LayoutPriority(250));
+    EXPECT_EQ(screen->questionView()->questionCustomView(), custom) << "in the place of the cell holder";
+
+    auto own = std::make_shared<Fixed>();
+    auto height = own->heightAnchor().constraintEqualToConstant(90);
+    height->setActive(true);
+    screen->setCustomQuestionView(own);
+    EXPECT_EQ(own->constraints().size(), 1u) << "its own constraints stay alone";
+
+    own->delegate()->customQuestionStepViewDidChangeAnswer(*own, fnd::makeString("custom"));
+    EXPECT_TRUE(fnd::isEqual(screen->answer(), fnd::makeString("custom")));
+    EXPECT_TRUE(screen->hasChangedAnswer());
+}
+
+TEST_F(PLQQuestionStepViewController, AnOtherRowAboveTheKeyboardLeavesTheInsetsAlone) {
+    auto screen = start("question-single-choice");
+    ASSERT_TRUE(screen);
+    auto other = std::dynamic_pointer_cast<pollaris::PLQChoiceOtherViewCell>(
+        screen->tableView()->cellForRow(ui::IndexPath::forRow(2, 0)));
+    ASSERT_TRUE(other);
+    screen->textChoiceOtherCellDidBecomeFirstResponder(*other);
+    EXPECT_EQ(screen->currentFirstResponderCellForTableContainerView(*screen->tableContainer()), other);
+    const double height = screen->view()->frame().height();
+    ui::KeyboardNotifications::post(ui::KeyboardNotifications::willShow, {0, height, 390, 0},
+                                    {0, height - 100, 390, 100});
+    settle();
+    EXPECT_EQ(screen->tableView()->contentInset(), ui::EdgeInsets{}) << "the row ends above the keyboard";
+
+    const auto rowInView = screen->view()->convertFrom(other->frame(), other->superview());
+    ui::KeyboardNotifications::post(ui::KeyboardNotifications::willShow, {0, height, 390, 0},
+                                    {0, rowInView.minY(), 390, height - rowInView.minY()});
+    settle();
+    EXPECT_EQ(screen->tableView()->contentInset().bottom, height - rowInView.minY() - other->frame().height());
+    ui::KeyboardNotifications::post(ui::KeyboardNotifications::willHide, {}, {0, height, 390, 0});
+    settle();
+    EXPECT_EQ(screen->tableView()->contentInset(), ui::EdgeInsets{});
+    screen->textChoiceOtherCellDidResignFirstResponder(*other);
+    EXPECT_FALSE(screen->currentFirstResponderCellForTableContainerView(*screen->tableContainer()));
+}
+
+// --- End to end
+
+TEST_F(PLQQuestionStepViewController, ATypedAnswerAndATappedYesReachTheSession) {
+    auto screen = start({"question-text-field", "question-yes-no"});
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(h.typeText(*field(screen), "PBXQ"));
+    ASSERT_TRUE(h.tapContinue());
+    auto damage = h.top<QuestionScreen>();
+    ASSERT_TRUE(damage);
+    ASSERT_NE(damage, screen);
+    ASSERT_TRUE(damage->tableView()) << "yes and no are choice rows";
+    ASSERT_TRUE(h.tapRow(0));
+    ASSERT_TRUE(h.tapContinue());
+    ASSERT_TRUE(h.finishReason().has_value());
+    EXPECT_EQ(h.finishReason()->kind(), brivant::WorkflowFinishReason::Kind::completed);
+
+    EXPECT_EQ(h.session()->fetchValue("vessel.answer").as<std::string>(), "PBXQ");
+    EXPECT_EQ(h.session()->fetchValue("damage.answer").as<std::string>(), "true");
+}
+
+// --- Looks
+
+TEST_F(PLQQuestionStepViewController, ChoiceTextAndDateQuestionsRenderAsTheReferences) {
+    auto berth = start("question-single-choice");
+    ASSERT_TRUE(berth);
+    ASSERT_TRUE(h.tapRow(1));
+    settle();
+    h.expectMatchesLightAndDarkReferences("question-single-choice");
+
+    auto vessel = start("question-text-field");
+    ASSERT_TRUE(vessel);
+    ASSERT_TRUE(h.typeText(*field(vessel), "pb"));
+    EXPECT_FALSE(vessel->shouldContinue()) << "an invalid call sign keeps the screen";
+    settle();
+    h.expectMatchesLightAndDarkReferences("question-text-field");
+
+    auto arrived = start("question-date");
+    ASSERT_TRUE(arrived);
+    settle();
+    h.expectMatchesLightAndDarkReferences("question-date");
+}
+
+} // namespace

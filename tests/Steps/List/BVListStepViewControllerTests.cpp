@@ -1,0 +1,270 @@
+#include "Steps/List/BVListStepViewController.h"
+#include "Steps/List/ListStepResult.h"
+#include "Steps/StepsTestSupport.h"
+
+#include "Components/BVSubtitleTableViewCell.h"
+#include "support/HeldAnswer.h"
+#include "support/SourceTree.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/NavigationItem.h"
+#include "ui/SearchTextField.h"
+#include "ui/TypingSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using brivant::BVListStepViewController;
+using brivant::BVSubtitleTableViewCell;
+using brivant::ListStepItem;
+
+namespace {
+
+const std::filesystem::path referenceDirectory = testsupport::sourcePath("tests/Steps/reference");
+
+testsupport::LoopbackResponse png(int width, int height) {
+    return testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, stepstest::twoBandPng(width, height)};
+}
+
+// The shop workflow of fixtures/list.json: four colours, two of them with pictures from the server.
+struct ShopRun {
+    stepstest::FixtureApp app;
+    testsupport::WorkflowHarness& harness = app.harness;
+
+    explicit ShopRun(stepstest::FixtureApp::Setup setup = {}) : app("list", std::move(setup)) {}
+
+    // Runs the workflow and lays the window out, so that the rows on screen are displayed.
+    bool start(const std::string& workflow) {
+        if (!app.run(workflow)) {
+            return false;
+        }
+        harness.window->layoutIfNeeded();
+        return screen() != nullptr;
+    }
+
+    std::shared_ptr<BVListStepViewController> screen() const { return harness.top<BVListStepViewController>(); }
+    // Of the table as laid out now.
+    std::shared_ptr<BVSubtitleTableViewCell> cell(long row) const {
+        auto table = screen()->tableView();
+        table->layoutIfNeeded();
+        return std::dynamic_pointer_cast<BVSubtitleTableViewCell>(table->cellForRow(ui::IndexPath::forRow(row, 0)));
+    }
+    std::vector<std::string> rowTexts() const {
+        std::vector<std::string> texts;
+        auto table = screen()->tableView();
+        for (long row = 0; row < table->numberOfRows(0); ++row) {
+            auto shown = cell(row);
+            texts.push_back(shown ? shown->textLabel()->text().value_or("") : "?");
+        }
+        return texts;
+    }
+    std::shared_ptr<ui::Image> image(long row) const {
+        auto shown = cell(row);
+        return shown ? shown->imageView()->image() : nullptr;
+    }
+    // Types into the search field from empty. This navigation bar shows no search bar, so the test holds it at
+    // the window's foot, where the user can reach it.
+    bool search(const std::string& text) {
+        auto bar = screen()->searchController()->searchBar();
+        if (!bar->superview()) {
+            const auto size = harness.window->bounds().size;
+            bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
+            harness.window->addSubview(bar);
+            harness.window->layoutIfNeeded();
+        }
+        bar->searchTextField()->setText("");
+        return harness.typeText(*bar->searchTextField(), text);
+    }
+};
+
+} // namespace
+
+TEST(ListEndToEnd, SearchingAndTappingARowStoresItAndTheNextScreenReadsIt) {
+    ShopRun run;
+    run.app.server().route("GET", "/pictures/sand.png", png(60, 40));
+    run.app.server().route("GET", "/pictures/buoy.png", png(30, 50));
+    ASSERT_TRUE(run.start("shop"));
+    ASSERT_NE(run.screen(), nullptr);
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        auto sand = run.image(1), buoy = run.image(2);
+        return sand && !sand->isSymbolImage() && buoy && !buoy->isSymbolImage();
+    }));
+    run.harness.settle();
+    EXPECT_EQ(run.image(1)->size(), ui::Size(40, 40));
+    EXPECT_EQ(run.image(2)->size(), ui::Size(30, 30));
+    ASSERT_NE(run.image(0), nullptr);
+    EXPECT_TRUE(run.image(0)->isSymbolImage());
+    // A symbol name the catalogue lacks shows nothing.
+    EXPECT_EQ(run.image(3), nullptr);
+    EXPECT_TRUE(run.screen()->ongoingImageLoads().empty());
+    run.harness.expectMatchesReference(referenceDirectory, "list-images");
+
+    ASSERT_TRUE(run.search("re"));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Red", "Reed green"}));
+    // Shown again, the row's picture comes back from the cache.
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.image(0) && !run.image(0)->isSymbolImage(); }));
+    run.harness.expectMatchesReference(referenceDirectory, "list-search");
+
+    ASSERT_TRUE(run.harness.tapRow(0));
+    ASSERT_EQ(run.harness.topIdentifier(), "after");
+    auto stored = std::dynamic_pointer_cast<brivant::ListStepResult>(run.harness.session()->provider("pick"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_NE(stored->selected(), nullptr);
+    EXPECT_EQ(stored->selected()->id(), "3");
+    auto after = run.harness.top<brivant::BVInstructionStepViewController>();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->bodyLabel()->text(), "Red (3)");
+}
+
+TEST(ListScreen, SearchFiltersOnEachChangeAndCancelShowsEveryRow) {
+    ShopRun run;
+    ASSERT_TRUE(run.start("shop"));
+    auto screen = run.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->navigationItem().searchController(), screen->searchController());
+    EXPECT_EQ(run.rowTexts(),
+              (std::vector<std::string>{"Blue", "Sand", "Red", "Reed green", "Slate", "Teal", "White", "Yellow"}));
+
+    ASSERT_TRUE(run.search("r"));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Red", "Reed green"}));
+    ASSERT_TRUE(run.harness.typeText(*screen->searchController()->searchBar()->searchTextField(), "ee"));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Reed green"}));
+
+    // The same text again does not reload: rows the step gained since stay unshown.
+    auto step = screen->tableStep();
+    auto rows = step->allItems();
+    rows.emplace_back("9", "Reef");
+    rows.emplace_back("10", "Steering");
+    step->setAllItems(rows);
+    screen->updateSearchResults(*screen->searchController());
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Reed green"}));
+
+    screen->searchController()->searchBar()->tapCancelButton();
+    run.harness.settle();
+    EXPECT_FALSE(step->searchText().has_value());
+    EXPECT_EQ(run.rowTexts().size(), 10u);
+}
+
+TEST(ListScreen, RowsCanBePickedOnlyWhenAStepFollows) {
+    ShopRun run;
+    ASSERT_TRUE(run.start("shop"));
+    EXPECT_TRUE(run.screen()->tableView()->allowsSelection());
+    EXPECT_EQ(run.cell(0)->accessoryType(), ui::TableViewCellAccessoryType::disclosureIndicator);
+
+    ShopRun last;
+    ASSERT_TRUE(last.start("last"));
+    auto screen = last.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->tableView()->allowsSelection());
+    EXPECT_EQ(last.cell(0)->accessoryType(), ui::TableViewCellAccessoryType::none);
+    EXPECT_EQ(screen->navigationItem().searchController(), nullptr);
+    last.harness.tapRow(1);
+    EXPECT_EQ(screen->bvResult(), nullptr);
+    EXPECT_EQ(last.harness.topIdentifier(), "only");
+}
+
+TEST(ListScreen, ASymbolShowsUntilThePictureArrivesAndRotationReloads) {
+    ShopRun run;
+    testsupport::HeldAnswer buoy(png(60, 40));
+    run.app.server().route("GET", "/pictures/buoy.png", buoy.handler());
+    ASSERT_TRUE(run.start("shop"));
+    ASSERT_TRUE(run.app.pumpUntilRequests(2));
+    const auto red = ui::IndexPath::forRow(2, 0);
+    EXPECT_TRUE(run.screen()->ongoingImageLoads().contains(red));
+    ASSERT_NE(run.image(2), nullptr);
+    EXPECT_TRUE(run.image(2)->isSymbolImage());
+
+    buoy.release();
+    ASSERT_TRUE(run.app.pumpUntil([&] { return !run.screen()->ongoingImageLoads().contains(red); }));
+    ASSERT_NE(run.image(2), nullptr);
+    EXPECT_FALSE(run.image(2)->isSymbolImage());
+    EXPECT_EQ(run.image(2)->size(), ui::Size(40, 40));
+
+    // Rotation reloads: a row the step gained shows at once.
+    auto step = run.screen()->tableStep();
+    auto rows = step->allItems();
+    rows.emplace_back("5", "Teal");
+    step->setAllItems(rows);
+    ui::ImmediateTransitionCoordinator coordinator;
+    run.screen()->viewWillTransition(ui::Size(844, 390), coordinator);
+    EXPECT_EQ(run.screen()->tableView()->numberOfRows(0), 9);
+}
+
+TEST(ListScreen, ARowScrolledOutBeforeItsPictureArrivesNeverShowsIt) {
+    stepstest::FixtureApp::Setup setup;
+    setup.harness.windowSize = ui::Size(390, 200);
+    ShopRun run(std::move(setup));
+    testsupport::HeldAnswer sand(png(60, 40));
+    run.app.server().route("GET", "/pictures/sand.png", sand.handler());
+    run.app.server().route("GET", "/pictures/buoy.png", png(60, 40));
+    ASSERT_TRUE(run.start("shop"));
+    const auto sandRow = ui::IndexPath::forRow(1, 0);
+    auto table = run.screen()->tableView();
+    ASSERT_TRUE(run.screen()->ongoingImageLoads().contains(sandRow)) << table->indexPathsForVisibleRows().size();
+    table->scrollToRow(ui::IndexPath::forRow(7, 0), ui::TableViewScrollPosition::top, false);
+    table->layoutIfNeeded();
+    ASSERT_EQ(table->cellForRow(sandRow), nullptr) << "the row is still on screen";
+    EXPECT_FALSE(run.screen()->ongoingImageLoads().contains(sandRow));
+
+    sand.release();
+    table->scrollToRow(sandRow, ui::TableViewScrollPosition::top, false);
+    table->layoutIfNeeded();
+    // Shown again, the row loads its picture again; the first answer went nowhere.
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        auto cell = table->cellForRow(sandRow);
+        return cell && cell->imageView()->image();
+    }));
+    // The cells that the sand row's cell became meanwhile show no picture.
+    table->scrollToRow(ui::IndexPath::forRow(7, 0), ui::TableViewScrollPosition::top, false);
+    table->layoutIfNeeded();
+    run.harness.settle();
+    for (const auto& cell : table->visibleCells()) {
+        EXPECT_EQ(cell->imageView()->image(), nullptr) << cell->textLabel()->text().value_or("");
+    }
+}
+
+namespace {
+
+// A list step with the placeholder option, which no "list" definition sets.
+class PlaceholderListStep final : public brivant::ListStep {
+public:
+    PlaceholderListStep(std::vector<ListStepItem> items, bool placeholder,
+                        std::shared_ptr<brivant::StepServices> services)
+        : ListStep("rows", brivant::Theme::current(), Contents{std::move(items), false, placeholder, {}},
+                   stepstest::freshSession(), std::move(services)) {}
+
+    std::shared_ptr<brivant::StepViewController> instantiateViewController() override {
+        return std::make_shared<BVListStepViewController>(std::static_pointer_cast<ListStep>(shared_from_this()));
+    }
+};
+
+} // namespace
+
+TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAsks) {
+    for (bool placeholder : {true, false}) {
+        testsupport::WorkflowHarness harness;
+        auto step = std::make_shared<PlaceholderListStep>(
+            std::vector<ListStepItem>{ListStepItem("1", "Nameless", std::nullopt, "no.such.symbol"),
+                                      ListStepItem("2", "Checked", std::nullopt, "checkmark")},
+            placeholder, stepstest::servicesWith({}));
+        auto screen = std::static_pointer_cast<BVListStepViewController>(step->instantiateViewController());
+        harness.showRoot(screen);
+        harness.settle();
+        harness.window->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<BVSubtitleTableViewCell>(
+            screen->tableView()->cellForRow(ui::IndexPath::forRow(0, 0)));
+        ASSERT_NE(cell, nullptr);
+        if (placeholder) {
+            EXPECT_EQ(cell->imageView()->image(), cell->placeholderImage());
+            EXPECT_EQ(cell->imageView()->backgroundColor(), step->theme()->imagePlaceholderBackgroundColor());
+        } else {
+            EXPECT_EQ(cell->imageView()->image(), nullptr);
+        }
+        auto checked = screen->tableView()->cellForRow(ui::IndexPath::forRow(1, 0));
+        ASSERT_NE(checked->imageView()->image(), nullptr);
+        EXPECT_TRUE(checked->imageView()->image()->isSymbolImage());
+    }
+}
