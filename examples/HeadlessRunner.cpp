@@ -1,5 +1,7 @@
 #include "HeadlessRunner.h"
 
+#include "Secrets.h"
+
 #include "Components/StateViewController.h"
 #include "Pollaris/Common/Views/PLQFreehandDrawingView.h"
 #include "Pollaris/Common/Views/PLQSignatureView.h"
@@ -11,10 +13,14 @@
 #include "Workflow/BVWorkflowViewController.h"
 #include "Workflow/StepViewController.h"
 #include "dispatch/MainLoop.h"
+#include "dispatch/BackgroundWork.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
 #include "media/CaptureDevice.h"
+#include "media/CodePicture.h"
+#include "media/DocumentCameraViewController.h"
+#include "net/URLSessionTask.h"
 #include "media/FrameSource.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
@@ -33,6 +39,7 @@
 #include "ui/ViewRenderer.h"
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -116,6 +123,42 @@ std::string quotedArgument(const std::string& text) {
     return value;
 }
 
+// The quoted texts of an argument list ("a.png" "b.png"); none when a quote is left open or something stands
+// outside the quotes.
+std::optional<std::vector<std::string>> quotedArguments(const std::string& text) {
+    std::vector<std::string> values;
+    std::size_t at = 0;
+    while (true) {
+        at = text.find_first_not_of(" \t", at);
+        if (at == std::string::npos) {
+            break;
+        }
+        if (text[at] != '"') {
+            return std::nullopt;
+        }
+        auto end = text.find('"', at + 1);
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        values.push_back(text.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    if (values.empty()) {
+        return std::nullopt;
+    }
+    return values;
+}
+
+// From now on the device's one camera shows this picture.
+void showToCamera(const std::shared_ptr<ui::Image>& image) {
+    for (const auto& device : media::CaptureDeviceRegistry::devices()) {
+        media::CaptureDeviceRegistry::remove(device);
+    }
+    media::CaptureDeviceDescription camera;
+    camera.frameSource = media::FrameSource::images({image}, 30);
+    media::CaptureDeviceRegistry::add(std::move(camera));
+}
+
 } // namespace
 
 std::string escapeControls(const std::string& text) {
@@ -141,11 +184,14 @@ HeadlessRunner::~HeadlessRunner() {
     if (delegate_ && delegate_->window()) {
         delegate_->window()->setRootViewController(nullptr);
     }
+    net::URLSessionTask::holdCompletions(false);
     dispatch::drainMain();
 }
 
 void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
     delegate_ = delegate;
+    // Answers wait for the runner, so that each screen is pictured at the same app time however fast they come.
+    net::URLSessionTask::holdCompletions(true);
     scene_ = ui::WindowScene::create(delegate);
     scene_->connect();
     if (auto window = delegate_->window()) {
@@ -159,27 +205,51 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
 
 void HeadlessRunner::settle() {
     using namespace std::chrono_literals;
-    // A load in flight answers from another thread: real time passes for it, up to a limit.
+    // The definition's first load shows the state screen until it answers.
     auto loading = [this] {
         auto window = delegate_->window();
         auto state =
             window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
         return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
     };
+    auto elsewhere = [] { return net::URLSessionTask::unfinishedCount() + dispatch::backgroundWorkCount(); };
+    // Runs the main queue until it is empty and no work is left on other threads, with the clock standing still:
+    // however fast another thread is, its work reaches the app at the same app time. Work that outlasts a wait (a
+    // request to a host that does not answer, which times out on the app clock) is waited for once, not each round.
+    auto quiesce = [this, &elsewhere] {
+        bool ran = false;
+        for (int turn = 0; turn < 1000; ++turn) {
+            while (dispatch::drainMain() > 0) {
+                ran = true;
+            }
+            stalled_ = std::min(stalled_, elsewhere());
+            if (elsewhere() <= stalled_) {
+                if (dispatch::drainMain() == 0) {
+                    break;
+                }
+                ran = true;
+                continue;
+            }
+            ran = true;
+            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; },
+                                        dispatch::Seconds(2))) {
+                stalled_ = elsewhere();
+            }
+        }
+        return ran;
+    };
     const void* previous = nullptr;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
-        std::size_t ran = 0;
-        while (std::size_t count = dispatch::drainMain()) {
-            ran += count;
-        }
+        bool ran = quiesce();
         clock_.advance(1s);
-        while (std::size_t count = dispatch::drainMain()) {
-            ran += count;
+        ran = quiesce() || ran;
+        if (loading()) {
+            dispatch::runMainUntil([] { return false; }, dispatch::Seconds(0.1));
         }
-        dispatch::runMainUntil([] { return false; }, dispatch::Seconds(loading() ? 0.1 : 0.02));
         const void* now = topmost().get();
-        quietRounds = (ran == 0 && now == previous && !loading()) ? quietRounds + 1 : 0;
+        bool held = net::URLSessionTask::heldCompletionCount() > 0;
+        quietRounds = (!ran && now == previous && !held && !loading()) ? quietRounds + 1 : 0;
         // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
         // loading state lasts as long as real time makes it: announced only when the run ends on it.
         if (now == previous && !loading()) {
@@ -187,6 +257,10 @@ void HeadlessRunner::settle() {
                 window->layoutIfNeeded();
             }
             announceScreen();
+        }
+        // An answer held back arrives once the screen that waits for it has been pictured.
+        if (now == previous && held) {
+            net::URLSessionTask::releaseHeldCompletions();
         }
         previous = now;
     }
@@ -408,14 +482,19 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             input = nullptr;
             std::vector<std::shared_ptr<ui::View>> views;
             collectViews(top ? top->view() : nullptr, views);
+            // The first as the user sees them: the highest on the screen, then the leftmost.
+            std::optional<ui::Point> best;
             for (const auto& view : views) {
                 if (std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view)) {
-                    input = view;
-                    if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
-                        ui::simulateTap(*control);
+                    auto origin = view->convertTo(view->bounds(), window).origin;
+                    if (!best || origin.y < best->y || (origin.y == best->y && origin.x < best->x)) {
+                        best = origin;
+                        input = view;
                     }
-                    break;
                 }
+            }
+            if (auto control = std::dynamic_pointer_cast<ui::Control>(input)) {
+                ui::simulateTap(*control);
             }
         }
         if (!input) {
@@ -492,17 +571,39 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return std::nullopt;
     }
     if (command == "camera") {
-        auto image = ui::Image::fromFile(argument);
+        auto image = ui::Image::fromFile(scriptRelative(argument));
         if (!image) {
             return "cannot read the image " + escaped(argument);
         }
-        // The device's camera from now on shows this picture.
-        for (const auto& device : media::CaptureDeviceRegistry::devices()) {
-            media::CaptureDeviceRegistry::remove(device);
+        showToCamera(image);
+        return std::nullopt;
+    }
+    if (command == "scan") {
+        auto code = media::codePicture(media::MetadataObjectType::qrCode, argument, 480, 480);
+        if (!code) {
+            return "no QR code holds \"" + escaped(argument) + "\"";
         }
-        media::CaptureDeviceDescription camera;
-        camera.frameSource = media::FrameSource::images({image}, 30);
-        media::CaptureDeviceRegistry::add(std::move(camera));
+        showToCamera(code);
+        return std::nullopt;
+    }
+    if (command == "pages") {
+        auto camera = std::dynamic_pointer_cast<media::DocumentCameraViewController>(top);
+        if (!camera) {
+            return std::string("no document camera is open");
+        }
+        std::vector<std::shared_ptr<ui::Image>> pages;
+        auto files = quotedArguments(argument);
+        if (!files) {
+            return std::string("pages takes one or more quoted image files");
+        }
+        for (const auto& file : *files) {
+            auto image = ui::Image::fromFile(scriptRelative(file));
+            if (!image) {
+                return "cannot read the image " + escaped(file);
+            }
+            pages.push_back(image);
+        }
+        camera->simulateScan(std::move(pages));
         return std::nullopt;
     }
     if (command == "draw") {
@@ -529,10 +630,15 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         }
         return std::string("no signature or drawing area");
     }
-    if (command == "scan" || command == "pages") {
-        return "the runner has no stand-in for \"" + command + "\" yet";
-    }
     return "unknown command \"" + escaped(command) + "\"";
+}
+
+std::filesystem::path HeadlessRunner::scriptRelative(const std::string& file) const {
+    std::filesystem::path path(file);
+    if (path.is_relative() && options_.script) {
+        return options_.script->parent_path() / path;
+    }
+    return path;
 }
 
 std::optional<ScriptFailure> HeadlessRunner::runScript(const std::vector<std::string>& lines) {
@@ -548,7 +654,9 @@ std::optional<ScriptFailure> HeadlessRunner::runScript(const std::vector<std::st
         }
         auto space = line.find(' ');
         std::string command = line.substr(0, space);
-        std::string argument = space == std::string::npos ? "" : quotedArgument(line.substr(space + 1));
+        std::string raw = space == std::string::npos ? "" : line.substr(space + 1);
+        // Only the pages of a scan come as several quoted texts.
+        std::string argument = command == "pages" ? raw : quotedArgument(raw);
         settle();
         if (auto failure = run(command, argument)) {
             return ScriptFailure{index + 1, *failure};
@@ -591,29 +699,7 @@ std::string HeadlessRunner::sessionJSON() const {
         return "{}";
     }
     // Secrets are never printed.
-    std::function<void(fnd::Json&)> mask = [&](fnd::Json& value) {
-        if (value.is_object()) {
-            for (auto& [key, member] : value.items()) {
-                std::string lower;
-                for (char c : key) {
-                    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                }
-                bool secret = lower.find("authorization") != std::string::npos ||
-                              lower.find("token") != std::string::npos || lower.find("key") != std::string::npos ||
-                              lower.find("password") != std::string::npos;
-                if (secret && member.is_string()) {
-                    member = "***";
-                } else {
-                    mask(member);
-                }
-            }
-        } else if (value.is_array()) {
-            for (auto& member : value) {
-                mask(member);
-            }
-        }
-    };
-    mask(*json);
+    maskSecrets(*json);
     return json->dump();
 }
 

@@ -59,6 +59,8 @@ private:
     std::shared_ptr<ui::ViewController> topmost() const;
     std::string screenName(std::string* title) const;
     bool writePicture(const std::filesystem::path& file) const;
+    // A file named in the script: a relative name is found beside the script.
+    std::filesystem::path scriptRelative(const std::string& file) const;
 
     RunOptions options_;
     std::FILE* transcript_;
@@ -69,6 +71,8 @@ private:
     const void* lastScreen_ = nullptr;
     std::string lastName_;
     int screenCount_ = 0;
+    // Work off the main thread that outlasted a wait: not waited for again.
+    std::size_t stalled_ = 0;
 };
 
 } // namespace example

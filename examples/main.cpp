@@ -6,6 +6,7 @@
 
 #include "Configuration/AppData.h"
 #include "HeadlessRunner.h"
+#include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
 #include "foundation/Bundle.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -44,6 +47,41 @@ public:
         return rx::Fail<std::shared_ptr<ui::Image>, fnd::Error>(fnd::Error("NoImages", 0)).eraseToAnyPublisher();
     }
 };
+
+// The host names its server as a phone app does: the definition's first server is the active one, so that the steps'
+// relative addresses reach it.
+class ExampleSceneDelegate : public brivant::BVSceneDelegate {
+public:
+    explicit ExampleSceneDelegate(std::optional<std::int64_t> serverId) : serverId_(serverId) {}
+
+    std::vector<brivant::AppConfigurationContext> preferredConfigurations(const ui::OpenURLContexts& urls) override {
+        auto contexts = BVSceneDelegate::preferredConfigurations(urls);
+        for (auto& context : contexts) {
+            if (auto* file = std::get_if<brivant::AppConfigurationContext::File>(&context.source)) {
+                file->serverId = file->serverId ? file->serverId : serverId_;
+            }
+        }
+        return contexts;
+    }
+
+private:
+    std::optional<std::int64_t> serverId_;
+};
+
+std::optional<std::int64_t> firstServerId(const fnd::Json& definition) {
+    if (!definition.is_object()) {
+        return std::nullopt;
+    }
+    auto servers = definition.find("servers");
+    if (servers == definition.end() || !servers->is_array() || servers->empty()) {
+        return std::nullopt;
+    }
+    const auto& first = servers->front();
+    if (first.is_object() && first.contains("id") && first["id"].is_number_integer()) {
+        return first["id"].get<std::int64_t>();
+    }
+    return std::nullopt;
+}
 
 constexpr std::uintmax_t maximumDefinitionSize = 64u << 20;
 
@@ -126,6 +164,7 @@ struct HostArguments {
     example::RunOptions run;
     std::optional<std::filesystem::path> home;
     bool fresh = false;
+    bool exampleServer = false;
     std::optional<std::string> language;
 };
 
@@ -178,6 +217,8 @@ std::optional<HostArguments> parseArguments(int argc, char** argv, std::string& 
             arguments.home = *given;
         } else if (argument == "--fresh") {
             arguments.fresh = true;
+        } else if (argument == "--example-server") {
+            arguments.exampleServer = true;
         } else if (argument.starts_with("--")) {
             problem = "unknown option " + argument;
             return std::nullopt;
@@ -275,10 +316,23 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(home, failed);
     fnd::FileManager::setContainerRoot(home);
-    // The host's bundle holds the definition as its "app.json".
+    // The server's files lie beside the host program, as its definition does.
+    std::unique_ptr<example::ExampleServer> server;
+    if (arguments->exampleServer) {
+        auto files = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "server-files";
+        server = std::make_unique<example::ExampleServer>(files, home / "example-server" / "uploads");
+        std::fprintf(stderr, "example server: %s\n", server->origin().c_str());
+    }
+    // The host's bundle holds the definition as its "app.json", pointed at the example server when there is one.
     auto bundle = std::filesystem::temp_directory_path() / ("brivant-host-" + std::to_string(::getpid()));
     std::filesystem::create_directories(bundle, failed);
-    std::filesystem::copy_file(path, bundle / "app.json", std::filesystem::copy_options::overwrite_existing, failed);
+    if (server) {
+        server->redirect(*json);
+        std::ofstream(bundle / "app.json", std::ios::binary) << json->dump(4);
+    } else {
+        std::filesystem::copy_file(path, bundle / "app.json", std::filesystem::copy_options::overwrite_existing,
+                                   failed);
+    }
     fnd::Bundle::setMain(fnd::Bundle::create(bundle));
 
     int status = 0;
@@ -291,7 +345,7 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        auto delegate = std::make_shared<brivant::BVSceneDelegate>();
+        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
         runner.start(delegate);
         if (script) {

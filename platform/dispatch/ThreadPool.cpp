@@ -1,5 +1,7 @@
 #include "dispatch/ThreadPool.h"
 
+#include "dispatch/BackgroundWork.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -23,10 +25,20 @@ void ThreadPool::submit(QoS qos, std::function<void()> work) {
     std::lock_guard lock(mutex_);
     pending_[static_cast<std::size_t>(qos)].push_back(std::move(work));
     ++pendingCount_;
+    ++busy_;
     if (pendingCount_ > idle_ && threads_ < maxThreads) {
         spawnLocked();
     }
     wake_.notify_one();
+}
+
+std::size_t backgroundWorkCount() {
+    return ThreadPool::shared().busyCount();
+}
+
+std::size_t ThreadPool::busyCount() {
+    std::lock_guard lock(mutex_);
+    return busy_;
 }
 
 void ThreadPool::spawnLocked() {
@@ -55,6 +67,7 @@ void ThreadPool::workerLoop() {
             work();
             work = nullptr; // release captures outside the lock
             lock.lock();
+            --busy_;
             continue;
         }
         ++idle_;

@@ -17,6 +17,8 @@ public:
     static ThreadPool& shared();
 
     void submit(QoS qos, std::function<void()> work);
+    // Work submitted and not yet returned: what a host waits for before it calls the app idle.
+    std::size_t busyCount();
 
 private:
     ThreadPool();
@@ -28,6 +30,7 @@ private:
     std::condition_variable wake_;
     std::array<std::deque<std::function<void()>>, 5> pending_; // by QoS, highest first
     std::size_t pendingCount_ = 0;
+    std::size_t busy_ = 0; // pending plus running
     std::size_t threads_ = 0;
     std::size_t idle_ = 0;
     std::size_t coreThreads_;

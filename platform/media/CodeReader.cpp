@@ -1,8 +1,13 @@
 #include "media/CodeReader.h"
 
+#include "media/CodePicture.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace media {
 
@@ -120,6 +125,30 @@ std::vector<std::shared_ptr<MetadataObject>> detail::readCodes(const ui::Bitmap&
             *type, bounds, time, std::move(text), std::move(corners)));
     }
     return found;
+}
+
+std::shared_ptr<ui::Image> codePicture(MetadataObjectType type, const std::string& text, int width, int height) {
+    auto entry = std::ranges::find(typeTable, type, &TypeEntry::type);
+    if (entry == std::end(typeTable) || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    ZXing::BitMatrix matrix;
+    try {
+        matrix = ZXing::MultiFormatWriter(entry->format).setMargin(10).encode(text, width, height);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4, 255);
+    for (int y = 0; y < std::min(height, matrix.height()); ++y) {
+        for (int x = 0; x < std::min(width, matrix.width()); ++x) {
+            if (matrix.get(x, y)) {
+                auto* pixel = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+                pixel[0] = pixel[1] = pixel[2] = 0;
+            }
+        }
+    }
+    auto bitmap = ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+    return bitmap ? ui::Image::create(*bitmap) : nullptr;
 }
 
 } // namespace media

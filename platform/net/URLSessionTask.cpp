@@ -2,7 +2,56 @@
 
 #include "net/TransferEngine.h"
 
+#include <mutex>
+#include <vector>
+
 namespace net {
+
+namespace {
+std::atomic<std::size_t> unfinished{0};
+
+struct Held {
+    std::mutex mutex;
+    bool holding = false;
+    std::vector<std::function<void()>> deliveries;
+};
+
+Held& held() {
+    static Held* shared = new Held();
+    return *shared;
+}
+} // namespace
+
+void URLSessionTask::holdCompletions(bool hold) {
+    {
+        std::lock_guard lock(held().mutex);
+        held().holding = hold;
+    }
+    if (!hold) {
+        releaseHeldCompletions();
+    }
+}
+
+std::size_t URLSessionTask::releaseHeldCompletions() {
+    std::vector<std::function<void()>> deliveries;
+    {
+        std::lock_guard lock(held().mutex);
+        deliveries.swap(held().deliveries);
+    }
+    for (auto& deliver : deliveries) {
+        deliver();
+    }
+    return deliveries.size();
+}
+
+std::size_t URLSessionTask::heldCompletionCount() {
+    std::lock_guard lock(held().mutex);
+    return held().deliveries.size();
+}
+
+std::size_t URLSessionTask::unfinishedCount() {
+    return unfinished.load();
+}
 
 URLSessionTask::URLSessionTask(std::uint64_t identifier, URLRequest request,
                                std::weak_ptr<detail::TransferEngine> engine, dispatch::Queue queue,
@@ -15,6 +64,8 @@ void URLSessionTask::resume() {
     if (!state_.compare_exchange_strong(expected, State::running)) {
         return;
     }
+    counted_ = true;
+    ++unfinished;
     auto engine = engine_.lock();
     auto self = self_.lock();
     if (!engine || !self) {
@@ -49,9 +100,30 @@ bool URLSessionTask::finish(DataTaskResult result) {
     }
     auto completion = std::move(completion_);
     if (completion) {
-        queue_.async([completion = std::move(completion), result = std::move(result)]() mutable {
-            completion(std::move(result));
-        });
+        auto deliver = [queue = queue_, completion = std::move(completion), result = std::move(result)]() mutable {
+            queue.async([completion = std::move(completion), result = std::move(result)]() mutable {
+                completion(std::move(result));
+            });
+        };
+        std::unique_lock lock(held().mutex);
+        if (held().holding) {
+            // Counted down with the lock held, so a host never sees the task neither unfinished nor held.
+            held().deliveries.push_back(std::move(deliver));
+            if (counted_.exchange(false)) {
+                --unfinished;
+            }
+            return true;
+        }
+        lock.unlock();
+        // Counted down first: whoever the answer reaches sees the task finished.
+        if (counted_.exchange(false)) {
+            --unfinished;
+        }
+        deliver();
+        return true;
+    }
+    if (counted_.exchange(false)) {
+        --unfinished;
     }
     return true;
 }

@@ -40,6 +40,15 @@ public:
     // Answers the cancelled URL error unless the task has already finished.
     void cancel();
 
+    // Tasks of every session, resumed and not yet finished: what a host waits for before it calls the app idle.
+    static std::size_t unfinishedCount();
+    // While held, a finished task keeps its completion back until releaseHeldCompletions(), so that a host running
+    // the app on its own clock chooses when an answer arrives. Ending the hold releases what was held.
+    static void holdCompletions(bool hold);
+    // Queues every completion held back, in the order their tasks finished. Returns how many.
+    static std::size_t releaseHeldCompletions();
+    static std::size_t heldCompletionCount();
+
 private:
     friend class URLSession;
     friend class detail::TransferEngine;
@@ -54,6 +63,7 @@ private:
     const dispatch::Queue queue_;
     DataTaskCompletion completion_;
     std::atomic<State> state_{State::suspended};
+    std::atomic<bool> counted_{false};
     std::weak_ptr<URLSessionTask> self_;
 };
 

@@ -62,9 +62,10 @@ TEST(ExampleApp, Tour) {
     testsupport::TempDirectory work;
     auto app = testsupport::sourcePath("examples/app");
     auto screens = work.path() / "screens";
-    auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", (work.path() / "home").string(),
-                                            "--fresh", "--script", (app / "tour.script").string(), "--screens",
-                                            screens.string(), "--language", "en"});
+    auto home = work.path() / "home";
+    auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
+                                            "--script", (app / "tour.script").string(), "--screens", screens.string(),
+                                            "--language", "en", "--example-server"});
     ASSERT_EQ(run.status, 0) << run.err;
     auto expected = exampleFileText(app / "tour.transcript");
     if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
@@ -72,6 +73,24 @@ TEST(ExampleApp, Tour) {
         expected = run.out;
     }
     EXPECT_EQ(run.out, expected);
+
+    // What the network steps sent reached the example server: the typed account (its password masked where it is
+    // kept) and the signature the inspection's upload asked for.
+    std::string signIn;
+    bool signature = false;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "example-server" / "uploads")) {
+        auto name = entry.path().filename().string();
+        auto text = exampleFileText(entry.path());
+        if (name.find("POST_session") != std::string::npos) {
+            signIn = text;
+        }
+        signature = signature || (name.find("PUT_uploads_inspector-signature_jpg") != std::string::npos &&
+                                  text.size() > 2 && text.substr(0, 2) == "\xff\xd8");
+    }
+    EXPECT_NE(signIn.find("\"harbourmaster-7\""), std::string::npos) << signIn;
+    EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
+    EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
+    EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
 
     std::vector<std::filesystem::path> drawn;
     for (const auto& entry : std::filesystem::directory_iterator(screens)) {
@@ -104,6 +123,8 @@ TEST(ExampleApp, BadInput) {
         {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
         {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
         {"a stroke without an area", "draw\n", 1, "line 1: no signature or drawing area"},
+        {"a scan without a document camera", "pages \"page.png\"\n", 1, "line 1: no document camera is open"},
+        {"a picture that is not there", "camera \"missing.png\"\n", 1, "line 1: cannot read the image missing.png"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

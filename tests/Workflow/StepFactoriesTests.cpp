@@ -8,6 +8,7 @@
 #include "Network/NetworkAsyncTaskService.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
+#include "Steps/List/ListStep.h"
 #include "Workflow/StepServices.h"
 #include "Workflow/UnsupportedStep.h"
 #include "Workflow/WorkflowTestSupport.h"
@@ -116,13 +117,10 @@ TEST_F(StepFactories, APluginTypeNamedLikeABuiltInOneIsNeverUsed) {
     BVStepFactory factory({plugin});
     auto named = std::ranges::count_if(factory.supportedTypes(), [](const auto& t) { return t->typeName() == "list"; });
     EXPECT_EQ(named, 2);
-    auto built = factory.build(info(R"({"type": "list", "identifier": "l", "uuid": "u", "text": "t"})"), services);
+    auto built = factory.build(info(R"({"type": "list", "identifier": "l", "uuid": "u", "items": []})"), services);
     ASSERT_TRUE(built.has_value());
-    // The built-in entry has no class in this build: its step stands in as unsupported, never the plugin's note.
     EXPECT_EQ(std::dynamic_pointer_cast<testsupport::NoteStep>(*built), nullptr);
-    auto unsupported = std::dynamic_pointer_cast<UnsupportedStep>(*built);
-    ASSERT_NE(unsupported, nullptr);
-    EXPECT_EQ(unsupported->uuid(), std::nullopt);
+    EXPECT_NE(std::dynamic_pointer_cast<brivant::ListStep>(*built), nullptr);
 }
 
 TEST_F(StepFactories, PollarisTypesAreReadAsTheirOwnClass) {

@@ -263,7 +263,7 @@ TEST_F(BarcodeScanner, ACodeStopsScanningUntilTheScreenAppearsAgain) {
     addCamera(frames);
     scanner->types = {MetadataObjectType::qrCode};
     showScanner(scanner);
-    frames->setImages({testsupport::codeImage(ZXing::BarcodeFormat::QRCode, "parcel-1", 320, 240)});
+    frames->setImages({media::codePicture(media::MetadataObjectType::qrCode, "parcel-1", 320, 240)});
     scanUntilStopped(*scanner);
     EXPECT_EQ(scanner->codes, std::vector<std::string>{"parcel-1"});
     ASSERT_FALSE(scanner->captureSession()->isRunning());
@@ -298,7 +298,7 @@ TEST_F(BarcodeScanner, RunsOnlyWhileVisible) {
 
 TEST_F(BarcodeScanner, BaseScreenAloneReadsNothing) {
     addCamera(frames);
-    frames->setImages({testsupport::codeImage(ZXing::BarcodeFormat::QRCode, "unseen", 320, 240)});
+    frames->setImages({media::codePicture(media::MetadataObjectType::qrCode, "unseen", 320, 240)});
     showScanner(scanner);
     EXPECT_FALSE(presentedAlert());
     EXPECT_EQ(scanner->instructionLabel()->text().value_or(""), "");

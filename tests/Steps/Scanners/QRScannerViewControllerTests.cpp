@@ -37,7 +37,7 @@ struct QRScannerEndToEnd : scannertest::ScannerFixture {
 
     // Puts a code in front of the camera and scans until the scanner stops at it.
     void scan(const std::string& text) {
-        frames->setImages({testsupport::codeImage(ZXing::BarcodeFormat::QRCode, text, 320, 240)});
+        frames->setImages({media::codePicture(media::MetadataObjectType::qrCode, text, 320, 240)});
         ASSERT_TRUE(scanner->captureSession()->isRunning()) << text;
         scanUntilStopped(*scanner);
         ASSERT_FALSE(scanner->captureSession()->isRunning()) << "no code read in " << text;
@@ -121,7 +121,7 @@ TEST_F(QRScannerEndToEnd, AScannerNoLongerShownDoesNotResume) {
 
 TEST_F(QRScannerEndToEnd, OtherKindsOfCodeAreNotReported) {
     showScanner(scanner);
-    frames->setImages({testsupport::codeImage(ZXing::BarcodeFormat::Code128, "https://example.test/a", 320, 120)});
+    frames->setImages({media::codePicture(media::MetadataObjectType::code128Code, "https://example.test/a", 320, 120)});
     for (int i = 0; i < 5; ++i) {
         nextFrame(*scanner);
     }
@@ -130,7 +130,7 @@ TEST_F(QRScannerEndToEnd, OtherKindsOfCodeAreNotReported) {
 }
 
 TEST_F(QRScannerEndToEnd, ScannerOverTheCameraPicture) {
-    frames->setImages({testsupport::codeImage(ZXing::BarcodeFormat::Code128, "PARCEL-0042", 480, 270)});
+    frames->setImages({media::codePicture(media::MetadataObjectType::code128Code, "PARCEL-0042", 480, 270)});
     showScanner(scanner);
     nextFrame(*scanner);
     window->layoutIfNeeded();

@@ -41,7 +41,7 @@ protected:
 
 TEST_F(CaptureMetadataOutputTest, ReportsQRCodeOfGeneratedFrame) {
     const std::string link = "brivant://load?app_id=42&server_id=7";
-    auto qr = testsupport::codeImage(ZXing::BarcodeFormat::QRCode, link, 320, 240);
+    auto qr = media::codePicture(media::MetadataObjectType::qrCode, link, 320, 240);
     ASSERT_TRUE(qr);
     EXPECT_TRUE(output->availableMetadataObjectTypes().empty());
     auto session = makeSession({addCamera(source)}, {output});
@@ -84,7 +84,7 @@ TEST_F(CaptureMetadataOutputTest, ReportsQRCodeOfGeneratedFrame) {
 }
 
 TEST_F(CaptureMetadataOutputTest, ReadsLinearCodesAsThePlatformNamesThem) {
-    auto ean = testsupport::codeImage(ZXing::BarcodeFormat::EAN13, "4006381333931", 320, 120);
+    auto ean = media::codePicture(media::MetadataObjectType::ean13Code, "4006381333931", 320, 120);
     ASSERT_TRUE(ean);
     source->setImages({ean});
     auto session = makeSession({addCamera(source)}, {output});
@@ -111,7 +111,7 @@ TEST_F(CaptureMetadataOutputTest, UnavailableTypeRaisesInvalidArgument) {
 }
 
 TEST_F(CaptureMetadataOutputTest, StoppedSessionReportsNothingMore) {
-    source->setImages({testsupport::codeImage(ZXing::BarcodeFormat::QRCode, "first", 320, 240)});
+    source->setImages({media::codePicture(media::MetadataObjectType::qrCode, "first", 320, 240)});
     auto session = makeSession({addCamera(source)}, {output});
     output->setMetadataObjectsDelegate(delegate, std::nullopt);
     output->setMetadataObjectTypes({MetadataObjectType::qrCode});

@@ -168,19 +168,53 @@ TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     auto session = net::URLSession::create();
     auto task = session->dataTask(makeRequest(server.url("/slow")), dispatch::Queue::main(), nullptr);
     EXPECT_EQ(task->state(), net::URLSessionTask::State::suspended);
+    const auto before = net::URLSessionTask::unfinishedCount();
 
     std::shared_ptr<net::URLSessionTask> running;
     auto answer = start(*session, makeRequest(server.url("/slow")), &running);
     awaitArrival(arrived);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before + 1) << "the running task, not the suspended one";
     running->cancel();
     running->cancel();
     auto result = await(answer);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), fnd::URLError::make(fnd::URLError::cancelled));
     EXPECT_EQ(running->state(), net::URLSessionTask::State::completed);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before);
     session.reset(); // joins the worker: a late second answer would now be queued
     dispatch::drainMain();
     EXPECT_EQ(answer->calls, 1);
+}
+
+TEST(URLSession, HeldAnswersWaitForTheirRelease) {
+    LoopbackServer server;
+    server.route("GET", "/a", LoopbackResponse{.status = 200, .headers = {}, .body = "first", .delay = {}});
+    server.route("GET", "/b", LoopbackResponse{.status = 200, .headers = {}, .body = "second", .delay = {}});
+    auto session = net::URLSession::create();
+    const auto before = net::URLSessionTask::unfinishedCount();
+    net::URLSessionTask::holdCompletions(true);
+    auto first = start(*session, makeRequest(server.url("/a")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 1; }, patience));
+    auto second = start(*session, makeRequest(server.url("/b")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 2; }, patience));
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before) << "a held task has finished";
+    dispatch::drainMain();
+    EXPECT_EQ(first->calls + second->calls, 0) << "nothing answered while held";
+
+    EXPECT_EQ(net::URLSessionTask::releaseHeldCompletions(), 2u);
+    EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 0u);
+    ASSERT_TRUE(await(first));
+    EXPECT_EQ(fnd::stringFromData(first->result->value().data), "first");
+    ASSERT_TRUE(await(second));
+
+    // Ending the hold hands over what is still held.
+    auto third = start(*session, makeRequest(server.url("/a")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 1; }, patience));
+    net::URLSessionTask::holdCompletions(false);
+    ASSERT_TRUE(await(third));
+    auto fourth = start(*session, makeRequest(server.url("/b")));
+    ASSERT_TRUE(await(fourth)) << "answers come at once again";
+    EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 0u);
 }
 
 TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
@@ -189,9 +223,11 @@ TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
     auto answer = std::make_shared<Answer>();
     auto task = session->dataTask(makeRequest(server.url("/never")), dispatch::Queue::main(),
                                   [answer](net::DataTaskResult r) { answer->result = std::move(r); });
+    const auto before = net::URLSessionTask::unfinishedCount();
     task->cancel();
     task->resume();
     EXPECT_EQ(await(answer).error().code(), fnd::URLError::cancelled);
+    EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before);
     session.reset();
     EXPECT_EQ(server.requestCount(), 0u);
 }

@@ -1,0 +1,263 @@
+#include "server/ExampleServer.h"
+
+#include "Secrets.h"
+#include "foundation/Data.h"
+#include "foundation/FileManager.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace example {
+
+namespace {
+
+// Where the definition's analytics address points.
+constexpr std::string_view eventsPath = "/events";
+
+// The path's components below the files directory; none when a component could leave it or names a hidden file.
+std::optional<std::filesystem::path> relativeFilePath(const std::string& path) {
+    std::filesystem::path relative;
+    std::stringstream components(path);
+    for (std::string component; std::getline(components, component, '/');) {
+        if (component.empty()) {
+            continue;
+        }
+        if (component.front() == '.' || component.find('\\') != std::string::npos) {
+            return std::nullopt;
+        }
+        relative /= component;
+    }
+    if (relative.empty()) {
+        return std::nullopt;
+    }
+    return relative;
+}
+
+std::string contentType(const std::filesystem::path& file) {
+    auto extension = file.extension().string();
+    if (extension == ".json") {
+        return "application/json";
+    }
+    if (extension == ".pdf") {
+        return "application/pdf";
+    }
+    if (extension == ".png") {
+        return "image/png";
+    }
+    if (extension == ".jpg" || extension == ".jpeg") {
+        return "image/jpeg";
+    }
+    if (extension == ".html") {
+        return "text/html; charset=utf-8";
+    }
+    return "application/octet-stream";
+}
+
+std::string extensionFor(const std::string& type) {
+    if (type.find("json") != std::string::npos) {
+        return ".json";
+    }
+    if (type.find("jpeg") != std::string::npos) {
+        return ".jpg";
+    }
+    if (type.find("png") != std::string::npos) {
+        return ".png";
+    }
+    return ".bin";
+}
+
+// Percent-encoded but for the unreserved characters.
+std::string pathComponent(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? std::optional<std::string>(text.str()) : std::nullopt;
+}
+
+} // namespace
+
+struct ExampleServer::State {
+    std::filesystem::path files;
+    std::filesystem::path uploads;
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> loopEnded{false};
+    int port = 0;
+    std::mutex mutex;
+    int stored = 0;
+
+    // The file a GET names: the path itself, or with ".json" added.
+    std::optional<std::filesystem::path> fileFor(const std::string& path) const {
+        auto relative = relativeFilePath(path);
+        if (!relative) {
+            return std::nullopt;
+        }
+        for (auto candidate : {files / *relative, files / (relative->string() + ".json")}) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error)) {
+                return candidate;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void serve(const httplib::Request& request, httplib::Response& response) {
+        auto file = fileFor(request.path);
+        auto body = file ? readFile(*file) : std::nullopt;
+        if (!body) {
+            response.status = 404;
+            response.set_content(R"({"error": "not found"})", "application/json");
+            return;
+        }
+        response.set_content(*body, contentType(*file).c_str());
+    }
+
+    // Kept as the next numbered file, named after the path; a JSON body with its secrets masked.
+    void keep(const httplib::Request& request) {
+        std::string type = request.get_header_value("Content-Type");
+        std::string body = request.body;
+        if (type.find("json") != std::string::npos) {
+            if (auto json = fnd::jsonRead(body)) {
+                maskSecrets(*json);
+                body = json->dump(2) + "\n";
+            }
+        }
+        std::string name;
+        for (char c : request.path) {
+            bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+            name += plain ? c : '_';
+        }
+        // The analytics events apart from what the steps send.
+        auto directory = request.path.starts_with(eventsPath) ? uploads.parent_path() / "events" : uploads;
+        auto manager = fnd::FileManager::defaultManager();
+        std::lock_guard lock(mutex);
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d-", ++stored);
+        manager->createDirectory(directory, true, fnd::FileProtection::complete);
+        auto written = manager->createFile(directory / (number + request.method + name + extensionFor(type)),
+                                           fnd::dataFromString(body), fnd::FileProtection::complete);
+        if (!written) {
+            std::fprintf(stderr, "example server: cannot keep an upload: %s\n",
+                         written.error().localizedDescription().c_str());
+        }
+    }
+
+    // A results upload is answered with where to send each file it lists; a request to a path that has a file gets
+    // the file (the list a changed item shows); anything else gets an empty answer.
+    void receive(const httplib::Request& request, httplib::Response& response) {
+        keep(request);
+        if (auto file = fileFor(request.path)) {
+            if (auto body = readFile(*file)) {
+                response.set_content(*body, contentType(*file).c_str());
+                return;
+            }
+        }
+        fnd::Json answer = fnd::Json::object();
+        answer["response"] = fnd::Json::object();
+        answer["response"]["received"] = true;
+        auto sent = fnd::jsonRead(request.body);
+        if (sent && sent->is_object() && sent->contains("binaries") && (*sent)["binaries"].is_array()) {
+            fnd::Json urls = fnd::Json::array();
+            for (const auto& binary : (*sent)["binaries"]) {
+                if (binary.is_object() && binary.contains("identifier") && binary["identifier"].is_string()) {
+                    auto identifier = binary["identifier"].get<std::string>();
+                    fnd::Json request = fnd::Json::object();
+                    request["identifier"] = identifier;
+                    request["url"] = origin() + "/uploads/" + pathComponent(identifier);
+                    request["method"] = "PUT";
+                    urls.push_back(std::move(request));
+                }
+            }
+            answer["binary_urls"] = urls;
+        }
+        response.set_content(answer.dump(), "application/json");
+    }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+};
+
+ExampleServer::ExampleServer(std::filesystem::path files, std::filesystem::path uploads)
+    : state_(std::make_shared<State>()) {
+    auto* state = state_.get();
+    state->files = std::move(files);
+    state->uploads = std::move(uploads);
+    // Connections the app keeps alive would otherwise hold the end of the run for the library's default seconds.
+    state->server.set_keep_alive_timeout(1);
+    state->server.set_tcp_nodelay(true);
+    const std::string any = ".*";
+    state->server.Get(any, [state](const httplib::Request& request, httplib::Response& response) {
+        state->serve(request, response);
+    });
+    auto receive = [state](const httplib::Request& request, httplib::Response& response) {
+        state->receive(request, response);
+    };
+    state->server.Post(any, receive).Put(any, receive).Patch(any, receive).Delete(any, receive);
+    state->port = state->server.bind_to_any_port("127.0.0.1");
+    if (state->port <= 0) {
+        throw std::runtime_error("the example server cannot bind a loopback port");
+    }
+    state->thread = std::thread([state] {
+        state->server.listen_after_bind();
+        state->loopEnded = true;
+    });
+    // A stop that comes before the loop runs would be lost.
+    while (!state->server.is_running() && !state->loopEnded) {
+        std::this_thread::yield();
+    }
+}
+
+ExampleServer::~ExampleServer() {
+    state_->server.stop();
+    if (state_->thread.joinable()) {
+        state_->thread.join();
+    }
+}
+
+std::string ExampleServer::origin() const {
+    return state_->origin();
+}
+
+void ExampleServer::redirect(fnd::Json& definition) const {
+    if (!definition.is_object()) {
+        return;
+    }
+    if (auto servers = definition.find("servers"); servers != definition.end() && servers->is_array()) {
+        for (auto& server : *servers) {
+            if (server.is_object() && server.contains("url")) {
+                server["url"] = origin();
+            }
+        }
+    }
+    if (auto analytics = definition.find("analyticsURL"); analytics != definition.end() && analytics->is_string()) {
+        *analytics = origin() + std::string(eventsPath);
+    }
+}
+
+} // namespace example

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/Json.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace example {
+
+// The app's server for a machine that has none: an HTTP server on a free loopback port, in this process. A GET is
+// answered with the file of the files directory at the request's path (or that path with ".json" added). Whatever
+// is sent to it is kept, one file per request, in the uploads directory (secret-named values masked; analytics events
+// in an "events" directory beside it), and answered as the upload steps expect: a results upload that lists files
+// gets an address for each of them.
+class ExampleServer {
+public:
+    ExampleServer(std::filesystem::path files, std::filesystem::path uploads);
+    ~ExampleServer();
+    ExampleServer(const ExampleServer&) = delete;
+    ExampleServer& operator=(const ExampleServer&) = delete;
+
+    // "http://127.0.0.1:<port>".
+    std::string origin() const;
+    // The definition's servers and analytics address, pointed here. The paths of the requests then name the
+    // files directly: a step's "/documents" is the file "documents.json".
+    void redirect(fnd::Json& definition) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace example
