@@ -18,10 +18,6 @@ using brivant::WorkflowFinishReason;
 
 namespace {
 
-testsupport::LoopbackResponse json(std::string body, int status = 200) {
-    return testsupport::LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
-}
-
 // Two notices and a button, as the board's server answers.
 std::string board(const std::string& button) {
     return R"([{"type": "text", "label": "Berth 4", "text": "Closed for repairs"},
@@ -121,7 +117,8 @@ std::vector<std::string> noticeLabels(std::string last) {
 
 TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepTheRowsUnderTheRefreshControl) {
     BoardRun run;
-    testsupport::HeldAnswer first(json(board(R"({"type": "button", "label": "Refresh", "onSuccess": "reload"})")));
+    testsupport::HeldAnswer first(
+        testsupport::jsonResponse(board(R"({"type": "button", "label": "Refresh", "onSuccess": "reload"})")));
     run.app.server().route("GET", "/board/harbour", first.handler());
     ASSERT_TRUE(run.app.run("board"));
     run.harness.top()->goForward();
@@ -138,7 +135,7 @@ TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepThe
     EXPECT_EQ(run.rowLabels(), noticeLabels("Refresh"));
 
     // A pull keeps the rows until the new answer replaces them, with no spinner of its own.
-    testsupport::HeldAnswer second(json(R"([{"type": "text", "label": "Only one"}])"));
+    testsupport::HeldAnswer second(testsupport::jsonResponse(R"([{"type": "text", "label": "Only one"}])"));
     run.app.server().route("GET", "/board/harbour", second.handler());
     screen->refreshControl()->pullToRefresh();
     run.harness.settle();
@@ -151,7 +148,7 @@ TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepThe
     EXPECT_EQ(run.rowLabels(), std::vector<std::string>{"Only one"});
 
     // An empty answer shows the empty text.
-    run.app.server().route("GET", "/board/harbour", json("[]"));
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse("[]"));
     screen->refreshControl()->pullToRefresh();
     ASSERT_TRUE(run.nextAnswer());
     EXPECT_EQ(run.table()->numberOfRows(0), 0);
@@ -162,9 +159,10 @@ TEST(NetworkDisplayLoading, TheFirstLoadSpinsInTheBackgroundAndLaterLoadsKeepThe
 
 TEST(NetworkDisplayLoading, EachAppearanceLoadsAgainAndAChangedURLClearsTheRowsFirst) {
     BoardRun run;
-    run.app.server().route("GET", "/board/harbour",
-                           json(board(R"({"type": "button", "label": "On", "onSuccess": "forward"})")));
-    run.app.server().route("GET", "/board/quay", json(R"([{"type": "text", "label": "Quay"}])"));
+    run.app.server().route(
+        "GET", "/board/harbour",
+        testsupport::jsonResponse(board(R"({"type": "button", "label": "On", "onSuccess": "forward"})")));
+    run.app.server().route("GET", "/board/quay", testsupport::jsonResponse(R"([{"type": "text", "label": "Quay"}])"));
     ASSERT_TRUE(run.open());
     auto screen = run.screen();
     ASSERT_TRUE(run.tapButton(2));
@@ -203,16 +201,17 @@ TEST(NetworkDisplayLoading, FailedLoadsShowTheirErrorAndKeepTheRows) {
         testsupport::LoopbackResponse answer;
     };
     const Case cases[] = {
-        {"not found", json("{}", 404)},
-        {"not JSON", json("<html>")},
-        {"an object", json(R"({"type": "text"})")},
-        {"a Boolean as text", json(R"([{"type": "image", "fullScreenImageOnTap": "true"}])")},
-        {"no type", json(R"([{"label": "x"}])")},
+        {"not found", testsupport::jsonResponse("{}", 404)},
+        {"not JSON", testsupport::jsonResponse("<html>")},
+        {"an object", testsupport::jsonResponse(R"({"type": "text"})")},
+        {"a Boolean as text", testsupport::jsonResponse(R"([{"type": "image", "fullScreenImageOnTap": "true"}])")},
+        {"no type", testsupport::jsonResponse(R"([{"label": "x"}])")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoardRun run;
-        run.app.server().route("GET", "/board/harbour", json(board(R"({"type": "button", "label": "Keep"})")));
+        run.app.server().route("GET", "/board/harbour",
+                               testsupport::jsonResponse(board(R"({"type": "button", "label": "Keep"})")));
         ASSERT_TRUE(run.open());
         run.app.server().route("GET", "/board/harbour", c.answer);
         run.screen()->refreshControl()->pullToRefresh();
@@ -225,7 +224,7 @@ TEST(NetworkDisplayLoading, FailedLoadsShowTheirErrorAndKeepTheRows) {
 
 TEST(NetworkDisplayLoading, ASignInRequestOpensTheSignInWorkflowAndLoadsAgainOnlyWhenItCompleted) {
     BoardRun run;
-    testsupport::HeldAnswer unauthorized(json("{}", 401));
+    testsupport::HeldAnswer unauthorized(testsupport::jsonResponse("{}", 401));
     run.app.server().route("GET", "/board/harbour", unauthorized.handler());
     ASSERT_TRUE(run.app.run("board"));
     auto presenter = std::make_shared<RecordingPresenter>();
@@ -244,14 +243,15 @@ TEST(NetworkDisplayLoading, ASignInRequestOpensTheSignInWorkflowAndLoadsAgainOnl
     EXPECT_EQ(run.alert()->actions().size(), 2u);
     ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::cancelTitle()));
 
-    run.app.server().route("GET", "/board/harbour", json(board(R"({"type": "button", "label": "In"})")));
+    run.app.server().route("GET", "/board/harbour",
+                           testsupport::jsonResponse(board(R"({"type": "button", "label": "In"})")));
     presenter->presented[0].second(WorkflowFinishReason::completed());
     ASSERT_TRUE(run.nextAnswer());
     EXPECT_EQ(run.rowLabels(), noticeLabels("In"));
 
     // Without a presenter the sign-in request is an alert.
     screen->setWorkflowPresentationDelegate(nullptr);
-    run.app.server().route("GET", "/board/harbour", json("{}", 401));
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse("{}", 401));
     screen->refreshControl()->pullToRefresh();
     ASSERT_TRUE(run.nextAnswer());
     EXPECT_NE(run.alert(), nullptr);
@@ -261,9 +261,10 @@ TEST(NetworkDisplayActions, APutReplacesTheListWithItsAnswerThenAppliesItsSucces
     BoardRun run;
     run.app.server().route(
         "GET", "/board/harbour",
-        json(board(
+        testsupport::jsonResponse(board(
             R"({"type": "button", "label": "Mark read", "method": "PUT", "url": "board/read", "onSuccess": "forward"})")));
-    testsupport::HeldAnswer put(json(R"([{"type": "text", "label": "Read 1"}, {"type": "text", "label": "Read 2"}])"));
+    testsupport::HeldAnswer put(
+        testsupport::jsonResponse(R"([{"type": "text", "label": "Read 1"}, {"type": "text", "label": "Read 2"}])"));
     run.app.server().route("PUT", "/board/read", put.handler());
     ASSERT_TRUE(run.open());
     ASSERT_TRUE(run.tapButton(2));
@@ -282,10 +283,10 @@ TEST(NetworkDisplayActions, AMalformedPutAnswerIsAnErrorAndTheListStays) {
          {R"({"type": "text"})", R"([{"type": "button", "method": "POST"}])", R"([{"type": "carousel"}])"}) {
         SCOPED_TRACE(answer);
         BoardRun run;
-        run.app.server().route(
-            "GET", "/board/harbour",
-            json(board(R"({"type": "button", "label": "Put", "method": "put", "url": "board/read"})")));
-        run.app.server().route("PUT", "/board/read", json(answer));
+        run.app.server().route("GET", "/board/harbour",
+                               testsupport::jsonResponse(board(
+                                   R"({"type": "button", "label": "Put", "method": "put", "url": "board/read"})")));
+        run.app.server().route("PUT", "/board/read", testsupport::jsonResponse(answer));
         ASSERT_TRUE(run.open());
         ASSERT_TRUE(run.tapButton(2));
         ASSERT_TRUE(run.nextAnswer());
@@ -298,10 +299,11 @@ TEST(NetworkDisplayActions, AMalformedPutAnswerIsAnErrorAndTheListStays) {
 TEST(NetworkDisplayActions, TheSessionTokenGoesOnlyToTheAppsServer) {
     BoardRun run;
     testsupport::LoopbackServer foreign;
-    foreign.route("PUT", "/steal", json("[]"));
-    run.app.server().route("GET", "/board/harbour",
-                           json(board(R"({"type": "button", "label": "Elsewhere", "method": "PUT", "url": ")" +
-                                      foreign.url("/steal") + R"("})")));
+    foreign.route("PUT", "/steal", testsupport::jsonResponse("[]"));
+    run.app.server().route(
+        "GET", "/board/harbour",
+        testsupport::jsonResponse(board(R"({"type": "button", "label": "Elsewhere", "method": "PUT", "url": ")" +
+                                        foreign.url("/steal") + R"("})")));
     ASSERT_TRUE(run.open());
     ASSERT_TRUE(run.tapButton(2));
     ASSERT_TRUE(run.nextAnswer());
@@ -318,15 +320,16 @@ TEST(NetworkDisplayActions, ADeleteIsConfirmedWithTheStepsNameAndAnySuccessfulAn
     };
     const Case cases[] = {
         {"no content", {204, {}, ""}, true},
-        {"an object", json("{}"), true},
-        {"an array", json("[]"), true},
-        {"a server error", json("{}", 500), false},
+        {"an object", testsupport::jsonResponse("{}"), true},
+        {"an array", testsupport::jsonResponse("[]"), true},
+        {"a server error", testsupport::jsonResponse("{}", 500), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoardRun run;
         run.app.server().route("GET", "/board/harbour",
-                               json(board(R"({"type": "button", "label": "Remove", "method": "DELETE", "url": "board/1",
+                               testsupport::jsonResponse(
+                                   board(R"({"type": "button", "label": "Remove", "method": "DELETE", "url": "board/1",
                 "confirmTitle": "Remove the notice?", "onSuccess": "forward"})")));
         run.app.server().route("DELETE", "/board/1", c.answer);
         ASSERT_TRUE(run.open());
@@ -353,9 +356,9 @@ TEST(NetworkDisplayActions, ADeleteIsConfirmedWithTheStepsNameAndAnySuccessfulAn
 
 TEST(NetworkDisplayActions, CancellingADeleteSendsNothingAndAnUntitledStepNamesTheItem) {
     BoardRun run;
-    run.app.server().route(
-        "GET", "/board/harbour",
-        json(board(R"({"type": "button", "label": "Remove", "method": "delete", "url": "board/1"})")));
+    run.app.server().route("GET", "/board/harbour",
+                           testsupport::jsonResponse(board(
+                               R"({"type": "button", "label": "Remove", "method": "delete", "url": "board/1"})")));
     ASSERT_TRUE(run.open("untitled"));
     ASSERT_TRUE(run.tapButton(2));
     ASSERT_NE(run.alert(), nullptr);
@@ -388,12 +391,12 @@ TEST(NetworkDisplayEndToEnd, ADeleteThatReloadsShowsTheListWithoutTheItem) {
     const std::string remove =
         R"({"type": "button", "label": "Remove the ferry notice", "style": "danger", "method": "DELETE",
             "url": "board/ferry", "onSuccess": "reload"})";
-    run.app.server().route("GET", "/board/harbour", json(board(remove)));
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse(board(remove)));
     run.app.server().route("DELETE", "/board/ferry", {204, {}, ""});
     ASSERT_TRUE(run.open());
     run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "network-display-loaded");
 
-    run.app.server().route("GET", "/board/harbour", json("[]"));
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse("[]"));
     ASSERT_TRUE(run.tapButton(2));
     ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::confirmTitle()));
     ASSERT_TRUE(run.nextAnswer());
