@@ -2,10 +2,12 @@
 
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Display/BVStackStep.h"
+#include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
+#include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -25,6 +27,8 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
         {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
+        {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

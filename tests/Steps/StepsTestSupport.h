@@ -49,6 +49,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace stepstest {
@@ -157,6 +158,8 @@ public:
         std::optional<bool> uploadQueueOnline;
         // The host app's own task services, tried first.
         std::vector<std::shared_ptr<brivant::AsyncTaskService>> asyncServices;
+        // Routes what the configuration fetches while it is built (templates of image capture steps).
+        std::function<void(testsupport::LoopbackServer&)> beforeBuild;
     };
 
     // `fixture` names tests/Steps/fixtures/<fixture>.json.
@@ -184,6 +187,9 @@ public:
             ADD_FAILURE() << "the fixture does not read: " << appData.error().description();
             return;
         }
+        if (setup.beforeBuild) {
+            setup.beforeBuild(*harness.server);
+        }
         brivant::AppConfigurationBuildDependencies dependencies{
             images,
             credentials,
@@ -194,14 +200,23 @@ public:
              std::make_shared<brivant::PollarisStepFactory>()},
             uploadQueue,
             {brivant::ResponseErrorType::of<brivant::SimpleResponseError>()}};
-        auto built = appData->makeAppConfiguration(root, dependencies);
-        if (!built) {
-            ADD_FAILURE() << "the fixture does not build: " << built.error().localizedDescription();
+        // Off the main thread, as the app builds it, so that images loaded while steps are built (templates) can
+        // wait for their downloads, which answer on the main queue.
+        std::optional<std::expected<brivant::AppConfiguration, fnd::Error>> built;
+        std::atomic<bool> done{false};
+        std::thread builder([&] {
+            built = appData->makeAppConfiguration(root, dependencies);
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(60));
+        builder.join();
+        if (!*built) {
+            ADD_FAILURE() << "the fixture does not build: " << built->error().localizedDescription();
             return;
         }
-        answers->inner = built->workflows.front()->dependencies().services->networkService();
-        built->commit();
-        configuration = std::move(*built);
+        answers->inner = (*built)->workflows.front()->dependencies().services->networkService();
+        (*built)->commit();
+        configuration = std::move(**built);
     }
     ~FixtureApp() {
         if (reachability) {

@@ -396,7 +396,7 @@ public:
 
 private:
     bool tapFooter(bool primary, const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
-        auto topScreen = on ? on->topViewController() : runner->topViewController();
+        auto topScreen = frontmostStepScreen(on ? on->topViewController() : runner->topViewController());
         bool tapped = false;
         if (auto screen = std::dynamic_pointer_cast<brivant::BVStepViewController>(topScreen)) {
             auto footer = screen->navigationFooterView();
@@ -415,6 +415,15 @@ private:
         }
         settle();
         return tapped;
+    }
+
+    // The step screen that a step screen shows over itself as its last child (an embedded question), else itself.
+    static std::shared_ptr<ui::ViewController> frontmostStepScreen(std::shared_ptr<ui::ViewController> screen) {
+        while (screen && !screen->children().empty() &&
+               std::dynamic_pointer_cast<brivant::StepViewController>(screen->children().back())) {
+            screen = screen->children().back();
+        }
+        return screen;
     }
 
     static std::shared_ptr<ui::TableView> findTable(ui::View& view) {

@@ -70,16 +70,12 @@ BVNetworkUploadStep::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
 }
 
 void BVNetworkUploadStep::loadContent(LoadCompletion completion) {
-    std::optional<Credential> credential;
-    if (const auto& store = services_->credentialStore()) {
-        auto token = store->retrieveCredential(CredentialType::token, false);
-        if (!token) {
-            completion(std::unexpected(toError(token.error())));
-            return;
-        }
-        credential = *token;
+    auto credential = storedSessionToken(*services_);
+    if (!credential) {
+        completion(std::unexpected(std::move(credential.error())));
+        return;
     }
-    ResultsUploadTask task(fields_.url, fields_.requestPropertyIdentifiers, std::move(credential),
+    ResultsUploadTask task(fields_.url, fields_.requestPropertyIdentifiers, std::move(*credential),
                            fields_.queueNetworkUploads);
     services_->perform(task, session_, [completion = std::move(completion)](TaskResult<fnd::Data> body) {
         if (!body) {

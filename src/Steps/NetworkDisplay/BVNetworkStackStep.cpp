@@ -22,17 +22,7 @@ BVNetworkStackStep::build(const StepInfo& stepInfo, const std::shared_ptr<StepSe
 }
 
 void BVNetworkStackStep::loadContent(LoadCompletion completion) {
-    if (!url_) {
-        completion(std::unexpected(fnd::URLError::make(fnd::URLError::badURL)));
-        return;
-    }
-    auto target = remoteRequestTarget(session(), services(), *url_);
-    if (!target) {
-        completion(std::unexpected(std::move(target.error())));
-        return;
-    }
-    services()->perform(NetworkStackStepItemTask(std::move(target->url), std::move(target->credential)), session(),
-                        std::move(completion));
+    loadContentWith<NetworkStackStepItemTask>(std::move(completion));
 }
 
 std::shared_ptr<StepViewController> BVNetworkStackStep::instantiateViewController() {

@@ -8,6 +8,7 @@
 #include "Workflow/StepServices.h"
 #include "foundation/Coding.h"
 #include "foundation/Error.h"
+#include "foundation/URL.h"
 #include "reactive/Future.h"
 #include "reactive/Publisher.h"
 
@@ -19,44 +20,49 @@
 
 namespace brivant {
 
-// Where a step's request goes and with what: the URL template resolved against the session (nothing but an http or
-// https URL; anything else is the URL error badURL) and the stored session token, when there is one.
-struct RemoteRequestTarget {
-    fnd::URL url;
-    std::optional<Credential> credential;
-};
-inline std::expected<RemoteRequestTarget, fnd::Error> remoteRequestTarget(const std::shared_ptr<Session>& session,
-                                                                          const std::shared_ptr<StepServices>& services,
-                                                                          const std::string& url) {
-    auto resolved = session->resolveURL(url);
+// A step's URL template resolved against the session. Nothing but an http or https URL is sent: anything else
+// fails with the URL error badURL.
+inline std::expected<fnd::URL, fnd::Error> resolveRemoteURL(const Session& session, const std::string& url) {
+    auto resolved = session.resolveURL(url);
     const auto& scheme = resolved ? resolved->scheme() : std::nullopt;
     if (!resolved || !scheme || (*scheme != "http" && *scheme != "https")) {
         return std::unexpected(fnd::URLError::make(fnd::URLError::badURL));
     }
-    std::optional<Credential> credential;
-    if (const auto& store = services->credentialStore()) {
-        auto token = store->retrieveCredential(CredentialType::token, false);
-        if (!token) {
-            return std::unexpected(toError(token.error()));
-        }
-        credential = *token;
-    }
-    return RemoteRequestTarget{std::move(*resolved), std::move(credential)};
+    return std::move(*resolved);
 }
 
-// One request of a step to a URL template (see remoteRequestTarget), the body of a successful answer turned into T by
-// the parser. Early failures answer at once on the calling thread, the rest on the main queue.
+// The stored session token; none when no store or no token is there (no error), the store's error when it fails.
+inline std::expected<std::optional<Credential>, fnd::Error> storedSessionToken(const StepServices& services) {
+    const auto& store = services.credentialStore();
+    if (!store) {
+        return std::nullopt;
+    }
+    auto token = store->retrieveCredential(CredentialType::token, false);
+    if (!token) {
+        return std::unexpected(toError(token.error()));
+    }
+    return *token;
+}
+
+// One request of a step to a URL template: resolved as resolveRemoteURL does, authorised by the stored session token
+// when there is one, the body of a successful answer turned into T by the parser. Early failures answer at once on
+// the calling thread, the rest on the main queue.
 template <class T>
 void performRemoteRequest(const std::shared_ptr<Session>& session, const std::shared_ptr<StepServices>& services,
                           const std::string& url, HTTPMethod method, typename URLAsyncTask<T>::Parser parser,
                           std::function<void(std::expected<T, fnd::Error>)> completion) {
-    auto target = remoteRequestTarget(session, services, url);
-    if (!target) {
-        completion(std::unexpected(std::move(target.error())));
+    auto resolved = resolveRemoteURL(*session, url);
+    if (!resolved) {
+        completion(std::unexpected(std::move(resolved.error())));
         return;
     }
-    auto task = URLAsyncTask<T>::build(std::move(target->url), method, std::nullopt, session, target->credential, {},
-                                       false, std::move(parser));
+    auto credential = storedSessionToken(*services);
+    if (!credential) {
+        completion(std::unexpected(std::move(credential.error())));
+        return;
+    }
+    auto task = URLAsyncTask<T>::build(std::move(*resolved), method, std::nullopt, session, *credential, {}, false,
+                                       std::move(parser));
     services->perform(task, session, std::move(completion));
 }
 
@@ -95,6 +101,27 @@ public:
     virtual std::optional<std::string> contentURL() const = 0;
     // Answers once: at once for failures found before a request is made, otherwise later on the main queue.
     virtual void loadContent(LoadCompletion completion) = 0;
+
+    // One load by a typed task made from the resolved content URL and the stored session token. No URL, one that does
+    // not resolve (see resolveRemoteURL) or a failing token store answer at once with their error.
+    template <class Task> void loadContentWith(LoadCompletion completion) const {
+        auto url = contentURL();
+        if (!url) {
+            completion(std::unexpected(fnd::URLError::make(fnd::URLError::badURL)));
+            return;
+        }
+        auto resolved = resolveRemoteURL(*session(), *url);
+        if (!resolved) {
+            completion(std::unexpected(std::move(resolved.error())));
+            return;
+        }
+        auto credential = storedSessionToken(*services());
+        if (!credential) {
+            completion(std::unexpected(std::move(credential.error())));
+            return;
+        }
+        services()->perform(Task(std::move(*resolved), std::move(*credential)), session(), std::move(completion));
+    }
 
     // One request to a URL template of the step; see performRemoteRequest.
     template <class T>

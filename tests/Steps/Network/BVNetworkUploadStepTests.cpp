@@ -212,7 +212,8 @@ TEST(NetworkEndToEnd, AFailedUploadShowsItsErrorAndGoesBackWhileAnEmptySuccessGo
 }
 
 TEST(NetworkEndToEnd, OfflineTheQueueKeepsTheUploadAndOKGoesOnWithTheQueuedFiles) {
-    UploadRun run(stepstest::FixtureApp::Setup{.harness = {}, .uploadQueueOnline = false, .asyncServices = {}});
+    UploadRun run(stepstest::FixtureApp::Setup{
+        .harness = {}, .uploadQueueOnline = false, .asyncServices = {}, .beforeBuild = {}});
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.app.pumpUntilAnswers(1));
     EXPECT_EQ(run.app.server().requestCount(), 0u);

@@ -59,7 +59,4 @@ private:
     bool errorFromInterruption_ = false;
 };
 
-// Of a window scene's interface orientation; none for an unknown one, which changes nothing.
-std::optional<media::CaptureVideoOrientation> PLQVideoOrientationForInterfaceOrientation(ui::InterfaceOrientation o);
-
 } // namespace pollaris
