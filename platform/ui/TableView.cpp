@@ -355,7 +355,7 @@ void TableView::showSlot(std::size_t index, const std::shared_ptr<View>& view) {
         if (auto d = delegate()) {
             d->willDisplayCell(*this, *cell, slot.path);
         }
-        insertSubview(cell, 0);
+        insertSubview(cell, backgroundView_ ? 1 : 0);
     } else {
         addSubview(view);
     }
@@ -410,6 +410,9 @@ void TableView::placeVisibleViews() {
     }
     if (refreshControl_) {
         refreshControl_->setFrame(Rect(0, -RefreshControl::height, width, RefreshControl::height));
+    }
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
     }
 }
 
@@ -708,6 +711,7 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
     backgroundView_ = std::move(view);
     if (backgroundView_) {
         insertSubview(backgroundView_, 0);
+        backgroundView_->setFrame(bounds());
     }
     setNeedsLayout();
 }

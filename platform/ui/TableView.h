@@ -221,12 +221,12 @@ public:
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& inset);
 
+    // Behind every row, covering the visible area whatever the offset; none by default.
+    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
     // Sits above the content.
     const std::shared_ptr<RefreshControl>& refreshControl() const { return refreshControl_; }
     void setRefreshControl(std::shared_ptr<RefreshControl> control);
-    // Behind every row, filling the visible area whatever the scroll position; none by default.
-    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
-    void setBackgroundView(std::shared_ptr<View> view);
 
     void layoutSubviews() override;
     std::string debugDetails() const override;

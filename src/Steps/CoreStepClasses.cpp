@@ -2,11 +2,13 @@
 
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Email/BVEmailStep.h"
+#include "Steps/Display/BVStackStep.h"
 #include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
 #include "Steps/NetworkList/BVNetworkListStep.h"
+#include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
@@ -24,6 +26,8 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
+        {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
+        {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
         {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
         {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},

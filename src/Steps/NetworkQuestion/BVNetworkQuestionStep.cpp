@@ -26,22 +26,7 @@ BVNetworkQuestionStep::build(const StepInfo& stepInfo, const std::shared_ptr<Ste
 }
 
 void BVNetworkQuestionStep::loadContent(LoadCompletion completion) {
-    if (!url_) {
-        completion(std::unexpected(fnd::URLError::make(fnd::URLError::badURL)));
-        return;
-    }
-    auto resolved = resolveRemoteURL(*session_, *url_);
-    if (!resolved) {
-        completion(std::unexpected(std::move(resolved.error())));
-        return;
-    }
-    auto credential = storedSessionToken(*services_);
-    if (!credential) {
-        completion(std::unexpected(std::move(credential.error())));
-        return;
-    }
-    services_->perform(NetworkQuestionTask(std::move(*resolved), std::move(*credential)), session_,
-                       std::move(completion));
+    loadContentWith<NetworkQuestionTask>(std::move(completion));
 }
 
 std::shared_ptr<StepViewController> BVNetworkQuestionStep::instantiateViewController() {

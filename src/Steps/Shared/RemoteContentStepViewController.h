@@ -89,7 +89,7 @@ public:
 // has overtaken (with HasLoadState), reacts to errors (a bad URL shows nothing, a server asking for sign-in opens
 // the app's authentication workflow, anything else an alert) and loads again when the values behind the step's URL
 // changed. Adopters supply how loading and content show. Answers and did-dismiss callbacks hold the screen weakly.
-template <class StepType> class RemoteContentStepViewController : public WorkflowPresentationDelegator {
+template <class StepType> class RemoteContentStepViewController : public virtual WorkflowPresentationDelegator {
 public:
     using Content = typename StepType::ResponseType;
 

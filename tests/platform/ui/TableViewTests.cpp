@@ -185,6 +185,26 @@ TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
               std::optional<IndexPath>(IndexPath{0, TableFixture::rowsMeeting(2000)[0]}));
 }
 
+TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndCoversTheVisibleArea) {
+    TableFixture f;
+    auto background = std::make_shared<View>();
+    f.table->setBackgroundView(background);
+    f.window->layoutIfNeeded();
+    f.scrollTo(600);
+    EXPECT_EQ(background->frame(), f.table->bounds());
+    ASSERT_FALSE(f.table->visibleCells().empty());
+    // Rows shown after it was set, by the scroll, still come in front of it.
+    EXPECT_EQ(f.table->subviews().front(), background);
+    for (const auto& cell : f.table->visibleCells()) {
+        EXPECT_EQ(cell->superview(), f.table);
+    }
+    auto replacement = std::make_shared<View>();
+    f.table->setBackgroundView(replacement);
+    EXPECT_EQ(background->superview(), nullptr);
+    f.table->setBackgroundView(nullptr);
+    EXPECT_EQ(replacement->superview(), nullptr);
+}
+
 TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
     struct Case {
         long row;
