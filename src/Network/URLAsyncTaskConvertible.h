@@ -9,6 +9,7 @@
 #include <concepts>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brivant {
 
@@ -35,6 +36,29 @@ requires std::derived_from<Task, CredentializedAsyncTask> && std::same_as<typena
     return std::make_shared<const Converted>(Converted::build(task.input(), HTTPMethod::GET, std::nullopt, session,
                                                               task.credential(), {}, fnd::JSONDecoder()));
 }
+
+// A GET of a URL, authorised by the credential when there is one, answered by JSON decoded as Response: the load of
+// the remote steps' contents.
+template <class ResponseType>
+class URLGetTask : public CredentializedAsyncTask, public URLAsyncTaskConvertible {
+public:
+    using Input = fnd::URL;
+    using Response = ResponseType;
+
+    URLGetTask(fnd::URL input, std::optional<Credential> credential)
+        : input_(std::move(input)), credential_(std::move(credential)) {}
+
+    const fnd::URL& input() const { return input_; }
+    const std::optional<Credential>& credential() const override { return credential_; }
+    std::shared_ptr<const AnyURLAsyncTask>
+    convertToURLAsyncTask(const std::shared_ptr<Session>& session) const override {
+        return defaultURLAsyncTask(*this, session);
+    }
+
+private:
+    fnd::URL input_;
+    std::optional<Credential> credential_;
+};
 
 // The task's conversion when it is a URL task of the requested kind; nothing when it converts to another.
 template <class Requested>

@@ -22,24 +22,9 @@
 namespace brivant {
 
 // The load of a network display step's items: a GET of the resolved URL, the answer a JSON array of items.
-class NetworkStackStepItemTask final : public CredentializedAsyncTask, public URLAsyncTaskConvertible {
+class NetworkStackStepItemTask final : public URLGetTask<std::vector<StackStepItem>> {
 public:
-    using Response = std::vector<StackStepItem>;
-    using Input = fnd::URL;
-
-    NetworkStackStepItemTask(fnd::URL input, std::optional<Credential> credential)
-        : input_(std::move(input)), credential_(std::move(credential)) {}
-
-    const fnd::URL& input() const { return input_; }
-    const std::optional<Credential>& credential() const override { return credential_; }
-    std::shared_ptr<const AnyURLAsyncTask>
-    convertToURLAsyncTask(const std::shared_ptr<Session>& session) const override {
-        return defaultURLAsyncTask(*this, session);
-    }
-
-private:
-    fnd::URL input_;
-    std::optional<Credential> credential_;
+    using URLGetTask::URLGetTask;
 };
 
 // One element of what a deletion answers; any JSON value, not read.
