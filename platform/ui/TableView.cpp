@@ -420,7 +420,6 @@ void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     updateVisibleRows();
     if (backgroundView_) {
-        backgroundView_->setFrame(bounds());
         // Cells that came on screen went in at the back. Moved only then: moving asks for another layout.
         if (subviews().front() != backgroundView_) {
             sendSubviewToBack(backgroundView_);
