@@ -141,7 +141,8 @@ void PLQTableContainerView::setupNavigationContainerViewConstraints() {
         width->setPriority(ui::LayoutPriority(999));
         footerBottomConstraint_ = footer->bottomAnchor().constraintEqualTo(footerView_->bottomAnchor());
         footerBottomConstraint_->setPriority(ui::LayoutPriority(749));
-        navigationFooterConstraints_ = {width,
+        // Without a horizontal position the footer would lie wherever the solver leaves it.
+        navigationFooterConstraints_ = {width, footer->leftAnchor().constraintEqualTo(footerView_->leftAnchor()),
                                         footer->topAnchor().constraintGreaterThanOrEqualTo(footerView_->topAnchor()),
                                         footerBottomConstraint_};
     }
