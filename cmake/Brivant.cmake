@@ -100,8 +100,9 @@ function(brivant_area target)
 endfunction()
 
 # Every test process runs in the same zone and language, whatever the machine's: tests that need others set them.
+# The undefined-behaviour checker waives only what tests/support/ubsan.supp says (programs they start inherit it).
 set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UTC" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
-                             "LANG=en_US.UTF-8")
+                             "LANG=en_US.UTF-8" "UBSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ubsan.supp")
 
 # Test code is glue around the framework's own: the undefined-behaviour checks cost a third of each test batch's
 # compile time, so test code keeps only the address checks; the framework keeps both.

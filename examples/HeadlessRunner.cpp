@@ -14,6 +14,7 @@
 #include "Workflow/StepViewController.h"
 #include "dispatch/MainLoop.h"
 #include "dispatch/BackgroundWork.h"
+#include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
 #include "mail/MailComposeViewController.h"
@@ -28,7 +29,11 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/SearchBar.h"
+#include "ui/SearchController.h"
+#include "ui/SearchTextField.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -37,6 +42,7 @@
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 #include "ui/ViewRenderer.h"
+#include "web/WebView.h"
 
 #include <cctype>
 #include <algorithm>
@@ -57,6 +63,20 @@ std::string escaped(const std::string& text) {
         out += c;
     }
     return escapeControls(out);
+}
+
+// A web page loads, and is measured, on the engine's thread.
+bool webPageBusy(const ui::View& view) {
+    if (const auto* page = dynamic_cast<const web::WebView*>(&view);
+        page && (page->isLoading() || page->pendingScriptEvaluations() > 0)) {
+        return true;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (webPageBusy(*subview)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool shown(const ui::View& view) {
@@ -192,6 +212,11 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
     delegate_ = delegate;
     // Answers wait for the runner, so that each screen is pictured at the same app time however fast they come.
     net::URLSessionTask::holdCompletions(true);
+    // The device can send mail: sent messages land in the container's temporary directory.
+    if (!mail::MailComposeViewController::outbox()) {
+        mail::MailComposeViewController::setOutbox(mail::MailOutbox{
+            fnd::FileManager::defaultManager()->temporaryDirectory() / "Outbox", "inspector@harbourside.example"});
+    }
     scene_ = ui::WindowScene::create(delegate);
     scene_->connect();
     if (auto window = delegate_->window()) {
@@ -210,7 +235,8 @@ void HeadlessRunner::settle() {
         auto window = delegate_->window();
         auto state =
             window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
-        return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
+        return (state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty()) ||
+               (window && webPageBusy(*window));
     };
     auto elsewhere = [] { return net::URLSessionTask::unfinishedCount() + dispatch::backgroundWorkCount(); };
     // Runs the main queue until it is empty and no work is left on other threads, with the clock standing still:
@@ -475,6 +501,26 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return "no table";
     }
     if (command == "type") {
+        // A screen's search field comes first, as it sits in the navigation bar above the screen. This navigation
+        // bar does not draw it, so the runner holds the search bar at the window's foot, shown while it types
+        // (taking it out of the window would end the search).
+        auto runner = runnerIn(top);
+        auto search = runner && runner->topViewController()
+                          ? runner->topViewController()->navigationItem().searchController()
+                          : nullptr;
+        if (search && window) {
+            const auto& bar = search->searchBar();
+            if (bar->window() != window) {
+                const auto size = window->bounds().size;
+                bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
+                window->addSubview(bar);
+            }
+            bar->setHidden(false);
+            window->layoutIfNeeded();
+            bool typed = ui::typeText(*bar->searchTextField(), argument);
+            bar->setHidden(true);
+            return typed ? std::nullopt : std::optional<std::string>("the search field took no text");
+        }
         auto responder = ui::Responder::currentFirstResponder();
         auto input = std::dynamic_pointer_cast<ui::View>(responder);
         if (!input ||

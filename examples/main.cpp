@@ -9,12 +9,14 @@
 #include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
+#include "WebPagePlugin.h"
 #include "foundation/Bundle.h"
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
+#include "web/LeakSuppressions.h"
 
 #include <sys/stat.h>
 
@@ -347,6 +349,7 @@ int main(int argc, char** argv) {
         });
         std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
+        delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
         runner.start(delegate);
         if (script) {
             if (auto failure = runner.runScript(*script)) {
@@ -366,8 +369,8 @@ int main(int argc, char** argv) {
     return status;
 }
 
-// Fontconfig keeps memory from parsing its configuration that it never frees; the leak-checking builds of this
-// host would report it on every run. Not a leak of ours.
+// The system libraries' memory kept for the life of the process: the leak-checking builds of this host would report it
+// on every run.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return web::processLifetimeLeakSuppressions;
 }

@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -136,7 +137,32 @@ struct ExampleServer::State {
             response.set_content(R"({"error": "not found"})", "application/json");
             return;
         }
+        if (request.has_param("q")) {
+            body = searched(*body, request.get_param_value("q"));
+        }
         response.set_content(*body, contentType(*file).c_str());
+    }
+
+    // A list searched as a list screen searches: the rows whose "text" holds the query, whatever the case. Anything
+    // but a list of rows is answered as it is.
+    static std::string searched(const std::string& body, const std::string& query) {
+        auto rows = fnd::jsonRead(body);
+        if (!rows || !rows->is_array()) {
+            return body;
+        }
+        auto lowered = [](std::string text) {
+            std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+            return text;
+        };
+        const auto wanted = lowered(query);
+        fnd::Json found = fnd::Json::array();
+        for (const auto& row : *rows) {
+            if (row.is_object() && row.contains("text") && row["text"].is_string() &&
+                lowered(row["text"].get<std::string>()).find(wanted) != std::string::npos) {
+                found.push_back(row);
+            }
+        }
+        return found.dump();
     }
 
     // Kept as the next numbered file, named after the path; a JSON body with its secrets masked.

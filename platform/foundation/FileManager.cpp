@@ -387,6 +387,32 @@ std::expected<void, Error> FileManager::moveItem(const Path& from, const Path& t
     return removeItem(from);
 }
 
+std::expected<void, Error> FileManager::replaceItem(const Path& original, const Path& replacement) {
+    if (!itemExists(replacement)) {
+        return failure(ENOENT, replacement, false);
+    }
+    int fd = ::open(replacement.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return failure(errno, replacement, false);
+    }
+    int synced = ::fsync(fd);
+    int errorNumber = errno;
+    ::close(fd);
+    if (synced != 0) {
+        return failure(errorNumber, replacement, true);
+    }
+    if (::rename(replacement.c_str(), original.c_str()) != 0) {
+        return failure(errno, original, true);
+    }
+    // The new name itself must survive a crash too.
+    const Path directory = original.has_parent_path() ? original.parent_path() : Path(".");
+    if (int dir = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
 std::expected<std::vector<std::string>, Error> FileManager::contentsOfDirectory(const Path& path) const {
     std::error_code ec;
     std::vector<std::string> names;

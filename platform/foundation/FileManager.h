@@ -78,6 +78,10 @@ public:
     // Both fail with writeFileExists when the destination exists.
     virtual std::expected<void, Error> moveItem(const Path& from, const Path& to);
     virtual std::expected<void, Error> copyItem(const Path& from, const Path& to);
+    // Puts the file at `replacement` in the place of `original` in one step, once its content is on the device:
+    // readers see the old file or the new one, never a part. The replacement's name is gone afterwards. Both lie on
+    // one file system (the replacement is made beside the original); a missing original is no error.
+    virtual std::expected<void, Error> replaceItem(const Path& original, const Path& replacement);
     // The names of the directory's entries, sorted.
     virtual std::expected<std::vector<std::string>, Error> contentsOfDirectory(const Path& path) const;
 

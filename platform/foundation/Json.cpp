@@ -115,6 +115,21 @@ const Json* jsonArrayOfObjects(const Json& object, std::string_view key) {
     return member && isArrayOfObjects(*member) ? member : nullptr;
 }
 
+std::optional<std::vector<std::string>> jsonArrayOfStrings(const Json& object, std::string_view key) {
+    const Json* member = jsonMember(object, key);
+    if (!member || !member->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> texts;
+    for (const Json& element : *member) {
+        if (!element.is_string()) {
+            return std::nullopt;
+        }
+        texts.push_back(element.get<std::string>());
+    }
+    return texts;
+}
+
 namespace {
 
 bool isBlank(char c) {

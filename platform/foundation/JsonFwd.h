@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,6 +56,8 @@ const Json* jsonObject(const Json& object, std::string_view key);
 // The member when it is an array every element of which is an object (one other element spoils the array).
 const Json* jsonArrayOfObjects(const Json& object, std::string_view key);
 bool isArrayOfObjects(const Json& value);
+// The member's texts when it is an array of strings only (one other element spoils the array).
+std::optional<std::vector<std::string>> jsonArrayOfStrings(const Json& object, std::string_view key);
 
 // Reads one JSON text; a top-level value of any kind (a fragment) is allowed. Anything after the value but
 // blanks, a NUL byte included, is an error, and so is nesting deeper than jsonMaximumNesting. The error's

@@ -31,6 +31,22 @@ ui::Rect makeRectWithAspectRatioInsideRect(ui::Size aspectRatio, const ui::Rect&
     return ui::Rect(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
 }
 
+std::optional<CaptureVideoOrientation> captureVideoOrientation(ui::InterfaceOrientation orientation) {
+    switch (orientation) {
+    case ui::InterfaceOrientation::unknown:
+        return std::nullopt;
+    case ui::InterfaceOrientation::portrait:
+        return CaptureVideoOrientation::portrait;
+    case ui::InterfaceOrientation::portraitUpsideDown:
+        return CaptureVideoOrientation::portraitUpsideDown;
+    case ui::InterfaceOrientation::landscapeRight:
+        return CaptureVideoOrientation::landscapeRight;
+    case ui::InterfaceOrientation::landscapeLeft:
+        return CaptureVideoOrientation::landscapeLeft;
+    }
+    return std::nullopt;
+}
+
 ui::Image::Orientation imageOrientation(CaptureVideoOrientation orientation) {
     switch (orientation) {
     case CaptureVideoOrientation::portrait:

@@ -4,8 +4,10 @@
 #include "media/FrameSource.h"
 #include "ui/Geometry.h"
 #include "ui/Layer.h"
+#include "ui/ViewController.h"
 
 #include <memory>
+#include <optional>
 
 namespace media {
 
@@ -22,6 +24,10 @@ ui::Rect makeRectWithAspectRatioInsideRect(ui::Size aspectRatio, const ui::Rect&
 
 // How a frame in the camera's own orientation is turned to be shown upright for a connection's orientation.
 ui::Image::Orientation imageOrientation(CaptureVideoOrientation orientation);
+
+// The connection orientation that keeps the picture upright in a scene of that interface orientation; none while
+// the scene's orientation is unknown.
+std::optional<CaptureVideoOrientation> captureVideoOrientation(ui::InterfaceOrientation orientation);
 
 // Shows what a session's camera sees: its contents are the latest frame, turned for its connection's orientation
 // and placed by its gravity, so that a screen with a preview renders like any other. Holds its session; main thread.

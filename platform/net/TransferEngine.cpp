@@ -398,7 +398,8 @@ bool TransferEngine::attach(Transfer& transfer) {
     const std::string& method = transfer.method;
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (transfer.body || method == "POST") {
+    } else if (transfer.body || method == "POST" || method == "PUT" || method == "PATCH") {
+        // Without a body these still say so (Content-Length: 0), or a server waits for one.
         static const char empty[] = "";
         const fnd::Data* body = transfer.body ? &*transfer.body : nullptr;
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));

@@ -2,8 +2,21 @@
 
 namespace ui {
 
+// The stack that places the parts; it tells its content view each time it has.
+class ListContentView::PartsStack final : public fnd::Subclass<PartsStack, StackView> {
+public:
+    static void describe(fnd::ClassBuilder<PartsStack>& builder) { builder.name("ListContentView.PartsStack"); }
+
+    void layoutSubviews() override {
+        StackView::layoutSubviews();
+        if (auto owner = std::dynamic_pointer_cast<ListContentView>(superview())) {
+            owner->partsPlaced();
+        }
+    }
+};
+
 ListContentView::ListContentView(SecondaryPlacement placement)
-    : stack_(StackView::create()), imageView_(ImageView::create()), textLabel_(Label::create()) {
+    : stack_(std::make_shared<PartsStack>()), imageView_(ImageView::create()), textLabel_(Label::create()) {
     setTranslatesAutoresizingMaskIntoConstraints(false);
     textLabel_->setFont(Font::preferredFont(TextStyle::body));
     imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
@@ -82,7 +95,15 @@ void ListContentView::placePartsNow() {
         arranged->setNeedsLayout();
     }
     if (auto super = superview()) {
+        placing_ = true;
         super->layoutIfNeeded();
+        placing_ = false;
+    }
+}
+
+void ListContentView::partsPlaced() {
+    if (!placing_ && placedElsewhere_) {
+        placedElsewhere_(*this);
     }
 }
 

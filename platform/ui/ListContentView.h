@@ -6,6 +6,7 @@
 #include "ui/Label.h"
 #include "ui/StackView.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,13 +56,23 @@ public:
     void hideEmptyParts();
     // Places the parts from the solved layout at once, inside the current layout pass.
     void placePartsNow();
+    // Called when a layout pass places the parts again on its own, not from placePartsNow: an owner that adjusts
+    // the parts after placing them lays out again, or its adjustments would be lost.
+    void setPartsPlacedElsewhereHandler(std::function<void(ListContentView&)> handler) {
+        placedElsewhere_ = std::move(handler);
+    }
     void layoutSubviews() override;
 
 private:
+    class PartsStack;
+    void partsPlaced();
+
     std::shared_ptr<StackView> stack_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<Label> secondaryTextLabel_;
+    std::function<void(ListContentView&)> placedElsewhere_;
+    bool placing_ = false;
 };
 
 } // namespace ui

@@ -95,21 +95,29 @@ void ScrollView::setAlwaysBounceHorizontal(bool bounce) {
     checkAdjustedInset();
 }
 
-EdgeInsets ScrollView::adjustedContentInset() const {
-    EdgeInsets safe = safeAreaInsets();
-    Size visible = bounds().size;
+std::pair<bool, bool> ScrollView::adjustedAxes() const {
     switch (adjustmentBehavior_) {
     case ContentInsetAdjustmentBehavior::never:
-        return contentInset_;
+        return {false, false};
     case ContentInsetAdjustmentBehavior::always:
-        return plus(contentInset_, safe, true, true);
+        return {true, true};
     default: {
         // The axes that scroll: content larger than the view, or bouncing asked for.
-        bool vertical = alwaysBounceVertical_ || contentSize_.height > visible.height;
-        bool horizontal = alwaysBounceHorizontal_ || contentSize_.width > visible.width;
-        return plus(contentInset_, safe, vertical, horizontal);
+        Size visible = bounds().size;
+        return {alwaysBounceVertical_ || contentSize_.height > visible.height,
+                alwaysBounceHorizontal_ || contentSize_.width > visible.width};
     }
     }
+}
+
+EdgeInsets ScrollView::adjustedContentInset() const {
+    auto [vertical, horizontal] = adjustedAxes();
+    return plus(contentInset_, safeAreaInsets(), vertical, horizontal);
+}
+
+EdgeInsets ScrollView::contentSafeAreaInsets() const {
+    auto [vertical, horizontal] = adjustedAxes();
+    return plus({}, safeAreaInsets(), !vertical, !horizontal);
 }
 
 void ScrollView::checkAdjustedInset() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -63,6 +64,9 @@ public:
     void setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior behavior);
     // The content inset plus the safe-area insets the adjustment behaviour adds.
     EdgeInsets adjustedContentInset() const;
+    // The safe-area insets the content still has to keep clear of: none on the edges the adjusted content inset
+    // already keeps clear.
+    EdgeInsets contentSafeAreaInsets() const;
     virtual void adjustedContentInsetDidChange() {}
 
     const EdgeInsets& verticalScrollIndicatorInsets() const { return verticalIndicatorInsets_; }
@@ -142,6 +146,8 @@ private:
     friend class LayoutEngine;
 
     Point clampedOffset(Point offset) const;
+    // Vertical and horizontal: whether the safe area is added to the content inset along that axis.
+    std::pair<bool, bool> adjustedAxes() const;
     void checkAdjustedInset();
     std::shared_ptr<View> zoomingView();
     void pan(PanGestureRecognizer& recognizer);

@@ -26,19 +26,17 @@ void SearchBar::installField() {
     std::weak_ptr<SearchBar> weak = std::static_pointer_cast<SearchBar>(shared_from_this());
     auto forward = [weak](void (SearchBarDelegate::*call)(SearchBar&)) {
         return [weak, call] {
-            auto bar = weak.lock();
-            auto d = bar ? bar->delegate() : nullptr;
-            if (d) {
-                ((*d).*call)(*bar);
+            if (auto bar = weak.lock()) {
+                bar->notify([&](SearchBarDelegate& d) { (d.*call)(*bar); });
             }
         };
     };
     searchTextField_->addAction(Action("searchBarTextDidChange",
                                        [weak] {
-                                           auto bar = weak.lock();
-                                           auto d = bar ? bar->delegate() : nullptr;
-                                           if (d) {
-                                               d->searchBarTextDidChange(*bar, bar->text().value_or(""));
+                                           if (auto bar = weak.lock()) {
+                                               bar->notify([&](SearchBarDelegate& d) {
+                                                   d.searchBarTextDidChange(*bar, bar->text().value_or(""));
+                                               });
                                            }
                                        }),
                                 ControlEvents::editingChanged);
@@ -64,22 +62,32 @@ void SearchBar::setBarTintColor(std::optional<Color> color) {
     setBackgroundColor(std::move(color));
 }
 
+void SearchBar::notify(const std::function<void(SearchBarDelegate&)>& event) {
+    // Both are taken first: the controller's answer may change who the delegate is.
+    auto controlling = controllingDelegate();
+    auto d = delegate();
+    if (controlling) {
+        event(*controlling);
+    }
+    if (d && d != controlling) {
+        event(*d);
+    }
+}
+
 void SearchBar::tapBookmarkButton() {
-    if (auto d = delegate(); d && showsBookmarkButton_) {
-        d->searchBarBookmarkButtonClicked(*this);
+    if (showsBookmarkButton_) {
+        notify([&](SearchBarDelegate& d) { d.searchBarBookmarkButtonClicked(*this); });
     }
 }
 
 void SearchBar::tapCancelButton() {
-    if (auto d = delegate(); d && showsCancelButton_) {
-        d->searchBarCancelButtonClicked(*this);
+    if (showsCancelButton_) {
+        notify([&](SearchBarDelegate& d) { d.searchBarCancelButtonClicked(*this); });
     }
 }
 
 void SearchBar::tapSearchButton() {
-    if (auto d = delegate()) {
-        d->searchBarSearchButtonClicked(*this);
-    }
+    notify([&](SearchBarDelegate& d) { d.searchBarSearchButtonClicked(*this); });
 }
 
 void SearchBar::layoutSubviews() {

@@ -4,6 +4,7 @@
 #include "ui/SearchTextField.h"
 #include "ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ public:
 };
 
 // A search field with optional bookmark and cancel buttons. The user's typing in its field reaches the delegate as
-// text changes; the tap helpers do what tapping the buttons or the keyboard's search key does.
+// text changes; the tap helpers do what tapping the buttons or the keyboard's search key does. The search controller
+// that owns a bar hears of every event first, so the delegate stays free for the screen.
 class SearchBar : public fnd::Subclass<SearchBar, View> {
 public:
     static void describe(fnd::ClassBuilder<SearchBar>& builder) { builder.name("SearchBar"); }
@@ -44,6 +46,9 @@ public:
 
     std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) { delegate_ = delegate; }
+    // Set by the owning search controller only.
+    std::shared_ptr<SearchBarDelegate> controllingDelegate() const { return controllingDelegate_.lock(); }
+    void setControllingDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) { controllingDelegate_ = delegate; }
 
     bool showsBookmarkButton() const { return showsBookmarkButton_; }
     void setShowsBookmarkButton(bool shows) { showsBookmarkButton_ = shows; }
@@ -65,9 +70,12 @@ public:
 
 private:
     void installField();
+    // The controlling delegate, then the delegate.
+    void notify(const std::function<void(SearchBarDelegate&)>& event);
 
     std::shared_ptr<SearchTextField> searchTextField_;
     std::weak_ptr<SearchBarDelegate> delegate_;
+    std::weak_ptr<SearchBarDelegate> controllingDelegate_;
     bool showsBookmarkButton_ = false;
     bool showsCancelButton_ = false;
     std::shared_ptr<Image> bookmarkImage_;

@@ -4,7 +4,7 @@ namespace ui {
 
 std::shared_ptr<SearchController> SearchController::create(std::shared_ptr<ViewController> searchResultsController) {
     auto controller = std::make_shared<SearchController>(std::move(searchResultsController));
-    controller->searchBar_->setDelegate(controller);
+    controller->searchBar_->setControllingDelegate(controller);
     return controller;
 }
 

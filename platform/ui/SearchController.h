@@ -27,6 +27,7 @@ public:
 
 // Searching from a search bar: becoming active presents the search (the delegate told before and after), every
 // change of the bar's text asks the results updater to update, and cancelling dismisses it with the text cleared.
+// It hears of the bar's events before the bar's own delegate.
 class SearchController : public fnd::Subclass<SearchController, ViewController>, public SearchBarDelegate {
 public:
     static void describe(fnd::ClassBuilder<SearchController>& builder) { builder.name("SearchController"); }
@@ -48,6 +49,9 @@ public:
     void setHidesNavigationBarDuringPresentation(bool hides) { hidesNavigationBar_ = hides; }
     bool obscuresBackgroundDuringPresentation() const { return obscuresBackground_; }
     void setObscuresBackgroundDuringPresentation(bool obscures) { obscuresBackground_ = obscures; }
+    // Whether the results screen shows while the search text is still empty.
+    bool showsSearchResultsController() const { return showsResultsController_; }
+    void setShowsSearchResultsController(bool shows) { showsResultsController_ = shows; }
     bool automaticallyShowsCancelButton() const { return showsCancelButton_; }
     void setAutomaticallyShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
 
@@ -66,6 +70,7 @@ private:
     bool hidesNavigationBar_ = true;
     bool obscuresBackground_ = true;
     bool showsCancelButton_ = true;
+    bool showsResultsController_ = false;
 };
 
 } // namespace ui

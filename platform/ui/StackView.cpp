@@ -10,6 +10,7 @@ namespace {
 // Keeps the stack as small as its arranged views allow where nothing else sizes it.
 constexpr float fitPriority = 49;
 constexpr float proportionPriority = 999;
+constexpr float hidingPriority = 999;
 
 const char* distributionName(StackView::Distribution d) {
     switch (d) {
@@ -183,9 +184,6 @@ void StackView::rebuild() {
     spacers_.clear();
 
     auto visible = visibleArranged();
-    if (visible.empty()) {
-        return;
-    }
     bool vertical = axis_ == LayoutAxis::vertical;
     std::shared_ptr<LayoutItem> box = marginsRelative_ ? std::shared_ptr<LayoutItem>(layoutMarginsGuide())
                                                        : std::shared_ptr<LayoutItem>(shared_from_this());
@@ -207,8 +205,10 @@ void StackView::rebuild() {
     auto gapAfter = [&](const std::shared_ptr<View>& view) { return customSpacing(view).value_or(spacing_); };
 
     // Along the axis.
-    make(visible.front(), lead, R::equal, box, lead, 1, 0, LayoutPriority::required, "stack-canvas");
-    make(box, trail, R::equal, visible.back(), trail, 1, 0, LayoutPriority::required, "stack-canvas");
+    if (!visible.empty()) {
+        make(visible.front(), lead, R::equal, box, lead, 1, 0, LayoutPriority::required, "stack-canvas");
+        make(box, trail, R::equal, visible.back(), trail, 1, 0, LayoutPriority::required, "stack-canvas");
+    }
     double totalGaps = 0;
     for (std::size_t i = 1; i < visible.size(); ++i) {
         const auto& previous = visible[i - 1];
@@ -296,8 +296,20 @@ void StackView::rebuild() {
         }
         }
     }
-    if (alignment != Alignment::fill) {
+    if (alignment != Alignment::fill && !visible.empty()) {
         make(box, crossLength, R::equal, nullptr, A::notAnAttribute, 1, 0, fitPriority, "stack-fit");
+    }
+    // A hidden view still gets a place: collapsed at the start, as wide across as the stack. Left free, its own
+    // content would size and place it, and margins that follow its frame could grow it without end. Just below
+    // required, so that its own constraints win where they disagree.
+    for (const auto& v : arranged_) {
+        if (!v->isHidden()) {
+            continue;
+        }
+        make(v, lead, R::equal, box, lead, 1, 0, hidingPriority, "stack-hiding");
+        make(v, length, R::equal, nullptr, A::notAnAttribute, 1, 0, hidingPriority, "stack-hiding");
+        make(v, crossLead, R::equal, box, crossLead, 1, 0, hidingPriority, "stack-hiding");
+        make(v, crossLength, R::equal, box, crossLength, 1, 0, hidingPriority, "stack-hiding");
     }
     LayoutConstraint::activate(generated_);
 }

@@ -355,7 +355,7 @@ void TableView::showSlot(std::size_t index, const std::shared_ptr<View>& view) {
         if (auto d = delegate()) {
             d->willDisplayCell(*this, *cell, slot.path);
         }
-        insertSubview(cell, 0);
+        insertSubview(cell, backgroundView_ ? 1 : 0);
     } else {
         addSubview(view);
     }
@@ -411,11 +411,21 @@ void TableView::placeVisibleViews() {
     if (refreshControl_) {
         refreshControl_->setFrame(Rect(0, -RefreshControl::height, width, RefreshControl::height));
     }
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+    }
 }
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     updateVisibleRows();
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+        // Cells that came on screen went in at the back. Moved only then: moving asks for another layout.
+        if (subviews().front() != backgroundView_) {
+            sendSubviewToBack(backgroundView_);
+        }
+    }
 }
 
 void TableView::adjustedContentInsetDidChange() {
@@ -687,6 +697,21 @@ void TableView::setRefreshControl(std::shared_ptr<RefreshControl> control) {
     refreshControl_ = std::move(control);
     if (refreshControl_) {
         addSubview(refreshControl_);
+    }
+    setNeedsLayout();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (view == backgroundView_) {
+        return;
+    }
+    if (backgroundView_) {
+        backgroundView_->removeFromSuperview();
+    }
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        insertSubview(backgroundView_, 0);
+        backgroundView_->setFrame(bounds());
     }
     setNeedsLayout();
 }

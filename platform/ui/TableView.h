@@ -221,6 +221,9 @@ public:
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& inset);
 
+    // Behind every row, covering the visible area whatever the offset; none by default.
+    const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
+    void setBackgroundView(std::shared_ptr<View> view);
     // Sits above the content.
     const std::shared_ptr<RefreshControl>& refreshControl() const { return refreshControl_; }
     void setRefreshControl(std::shared_ptr<RefreshControl> control);
@@ -284,6 +287,7 @@ private:
     std::optional<Color> separatorColor_;
     EdgeInsets separatorInset_{0, 16, 0, 0};
     std::shared_ptr<RefreshControl> refreshControl_;
+    std::shared_ptr<View> backgroundView_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

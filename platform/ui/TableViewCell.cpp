@@ -46,6 +46,14 @@ void TableViewCell::makeBuiltInContent() {
                           : style_ == TableViewCellStyle::subtitle   ? Placement::below
                                                                      : Placement::trailing;
     builtIn_ = ListContentView::install(*contentView_, placement);
+    // A subclass adjusts the parts after this cell's layout, which parts placed again without it would undo. The
+    // parts sit in the content view, in the cell.
+    builtIn_->setPartsPlacedElsewhereHandler([](ListContentView& parts) {
+        auto content = parts.superview();
+        if (auto cell = content ? content->superview() : nullptr) {
+            cell->setNeedsLayout();
+        }
+    });
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {

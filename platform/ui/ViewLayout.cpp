@@ -142,11 +142,14 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
     Rect f = frame();
     if (super) {
         Rect sb = super->bounds();
-        // Scrolling moves a scroll view's content, not the content's safe area.
-        if (dynamic_cast<const ScrollView*>(super.get()) == nullptr) {
+        EdgeInsets si = super->safeAreaInsets_;
+        // Scrolling moves a scroll view's content, not the content's safe area; and the content keeps clear only of
+        // the edges its adjusted inset does not already keep clear.
+        if (auto* scroll = dynamic_cast<const ScrollView*>(super.get())) {
+            si = scroll->contentSafeAreaInsets();
+        } else {
             f = f.offsetBy(-sb.minX(), -sb.minY());
         }
-        const EdgeInsets& si = super->safeAreaInsets_;
         safe.top += std::clamp(si.top - f.minY(), 0.0, f.height());
         safe.left += std::clamp(si.left - f.minX(), 0.0, f.width());
         safe.bottom += std::clamp(f.maxY() - (sb.height() - si.bottom), 0.0, f.height());

@@ -49,8 +49,9 @@ public:
 };
 
 // The scripts injected into a web view's pages and the message handlers the pages can post to. Handlers are held
-// weakly. Only the main frame can post: sub-frames lose the message bridge before their own scripts run. Main
-// thread only.
+// weakly. Only the main frame can post: sub-frames lose the message bridge before their own scripts run, and once a
+// sub-frame of the top document's origin has a document, posting stops for good (that frame could act as the top
+// window). Main thread only.
 class UserContentController : public std::enable_shared_from_this<UserContentController> {
 public:
     void addUserScript(UserScript script);

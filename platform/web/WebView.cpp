@@ -14,10 +14,46 @@ namespace {
 
 constexpr long javaScriptExceptionOccurred = 4;
 
-// Sub-frames lose the message bridge before their own scripts run, so every message comes from the main frame.
-constexpr const char* subFrameBridgeGuard =
-    "if (window !== window.top) { try { Object.defineProperty(window, 'webkit', "
-    "{ value: undefined, writable: false, configurable: false }); } catch (e) { window.webkit = undefined; } }";
+// Runs first in every frame, before the page's own scripts. The top window's handlers are reached only through a
+// wrapper that stops posting for good once a sub-frame of the same origin has a document: such a frame can reach the
+// top window and call anything there, so no message could be told apart from the main frame's. Sub-frames lose the
+// bridge. The engine's own accessor is removed from every window, so no script gets round the wrapper.
+constexpr const char* frameBridgeGuard = R"((function () {
+    var native = window.webkit;
+    var prototype = native ? Object.getPrototypeOf(native) : null;
+    var accessor = prototype ? Object.getOwnPropertyDescriptor(prototype, 'messageHandlers') : null;
+    if (!accessor || !accessor.get) { return; }
+    var handlers = accessor.get.call(native);
+    delete prototype.messageHandlers;
+    if (window !== window.top) {
+        try {
+            var bridge = window.top.webkit;
+            if (bridge && typeof bridge.close === 'function') { bridge.close(); }
+        } catch (e) {}
+        try {
+            Object.defineProperty(window, 'webkit', { value: undefined, writable: false, configurable: false });
+        } catch (e) { window.webkit = undefined; }
+        return;
+    }
+    var open = true;
+    var wrappers = Object.create(null);
+    var messageHandlers = new Proxy(Object.create(null), {
+        get: function (target, name) {
+            if (typeof name !== 'string' || !handlers[name]) { return undefined; }
+            if (!wrappers[name]) {
+                wrappers[name] = Object.freeze({
+                    postMessage: function (body) {
+                        if (!open) { return undefined; }
+                        return handlers[name].postMessage(body);
+                    }
+                });
+            }
+            return wrappers[name];
+        }
+    });
+    Object.defineProperty(native, 'messageHandlers', { value: messageHandlers, writable: false, configurable: false });
+    Object.defineProperty(native, 'close', { value: function () { open = false; }, writable: false, configurable: false });
+})();)";
 
 fnd::Any anyFromJson(const fnd::Json& json) {
     if (json.is_boolean()) {
@@ -147,7 +183,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
         };
-        addScript(subFrameBridgeGuard, false, true);
+        addScript(frameBridgeGuard, false, true);
         for (const auto& script : scripts) {
             addScript(script.source, script.forMainFrameOnly,
                       script.injectionTime == UserScriptInjectionTime::atDocumentStart);
@@ -581,7 +617,11 @@ void WebView::layoutSubviews() {
 void WebView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
     (void)rect;
     if (snapshot_) {
+        // A picture taken at another size never covers the views beside this one.
+        context.saveGState();
+        context.clip(bounds());
         snapshot_->draw(context, ui::Rect({0, 0}, snapshot_->size()));
+        context.restoreGState();
     }
 }
 

@@ -7,9 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace brivant {
 namespace {
@@ -52,21 +50,6 @@ std::expected<void, fnd::Error> pump(fnd::InputStream& input, fnd::OutputStream&
     }
     if (input.streamStatus() == fnd::StreamStatus::error) {
         return std::unexpected(streamFailure(input, source, false));
-    }
-    return {};
-}
-
-// Waits until the file's (or directory's) content is on the device.
-std::expected<void, fnd::Error> flushToDisk(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::unexpected(fnd::FileError::fromErrno(errno, path, true));
-    }
-    int synced = ::fsync(fd);
-    int errorNumber = errno;
-    ::close(fd);
-    if (synced != 0) {
-        return std::unexpected(fnd::FileError::fromErrno(errorNumber, path, true));
     }
     return {};
 }
@@ -117,17 +100,14 @@ std::expected<void, fnd::Error> BVFileStreamManager::copyFileFromURL(const fnd::
         input->close();
         output->close();
     }
+    // Through the destination's own manager, which may keep its files apart from where the plain path points.
     if (copied) {
-        copied = flushToDisk(temporary);
-    }
-    if (copied && ::rename(temporary.c_str(), to.c_str()) != 0) {
-        copied = std::unexpected(fnd::FileError::fromErrno(errno, to, true));
+        copied = destination_->replaceItem(to, temporary);
     }
     if (!copied) {
-        std::filesystem::remove(temporary, ec);
+        (void)destination_->removeItem(temporary);
         return copied;
     }
-    (void)flushToDisk(to.parent_path());
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "Network/SecurityStore.h"
 #include "Network/URLAsyncTask.h"
 #include "Session/Session.h"
+#include "Steps/Shared/BVVideoConverter.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/PollarisStepFactory.h"
 #include "foundation/FileManager.h"
@@ -70,7 +71,7 @@ AppConfigurationManager::create(const AppConfigurationDependencies& dependencies
     }
     auto files = dependencies.fileManager ? dependencies.fileManager : fnd::FileManager::defaultManager();
     auto session = std::make_shared<Session>(Session::ProviderTable{}, files, ValueFormatter(), URLFormatter(),
-                                             std::nullopt, std::nullopt);
+                                             std::nullopt, std::nullopt, std::make_shared<BVVideoConverter>());
     Parts parts;
     parts.session = std::move(session);
     parts.credentialStore = credentialStore;

@@ -1,9 +1,15 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
+#include "Steps/Email/BVEmailStep.h"
+#include "Steps/Display/BVStackStep.h"
+#include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/NetworkList/BVNetworkListStep.h"
+#include "Steps/NetworkDisplay/BVNetworkStackStep.h"
+#include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
@@ -20,7 +26,13 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
+        {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
+        {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},
+        {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
+        {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
+        {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
+        {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

@@ -222,8 +222,13 @@ void BVWorkflowViewController::bvStepViewControllerWillAppear(StepViewController
 
 void BVWorkflowViewController::bvStepViewController(StepViewController& stepViewController,
                                                     NavigationDirection direction) {
+    // A screen that a step screen shows as its child (a question embedded in a network question) finishes for it.
+    auto top = topViewController();
     auto screen = stepViewController.asViewController();
-    if (screen != topViewController()) {
+    while (screen && screen != top) {
+        screen = screen->parent();
+    }
+    if (!screen) {
         return;
     }
     stepWillDisappear(stepViewController);

@@ -38,15 +38,17 @@ std::shared_ptr<ui::Image> photo(double width, double height) {
 
 TEST(ImageRows, HeightFollowsTheWidthForTheImageStyle) {
     auto cell = std::make_shared<BVImageTableViewCell>();
-    for (auto [style, height] : {std::pair{BVImageTableViewCell::ImageStyle::profile, 120.0},
-                                 std::pair{BVImageTableViewCell::ImageStyle::fullWidth, 180.0}}) {
+    auto first = cell->contentViewHeightConstraint();
+    // The image's share of the width, between the 8-point margins above and below.
+    for (auto [style, height] :
+         {std::pair{brivant::ImageStyle::profile, 136.0}, std::pair{brivant::ImageStyle::fullWidth, 196.0}}) {
         cell->setImageStyle(style);
         cell->setHeightConstraint();
         EXPECT_DOUBLE_EQ(cell->fittingHeight(320), height);
     }
-    // Replaced, not added: only the current one is on the content view.
-    const auto& constraints = cell->contentView()->constraints();
-    EXPECT_EQ(std::count(constraints.begin(), constraints.end(), cell->contentViewHeightConstraint()), 1);
+    // Replaced, not added.
+    EXPECT_FALSE(first->isActive());
+    EXPECT_TRUE(cell->contentViewHeightConstraint()->isActive());
 }
 
 TEST(ImageRows, ConfigureShowsTheImageOrAPhotoSymbol) {
@@ -77,9 +79,9 @@ TEST(MediaRows, VideoAndAudioShowPlayAndAudioWithoutImageIs88High) {
     audio->setHeightConstraint();
     EXPECT_DOUBLE_EQ(audio->fittingHeight(320), 88);
     audio->setHasBackgroundImage(true);
-    audio->setImageStyle(BVImageTableViewCell::ImageStyle::profile);
+    audio->setImageStyle(brivant::ImageStyle::profile);
     audio->setHeightConstraint();
-    EXPECT_DOUBLE_EQ(audio->fittingHeight(320), 120);
+    EXPECT_DOUBLE_EQ(audio->fittingHeight(320), 136);
 }
 
 TEST(ButtonRow, TapsReachAWeaklyHeldDelegate) {

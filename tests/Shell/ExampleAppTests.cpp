@@ -75,9 +75,10 @@ TEST(ExampleApp, Tour) {
     EXPECT_EQ(run.out, expected);
 
     // What the network steps sent reached the example server: the typed account (its password masked where it is
-    // kept) and the signature the inspection's upload asked for.
+    // kept), the signature the inspection's upload asked for and the photo of the posted notice.
     std::string signIn;
     bool signature = false;
+    bool noticePhoto = false;
     for (const auto& entry : std::filesystem::directory_iterator(home / "example-server" / "uploads")) {
         auto name = entry.path().filename().string();
         auto text = exampleFileText(entry.path());
@@ -86,11 +87,14 @@ TEST(ExampleApp, Tour) {
         }
         signature = signature || (name.find("PUT_uploads_inspector-signature_jpg") != std::string::npos &&
                                   text.size() > 2 && text.substr(0, 2) == "\xff\xd8");
+        noticePhoto = noticePhoto || (name.find("PUT_uploads_posted-notice_jpg") != std::string::npos &&
+                                      text.size() > 2 && text.substr(0, 2) == "\xff\xd8");
     }
     EXPECT_NE(signIn.find("\"harbourmaster-7\""), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
+    EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
 
     std::vector<std::filesystem::path> drawn;
     for (const auto& entry : std::filesystem::directory_iterator(screens)) {

@@ -20,6 +20,7 @@
 #include "Shell/AppConfigurationManager.h"
 #include "Steps/CoreStepClasses.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Steps/Shared/BVVideoConverter.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/PollarisStepFactory.h"
 #include "Workflow/StepServices.h"
@@ -36,6 +37,8 @@
 #include "support/WorkflowHarness.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
+#include "ui/SearchBar.h"
+#include "ui/SearchTextField.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace stepstest {
@@ -56,7 +60,7 @@ namespace stepstest {
 inline std::shared_ptr<brivant::Session> freshSession() {
     return std::make_shared<brivant::Session>(brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(),
                                               brivant::ValueFormatter(), brivant::URLFormatter(), std::nullopt,
-                                              std::nullopt);
+                                              std::nullopt, std::make_shared<brivant::BVVideoConverter>());
 }
 
 inline std::shared_ptr<brivant::StepServices>
@@ -157,6 +161,8 @@ public:
         std::optional<bool> uploadQueueOnline;
         // The host app's own task services, tried first.
         std::vector<std::shared_ptr<brivant::AsyncTaskService>> asyncServices;
+        // Routes what the configuration fetches while it is built (templates of image capture steps).
+        std::function<void(testsupport::LoopbackServer&)> beforeBuild;
     };
 
     // `fixture` names tests/Steps/fixtures/<fixture>.json.
@@ -184,6 +190,9 @@ public:
             ADD_FAILURE() << "the fixture does not read: " << appData.error().description();
             return;
         }
+        if (setup.beforeBuild) {
+            setup.beforeBuild(*harness.server);
+        }
         brivant::AppConfigurationBuildDependencies dependencies{
             images,
             credentials,
@@ -194,14 +203,23 @@ public:
              std::make_shared<brivant::PollarisStepFactory>()},
             uploadQueue,
             {brivant::ResponseErrorType::of<brivant::SimpleResponseError>()}};
-        auto built = appData->makeAppConfiguration(root, dependencies);
-        if (!built) {
-            ADD_FAILURE() << "the fixture does not build: " << built.error().localizedDescription();
+        // Off the main thread, as the app builds it, so that images loaded while steps are built (templates) can
+        // wait for their downloads, which answer on the main queue.
+        std::optional<std::expected<brivant::AppConfiguration, fnd::Error>> built;
+        std::atomic<bool> done{false};
+        std::thread builder([&] {
+            built = appData->makeAppConfiguration(root, dependencies);
+            done = true;
+        });
+        dispatch::runMainUntil([&] { return done.load(); }, std::chrono::seconds(60));
+        builder.join();
+        if (!*built) {
+            ADD_FAILURE() << "the fixture does not build: " << built->error().localizedDescription();
             return;
         }
-        answers->inner = built->workflows.front()->dependencies().services->networkService();
-        built->commit();
-        configuration = std::move(*built);
+        answers->inner = (*built)->workflows.front()->dependencies().services->networkService();
+        (*built)->commit();
+        configuration = std::move(**built);
     }
     ~FixtureApp() {
         if (reachability) {
@@ -269,6 +287,19 @@ private:
         return options;
     }
 };
+
+// The search field of a screen's search bar, ready to be typed into. The navigation bar here shows no search bar,
+// so the bar is held at the window's foot, where the user can reach it.
+inline std::shared_ptr<ui::SearchTextField> reachableSearchField(testsupport::WorkflowHarness& harness,
+                                                                 const std::shared_ptr<ui::SearchBar>& bar) {
+    if (!bar->superview()) {
+        const auto size = harness.window->bounds().size;
+        bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
+        harness.window->addSubview(bar);
+        harness.window->layoutIfNeeded();
+    }
+    return bar->searchTextField();
+}
 
 // The tour of fixtures/tour.json (instructions with a picture from the server, a simulated wait, completion), started
 // for a visitor named Ada; the server serves a 60 x 40 picture.

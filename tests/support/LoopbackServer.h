@@ -33,6 +33,11 @@ struct LoopbackResponse {
     std::chrono::milliseconds delay{0};
 };
 
+// A JSON answer with its content type.
+inline LoopbackResponse jsonResponse(std::string body, int status = 200) {
+    return LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
+}
+
 // A real HTTP server on 127.0.0.1 with an ephemeral port, listening from construction until stop() or destruction.
 // Every request is recorded; a request without a route is answered 404. Stopping closes the connections clients
 // keep alive, so it does not wait for them to time out.

@@ -15,6 +15,7 @@
 #include "Shell/Analytics.h"
 #include "Shell/ListNavigationStyleViewController.h"
 #include "Shell/PrimaryWorkflowStyleViewController.h"
+#include "Steps/Shared/BVVideoConverter.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/BVStepViewController.h"
 #include "Workflow/BVTableStepViewController.h"
@@ -203,7 +204,7 @@ public:
         if (!options_.session) {
             options_.session = std::make_shared<brivant::Session>(
                 brivant::Session::ProviderTable{}, fnd::FileManager::defaultManager(), brivant::ValueFormatter(),
-                brivant::URLFormatter(), std::nullopt, std::nullopt);
+                brivant::URLFormatter(), std::nullopt, std::nullopt, std::make_shared<brivant::BVVideoConverter>());
         }
         if (!options_.services) {
             options_.services = std::make_shared<brivant::StepServices>(
@@ -396,7 +397,7 @@ public:
 
 private:
     bool tapFooter(bool primary, const std::shared_ptr<brivant::BVWorkflowViewController>& on = nullptr) {
-        auto topScreen = on ? on->topViewController() : runner->topViewController();
+        auto topScreen = frontmostStepScreen(on ? on->topViewController() : runner->topViewController());
         bool tapped = false;
         if (auto screen = std::dynamic_pointer_cast<brivant::BVStepViewController>(topScreen)) {
             auto footer = screen->navigationFooterView();
@@ -415,6 +416,15 @@ private:
         }
         settle();
         return tapped;
+    }
+
+    // The step screen that a step screen shows over itself as its last child (an embedded question), else itself.
+    static std::shared_ptr<ui::ViewController> frontmostStepScreen(std::shared_ptr<ui::ViewController> screen) {
+        while (screen && !screen->children().empty() &&
+               std::dynamic_pointer_cast<brivant::StepViewController>(screen->children().back())) {
+            screen = screen->children().back();
+        }
+        return screen;
     }
 
     static std::shared_ptr<ui::TableView> findTable(ui::View& view) {

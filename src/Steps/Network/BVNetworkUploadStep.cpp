@@ -33,16 +33,6 @@ std::vector<std::string> uploadOutputKeys(const fnd::Json& content) {
     return keys;
 }
 
-// The array when every element is a string; nothing otherwise.
-std::vector<std::string> uploadPropertyIdentifiers(const fnd::Json& content) {
-    const fnd::Json* member = fnd::jsonMember(content, "requestPropertyIdentifiers");
-    if (!member || !member->is_array() ||
-        !std::ranges::all_of(*member, [](const fnd::Json& element) { return element.is_string(); })) {
-        return {};
-    }
-    return member->get<std::vector<std::string>>();
-}
-
 } // namespace
 
 BVNetworkUploadStep::BVNetworkUploadStep(std::string identifier, StepContext stepContext,
@@ -60,7 +50,8 @@ BVNetworkUploadStep::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
         return std::unexpected(
             ParseError::invalidStepData("Invalid NetworkStep url for " + stepInfo.data.identifier).toError());
     }
-    Fields fields{std::move(*url), uploadPropertyIdentifiers(content),
+    Fields fields{std::move(*url),
+                  fnd::jsonArrayOfStrings(content, "requestPropertyIdentifiers").value_or(std::vector<std::string>{}),
                   fnd::jsonBoolean(content, "queueNetworkUploads").value_or(false), uploadOutputKeys(content)};
     auto step = std::make_shared<BVNetworkUploadStep>(stepInfo.data.identifier, stepInfo.context, stepInfo.session,
                                                       services, std::move(fields));
@@ -70,16 +61,12 @@ BVNetworkUploadStep::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
 }
 
 void BVNetworkUploadStep::loadContent(LoadCompletion completion) {
-    std::optional<Credential> credential;
-    if (const auto& store = services_->credentialStore()) {
-        auto token = store->retrieveCredential(CredentialType::token, false);
-        if (!token) {
-            completion(std::unexpected(toError(token.error())));
-            return;
-        }
-        credential = *token;
+    auto credential = storedSessionToken(*services_);
+    if (!credential) {
+        completion(std::unexpected(std::move(credential.error())));
+        return;
     }
-    ResultsUploadTask task(fields_.url, fields_.requestPropertyIdentifiers, std::move(credential),
+    ResultsUploadTask task(fields_.url, fields_.requestPropertyIdentifiers, std::move(*credential),
                            fields_.queueNetworkUploads);
     services_->perform(task, session_, [completion = std::move(completion)](TaskResult<fnd::Data> body) {
         if (!body) {

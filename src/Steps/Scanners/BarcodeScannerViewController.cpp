@@ -22,19 +22,6 @@ namespace {
 constexpr double scannerMarkArm = 32;
 constexpr double scannerMarkCurve = 24;
 
-media::CaptureVideoOrientation scannerCaptureOrientation(ui::InterfaceOrientation orientation) {
-    switch (orientation) {
-    case ui::InterfaceOrientation::portraitUpsideDown:
-        return media::CaptureVideoOrientation::portraitUpsideDown;
-    case ui::InterfaceOrientation::landscapeRight:
-        return media::CaptureVideoOrientation::landscapeRight;
-    case ui::InterfaceOrientation::landscapeLeft:
-        return media::CaptureVideoOrientation::landscapeLeft;
-    default:
-        return media::CaptureVideoOrientation::portrait;
-    }
-}
-
 } // namespace
 
 BarcodeScannerViewController::BarcodeScannerViewController() : captureSession_(media::CaptureSession::create()) {}
@@ -185,7 +172,8 @@ void BarcodeScannerViewController::updateVideoOrientation() {
         return;
     }
     if (auto connection = previewLayer_ ? previewLayer_->connection() : nullptr) {
-        connection->setVideoOrientation(scannerCaptureOrientation(scene->interfaceOrientation()));
+        connection->setVideoOrientation(media::captureVideoOrientation(scene->interfaceOrientation())
+                                            .value_or(media::CaptureVideoOrientation::portrait));
     }
 }
 

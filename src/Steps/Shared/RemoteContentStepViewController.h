@@ -54,9 +54,10 @@ public:
     virtual SyncResult syncContentSource() = 0;
 };
 
-// A remote content step that keeps the URL of its content.
+// A remote content step that keeps the URL of its content. The base is virtual so that a step may also adopt other
+// refinements of it.
 template <class Response>
-class SyncableRemoteContentStep : public RemoteContentStep<Response>, public SyncableContentSource {
+class SyncableRemoteContentStep : public virtual RemoteContentStep<Response>, public SyncableContentSource {
 public:
     const std::optional<fnd::URL>& resolvedURL() const override { return resolvedURL_; }
     void setResolvedURL(std::optional<fnd::URL> url) override { resolvedURL_ = std::move(url); }
@@ -88,7 +89,7 @@ public:
 // has overtaken (with HasLoadState), reacts to errors (a bad URL shows nothing, a server asking for sign-in opens
 // the app's authentication workflow, anything else an alert) and loads again when the values behind the step's URL
 // changed. Adopters supply how loading and content show. Answers and did-dismiss callbacks hold the screen weakly.
-template <class StepType> class RemoteContentStepViewController : public WorkflowPresentationDelegator {
+template <class StepType> class RemoteContentStepViewController : public virtual WorkflowPresentationDelegator {
 public:
     using Content = typename StepType::ResponseType;
 

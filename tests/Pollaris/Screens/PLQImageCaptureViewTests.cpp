@@ -118,7 +118,8 @@ TEST_F(PLQImageCaptureView, MagicTapCapturesRetakesOrDoesNothingWithAnError) {
         int captures;
         int retakes;
     };
-    for (const Case& c : {Case{false, false, true, 1, 0}, Case{true, false, true, 0, 1}, Case{true, true, false, 0, 0}}) {
+    for (const Case& c :
+         {Case{false, false, true, 1, 0}, Case{true, false, true, 0, 1}, Case{true, true, false, 0, 0}}) {
         auto fresh = pollaris::PLQImageCaptureView::create();
         auto counting = std::make_shared<HeldDelegate>();
         fresh->setDelegate(counting);
@@ -172,7 +173,8 @@ TEST_F(PLQImageCaptureView, TheSceneOrientationTurnsPreviewAndDelegate) {
     for (auto [interface, video] :
          {std::pair{ui::InterfaceOrientation::landscapeRight, media::CaptureVideoOrientation::landscapeRight},
           std::pair{ui::InterfaceOrientation::landscapeLeft, media::CaptureVideoOrientation::landscapeLeft},
-          std::pair{ui::InterfaceOrientation::portraitUpsideDown, media::CaptureVideoOrientation::portraitUpsideDown}}) {
+          std::pair{ui::InterfaceOrientation::portraitUpsideDown,
+                    media::CaptureVideoOrientation::portraitUpsideDown}}) {
         scene->setInterfaceOrientation(interface);
         page->orientationDidChange();
         dispatch::drainMain();
@@ -204,11 +206,16 @@ TEST(PLQImageCaptureCameraPreviewView, AFourByThreeCameraNarrowsTheRectangleInPo
     vctest::WindowHarness harness;
     screenstest::ScopedCameras cameras;
     SessionOver camera(cameras);
-    for (auto make : {+[] { return std::static_pointer_cast<PLQCaptureCameraPreviewView>(
-                                PLQImageCaptureCameraPreviewView::create()); },
-                      +[] { return std::static_pointer_cast<PLQCaptureCameraPreviewView>(
-                                pollaris::PLQVideoCaptureCameraPreviewView::create()); }}) {
+    for (auto make :
+         {+[] {
+              return std::static_pointer_cast<PLQCaptureCameraPreviewView>(PLQImageCaptureCameraPreviewView::create());
+          },
+          +[] {
+              return std::static_pointer_cast<PLQCaptureCameraPreviewView>(
+                  pollaris::PLQVideoCaptureCameraPreviewView::create());
+          }}) {
         auto preview = make();
+        EXPECT_EQ(preview->layer()->sublayers().front(), preview->previewLayer()) << "under the template";
         preview->setSession(camera.session);
         preview->setTemplateImageInsets({0.25, 0, 0, 0});
         preview->setTranslatesAutoresizingMaskIntoConstraints(true);

@@ -65,18 +65,11 @@ struct ShopRun {
         auto shown = cell(row);
         return shown ? shown->imageView()->image() : nullptr;
     }
-    // Types into the search field from empty. This navigation bar shows no search bar, so the test holds it at
-    // the window's foot, where the user can reach it.
+    // Types into the search field from empty.
     bool search(const std::string& text) {
-        auto bar = screen()->searchController()->searchBar();
-        if (!bar->superview()) {
-            const auto size = harness.window->bounds().size;
-            bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
-            harness.window->addSubview(bar);
-            harness.window->layoutIfNeeded();
-        }
-        bar->searchTextField()->setText("");
-        return harness.typeText(*bar->searchTextField(), text);
+        auto field = stepstest::reachableSearchField(harness, screen()->searchController()->searchBar());
+        field->setText("");
+        return harness.typeText(*field, text);
     }
 };
 
@@ -266,5 +259,30 @@ TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAs
         auto checked = screen->tableView()->cellForRow(ui::IndexPath::forRow(1, 0));
         ASSERT_NE(checked->imageView()->image(), nullptr);
         EXPECT_TRUE(checked->imageView()->image()->isSymbolImage());
+    }
+}
+
+// The cell moves a loaded picture 2 points in from every side; the row whose picture came first keeps that when the
+// other row's picture comes.
+TEST(ListScreen, LoadedPicturesSitInsetWhicheverArrivesFirst) {
+    for (const bool sandFirst : {true, false}) {
+        SCOPED_TRACE(sandFirst ? "sand first" : "buoy first");
+        ShopRun run;
+        testsupport::HeldAnswer sand(png(60, 40)), buoy(png(30, 50));
+        run.app.server().route("GET", "/pictures/sand.png", sand.handler());
+        run.app.server().route("GET", "/pictures/buoy.png", buoy.handler());
+        ASSERT_TRUE(run.start("shop"));
+        auto loaded = [&](long row) {
+            auto image = run.image(row);
+            return image && !image->isSymbolImage();
+        };
+        (sandFirst ? sand : buoy).release();
+        ASSERT_TRUE(run.app.pumpUntil([&] { return loaded(sandFirst ? 1 : 2); }));
+        (sandFirst ? buoy : sand).release();
+        ASSERT_TRUE(run.app.pumpUntil([&] { return loaded(1) && loaded(2); }));
+        run.harness.settle();
+        run.harness.window->layoutIfNeeded();
+        EXPECT_EQ(run.cell(1)->imageView()->frame(), ui::Rect(2, 2, 36, 36));
+        EXPECT_EQ(run.cell(2)->imageView()->frame(), ui::Rect(2, 7, 26, 26));
     }
 }

@@ -3,6 +3,7 @@
 #include "Session/FileResult.h"
 #include "Session/NetworkUploadStepResult.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
+#include "Steps/Shared/VideoFixtures.h"
 #include "Steps/StepsTestSupport.h"
 #include "support/HeldAnswer.h"
 #include "support/SourceTree.h"
@@ -170,6 +171,27 @@ TEST(NetworkEndToEnd, ALateAnswerIsShownAtOnceAndRequestedFilesGoBeforeTheStepMo
     EXPECT_EQ(run.harness.topIdentifier(), "receipt");
 }
 
+TEST(NetworkEndToEnd, ARecordedVideoReachesTheServerAsMpeg4) {
+    UploadRun run;
+    const auto clip = run.app.container.manager()->documentsDirectory() / "walkaround.mov";
+    stepstest::writeRecordedClip(clip);
+    run.app.root->appendProvider(
+        brivant::FileResult::create("walkaround", "mp4", fnd::URL::fileURLWithPath(clip.string()), "video/mp4"));
+    run.app.server().route("POST", "/reports/damage",
+                           uploadAnswer(R"({"response": {"id": 9}, "binary_urls": [
+        {"identifier": "walkaround.mp4", "url": ")" +
+                                        run.app.server().url("/files/walkaround") + R"(", "method": "put"}]})"));
+    run.app.server().route("PUT", "/files/walkaround", uploadAnswer("{}"));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.app.pumpUntilAnswers(1));
+    run.advance(2.0);
+    ASSERT_TRUE(run.app.pumpUntilRequests(2));
+    auto sent = run.app.server().requests().back();
+    EXPECT_EQ(sent.path, "/files/walkaround");
+    EXPECT_EQ(sent.header("Content-Type"), "video/mp4");
+    EXPECT_TRUE(stepstest::isMpeg4(sent.body));
+}
+
 TEST(NetworkEndToEnd, AFailedUploadShowsItsErrorAndGoesBackWhileAnEmptySuccessGoesOn) {
     struct Case {
         const char* name;
@@ -212,7 +234,8 @@ TEST(NetworkEndToEnd, AFailedUploadShowsItsErrorAndGoesBackWhileAnEmptySuccessGo
 }
 
 TEST(NetworkEndToEnd, OfflineTheQueueKeepsTheUploadAndOKGoesOnWithTheQueuedFiles) {
-    UploadRun run(stepstest::FixtureApp::Setup{.harness = {}, .uploadQueueOnline = false, .asyncServices = {}});
+    UploadRun run(stepstest::FixtureApp::Setup{
+        .harness = {}, .uploadQueueOnline = false, .asyncServices = {}, .beforeBuild = {}});
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.app.pumpUntilAnswers(1));
     EXPECT_EQ(run.app.server().requestCount(), 0u);

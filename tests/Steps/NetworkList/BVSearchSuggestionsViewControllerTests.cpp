@@ -26,10 +26,6 @@ using Suggestion = BVSearchSuggestionsViewController::Suggestion;
 
 namespace {
 
-testsupport::LoopbackResponse json(std::string body) {
-    return testsupport::LoopbackResponse{200, {{"Content-Type", "application/json"}}, std::move(body)};
-}
-
 const char* const shopAnswer = R"([
     {"id": "1", "text": "Red shoes", "sfSymbolName": "checkmark", "sectionName": "Shoes"},
     {"id": "2", "text": "Red bag", "sectionName": "Bags"},
@@ -98,7 +94,7 @@ struct SuggestionsFixture : vctest::WindowFixture {
 using SuggestionsScreen = SuggestionsFixture;
 
 TEST_F(SuggestionsScreen, SectionsFollowTheStandardOrderOfTheirNamesAndRowsTheAnswersOrder) {
-    server.route("GET", "/suggest", json(shopAnswer));
+    server.route("GET", "/suggest", testsupport::jsonResponse(shopAnswer));
     ask("red", 1);
     ASSERT_EQ(screen->sections().size(), 4u);
     auto table = screen->tableView();
@@ -114,13 +110,13 @@ TEST_F(SuggestionsScreen, SectionsFollowTheStandardOrderOfTheirNamesAndRowsTheAn
     // The template's own query items are dropped: only "q" goes.
     EXPECT_EQ(lastQuery(), (std::vector<fnd::URLQueryItem>{{"q", "red"}}));
 
-    server.route("GET", "/suggest", json("[]"));
+    server.route("GET", "/suggest", testsupport::jsonResponse("[]"));
     ask("zz", 2);
     EXPECT_TRUE(screen->sections().empty());
 }
 
 TEST_F(SuggestionsScreen, TokensAndTypedTextMakeTheQueryWithoutASeparatorBetweenThem) {
-    server.route("GET", "/suggest", json("[]"));
+    server.route("GET", "/suggest", testsupport::jsonResponse("[]"));
     auto field = search->searchBar()->searchTextField();
     field->setTokens({{nullptr, "Red", fnd::Any(std::string("Red"))},
                       {nullptr, "no text", fnd::Any(std::int64_t(4))},
@@ -136,10 +132,12 @@ TEST_F(SuggestionsScreen, TokensAndTypedTextMakeTheQueryWithoutASeparatorBetween
 }
 
 TEST_F(SuggestionsScreen, OnlyTheAnswerToTheNewestTextIsShown) {
-    testsupport::HeldAnswer first(json(R"([{"id": "1", "text": "Old", "sectionName": "Old"}])"));
+    testsupport::HeldAnswer first(testsupport::jsonResponse(R"([{"id": "1", "text": "Old", "sectionName": "Old"}])"));
     auto held = first.handler();
     server.route("GET", "/suggest", [&](const testsupport::LoopbackRequest& request) {
-        return request.query == "q=r" ? held(request) : json(R"([{"id": "2", "text": "New", "sectionName": "New"}])");
+        return request.query == "q=r"
+                   ? held(request)
+                   : testsupport::jsonResponse(R"([{"id": "2", "text": "New", "sectionName": "New"}])");
     });
     search->searchBar()->setText("r");
     search->setActive(true);
@@ -152,7 +150,7 @@ TEST_F(SuggestionsScreen, OnlyTheAnswerToTheNewestTextIsShown) {
 }
 
 TEST_F(SuggestionsScreen, AMalformedAnswerKeepsTheRowsAndWritesOneLine) {
-    server.route("GET", "/suggest", json(shopAnswer));
+    server.route("GET", "/suggest", testsupport::jsonResponse(shopAnswer));
     ask("red", 1);
     ASSERT_EQ(screen->sections().size(), 4u);
     int sent = 1;
@@ -165,7 +163,7 @@ TEST_F(SuggestionsScreen, AMalformedAnswerKeepsTheRowsAndWritesOneLine) {
             std::erase_if(lines, [](const auto& line) { return line.level != fnd::LogLevel::error; });
             return lines.size();
         };
-        server.route("GET", "/suggest", json(body));
+        server.route("GET", "/suggest", testsupport::jsonResponse(body));
         ask("red", ++sent);
         EXPECT_EQ(errors(), 1u);
         EXPECT_EQ(screen->sections().size(), 4u);
@@ -173,7 +171,7 @@ TEST_F(SuggestionsScreen, AMalformedAnswerKeepsTheRowsAndWritesOneLine) {
 }
 
 TEST_F(SuggestionsScreen, ATapHandsTheSuggestionOverOnceAndTheRowStaysSelected) {
-    server.route("GET", "/suggest", json(shopAnswer));
+    server.route("GET", "/suggest", testsupport::jsonResponse(shopAnswer));
     window->setRootViewController(screen);
     window->makeKeyAndVisible();
     settle();

@@ -126,7 +126,8 @@ struct PdfRun {
                          .harness = {},
                          .uploadQueueOnline = std::nullopt,
                          .asyncServices = withApps ? std::vector<std::shared_ptr<brivant::AsyncTaskService>>{apps}
-                                                   : std::vector<std::shared_ptr<brivant::AsyncTaskService>>{}}) {
+                                                   : std::vector<std::shared_ptr<brivant::AsyncTaskService>>{},
+                         .beforeBuild = {}}) {
         app.setToken("reader-token");
     }
 

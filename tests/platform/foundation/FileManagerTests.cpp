@@ -204,6 +204,23 @@ TEST_F(FileManagerTest, CopyAndMoveRefuseAnExistingDestinationOrAMissingSource) 
     }
 }
 
+TEST_F(FileManagerTest, ReplaceItemRenamesOverTheOriginalOrFailsLeavingItWhole) {
+    ASSERT_TRUE(files->createFile(documents / "clip", fnd::dataFromString("old")));
+    ASSERT_TRUE(files->createFile(documents / ".clip.new", fnd::dataFromString("new")));
+    ASSERT_TRUE(files->replaceItem(documents / "clip", documents / ".clip.new"));
+    EXPECT_EQ(files->contents(documents / "clip"), fnd::dataFromString("new"));
+    EXPECT_FALSE(files->fileExists(documents / ".clip.new"));
+
+    auto missing = files->replaceItem(documents / "clip", documents / ".clip.new");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code(), fnd::FileError::readNoSuchFile);
+    EXPECT_EQ(files->contents(documents / "clip"), fnd::dataFromString("new"));
+
+    ASSERT_TRUE(files->createFile(documents / "fresh.new", fnd::dataFromString("first")));
+    ASSERT_TRUE(files->replaceItem(documents / "fresh", documents / "fresh.new")) << "no original is needed";
+    EXPECT_EQ(files->contents(documents / "fresh"), fnd::dataFromString("first"));
+}
+
 TEST_F(FileManagerTest, ContentsOfDirectoryIsSortedAndFailsOnAFile) {
     for (const char* name : {"b", "a", ".hidden", "c"}) {
         ASSERT_TRUE(files->createFile(documents / name, Data{}));

@@ -67,6 +67,13 @@ TEST(JsonReading, MissingKeysAndNonObjectsReadAsAbsent) {
     EXPECT_EQ(fnd::jsonObject(object, "theme"), &object["theme"]);
     EXPECT_EQ(fnd::jsonObject(object, "steps"), nullptr);
     EXPECT_EQ(fnd::jsonMember(object, "id"), &object["id"]);
+
+    fnd::Json lists = fnd::Json::parse(R"({"names": ["a", "b"], "none": [], "mixed": ["a", 3], "text": "a"})");
+    EXPECT_EQ(fnd::jsonArrayOfStrings(lists, "names"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(fnd::jsonArrayOfStrings(lists, "none"), std::vector<std::string>{});
+    for (const char* key : {"mixed", "text", "missing"}) {
+        EXPECT_EQ(fnd::jsonArrayOfStrings(lists, key), std::nullopt) << key;
+    }
 }
 
 TEST(JsonSerialization, ReadsFragmentsAndReportsBadText) {

@@ -81,3 +81,16 @@ TEST_F(CaptureVideoPreviewLayerTest, ScreenWithAPreviewRendersAsTheReference) {
 
     testsupport::expectMatchesReference(*screen, referenceDirectory, "camera-preview");
 }
+
+TEST(CaptureVideoOrientation, FollowsTheSceneAndLeavesAnUnknownOneAlone) {
+    const std::pair<ui::InterfaceOrientation, std::optional<CaptureVideoOrientation>> cases[] = {
+        {ui::InterfaceOrientation::unknown, std::nullopt},
+        {ui::InterfaceOrientation::portrait, CaptureVideoOrientation::portrait},
+        {ui::InterfaceOrientation::portraitUpsideDown, CaptureVideoOrientation::portraitUpsideDown},
+        {ui::InterfaceOrientation::landscapeLeft, CaptureVideoOrientation::landscapeLeft},
+        {ui::InterfaceOrientation::landscapeRight, CaptureVideoOrientation::landscapeRight},
+    };
+    for (const auto& [scene, connection] : cases) {
+        EXPECT_EQ(captureVideoOrientation(scene), connection) << static_cast<int>(scene);
+    }
+}

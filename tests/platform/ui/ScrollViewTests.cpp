@@ -305,3 +305,46 @@ TEST(ScrollView, DragsScrollTheContentAndPinchesZoomUnlessRefused) {
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1) << "the delegate switched the pinch off";
     EXPECT_FALSE(pinch->isEnabled());
 }
+
+TEST(ScrollView, ContentKeepsClearOnlyOfTheSafeAreaEdgesTheAdjustedInsetLeavesOpen) {
+    struct Case {
+        ContentInsetAdjustmentBehavior behavior;
+        bool bounceVertical;
+        EdgeInsets expected;
+    };
+    const EdgeInsets safe{40, 10, 30, 20};
+    const Case cases[] = {
+        {ContentInsetAdjustmentBehavior::never, false, safe},
+        {ContentInsetAdjustmentBehavior::always, false, {}},
+        // Only the scrolling axis is inset; the content still keeps clear of the sides.
+        {ContentInsetAdjustmentBehavior::automatic, true, {0, 10, 0, 20}},
+        {ContentInsetAdjustmentBehavior::automatic, false, safe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.behavior) * 10 + int(c.bounceVertical));
+        auto window = std::make_shared<TestWindow>(Rect(0, 0, 200, 300));
+        window->setAdditionalSafeAreaInsets(safe);
+        auto scroll = ScrollView::create({0, 0, 200, 300});
+        scroll->setContentInsetAdjustmentBehavior(c.behavior);
+        scroll->setAlwaysBounceVertical(c.bounceVertical);
+        window->addSubview(scroll);
+        // A row at the top of the content, as wide as the scroll view, its label within its margins.
+        auto row = contentView();
+        scroll->addSubview(row);
+        auto label = contentView({50, 20});
+        row->addSubview(label);
+        LayoutConstraint::activate({row->topAnchor().constraintEqualTo(scroll->topAnchor()),
+                                    row->leftAnchor().constraintEqualTo(scroll->leftAnchor()),
+                                    row->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+                                    row->heightAnchor().constraintEqualToConstant(100),
+                                    row->bottomAnchor().constraintEqualTo(scroll->bottomAnchor()),
+                                    label->topAnchor().constraintEqualTo(row->layoutMarginsGuide()->topAnchor()),
+                                    label->leftAnchor().constraintEqualTo(row->layoutMarginsGuide()->leftAnchor())});
+        window->layoutIfNeeded();
+        EXPECT_EQ(scroll->safeAreaInsets(), safe);
+        EXPECT_EQ(scroll->contentSafeAreaInsets(), c.expected);
+        EXPECT_EQ(row->safeAreaInsets().top, c.expected.top);
+        EXPECT_EQ(row->safeAreaInsets().left, c.expected.left);
+        EXPECT_EQ(label->frame().minY(), row->layoutMargins().top + c.expected.top);
+    }
+}

@@ -97,3 +97,45 @@ TEST(SearchController, BookmarkButtonReachesTheDelegateOnlyWhenShown) {
     EXPECT_EQ(delegate->bookmarks, 1);
     EXPECT_TRUE(bar->bookmarkImage());
 }
+
+namespace {
+
+// The screen side of a search bar: what reaches the bar's own delegate.
+class BarEvents : public SearchBarDelegate {
+public:
+    std::vector<std::string> calls;
+    void searchBarTextDidBeginEditing(SearchBar&) override { calls.push_back("begin"); }
+    void searchBarTextDidChange(SearchBar&, const std::string& text) override { calls.push_back("change " + text); }
+    void searchBarSearchButtonClicked(SearchBar&) override { calls.push_back("search"); }
+    void searchBarCancelButtonClicked(SearchBar& bar) override {
+        calls.push_back("cancel " + bar.text().value_or("<none>"));
+    }
+};
+
+} // namespace
+
+TEST(SearchController, TheBarsOwnDelegateHearsEveryEventAfterTheController) {
+    auto controller = SearchController::create(std::make_shared<ViewController>());
+    EXPECT_FALSE(controller->showsSearchResultsController());
+    controller->setShowsSearchResultsController(true);
+    EXPECT_TRUE(controller->showsSearchResultsController());
+    auto searcher = std::make_shared<Searcher>();
+    controller->setSearchResultsUpdater(searcher);
+    auto events = std::make_shared<BarEvents>();
+    auto bar = controller->searchBar();
+    bar->setDelegate(events);
+
+    auto window = Window::create(Rect(0, 0, 320, 200));
+    bar->setFrame(Rect(0, 0, 320, 56));
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(typeText(*bar->searchTextField(), "a"));
+    EXPECT_TRUE(controller->isActive());
+    bar->tapSearchButton();
+    // The controller clears the text before the delegate hears of the cancel.
+    bar->tapCancelButton();
+    EXPECT_FALSE(controller->isActive());
+    EXPECT_EQ(events->calls, (std::vector<std::string>{"begin", "change a", "search", "cancel <none>"}));
+    EXPECT_EQ(searcher->calls, (std::vector<std::string>{"update <none>", "update a"}));
+}

@@ -72,6 +72,22 @@ TEST(StackView, HiddenMembersTakeNoSpaceAndTransparentOnesKeepIt) {
     EXPECT_EQ(b->superview(), f.stack) << "still a subview";
 }
 
+TEST(StackView, AHiddenMemberWhoseMarginsFollowItsFrameStaysCollapsedAcrossTheStack) {
+    // Its margins grow with any part of it outside the stack, so a member left free grows without end.
+    CapturedDiagnostics diagnostics;
+    StackFixture f(Size{200, 100});
+    f.stack->setAxis(LayoutAxis::vertical);
+    auto title = StackView::create({contentView({80, 20})});
+    title->setDirectionalLayoutMargins({0, 16, 0, 16});
+    title->setLayoutMarginsRelativeArrangement(true);
+    f.stack->addArrangedSubview(title);
+    f.add({100, 30});
+    title->setHidden(true);
+    f.layout();
+    EXPECT_EQ(title->frame(), Rect(0, 0, 200, 0));
+    EXPECT_TRUE(diagnostics.lines.empty()) << diagnostics.lines.front();
+}
+
 TEST(StackView, Distributions) {
     struct Case {
         const char* name;

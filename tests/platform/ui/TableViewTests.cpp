@@ -1,10 +1,14 @@
 #include "foundation/Exception.h"
 #include "support/ViewTestSupport.h"
+#include "ui/Bitmap.h"
+#include "ui/Image.h"
 #include "ui/TableView.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 using namespace ui;
 using uitest::TestWindow;
@@ -181,6 +185,26 @@ TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
               std::optional<IndexPath>(IndexPath{0, TableFixture::rowsMeeting(2000)[0]}));
 }
 
+TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndCoversTheVisibleArea) {
+    TableFixture f;
+    auto background = std::make_shared<View>();
+    f.table->setBackgroundView(background);
+    f.window->layoutIfNeeded();
+    f.scrollTo(600);
+    EXPECT_EQ(background->frame(), f.table->bounds());
+    ASSERT_FALSE(f.table->visibleCells().empty());
+    // Rows shown after it was set, by the scroll, still come in front of it.
+    EXPECT_EQ(f.table->subviews().front(), background);
+    for (const auto& cell : f.table->visibleCells()) {
+        EXPECT_EQ(cell->superview(), f.table);
+    }
+    auto replacement = std::make_shared<View>();
+    f.table->setBackgroundView(replacement);
+    EXPECT_EQ(background->superview(), nullptr);
+    f.table->setBackgroundView(nullptr);
+    EXPECT_EQ(replacement->superview(), nullptr);
+}
+
 TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
     struct Case {
         long row;
@@ -348,4 +372,59 @@ TEST(TableView, FixedHeightsNeedNoMeasuring) {
     EXPECT_EQ(f.visibleRows().size(), 10u);
     EXPECT_EQ(f.table->contentSize().height, 60000);
     EXPECT_EQ(f.table->cellForRow({0, 9})->frame(), Rect(0, 540, 375, 60));
+}
+
+TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndFillsTheVisibleArea) {
+    uitest::CapturedDiagnostics diagnostics;
+    TableFixture fixture;
+    auto background = View::create(Rect());
+    fixture.table->setBackgroundView(background);
+    fixture.window->layoutIfNeeded();
+    EXPECT_EQ(background->superview(), fixture.table);
+    EXPECT_EQ(fixture.table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), Rect(0, 0, 375, 600));
+
+    fixture.scrollTo(900);
+    EXPECT_EQ(fixture.table->subviews().front(), background);
+    EXPECT_EQ(background->frame(), Rect(0, 900, 375, 600));
+
+    // Keeping it at the back does not ask for layout after layout.
+    EXPECT_TRUE(diagnostics.lines.empty()) << diagnostics.lines.front();
+
+    fixture.table->setBackgroundView(nullptr);
+    EXPECT_EQ(background->superview(), nullptr);
+    EXPECT_EQ(fixture.table->backgroundView(), nullptr);
+}
+
+namespace {
+
+// Moves its picture 2 points in from every side after the cell's own layout, as a subclass may.
+class InsetPictureCell : public TableViewCell {
+public:
+    InsetPictureCell() : TableViewCell(TableViewCellStyle::subtitle, "inset") {}
+    void layoutSubviews() override {
+        TableViewCell::layoutSubviews();
+        imageView()->setFrame(imageView()->frame().insetBy(2, 2));
+    }
+};
+
+} // namespace
+
+TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 200));
+    auto cell = std::make_shared<InsetPictureCell>();
+    window->addSubview(cell);
+    cell->setFrame(Rect(0, 0, 320, 80));
+    std::vector<std::uint8_t> pixels(40 * 40 * 4, 200);
+    cell->imageView()->setImage(Image::create(*Bitmap::fromRGBA(40, 40, pixels.data(), 40 * 4)));
+    cell->textLabel()->setText("Sand");
+    window->layoutIfNeeded();
+    const Rect inset = cell->imageView()->frame();
+    EXPECT_EQ(inset.size, Size(36, 36));
+
+    // Only the texts change: the parts are placed again in a pass that does not lay the cell out by itself.
+    cell->textLabel()->setText("Sand from the far end of the beach");
+    cell->detailTextLabel()->setText("Like the beach");
+    window->layoutIfNeeded();
+    EXPECT_EQ(cell->imageView()->frame(), inset);
 }

@@ -86,6 +86,45 @@ TEST(WebView, PagePostsScriptMessage) {
     EXPECT_TRUE(scene.recorder->failures.empty());
 }
 
+TEST(WebView, ASameOriginFrameEndsPostingAndOtherFramesDoNot) {
+    auto base = fnd::URL::parse("https://pages.example/step/");
+    {
+        SCOPED_TRACE("a same-origin frame reaches through the top window");
+        WebScene scene;
+        const std::string html = R"(<html><body><script>var cached = window.webkit.messageHandlers.test;</script>
+<iframe srcdoc="<script>try { window.top.webkit.messageHandlers.test.postMessage('top'); } catch (e) {}
+try { window.top.cached.postMessage('cached'); } catch (e) {}
+try { var bridge = window.top.webkit; Object.getOwnPropertyDescriptor(Object.getPrototypeOf(bridge),
+  'messageHandlers').get.call(bridge).test.postMessage('engine'); } catch (e) {}</script>"></iframe></body></html>)";
+        ASSERT_TRUE(scene.recorder->load(*scene.view, html, base));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "cached.postMessage('late'); "
+                                                          "window.webkit.messageHandlers.test.postMessage('main'); 1"));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "1"));
+        EXPECT_TRUE(scene.recorder->messages.empty());
+        EXPECT_EQ(scene.recorder->evaluate(*scene.view, "typeof window.webkit.messageHandlers.test.postMessage")
+                      .value()
+                      .as<std::string>(),
+                  "function")
+            << "the page's scripts still find the handler";
+    }
+    {
+        SCOPED_TRACE("a frame of another origin cannot reach it");
+        WebScene scene;
+        const std::string html = "<html><body><iframe src=\"data:text/html,<script>try { "
+                                 "window.top.webkit.messageHandlers.test.postMessage('data'); } catch (e) {}"
+                                 "</script>\"></iframe></body></html>";
+        ASSERT_TRUE(scene.recorder->load(*scene.view, html, base));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "window.webkit.messageHandlers.test.postMessage('main'); 1"));
+        ASSERT_TRUE(scene.recorder->evaluate(*scene.view, "1"));
+        ASSERT_EQ(scene.recorder->messages.size(), 1u);
+        EXPECT_EQ(scene.recorder->messages[0].body.as<std::string>(), "main");
+        EXPECT_EQ(scene.recorder->evaluate(*scene.view, "typeof window.webkit.messageHandlers.other")
+                      .value()
+                      .as<std::string>(),
+                  "undefined");
+    }
+}
+
 TEST(WebView, EvaluatesScriptAndDecidesLinks) {
     WebScene scene;
     auto& recorder = *scene.recorder;
@@ -166,6 +205,17 @@ TEST(WebView, RedPageRendersRed) {
     EXPECT_EQ(pixel.red, 255);
     EXPECT_EQ(pixel.green, 0);
     EXPECT_EQ(pixel.blue, 0);
+
+    // Made shorter after the load: the page's picture stays inside the view.
+    auto holder = ui::View::create(ui::Rect(0, 0, 320, 240));
+    holder->setBackgroundColor(ui::Color::rgba(0, 0, 1));
+    holder->addSubview(scene.view);
+    scene.view->setFrame(ui::Rect(0, 0, 320, 100));
+    auto shortened = ui::renderToImage(*holder, 1);
+    ASSERT_TRUE(shortened);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 50).red, 255);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 200).red, 0);
+    EXPECT_EQ(shortened->bitmap().pixel(160, 200).blue, 255);
 }
 
 } // namespace

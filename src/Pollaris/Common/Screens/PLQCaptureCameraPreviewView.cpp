@@ -30,7 +30,8 @@ std::optional<fnd::URL> PLQCaptureFileURL(const fnd::URL& outputDirectory, std::
 void PLQCaptureCameraPreviewView::initPreview(const std::shared_ptr<ui::View>& templateParent) {
     previewLayer_ = media::CaptureVideoPreviewLayer::create();
     previewLayer_->setVideoGravity(media::LayerVideoGravity::resizeAspectFill);
-    layer()->addSublayer(previewLayer_);
+    // Below every subview's layer: the template (and the captured image) are drawn over the camera picture.
+    layer()->insertSublayer(previewLayer_, 0);
 
     templateImageView_ = PLQTintedImageView::create();
     templateImageView_->setContentMode(ui::ContentMode::scaleAspectFit);

@@ -2,25 +2,29 @@
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "dispatch/Queue.h"
+#include "media/CaptureVideoPreviewLayer.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
 
 namespace pollaris {
 
-std::optional<media::CaptureVideoOrientation> PLQVideoOrientationForInterfaceOrientation(ui::InterfaceOrientation o) {
-    switch (o) {
-    case ui::InterfaceOrientation::unknown:
-        return std::nullopt;
-    case ui::InterfaceOrientation::portraitUpsideDown:
-        return media::CaptureVideoOrientation::portraitUpsideDown;
-    case ui::InterfaceOrientation::landscapeRight:
-        return media::CaptureVideoOrientation::landscapeRight;
-    case ui::InterfaceOrientation::landscapeLeft:
-        return media::CaptureVideoOrientation::landscapeLeft;
-    default:
-        return media::CaptureVideoOrientation::portrait;
+void PLQCapturePageView::setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    continueButtonItem_ = std::move(item);
+    updateAppearance();
+}
+
+void PLQCapturePageView::setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    if (!showSkipButtonItem_) {
+        return;
     }
+    skipButtonItem_ = std::move(item);
+    updateAppearance();
+}
+
+void PLQCapturePageView::setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
+    cancelButtonItem_ = std::move(item);
+    updateAppearance();
 }
 
 PLQCapturePageView::~PLQCapturePageView() {
@@ -93,8 +97,8 @@ void PLQCapturePageView::orientationDidChange() {
         }
         auto window = std::dynamic_pointer_cast<ui::Window>(page->window());
         auto scene = window ? window->windowScene() : nullptr;
-        const auto orientation = PLQVideoOrientationForInterfaceOrientation(
-            scene ? scene->interfaceOrientation() : ui::InterfaceOrientation::unknown);
+        const auto orientation =
+            media::captureVideoOrientation(scene ? scene->interfaceOrientation() : ui::InterfaceOrientation::unknown);
         if (!orientation) {
             return;
         }
@@ -108,7 +112,8 @@ void PLQCapturePageView::interruptionBegan(const fnd::Notification& notification
     const auto* reason = notification.userInfoValue<media::CaptureSession::InterruptionReason>(
         std::string(media::CaptureSession::interruptionReasonKey));
     const bool anotherApp =
-        reason && *reason == media::CaptureSession::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps;
+        reason &&
+        *reason == media::CaptureSession::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps;
     std::weak_ptr<PLQCapturePageView> weak = std::static_pointer_cast<PLQCapturePageView>(shared_from_this());
     dispatch::Queue::main().async([weak, anotherApp] {
         auto page = weak.lock();

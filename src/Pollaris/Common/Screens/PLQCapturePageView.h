@@ -5,6 +5,7 @@
 #include "Pollaris/Common/Views/PLQStepHeaderView.h"
 #include "foundation/Error.h"
 #include "foundation/NotificationCenter.h"
+#include "ui/BarButtonItem.h"
 #include "ui/ViewController.h"
 
 #include <functional>
@@ -29,6 +30,15 @@ public:
     const std::optional<fnd::Error>& error() const { return error_; }
     void setError(std::optional<fnd::Error> error);
 
+    // The owner's items, each followed by a refresh.
+    const std::shared_ptr<ui::BarButtonItem>& continueButtonItem() const { return continueButtonItem_; }
+    void setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item);
+    const std::shared_ptr<ui::BarButtonItem>& skipButtonItem() const { return skipButtonItem_; }
+    // Kept only for an optional step.
+    void setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item);
+    const std::shared_ptr<ui::BarButtonItem>& cancelButtonItem() const { return cancelButtonItem_; }
+    void setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item);
+
     // The window scene's orientation, on the main queue: the preview and the owner take it; none without a window.
     void orientationDidChange();
     virtual void updateAppearance() = 0;
@@ -43,6 +53,8 @@ protected:
     // Runs `call` unless a press of its kind is under way; the callback it gets ends that press.
     void press(bool PLQCapturePageView::*ignored, const std::function<void(std::function<void()>)>& call);
 
+    // The step is optional: only then is a skip item kept.
+    bool showSkipButtonItem_ = false;
     bool capturePressesIgnored_ = false;
     bool stopCapturePressesIgnored_ = false;
     bool retakePressesIgnored_ = false;
@@ -53,13 +65,13 @@ private:
 
     std::shared_ptr<PLQStepHeaderView> headerView_;
     std::shared_ptr<PLQNavigationContainerView> navigationFooterView_;
+    std::shared_ptr<ui::BarButtonItem> continueButtonItem_;
+    std::shared_ptr<ui::BarButtonItem> skipButtonItem_;
+    std::shared_ptr<ui::BarButtonItem> cancelButtonItem_;
     std::vector<fnd::NotificationCenter::Token> observers_;
     std::optional<fnd::Error> error_;
     // The error shown is the one an interruption set, which its end takes away again; another error stays.
     bool errorFromInterruption_ = false;
 };
-
-// Of a window scene's interface orientation; none for an unknown one, which changes nothing.
-std::optional<media::CaptureVideoOrientation> PLQVideoOrientationForInterfaceOrientation(ui::InterfaceOrientation o);
 
 } // namespace pollaris

@@ -49,8 +49,8 @@ void PLQImageCaptureView::init_PLQImageCaptureView() {
     footer->setBackgroundColor(ui::Color::clear());
     footer->setStylingOpacity(0.3, false);
 
-    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{shared_from_this(), previewView_, footer,
-                                                                    headerView()}) {
+    for (const auto& view :
+         std::vector<std::shared_ptr<ui::View>>{shared_from_this(), previewView_, footer, headerView()}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
     }
     orientationObserver_ = fnd::NotificationCenter::defaultCenter()->addObserver(
@@ -70,24 +70,6 @@ void PLQImageCaptureView::setImageCaptureStep(std::shared_ptr<PLQImageCaptureSte
         captureButtonItem_->setAccessibilityHint(imageCaptureStep_->accessibilityHint);
     }
     showSkipButtonItem_ = imageCaptureStep_ && imageCaptureStep_->optional;
-    updateAppearance();
-}
-
-void PLQImageCaptureView::setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    continueButtonItem_ = std::move(item);
-    updateAppearance();
-}
-
-void PLQImageCaptureView::setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    if (!showSkipButtonItem_) {
-        return;
-    }
-    skipButtonItem_ = std::move(item);
-    updateAppearance();
-}
-
-void PLQImageCaptureView::setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item) {
-    cancelButtonItem_ = std::move(item);
     updateAppearance();
 }
 
@@ -143,18 +125,18 @@ void PLQImageCaptureView::updateAppearance() {
         previewView_->setTemplateImageHidden(true);
         previewView_->setAccessibilityHint(std::nullopt);
         navigationFooterView()->setContinueButtonItem(nullptr);
-        navigationFooterView()->setSkipButtonItem(skipButtonItem_);
+        navigationFooterView()->setSkipButtonItem(skipButtonItem());
     } else if (capturedImage()) {
         previewView_->setTemplateImageHidden(true);
         previewView_->setAccessibilityHint(std::nullopt);
-        navigationFooterView()->setContinueButtonItem(continueButtonItem_);
+        navigationFooterView()->setContinueButtonItem(continueButtonItem());
         navigationFooterView()->setSkipButtonItem(recaptureButtonItem_);
     } else {
         previewView_->setTemplateImageHidden(false);
         previewView_->setAccessibilityHint(imageCaptureStep_ ? imageCaptureStep_->accessibilityInstructions
                                                              : std::nullopt);
         navigationFooterView()->setContinueButtonItem(captureButtonItem_);
-        navigationFooterView()->setSkipButtonItem(skipButtonItem_);
+        navigationFooterView()->setSkipButtonItem(skipButtonItem());
     }
 }
 
@@ -162,7 +144,7 @@ void PLQImageCaptureView::updateConstraints() {
     ui::LayoutConstraint::deactivate(variableConstraints_);
     variableConstraints_.clear();
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{shared_from_this(), previewView_,
-                                                                    navigationFooterView(), headerView()}) {
+                                                                   navigationFooterView(), headerView()}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
     }
     const std::map<std::string, std::shared_ptr<ui::View>> views{{"self", shared_from_this()},
@@ -170,9 +152,9 @@ void PLQImageCaptureView::updateConstraints() {
                                                                  {"_navigationFooterView", navigationFooterView()},
                                                                  {"_headerView", headerView()}};
     const std::map<std::string, double> metrics{{"bottomMargin", safeAreaInsets().bottom}};
-    for (const char* format : {"H:|[_headerView]|", "H:|[_previewView]|", "V:|[_headerView]-(>=0)-|",
-                               "H:|[_navigationFooterView]|",
-                               "V:|[_previewView]-[_navigationFooterView]-bottomMargin-|"}) {
+    for (const char* format :
+         {"H:|[_headerView]|", "H:|[_previewView]|", "V:|[_headerView]-(>=0)-|", "H:|[_navigationFooterView]|",
+          "V:|[_previewView]-[_navigationFooterView]-bottomMargin-|"}) {
         auto made = ui::LayoutConstraint::constraintsWithVisualFormat(format, {}, metrics, views);
         variableConstraints_.insert(variableConstraints_.end(), made.begin(), made.end());
     }

@@ -42,14 +42,6 @@ public:
     const std::shared_ptr<PLQImageCaptureStep>& imageCaptureStep() const { return imageCaptureStep_; }
     void setImageCaptureStep(std::shared_ptr<PLQImageCaptureStep> step);
 
-    const std::shared_ptr<ui::BarButtonItem>& continueButtonItem() const { return continueButtonItem_; }
-    void setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-    const std::shared_ptr<ui::BarButtonItem>& skipButtonItem() const { return skipButtonItem_; }
-    // Kept only for an optional step.
-    void setSkipButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-    const std::shared_ptr<ui::BarButtonItem>& cancelButtonItem() const { return cancelButtonItem_; }
-    void setCancelButtonItem(std::shared_ptr<ui::BarButtonItem> item);
-
     const std::shared_ptr<ui::Image>& capturedImage() const { return previewView_->capturedImage(); }
     void setCapturedImage(std::shared_ptr<ui::Image> image);
     const std::shared_ptr<media::CaptureSession>& session() const { return previewView_->session(); }
@@ -76,14 +68,10 @@ private:
     std::shared_ptr<PLQImageCaptureCameraPreviewView> previewView_;
     std::shared_ptr<ui::BarButtonItem> captureButtonItem_;
     std::shared_ptr<ui::BarButtonItem> recaptureButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> continueButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> skipButtonItem_;
-    std::shared_ptr<ui::BarButtonItem> cancelButtonItem_;
     std::shared_ptr<PLQImageCaptureStep> imageCaptureStep_;
     std::weak_ptr<PLQImageCaptureViewDelegate> delegate_;
     std::vector<ui::LayoutConstraintPtr> variableConstraints_;
     fnd::NotificationCenter::Token orientationObserver_;
-    bool showSkipButtonItem_ = false;
 };
 
 } // namespace pollaris

@@ -8,7 +8,9 @@
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
+#include "Pollaris/Common/Screens/PLQVideoCaptureStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
+#include "Pollaris/Common/Screens/PLQWebViewStepViewController.h"
 
 #include <map>
 #include <string>
@@ -54,7 +56,9 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQLearnMoreStepViewController", PLQStepViewControllerMakerFor<PLQLearnMoreStepViewController>()},
         {"PLQSignatureStepViewController", PLQStepViewControllerMakerFor<PLQSignatureStepViewController>()},
         {"PLQWaitStepViewController", PLQStepViewControllerMakerFor<PLQWaitStepViewController>()},
+        {"PLQWebViewStepViewController", PLQStepViewControllerMakerFor<PLQWebViewStepViewController>()},
         {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
+        {"PLQVideoCaptureStepViewController", PLQStepViewControllerMakerFor<PLQVideoCaptureStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };

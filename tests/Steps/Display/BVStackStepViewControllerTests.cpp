@@ -1,0 +1,356 @@
+#include "Components/BVButtonTableViewCell.h"
+#include "Components/BVImageTableViewCell.h"
+#include "Components/FullScreenImageViewController.h"
+#include "Configuration/Localizations.h"
+#include "Shell/ViewControllerHelpers.h"
+#include "Steps/Display/BVStackStep.h"
+#include "Steps/Display/BVStackStepViewController.h"
+#include "Steps/StepsTestSupport.h"
+#include "media/AudioSession.h"
+#include "media/Player.h"
+#include "media/PlayerItem.h"
+#include "support/HeldAnswer.h"
+#include "support/SourceTree.h"
+#include "ui/AlertController.h"
+#include "ui/Application.h"
+#include "ui/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using brivant::BVStackStepViewController;
+using brivant::WorkflowFinishReason;
+
+namespace {
+
+testsupport::LoopbackResponse png(int width, int height) {
+    return testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, stepstest::twoBandPng(width, height)};
+}
+
+// Keeps each workflow it is asked to present by name with its did-dismiss callback.
+class RecordingPresenter final : public brivant::WorkflowPresentationDelegate {
+public:
+    struct Presented {
+        std::string name;
+        bool isDiscardable;
+        DismissCallback didDismiss;
+    };
+    std::vector<Presented> presented;
+
+    void presentWorkflowWithName(const std::string& name, bool isDiscardable, bool, DismissCallback,
+                                 DismissCallback didDismiss) override {
+        presented.push_back({name, isDiscardable, std::move(didDismiss)});
+    }
+    void presentWorkflowWithId(const std::string&, bool, bool, DismissCallback, DismissCallback) override {}
+};
+
+// A workflow of fixtures/display.json with its display screen on top.
+struct DisplayRun {
+    stepstest::FixtureApp app{"display"};
+    testsupport::WorkflowHarness& harness = app.harness;
+
+    DisplayRun() { media::AudioSession::sharedInstance().reset(); }
+    ~DisplayRun() { media::AudioSession::sharedInstance().reset(); }
+
+    std::shared_ptr<BVStackStepViewController> screen() const { return harness.top<BVStackStepViewController>(); }
+    std::shared_ptr<ui::TableViewCell> cell(long row) const {
+        auto table = screen()->tableView();
+        table->scrollToRow(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::none, false);
+        table->layoutIfNeeded();
+        return table->cellForRow(ui::IndexPath::forRow(row, 0));
+    }
+    // The row's button (an image row's or a button row's), tapped as a user would.
+    bool tap(long row) {
+        auto shown = cell(row);
+        std::shared_ptr<ui::Control> button;
+        if (auto image = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(shown)) {
+            button = image->button();
+        } else if (auto plain = std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(shown)) {
+            button = plain->button();
+        }
+        if (!button) {
+            return false;
+        }
+        button->sendActions(ui::ControlEvents::touchUpInside);
+        harness.settle();
+        return true;
+    }
+    std::shared_ptr<ui::AlertController> alert() const {
+        return std::dynamic_pointer_cast<ui::AlertController>(screen()->presentedViewController());
+    }
+    // The URL the inline player plays.
+    std::string playing() const {
+        auto controller = screen()->currentPlayerController();
+        return controller && controller->player() ? controller->player()->currentItem()->asset()->url().absoluteString()
+                                                  : std::string();
+    }
+};
+
+std::shared_ptr<ui::Image> rowImage(const std::shared_ptr<ui::TableViewCell>& cell) {
+    auto image = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(cell);
+    return image ? image->backgroundImage() : nullptr;
+}
+
+} // namespace
+
+TEST(DisplayScreen, EachShownRowLoadsItsPreviewOnceAndARowLeavingTheScreenDropsItsLoad) {
+    DisplayRun run;
+    testsupport::HeldAnswer first(png(60, 40));
+    run.app.server().route("GET", "/pictures/first.png", first.handler());
+    run.app.server().route("GET", "/pictures/second.png", png(80, 40));
+    run.app.server().route("GET", "/pictures/harbour.png", png(90, 40));
+    ASSERT_TRUE(run.app.run("media"));
+    auto screen = run.screen();
+    ASSERT_NE(screen, nullptr);
+    // Rows 0 to 3 are on screen once the window is laid out; the second video has no preview.
+    run.harness.window->layoutIfNeeded();
+    ASSERT_TRUE(run.app.pumpUntilRequests(3));
+    ASSERT_TRUE(run.app.pumpUntil([&] { return screen->ongoingImageLoads().size() == 1; }));
+    EXPECT_TRUE(screen->ongoingImageLoads().contains(ui::IndexPath::forRow(0, 0)));
+    auto second = rowImage(run.cell(1));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size(), (ui::Size{80, 40}));
+    EXPECT_EQ(rowImage(run.cell(3)), nullptr);
+
+    // The held row scrolls away: its load goes, and the answer that comes later is never shown.
+    auto table = screen->tableView();
+    // The rows below are measured as they come into view, so the bottom moves until all of them have been.
+    for (double bottom = -1; bottom != table->contentSize().height;) {
+        bottom = table->contentSize().height;
+        table->setContentOffset({0, bottom - table->bounds().size.height});
+        table->layoutIfNeeded();
+    }
+    EXPECT_EQ(table->cellForRow(ui::IndexPath::forRow(0, 0)), nullptr);
+    EXPECT_FALSE(screen->ongoingImageLoads().contains(ui::IndexPath::forRow(0, 0)));
+    first.release();
+
+    // Shown again, it loads again.
+    table->setContentOffset({0, 0});
+    table->layoutIfNeeded();
+    EXPECT_TRUE(screen->ongoingImageLoads().contains(ui::IndexPath::forRow(0, 0)) ||
+                rowImage(table->cellForRow(ui::IndexPath::forRow(0, 0))));
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        auto image = rowImage(table->cellForRow(ui::IndexPath::forRow(0, 0)));
+        return image && image->size() == ui::Size(60, 40);
+    }));
+}
+
+TEST(DisplayScreen, OnlyAnImageThatAsksOpensFullScreenWithItsLargeImage) {
+    DisplayRun run;
+    for (const char* path : {"/pictures/first.png", "/pictures/second.png", "/pictures/harbour.png"}) {
+        run.app.server().route("GET", path, png(60, 40));
+    }
+    run.app.server().route("GET", "/pictures/first-large.png", png(120, 80));
+    ASSERT_TRUE(run.app.run("media"));
+    ASSERT_TRUE(run.tap(1));
+    EXPECT_EQ(run.screen()->presentedViewController(), nullptr);
+    ASSERT_TRUE(run.tap(0));
+    EXPECT_NE(
+        std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(run.screen()->presentedViewController()),
+        nullptr);
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        for (const auto& request : run.app.server().requests()) {
+            if (request.path == "/pictures/first-large.png") {
+                return true;
+            }
+        }
+        return false;
+    }));
+}
+
+TEST(DisplayScreen, OnePlayerMovesFromRowToRowAndTheAudioSessionFollowsTheItemWhenTheAppResigns) {
+    DisplayRun run;
+    ASSERT_TRUE(run.app.run("media"));
+    auto screen = run.screen();
+    auto& audio = media::AudioSession::sharedInstance();
+    auto application = ui::Application::shared();
+    struct Case {
+        long row;
+        std::string path;
+        bool staysActive;
+    };
+    const Case cases[] = {
+        {2, "/media/first.mp4", false},
+        {3, "/media/second.mp4", true},
+        {4, "/media/clip.m4a", true},
+    };
+    std::shared_ptr<media::PlayerViewController> player;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(run.tap(c.row));
+        auto controller = screen->currentPlayerController();
+        ASSERT_NE(controller, nullptr);
+        if (player) {
+            EXPECT_EQ(controller, player);
+        }
+        player = controller;
+        EXPECT_EQ(run.playing(), run.app.server().url(c.path));
+        EXPECT_EQ(controller->view()->superview(), run.cell(c.row)->contentView());
+        EXPECT_EQ(std::count(screen->children().begin(), screen->children().end(), controller), 1);
+        EXPECT_GT(controller->player()->rate(), 0);
+        EXPECT_EQ(audio.category(), media::AudioSession::Category::playback);
+        EXPECT_TRUE(audio.isActive());
+        EXPECT_EQ(controller->allowsPictureInPicturePlayback(), c.row == 3);
+        application->sendWillResignActive();
+        EXPECT_EQ(audio.isActive(), c.staysActive);
+        application->sendDidBecomeActive();
+    }
+}
+
+TEST(DisplayScreen, LeavingPausesThePlayerUnlessItIsFullScreen) {
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "inline");
+        DisplayRun run;
+        ASSERT_TRUE(run.app.run("media"));
+        auto screen = run.screen();
+        ASSERT_TRUE(run.tap(2));
+        auto controller = screen->currentPlayerController();
+        ASSERT_NE(controller, nullptr);
+        if (fullScreen) {
+            ASSERT_TRUE(controller->simulateEnterFullScreen());
+            EXPECT_TRUE(screen->isPlayingInFullScreen());
+        }
+        screen->goForward();
+        run.harness.settle();
+        ASSERT_EQ(run.harness.topIdentifier(), "after-media");
+        EXPECT_EQ(controller->player()->rate() > 0, fullScreen);
+        EXPECT_EQ(controller->parent() == screen, fullScreen);
+        // The view stays in its row.
+        EXPECT_NE(controller->view()->superview(), nullptr);
+    }
+}
+
+TEST(DisplayButtons, SimpleTapsApplyTheirSuccessActionAndDefinitionRemoteActionsAreRefused) {
+    DisplayRun run;
+    ASSERT_TRUE(run.app.run("buttons"));
+    run.harness.top()->goForward();
+    run.harness.settle();
+    ASSERT_EQ(run.harness.topIdentifier(), "button-page");
+
+    ASSERT_TRUE(run.tap(0));
+    EXPECT_EQ(run.harness.topIdentifier(), "button-page");
+    EXPECT_EQ(run.alert(), nullptr);
+
+    ASSERT_TRUE(run.tap(3));
+    ASSERT_NE(run.alert(), nullptr);
+    EXPECT_EQ(run.alert()->message(), brivant::localizations::stackStep::urlActionsUnsupportedError());
+    EXPECT_EQ(run.app.server().requestCount(), 0u);
+    ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::okTitle()));
+
+    ASSERT_TRUE(run.tap(1));
+    EXPECT_EQ(run.harness.topIdentifier(), "before-buttons");
+    run.harness.top()->goForward();
+    run.harness.settle();
+    ASSERT_TRUE(run.tap(7));
+    EXPECT_EQ(run.harness.topIdentifier(), "after-buttons");
+}
+
+TEST(DisplayButtons, AModalWorkflowGoesForwardOnlyWhenItCompleted) {
+    DisplayRun run;
+    ASSERT_TRUE(run.app.run("buttons"));
+    run.harness.top()->goForward();
+    run.harness.settle();
+    auto screen = run.screen();
+    // Without a presenter nothing happens.
+    ASSERT_TRUE(run.tap(2));
+    auto presenter = std::make_shared<RecordingPresenter>();
+    screen->setWorkflowPresentationDelegate(presenter);
+    for (auto reason : {WorkflowFinishReason::discarded(), WorkflowFinishReason::completed()}) {
+        ASSERT_TRUE(run.tap(2));
+        ASSERT_FALSE(presenter->presented.empty());
+        EXPECT_EQ(presenter->presented.back().name, "help");
+        EXPECT_TRUE(presenter->presented.back().isDiscardable);
+        EXPECT_EQ(run.harness.topIdentifier(), "button-page");
+        presenter->presented.back().didDismiss(reason);
+        run.harness.settle();
+    }
+    EXPECT_EQ(presenter->presented.size(), 2u);
+    EXPECT_EQ(run.harness.topIdentifier(), "after-buttons");
+}
+
+TEST(DisplayButtons, AServerConfirmationIsDestructiveOnlyForDangerButtons) {
+    DisplayRun run;
+    ASSERT_TRUE(run.app.run("media"));
+    auto screen = run.screen();
+    std::vector<brivant::StackStepItem> items;
+    for (const char* style : {"danger", "primary"}) {
+        auto item = fnd::JSONDecoder().decode<brivant::StackStepItem>(fnd::dataFromString(
+            std::string(R"({"type": "button", "label": "Remove", "url": "items/1", "method": "DELETE",
+                "confirmTitle": "Remove the item?", "style": ")") +
+            style + R"("})"));
+        ASSERT_TRUE(item);
+        items.push_back(std::move(*item));
+    }
+    screen->tableStep()->setItems(items);
+    screen->tableView()->reloadData();
+    for (long row : {0, 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(run.tap(row));
+        auto alert = run.alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), "Remove the item?");
+        EXPECT_EQ(alert->message().value_or(""), "");
+        auto confirm = alert->actions().back();
+        EXPECT_EQ(confirm->title(), "Remove the item?");
+        EXPECT_EQ(confirm->style() == ui::AlertAction::Style::destructive, row == 0);
+        // Confirmed, the plain display screen refuses the remote action.
+        ASSERT_TRUE(alert->simulateTap("Remove the item?"));
+        run.harness.settle();
+        ASSERT_NE(run.alert(), nullptr);
+        EXPECT_EQ(run.alert()->message(), brivant::localizations::stackStep::urlActionsUnsupportedError());
+        ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::okTitle()));
+    }
+    for (const auto& request : run.app.server().requests()) {
+        EXPECT_NE(request.path, "/items/1");
+    }
+}
+
+TEST(DisplayButtons, OnlyWebPhoneMailAndMessageLinksAreHandedToTheSystem) {
+    DisplayRun run;
+    auto application = ui::Application::shared();
+    // The system here would open anything: only the screen's own check stands in the way.
+    application->setOpenURLAnswer([](const fnd::URL&) { return true; });
+    ASSERT_TRUE(run.app.run("buttons"));
+    run.harness.top()->goForward();
+    run.harness.settle();
+    auto opened = application->openedURLs().size();
+    ASSERT_TRUE(run.tap(4));
+    EXPECT_EQ(run.alert(), nullptr);
+    ASSERT_EQ(application->openedURLs().size(), opened + 1);
+    EXPECT_EQ(application->openedURLs().back().url.absoluteString(), "https://example.test/info");
+    for (auto [row, url] : {std::pair{5L, "file:///etc/passwd"}, std::pair{6L, "javascript:alert(1)"}}) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(run.tap(row));
+        ASSERT_NE(run.alert(), nullptr);
+        EXPECT_EQ(run.alert()->message(), brivant::SystemActionError::cannotOpenURL(url).errorDescription());
+        ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::okTitle()));
+    }
+    EXPECT_EQ(application->openedURLs().size(), opened + 1);
+    application->setOpenURLAnswer(nullptr);
+}
+
+TEST(DisplayEndToEnd, EveryKindOfRowShowsAndTheButtonGoesOnWithNothingStored) {
+    DisplayRun run;
+    run.app.server().route("GET", "/pictures/guide.png", png(60, 60));
+    run.app.server().route("GET", "/pictures/harbour.png", png(160, 90));
+    run.app.seed({{"visitor", fnd::Any::Map{{"name", std::string("Ada")}}}});
+    ASSERT_TRUE(run.app.run("guide"));
+    auto screen = run.screen();
+    ASSERT_NE(screen, nullptr);
+    run.harness.window->layoutIfNeeded();
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        auto guide = rowImage(screen->tableView()->cellForRow(ui::IndexPath::forRow(1, 0)));
+        auto video = rowImage(screen->tableView()->cellForRow(ui::IndexPath::forRow(3, 0)));
+        return guide && video;
+    }));
+    run.harness.settle();
+    run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "display-guide");
+
+    ASSERT_TRUE(run.tap(5));
+    EXPECT_EQ(run.harness.topIdentifier(), "after-guide");
+    EXPECT_EQ(screen->bvResult(), nullptr);
+    EXPECT_EQ(run.harness.session()->provider("guide-page"), nullptr);
+}

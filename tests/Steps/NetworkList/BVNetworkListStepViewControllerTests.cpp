@@ -1,0 +1,444 @@
+#include "Steps/List/ListStepResult.h"
+#include "Steps/NetworkList/BVNetworkListStepViewController.h"
+#include "Steps/StepsTestSupport.h"
+
+#include "Components/BVSubtitleTableViewCell.h"
+#include "foundation/URLComponents.h"
+#include "support/HeldAnswer.h"
+#include "support/SourceTree.h"
+#include "ui/AlertController.h"
+#include "ui/Label.h"
+#include "ui/NavigationItem.h"
+#include "ui/RefreshControl.h"
+#include "ui/SearchTextField.h"
+#include "ui/TypingSimulation.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using brivant::BVNetworkListStepViewController;
+using brivant::SortField;
+
+namespace {
+
+const std::filesystem::path networkListReferences = testsupport::sourcePath("tests/Steps/reference");
+
+testsupport::LoopbackResponse listAnswer(std::string body, int status = 200) {
+    return testsupport::LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
+}
+
+const char* const goods = R"([{"id": 1, "text": "Red boots", "detailText": "Size 42"},
+                              {"id": "b2", "text": "Red bag", "detailText": "Leather"}])";
+
+// Keeps each workflow it is asked to present with its did-dismiss callback.
+class SignInPresenter final : public brivant::WorkflowPresentationDelegate {
+public:
+    std::vector<std::string> presented;
+    std::vector<DismissCallback> didDismiss;
+
+    void presentWorkflowWithName(const std::string&, bool, bool, DismissCallback, DismissCallback) override {}
+    void presentWorkflowWithId(const std::string& id, bool, bool, DismissCallback, DismissCallback callback) override {
+        presented.push_back(id);
+        didDismiss.push_back(std::move(callback));
+    }
+};
+
+// A workflow of fixtures/networklist.json against the loopback server, on the test clock.
+struct ListRun {
+    stepstest::FixtureApp app;
+    testsupport::WorkflowHarness& harness = app.harness;
+
+    ListRun() : app("networklist") { app.seed({{"pager", fnd::Any::Map{{"page", std::int64_t(2)}}}}); }
+
+    std::shared_ptr<BVNetworkListStepViewController> screen() const {
+        return harness.top<BVNetworkListStepViewController>();
+    }
+    std::shared_ptr<brivant::BVNetworkListStep> step() const { return screen()->remoteContentStep(); }
+    std::vector<std::string> rowTexts() const {
+        std::vector<std::string> texts;
+        auto table = screen()->tableView();
+        table->layoutIfNeeded();
+        for (long row = 0; row < table->numberOfRows(0); ++row) {
+            auto cell = table->cellForRow(ui::IndexPath::forRow(row, 0));
+            texts.push_back(cell ? cell->textLabel()->text().value_or("") : "?");
+        }
+        return texts;
+    }
+    // The query items of the last request to the path.
+    std::map<std::string, std::string> lastQuery(const std::string& path) const {
+        std::map<std::string, std::string> items;
+        auto requests = app.harness.server->requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path != path) {
+                continue;
+            }
+            auto components = fnd::URLComponents::parse("/?" + it->query);
+            for (const auto& item : components->queryItems().value_or(std::vector<fnd::URLQueryItem>{})) {
+                items[item.name] = item.value.value_or("");
+            }
+            break;
+        }
+        return items;
+    }
+    std::string lastRawQuery(const std::string& path) const {
+        auto requests = app.harness.server->requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path == path) {
+                return it->query;
+            }
+        }
+        return "none";
+    }
+    std::size_t requestsTo(const std::string& path) const {
+        std::size_t count = 0;
+        for (const auto& request : app.harness.server->requests()) {
+            count += request.path == path ? 1 : 0;
+        }
+        return count;
+    }
+    bool answers(int count) { return app.pumpUntilAnswers(count) && (harness.settle(), true); }
+    void advance(double seconds) {
+        harness.clock.advance(dispatch::Seconds(seconds));
+        dispatch::drainMain();
+    }
+    std::shared_ptr<ui::AlertController> alert() const {
+        auto shown = screen() ? screen()->presentedViewController() : nullptr;
+        if (!shown) {
+            shown = harness.runner->presentedViewController();
+        }
+        return std::dynamic_pointer_cast<ui::AlertController>(shown);
+    }
+    bool overlayShown() const {
+        const auto& box = screen()->filterProgressIndicator()->loadingView();
+        return box && box->superview();
+    }
+    bool showsState() const { return screen()->tableView()->backgroundView() == screen()->stateView(); }
+    std::shared_ptr<ui::SearchTextField> field() {
+        return stepstest::reachableSearchField(harness, screen()->searchController()->searchBar());
+    }
+    // Types into the search field as a user does; the field starts editing with the first tap.
+    void type(const std::string& text) {
+        ui::typeText(*field(), text);
+        dispatch::drainMain();
+    }
+};
+
+} // namespace
+
+TEST(NetworkListEndToEnd, SearchSuggestionAndSortReachTheServerAndThePickedRowTheNextStep) {
+    ListRun run;
+    testsupport::HeldAnswer first(listAnswer(goods));
+    run.app.server().route("GET", "/goods", first.handler());
+    ASSERT_TRUE(run.app.run("browse"));
+    auto screen = run.screen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(run.showsState());
+    EXPECT_TRUE(screen->stateView()->activityIndicator()->isAnimating());
+    run.harness.expectMatchesReference(networkListReferences, "network-list-loading");
+    first.release();
+    ASSERT_TRUE(run.answers(1));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Red boots", "Red bag"}));
+    EXPECT_FALSE(run.showsState());
+    run.harness.expectMatchesReference(networkListReferences, "network-list-rows");
+
+    // Only the shoes section holds one row.
+    run.app.server().route("GET", "/goods", [](const testsupport::LoopbackRequest& request) {
+        return request.query == "page=2&q=red&sectionName=Shoes"
+                   ? listAnswer(R"([{"id": 1, "text": "Red boots", "detailText": "Size 42"}])")
+                   : listAnswer(goods);
+    });
+    run.app.server().route(
+        "GET", "/suggest",
+        listAnswer(R"([{"id": "s1", "text": "red", "sfSymbolName": "checkmark", "sectionName": "Shoes"}])"));
+    run.type("r");
+    auto suggestions = std::dynamic_pointer_cast<brivant::BVSearchSuggestionsViewController>(
+        screen->searchController()->searchResultsController());
+    ASSERT_NE(suggestions, nullptr);
+    // The suggestions for the empty field may answer first; those for "r" follow. The typed text is searched once
+    // the user pauses.
+    ASSERT_TRUE(run.app.pumpUntil([&] { return suggestions->sections().size() == 1; }));
+    run.advance(0.2);
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.rowTexts().size() == 2; }));
+    suggestions->didSelectRow(*suggestions->tableView(), ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.rowTexts() == std::vector<std::string>{"Red boots"}; }));
+    EXPECT_FALSE(screen->searchController()->isActive());
+    ASSERT_EQ(run.field()->tokens().size(), 1u);
+    EXPECT_EQ(run.field()->tokens()[0].text, "red");
+
+    screen->searchController()->searchBar()->tapBookmarkButton();
+    run.harness.settle();
+    ASSERT_NE(run.alert(), nullptr);
+    run.harness.expectMatchesReference(networkListReferences, "network-list-sort-sheet");
+    ASSERT_TRUE(run.alert()->simulateTap(
+        brivant::localizedFormat("listSort.descendingFieldTitle", std::nullopt, {std::string("price")})));
+    run.harness.settle();
+    // Sent with the overlay up, which its answer takes down.
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        return run.lastRawQuery("/goods") == "page=2&q=red&sectionName=Shoes&sort=price&order=desc" &&
+               !run.overlayShown();
+    })) << run.lastRawQuery("/goods");
+    run.harness.settle();
+
+    ASSERT_TRUE(run.harness.tapRow(1));
+    ASSERT_EQ(run.harness.topIdentifier(), "after");
+    auto after = run.harness.top<brivant::BVInstructionStepViewController>();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->bodyLabel()->text(), "Red bag (b2)");
+    EXPECT_EQ(run.app.server().requests().front().header("Authorization"), "");
+}
+
+TEST(NetworkListScreen, TypingSearchesTheTrimmedTextOnce200MillisecondsAfterTheLastChange) {
+    ListRun run;
+    run.app.server().route("GET", "/goods", listAnswer(goods));
+    run.app.server().route("GET", "/suggest", listAnswer("[]"));
+    ASSERT_TRUE(run.app.run("browse"));
+    ASSERT_TRUE(run.answers(1));
+    const auto loads = run.requestsTo("/goods");
+
+    run.type(" red ");
+    // The rows go at once.
+    EXPECT_TRUE(run.rowTexts().empty());
+    run.advance(0.199);
+    EXPECT_EQ(run.requestsTo("/goods"), loads);
+    run.advance(0.001);
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.requestsTo("/goods") == loads + 1; }));
+    EXPECT_EQ(run.lastQuery("/goods"), (std::map<std::string, std::string>{{"page", "2"}, {"q", "red"}}));
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.rowTexts().size() == 2; }));
+
+    // The text the query already holds changes nothing.
+    ui::deleteBackward(*run.field());
+    dispatch::drainMain();
+    EXPECT_EQ(run.rowTexts().size(), 2u);
+    run.advance(1);
+    EXPECT_EQ(run.requestsTo("/goods"), loads + 1);
+
+    // Deleting every letter loads the list unfiltered.
+    ui::deleteBackward(*run.field(), 4);
+    run.advance(0.2);
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.requestsTo("/goods") == loads + 2; }));
+    EXPECT_EQ(run.lastQuery("/goods"), (std::map<std::string, std::string>{{"page", "2"}}));
+
+    // The search button sends the text as it is and closes the search.
+    run.field()->setText(" blue ");
+    run.screen()->searchController()->searchBar()->tapSearchButton();
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.requestsTo("/goods") == loads + 3; }));
+    EXPECT_EQ(run.lastQuery("/goods").at("q"), " blue ");
+    EXPECT_FALSE(run.screen()->searchController()->isActive());
+}
+
+TEST(NetworkListScreen, TheSortButtonIsTheBookmarkWithSearchTheBarButtonWithoutAndAbsentWithoutFields) {
+    ListRun run;
+    for (const char* path : {"/goods", "/ropes", "/nets"}) {
+        run.app.server().route("GET", path, listAnswer(goods));
+    }
+    run.app.server().route("GET", "/suggest", listAnswer("[]"));
+    ASSERT_TRUE(run.app.run("browse"));
+    auto bar = run.screen()->searchController()->searchBar();
+    EXPECT_TRUE(bar->showsBookmarkButton());
+    ASSERT_NE(bar->bookmarkImage(), nullptr);
+    EXPECT_EQ(bar->bookmarkImage()->pngData(), ui::Image::systemNamed("arrow.up.arrow.down")->pngData());
+    EXPECT_EQ(run.screen()->filterButtonItem(), nullptr);
+    run.screen()->searchController()->setActive(true);
+    EXPECT_FALSE(bar->showsBookmarkButton());
+    run.screen()->searchController()->setActive(false);
+    EXPECT_TRUE(bar->showsBookmarkButton());
+
+    ListRun sorted;
+    sorted.app.server().route("GET", "/ropes", listAnswer(goods));
+    ASSERT_TRUE(sorted.app.run("sorted"));
+    EXPECT_EQ(sorted.screen()->searchController(), nullptr);
+    ASSERT_NE(sorted.screen()->filterButtonItem(), nullptr);
+    EXPECT_EQ(sorted.screen()->navigationItem().rightBarButtonItems().back(), sorted.screen()->filterButtonItem());
+
+    ListRun plain;
+    plain.app.server().route("GET", "/nets", listAnswer(goods));
+    ASSERT_TRUE(plain.app.run("plain"));
+    EXPECT_EQ(plain.screen()->filterButtonItem(), nullptr);
+    EXPECT_FALSE(plain.screen()->searchController()->searchBar()->showsBookmarkButton());
+    EXPECT_EQ(plain.screen()->searchController()->searchResultsController(), nullptr);
+}
+
+TEST(NetworkListScreen, TheSortSheetSortsAndResetsAndTheOverlayGoesWithEveryAnswer) {
+    ListRun run;
+    run.app.server().route("GET", "/ropes", listAnswer(goods));
+    ASSERT_TRUE(run.app.run("sorted"));
+    ASSERT_TRUE(run.answers(1));
+    int answered = 1;
+    auto choose = [&](const std::string& title) {
+        run.screen()->openFilter();
+        run.harness.settle();
+        auto sheet = run.alert();
+        return sheet && sheet->simulateTap(title);
+    };
+    // Reset with no sort set does nothing.
+    ASSERT_TRUE(choose(brivant::localizations::listSort::resetTitle()));
+    run.harness.settle();
+    EXPECT_EQ(run.requestsTo("/ropes"), 1u);
+
+    struct Case {
+        std::string action;
+        std::map<std::string, std::string> query;
+        testsupport::LoopbackResponse answer;
+    };
+    const std::vector<Case> cases{
+        {brivant::localizedFormat("listSort.ascendingFieldTitle", std::nullopt, {std::string("length")}),
+         {{"sort", "length"}, {"order", "asc"}},
+         listAnswer(goods)},
+        {brivant::localizedFormat("listSort.descendingFieldTitle", std::nullopt, {std::string("length")}),
+         {{"sort", "length"}, {"order", "desc"}},
+         listAnswer("[]")},
+        {brivant::localizations::listSort::resetTitle(), {}, listAnswer("{}", 500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        testsupport::HeldAnswer held(c.answer);
+        run.app.server().route("GET", "/ropes", held.handler());
+        ASSERT_TRUE(choose(c.action));
+        run.harness.settle();
+        EXPECT_TRUE(run.overlayShown());
+        held.release();
+        ASSERT_TRUE(run.answers(++answered));
+        EXPECT_EQ(run.lastQuery("/ropes"), c.query);
+        EXPECT_FALSE(run.overlayShown());
+        if (auto alert = run.alert()) {
+            alert->simulateTap(0);
+            run.harness.settle();
+        }
+    }
+}
+
+TEST(NetworkListScreen, OnlyTheNewestLoadAppliesAndPullToRefreshShowsNoStateView) {
+    ListRun run;
+    run.app.server().route("GET", "/nets", listAnswer(goods));
+    ASSERT_TRUE(run.app.run("plain"));
+    ASSERT_TRUE(run.answers(1));
+
+    testsupport::HeldAnswer old(listAnswer(R"([{"id": 9, "text": "Old net"}])"));
+    auto held = old.handler();
+    run.app.server().route("GET", "/nets", [&](const testsupport::LoopbackRequest& request) {
+        return request.query == "q=old" ? held(request) : listAnswer(R"([{"id": 10, "text": "New net"}])");
+    });
+    run.step()->setSearchQuery(brivant::BVNetworkListStep::QueryItem{"q", "old"});
+    run.screen()->loadContent();
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.requestsTo("/nets") == 2; }));
+    run.step()->setSearchQuery(brivant::BVNetworkListStep::QueryItem{"q", "new"});
+    run.screen()->loadContent();
+    ASSERT_TRUE(run.answers(2));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"New net"}));
+    old.release();
+    ASSERT_TRUE(run.answers(3));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"New net"}));
+
+    testsupport::HeldAnswer refreshed(listAnswer(goods));
+    run.app.server().route("GET", "/nets", refreshed.handler());
+    const auto& refresh = run.screen()->tableView()->refreshControl();
+    ASSERT_NE(refresh, nullptr);
+    refresh->pullToRefresh();
+    dispatch::drainMain();
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_FALSE(run.showsState());
+    refreshed.release();
+    ASSERT_TRUE(run.answers(4));
+    EXPECT_FALSE(refresh->isRefreshing());
+    EXPECT_EQ(run.rowTexts().size(), 2u);
+}
+
+TEST(NetworkListScreen, AnEmptyAnswerShowsTheEmptyTextOrTheDefault) {
+    ListRun run;
+    run.app.server().route("GET", "/goods", listAnswer("[]"));
+    ASSERT_TRUE(run.app.run("browse"));
+    ASSERT_TRUE(run.answers(1));
+    EXPECT_TRUE(run.showsState());
+    EXPECT_EQ(run.screen()->stateView()->subtitleLabel()->text(), "Nothing in stock");
+    EXPECT_FALSE(run.screen()->stateView()->activityIndicator()->isAnimating());
+    run.harness.expectMatchesReference(networkListReferences, "network-list-empty");
+
+    ListRun sorted;
+    sorted.app.server().route("GET", "/ropes", listAnswer("[]"));
+    ASSERT_TRUE(sorted.app.run("sorted"));
+    ASSERT_TRUE(sorted.answers(1));
+    EXPECT_EQ(sorted.screen()->stateView()->subtitleLabel()->text(),
+              brivant::localizations::listStep::defaultEmptyText());
+}
+
+TEST(NetworkListScreen, FailuresShowTheirAlertAndKeepTheRows) {
+    ListRun run;
+    run.app.server().route("GET", "/nets", listAnswer(goods));
+    ASSERT_TRUE(run.app.run("plain"));
+    ASSERT_TRUE(run.answers(1));
+    int answered = 1;
+    for (const auto& answer :
+         {listAnswer("{}", 404), listAnswer("not json"), listAnswer(R"({"id": 1, "text": "object"})"),
+          listAnswer(R"([{"id": 1}])"), listAnswer(R"([{"id": {"n": 1}, "text": "x"}])"),
+          listAnswer(std::string(5000, '[') + std::string(5000, ']'))}) {
+        SCOPED_TRACE(answer.body.substr(0, 40));
+        run.app.server().route("GET", "/nets", answer);
+        run.screen()->loadContent();
+        ASSERT_TRUE(run.answers(++answered));
+        auto alert = run.alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_FALSE(alert->message().value_or("").empty());
+        EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Red boots", "Red bag"}));
+        alert->simulateTap(0);
+        run.harness.settle();
+    }
+}
+
+TEST(NetworkListScreen, ASignInAnswerOpensTheSignInWorkflowAndLoadsAgainOnceItCompletes) {
+    ListRun run;
+    run.app.server().route("GET", "/nets", listAnswer("{}", 401));
+    ASSERT_TRUE(run.app.run("plain"));
+    ASSERT_TRUE(run.answers(1));
+    // Without a presentation delegate the error shows.
+    ASSERT_NE(run.alert(), nullptr);
+    run.alert()->simulateTap(0);
+    run.harness.settle();
+
+    auto presenter = std::make_shared<SignInPresenter>();
+    run.screen()->setWorkflowPresentationDelegate(presenter);
+    run.screen()->loadContent();
+    ASSERT_TRUE(run.answers(2));
+    EXPECT_EQ(run.alert(), nullptr);
+    ASSERT_EQ(presenter->presented, (std::vector<std::string>{"sign-in"}));
+    run.app.server().route("GET", "/nets", listAnswer(goods));
+    presenter->didDismiss.front()(brivant::WorkflowFinishReason::completed());
+    ASSERT_TRUE(run.answers(3));
+    EXPECT_EQ(run.rowTexts().size(), 2u);
+}
+
+TEST(NetworkListScreen, AStepWithoutAURLShowsNothingAndSendsNothing) {
+    ListRun run;
+    run.app.server().route("GET", "/nets", listAnswer(goods));
+    ASSERT_TRUE(run.app.run("plain"));
+    ASSERT_TRUE(run.answers(1));
+    ASSERT_TRUE(run.harness.tapRow(0));
+    ASSERT_EQ(run.harness.topIdentifier(), "nowhere");
+    run.harness.settle();
+    EXPECT_EQ(run.alert(), nullptr);
+    EXPECT_FALSE(run.showsState());
+    EXPECT_EQ(run.app.server().requestCount(), 1u);
+}
+
+TEST(NetworkListScreen, ComingBackAfterTheTemplatesValuesChangedEmptiesTheRowsAndLoadsTheNewPage) {
+    ListRun run;
+    run.app.server().route("GET", "/goods", listAnswer(goods));
+    ASSERT_TRUE(run.app.run("browse"));
+    ASSERT_TRUE(run.answers(1));
+    ASSERT_TRUE(run.harness.tapRow(0));
+    ASSERT_EQ(run.harness.topIdentifier(), "after");
+
+    testsupport::HeldAnswer next(listAnswer(R"([{"id": 3, "text": "Page three"}])"));
+    run.app.server().route("GET", "/goods", next.handler());
+    run.harness.session()->appendSessionValues({{"pager", fnd::Any::Map{{"page", std::int64_t(3)}}}});
+    ASSERT_TRUE(run.harness.tapBack());
+    ASSERT_EQ(run.harness.topIdentifier(), "goods");
+    EXPECT_TRUE(run.rowTexts().empty());
+    next.release();
+    ASSERT_TRUE(run.answers(2));
+    EXPECT_EQ(run.lastQuery("/goods"), (std::map<std::string, std::string>{{"page", "3"}}));
+    EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Page three"}));
+}
