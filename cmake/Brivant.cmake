@@ -104,12 +104,10 @@ endfunction()
 set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UTC" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
                              "LANG=en_US.UTF-8" "UBSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ubsan.supp")
 
-# Test code is glue around the framework's own: compiled unoptimised in the sanitizer builds it takes half the compile
-# time (the undefined-behaviour checks are what make -O1 slow), while the framework it tests stays optimised. The
-# undefined-behaviour checks then still cost a third of each test batch's compile time, so test code keeps only the
-# address checks; the framework keeps both.
+# Test code is glue around the framework's own: the undefined-behaviour checks cost a third of each test batch's
+# compile time, so test code keeps only the address checks; the framework keeps both.
 function(brivant_test_code_options target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0 -fno-sanitize=undefined>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-fno-sanitize=undefined>)
 endfunction()
 
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
