@@ -127,8 +127,7 @@ std::expected<void, BVPDFOverlayStepError> BVPDFOverlayStepViewController::saveD
         return std::unexpected(BVPDFOverlayStepError::unableToSave);
     }
     // The file identifier is the extension of the content type: "pdf".
-    auto result =
-        FileResult::create(step->identifier(), fnd::URL::fileURLWithPath(path.string()), "application/pdf");
+    auto result = FileResult::create(step->identifier(), fnd::URL::fileURLWithPath(path.string()), "application/pdf");
     auto now = fnd::Date::now();
     result->startDate = now;
     result->endDate = now;
