@@ -358,17 +358,13 @@ struct OverlayRun {
     std::shared_ptr<BVPDFOverlayStepViewController> screen() const {
         return harness.top<BVPDFOverlayStepViewController>();
     }
-    std::shared_ptr<ui::AlertController> alert() const {
-        auto shown = screen();
-        return shown ? std::dynamic_pointer_cast<ui::AlertController>(shown->presentedViewController()) : nullptr;
-    }
     bool primaryEnabled() const { return screen()->navigationFooterView()->config().primaryButton.isEnabled; }
     // Until the document shows or an alert is up; the window is laid out on every turn, as the display does.
     bool settled() {
         return app.pumpUntil([&] {
             harness.window->layoutIfNeeded();
             auto shown = screen();
-            return shown && ((shown->pdfView()->document() && shown->loadingView()->isHidden()) || alert());
+            return shown && ((shown->pdfView()->document() && shown->loadingView()->isHidden()) || harness.alert());
         });
     }
     std::filesystem::path savedFile() const { return app.container.manager()->cachesDirectory() / "contract.pdf"; }
@@ -384,7 +380,7 @@ TEST(PdfOverlayEndToEnd, TheSignedPageShowsAndNextStoresThePdfWithTheSignatureAs
     ASSERT_TRUE(run.app.run("sign"));
     ASSERT_TRUE(run.settled());
     auto screen = run.screen();
-    ASSERT_EQ(run.alert(), nullptr);
+    ASSERT_EQ(run.harness.alert(), nullptr);
     EXPECT_EQ(screen->pdfView()->currentPage(), screen->pdfView()->document()->page(1));
     EXPECT_TRUE(run.primaryEnabled());
     run.harness.settle();
@@ -443,14 +439,14 @@ TEST(PdfOverlayEndToEnd, ASignatureThatCannotBePlacedFailsTheLoadWhileWithoutOne
             ASSERT_TRUE(run.app.run(c.workflow));
             ASSERT_TRUE(run.settled());
             if (withSignature) {
-                auto alert = run.alert();
+                auto alert = run.harness.alert();
                 ASSERT_NE(alert, nullptr);
                 EXPECT_EQ(alert->message(), *c.failure);
                 EXPECT_EQ(run.screen()->pdfView()->document(), nullptr);
                 EXPECT_FALSE(run.primaryEnabled());
                 continue;
             }
-            EXPECT_EQ(run.alert(), nullptr);
+            EXPECT_EQ(run.harness.alert(), nullptr);
             EXPECT_TRUE(run.primaryEnabled());
             auto screen = run.screen();
             ASSERT_TRUE(run.harness.tapContinue());
@@ -473,7 +469,7 @@ TEST(PdfOverlayEndToEnd, AFailedSaveShowsItsAlertAndStaysUntilMovingOnAgainSaves
     std::filesystem::create_directories(run.savedFile() / "occupied");
     ASSERT_TRUE(run.harness.tapContinue());
     EXPECT_EQ(run.harness.topIdentifier(), "contract");
-    auto alert = run.alert();
+    auto alert = run.harness.alert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), brivant::localizations::pdfOverlayStep::unableToSaveError());
     EXPECT_EQ(run.stored(), nullptr);
