@@ -6,6 +6,7 @@
 #include "Configuration/Localizations.h"
 #include "Session/FileResult.h"
 #include "Session/SignatureResult.h"
+#include "Steps/PDF/PdfAppsService.h"
 #include "Steps/PDFOverlay/BVPDFOverlayStep.h"
 #include "Steps/PDFOverlay/BVPDFOverlayStepViewController.h"
 #include "Steps/StepsTestSupport.h"
@@ -345,10 +346,16 @@ testsupport::LoopbackResponse contractAnswer(const fnd::Data& data) {
 // The workflows of fixtures/pdf-overlay.json over a three-page contract from the loopback server, with a session
 // signature when asked.
 struct OverlayRun {
-    stepstest::FixtureApp app{"pdf-overlay"};
+    // Offers another app for every document, which the step never hands its document to.
+    std::shared_ptr<stepstest::PdfAppsService> apps = std::make_shared<stepstest::PdfAppsService>();
+    stepstest::FixtureApp app{"pdf-overlay", stepstest::FixtureApp::Setup{.harness = {},
+                                                                          .uploadQueueOnline = std::nullopt,
+                                                                          .asyncServices = {apps},
+                                                                          .beforeBuild = {}}};
     testsupport::WorkflowHarness& harness = app.harness;
 
     explicit OverlayRun(bool signedBefore, const fnd::Data& contract = pdffixtures::threePages()) {
+        apps->apps = std::vector<brivant::PDFAppOption>{brivant::PDFExternalApp{"viewer", "Viewer"}};
         app.server().route("GET", "/files/contract.pdf", contractAnswer(contract));
         if (signedBefore) {
             app.root->appendProvider(signatureOf(wideSignature), "signature");
@@ -381,6 +388,8 @@ TEST(PdfOverlayEndToEnd, TheSignedPageShowsAndNextStoresThePdfWithTheSignatureAs
     ASSERT_TRUE(run.settled());
     auto screen = run.screen();
     ASSERT_EQ(run.harness.alert(), nullptr);
+    EXPECT_EQ(run.apps->listed, 1);
+    EXPECT_TRUE(run.apps->opened.empty()) << "the document is never handed to the other app";
     EXPECT_EQ(screen->pdfView()->currentPage(), screen->pdfView()->document()->page(1));
     EXPECT_TRUE(run.primaryEnabled());
     run.harness.settle();
