@@ -84,14 +84,6 @@ std::expected<void, BVPDFOverlayStepError> BVPDFOverlayStepViewController::addSi
     if (!signature) {
         return {};
     }
-    auto strokes = ui::BezierPath::create();
-    for (const auto& stroke : signature->signaturePath()) {
-        strokes->append(*stroke);
-    }
-    // Nothing was drawn: there is nothing to place.
-    if (strokes->isEmpty()) {
-        return {};
-    }
     const auto& relative = step->overlayRelativeRect();
     // Without a rectangle the signature would vanish while the document still counted as signed.
     if (!document.allowsDocumentChanges() || !(relative.width() > 0) || !(relative.height() > 0)) {
@@ -101,6 +93,14 @@ std::expected<void, BVPDFOverlayStepError> BVPDFOverlayStepViewController::addSi
     auto page = index >= 0 && index < document.pageCount() ? document.page(int(index)) : nullptr;
     if (!page) {
         return std::unexpected(BVPDFOverlayStepError::pageForOverlayNotFound);
+    }
+    auto strokes = ui::BezierPath::create();
+    for (const auto& stroke : signature->signaturePath()) {
+        strokes->append(*stroke);
+    }
+    // Nothing was drawn: there is nothing to place.
+    if (strokes->isEmpty()) {
+        return {};
     }
     auto box = page->bounds(pdfView()->displayBox());
     const double width = box.width(), height = box.height();

@@ -71,7 +71,11 @@ struct OverlayScreen {
         screen = std::make_shared<BVPDFOverlayStepViewController>(step);
         screen->loadViewIfNeeded();
     }
-    void sign(const Strokes& strokes) { session->appendProvider(signatureOf(strokes), "signature"); }
+    void sign(const Strokes& strokes) {
+        auto signature = signatureOf(strokes);
+        EXPECT_NE(signature, nullptr);
+        session->appendProvider(signature, "signature");
+    }
 };
 
 std::vector<std::shared_ptr<pdf::Annotation>> inkOn(pdf::Document& document, int pageIndex) {
@@ -257,6 +261,13 @@ TEST(BVPDFOverlayStepViewController, ThePageNumberChoosesThePageAndUnplaceableSi
             }
         }
     }
+
+    // A signature without strokes has nothing to place.
+    OverlayScreen blank(PDFOverlayPage::lastPage(), rect);
+    blank.sign({});
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    EXPECT_TRUE(blank.screen->addSignature(*document).has_value());
+    EXPECT_TRUE(inkOn(*document, 2).empty());
 }
 
 TEST(BVPDFOverlayStepViewController, TheFileIsNamedAfterTheIdentifierAndStaysInTheCachesDirectory) {
