@@ -121,8 +121,9 @@ std::expected<void, BVPDFOverlayStepError> BVPDFOverlayStepViewController::saveD
     if (!document) {
         return std::unexpected(BVPDFOverlayStepError::unableToSave);
     }
-    auto path =
-        step->session()->fileManager()->cachesDirectory() / (fnd::safeFileNameComponent(step->identifier()) + ".pdf");
+    // The platform's caches directory, as for every PDF a step makes.
+    auto path = fnd::FileManager::defaultManager()->cachesDirectory() /
+                (fnd::safeFileNameComponent(step->identifier()) + ".pdf");
     if (!document->write(path)) {
         return std::unexpected(BVPDFOverlayStepError::unableToSave);
     }
