@@ -39,27 +39,9 @@ std::optional<MovieFacts> readMovie(const std::filesystem::path& path) {
     return facts;
 }
 
-class VideoCaptureScreenFixture : public ::testing::Test {
+class VideoCaptureScreenFixture
+    : public screenstest::CaptureScreenFixture<pollaris::PLQVideoCaptureStepViewController> {
 protected:
-    ~VideoCaptureScreenFixture() override { close(); }
-
-    // Takes the screen off the window and lets its session queue finish.
-    void close() {
-        harness->window->setRootViewController(nullptr);
-        dispatch::drainMain();
-        if (screen) {
-            screenstest::waitForSessionQueue(*screen);
-        }
-        screen.reset();
-    }
-    // A new harness (and so a new output directory) and a fresh camera registry, for the next case of a table.
-    void fresh() {
-        close();
-        harness.reset();
-        cameras.emplace();
-        harness = std::make_unique<screenstest::StepScreenHarness>();
-    }
-
     // The workflow of fixtures/video-capture.json, its video step's definition and step changed first; waits until
     // the camera is set up and running (or has failed).
     void start(const std::function<void(fnd::Json&)>& changeDefinition = {},
@@ -99,7 +81,8 @@ protected:
         if (stop) {
             page()->stopCapturePressed();
         }
-        ASSERT_TRUE(screenstest::waitFor([&] { return !screen->isRecording() && !screen->result()->results().empty(); }));
+        ASSERT_TRUE(
+            screenstest::waitFor([&] { return !screen->isRecording() && !screen->result()->results().empty(); }));
         ASSERT_TRUE(screenstest::waitForSessionQueue(*screen));
         harness->settle();
     }
@@ -122,10 +105,6 @@ protected:
         return std::dynamic_pointer_cast<brivant::FileResult>(harness->session()->provider("clip"));
     }
     std::string errorText() const { return page()->headerView()->instructionLabel()->text().value_or(""); }
-
-    std::optional<screenstest::ScopedCameras> cameras{std::in_place};
-    std::unique_ptr<screenstest::StepScreenHarness> harness = std::make_unique<screenstest::StepScreenHarness>();
-    std::shared_ptr<pollaris::PLQVideoCaptureStepViewController> screen;
 };
 
 } // namespace
@@ -142,7 +121,8 @@ TEST_F(PLQVideoCaptureStepViewController, RecordThenStopWritesTheVideoAndItsComp
     EXPECT_EQ(footer()->continueButtonItem(), page()->stopButtonItem());
 
     ASSERT_TRUE(harness->tapContinue()) << "stop";
-    ASSERT_TRUE(screenstest::waitFor([&] { return !screen->isRecording() && screen->result()->results().size() == 1; }));
+    ASSERT_TRUE(
+        screenstest::waitFor([&] { return !screen->isRecording() && screen->result()->results().size() == 1; }));
     harness->settle();
     EXPECT_TRUE(std::filesystem::exists(file("clip.mp4")));
     EXPECT_TRUE(std::filesystem::exists(file(".ephemeral_clip.mp4"))) << "the companion stays beside it";
@@ -310,8 +290,8 @@ TEST_F(PLQVideoCaptureStepViewController, LeavingAfterARecordingAndComingBackSho
 TEST_F(PLQVideoCaptureStepViewController, AScreenMadeWithAFileResultShowsItsCompanionAndNamesTheFile) {
     cameras->addCamera();
     auto step = pollaris::PLQVideoCaptureStep::create("clip");
-    auto saved = pollaris::PLQStepResult::create("clip", {brivant::FileResult::create("clip", url("earlier.mp4"),
-                                                                                       "video/mp4")});
+    auto saved =
+        pollaris::PLQStepResult::create("clip", {brivant::FileResult::create("clip", url("earlier.mp4"), "video/mp4")});
     screen = pollaris::PLQStepViewController::make<pollaris::PLQVideoCaptureStepViewController>(step, saved);
     harness->showRoot(ui::NavigationController::create(screen));
     waitForCamera();

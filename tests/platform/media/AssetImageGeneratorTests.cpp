@@ -109,9 +109,9 @@ TEST(AssetImageGenerator, TurnsTheImageAsTheTrackSaysOnlyWhenAsked) {
         ui::Image::Orientation orientation;
         ui::Size size;
     };
-    for (const Case& c : {Case{0, ui::Image::Orientation::up, {64, 48}}, Case{90, ui::Image::Orientation::right, {48, 64}},
-                          Case{180, ui::Image::Orientation::down, {64, 48}},
-                          Case{270, ui::Image::Orientation::left, {48, 64}}}) {
+    for (const Case& c :
+         {Case{0, ui::Image::Orientation::up, {64, 48}}, Case{90, ui::Image::Orientation::right, {48, 64}},
+          Case{180, ui::Image::Orientation::down, {64, 48}}, Case{270, ui::Image::Orientation::left, {48, 64}}}) {
         SCOPED_TRACE(c.degrees);
         mediatest::ClipOptions options;
         options.rotationDegrees = c.degrees;
