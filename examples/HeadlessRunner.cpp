@@ -634,6 +634,15 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
     }
     if (command == "pages") {
         auto camera = std::dynamic_pointer_cast<media::DocumentCameraViewController>(top);
+        // A step screen may hold the camera as a child of its own.
+        auto runner = camera ? nullptr : runnerIn(top);
+        if (auto screen = runner ? runner->topViewController() : nullptr) {
+            for (const auto& child : screen->children()) {
+                if (auto embedded = std::dynamic_pointer_cast<media::DocumentCameraViewController>(child)) {
+                    camera = embedded;
+                }
+            }
+        }
         if (!camera) {
             return std::string("no document camera is open");
         }

@@ -25,6 +25,26 @@ cairo_status_t appendToData(void* closure, const unsigned char* bytes, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// A document of no pages, which cairo cannot write: it always finishes with at least one page.
+fnd::Data emptyDocument() {
+    std::string text = "%PDF-1.5\n";
+    std::vector<std::size_t> offsets;
+    for (const char* object : {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [ ] /Count 0 >>"}) {
+        offsets.push_back(text.size());
+        text += std::to_string(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    std::size_t xref = text.size();
+    text += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        text += entry;
+    }
+    text += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    return fnd::Data(text.begin(), text.end());
+}
+
 // The open contexts of this thread, the current one last.
 thread_local std::vector<PdfContext*> openPdfContexts;
 
@@ -92,6 +112,9 @@ std::expected<fnd::Data, fnd::Error> PdfContext::close() {
     closed_ = true;
     if (status != CAIRO_STATUS_SUCCESS) {
         return std::unexpected(writeError(cairo_status_to_string(status)));
+    }
+    if (pageCount_ == 0) {
+        return emptyDocument();
     }
     return std::move(data_);
 }

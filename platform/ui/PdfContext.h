@@ -33,7 +33,8 @@ public:
     GraphicsContext& graphicsContext();
     int pageCount() const { return pageCount_; }
 
-    // Ends the document and gives its bytes; nothing can be drawn afterwards.
+    // Ends the document and gives its bytes, a document of no pages when none was begun; nothing can be drawn
+    // afterwards.
     std::expected<fnd::Data, fnd::Error> close();
 
 private:

@@ -3,6 +3,7 @@
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Email/BVEmailStep.h"
 #include "Steps/Display/BVStackStep.h"
+#include "Steps/DocumentCapture/BVDocumentCaptureStep.h"
 #include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
@@ -33,6 +34,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
         {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
         {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
+        {CoreStepType::documentCapture, BuildableStep::of<BVDocumentCaptureStep>()},
     };
     for (const auto& [candidate, stepClass] : classes) {
         if (candidate == type) {

@@ -2,10 +2,12 @@
 
 #include "support/TempDirectory.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 
 using ui::PdfContext;
@@ -42,6 +44,23 @@ TEST(PdfContext, WritesOnePageObjectPerPageWithItsSize) {
     EXPECT_NE(text.find("/MediaBox [ 0 0 300 400 ]"), std::string::npos);
     EXPECT_NE(text.find("/MediaBox [ 0 0 200 100 ]"), std::string::npos);
     EXPECT_FALSE(context.close());
+}
+
+TEST(PdfContext, ADocumentWithoutABegunPageHasNoPage) {
+    auto pdf = PdfRenderer(Rect()).pdfData([](PdfContext&) {});
+    ASSERT_TRUE(pdf);
+    std::string text = fnd::stringFromData(*pdf);
+    EXPECT_EQ(text.rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(countPages(*pdf), 0);
+    EXPECT_NE(text.find("/Count 0"), std::string::npos);
+    // The cross-reference table points at each object.
+    auto xref = std::stoul(text.substr(text.rfind("startxref\n") + 10));
+    EXPECT_EQ(text.compare(xref, 4, "xref"), 0);
+    for (const char* object : {"1 0 obj", "2 0 obj"}) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n", text.find(object));
+        EXPECT_NE(text.find(entry, xref), std::string::npos) << object;
+    }
 }
 
 TEST(PdfRenderer, WritesTheFileForTheOwnerOnly) {
