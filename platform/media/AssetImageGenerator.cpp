@@ -4,6 +4,30 @@
 
 namespace media {
 
+namespace {
+
+// The orientation that shows the first video track's pixels turned clockwise as the track asks.
+ui::Image::Orientation imageOrientation(const MovieReader& reader) {
+    for (const auto& track : reader.tracks()) {
+        if (track.mediaType != MediaType::video) {
+            continue;
+        }
+        switch (track.rotationDegrees) {
+        case 90:
+            return ui::Image::Orientation::right;
+        case 180:
+            return ui::Image::Orientation::down;
+        case 270:
+            return ui::Image::Orientation::left;
+        default:
+            return ui::Image::Orientation::up;
+        }
+    }
+    return ui::Image::Orientation::up;
+}
+
+} // namespace
+
 AssetImageGenerator::AssetImageGenerator(Private, std::shared_ptr<Asset> asset) : asset_(std::move(asset)) {}
 
 AssetImageGenerator::~AssetImageGenerator() = default;
@@ -31,7 +55,11 @@ std::expected<GeneratedImage, fnd::Error> AssetImageGenerator::copyImageAtTime(T
     if (!picture) {
         return std::unexpected(picture.error());
     }
-    return GeneratedImage{ui::Image::create(picture->bitmap), picture->time};
+    auto orientation = ui::Image::Orientation::up;
+    if (appliesPreferredTrackTransform_) {
+        orientation = imageOrientation(*reader_);
+    }
+    return GeneratedImage{ui::Image::create(picture->bitmap, 1.0, orientation), picture->time};
 }
 
 } // namespace media

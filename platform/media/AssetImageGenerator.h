@@ -5,6 +5,7 @@
 #include "media/Time.h"
 #include "ui/Image.h"
 
+#include <atomic>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,11 @@ public:
     // that frame. A file without decodable video is an error.
     std::expected<GeneratedImage, fnd::Error> copyImageAtTime(Time requestedTime);
 
+    // Whether the image is turned as the video track says it is shown (its rotation as the image's orientation);
+    // off by default, as on the platform.
+    bool appliesPreferredTrackTransform() const { return appliesPreferredTrackTransform_; }
+    void setAppliesPreferredTrackTransform(bool applies) { appliesPreferredTrackTransform_ = applies; }
+
     struct Private {};
     AssetImageGenerator(Private, std::shared_ptr<Asset> asset);
 
@@ -39,6 +45,7 @@ private:
     std::shared_ptr<Asset> asset_;
     std::mutex mutex_;
     std::unique_ptr<MovieReader> reader_;
+    std::atomic<bool> appliesPreferredTrackTransform_{false};
 };
 
 } // namespace media

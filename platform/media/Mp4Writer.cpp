@@ -159,8 +159,8 @@ std::expected<std::unique_ptr<Mp4Writer>, fnd::Error> Mp4Writer::create(const st
         auto* matrix = reinterpret_cast<std::int32_t*>(
             av_stream_new_side_data(state->videoStream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(std::int32_t) * 9));
         if (matrix != nullptr) {
-            // The display matrix turns counter-clockwise.
-            av_display_rotation_set(matrix, -double(settings.rotationDegrees));
+            // This sets a clockwise turn (its reading back, av_display_rotation_get, counts counter-clockwise).
+            av_display_rotation_set(matrix, double(settings.rotationDegrees));
         }
     }
 

@@ -52,6 +52,8 @@ private:
         }
         if (!generator_ || generator_->asset() != item->asset()) {
             generator_ = AssetImageGenerator::create(item->asset());
+            // A player shows the video turned as its track says, as a recording held upright is.
+            generator_->setAppliesPreferredTrackTransform(true);
         }
         auto generated = generator_->copyImageAtTime(item->currentTime());
         return generated ? generated->image : nullptr;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace screenstest {
@@ -73,5 +74,32 @@ template <class Screen> bool waitForSessionQueue(const Screen& screen) {
     dispatch::drainMain();
     return ran;
 }
+
+// A capture screen in the step screen harness over a fresh camera registry; a table's next case renews both.
+template <class Screen> class CaptureScreenFixture : public ::testing::Test {
+protected:
+    ~CaptureScreenFixture() override { close(); }
+
+    // Takes the screen off the window and lets its session queue finish.
+    void close() {
+        harness->window->setRootViewController(nullptr);
+        dispatch::drainMain();
+        if (screen) {
+            waitForSessionQueue(*screen);
+        }
+        screen.reset();
+    }
+    // A new harness (and so a new output directory) and a fresh camera registry, for the next case of a table.
+    void fresh() {
+        close();
+        harness.reset();
+        cameras.emplace();
+        harness = std::make_unique<StepScreenHarness>();
+    }
+
+    std::optional<ScopedCameras> cameras{std::in_place};
+    std::unique_ptr<StepScreenHarness> harness = std::make_unique<StepScreenHarness>();
+    std::shared_ptr<Screen> screen;
+};
 
 } // namespace screenstest

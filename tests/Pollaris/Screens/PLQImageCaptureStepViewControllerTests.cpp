@@ -14,27 +14,9 @@ using pollaris::PLQLocalizedString;
 
 namespace {
 
-class ImageCaptureScreenFixture : public ::testing::Test {
+class ImageCaptureScreenFixture
+    : public screenstest::CaptureScreenFixture<pollaris::PLQImageCaptureStepViewController> {
 protected:
-    ~ImageCaptureScreenFixture() override { close(); }
-
-    // Takes the screen off the window and lets its session queue finish.
-    void close() {
-        harness->window->setRootViewController(nullptr);
-        dispatch::drainMain();
-        if (screen) {
-            screenstest::waitForSessionQueue(*screen);
-        }
-        screen.reset();
-    }
-    // A new harness (and so a new output directory) and a fresh camera registry, for the next case of a table.
-    void fresh() {
-        close();
-        harness.reset();
-        cameras.emplace();
-        harness = std::make_unique<screenstest::StepScreenHarness>();
-    }
-
     // The workflow of fixtures/image-capture.json, its definition and its photo step changed first, with a circle
     // as the template; waits for the camera's first frame (or its error).
     void start(const std::function<void(fnd::Json&)>& changeDefinition = {},
@@ -79,10 +61,6 @@ protected:
         return std::dynamic_pointer_cast<brivant::FileResult>(harness->session()->provider(identifier));
     }
     std::string errorText() const { return page()->headerView()->instructionLabel()->text().value_or(""); }
-
-    std::optional<screenstest::ScopedCameras> cameras{std::in_place};
-    std::unique_ptr<screenstest::StepScreenHarness> harness = std::make_unique<screenstest::StepScreenHarness>();
-    std::shared_ptr<pollaris::PLQImageCaptureStepViewController> screen;
 };
 
 using PLQImageCaptureStepViewController = ImageCaptureScreenFixture;
@@ -196,9 +174,9 @@ TEST_F(PLQImageCaptureStepViewController, ACameraThatCannotBeUsedShowsItsErrorWi
         bool optional;
         const char* key;
     };
-    for (const Case& c : {Case{true, true, "CAPTURE_ERROR_NO_PERMISSIONS"},
-                          Case{true, false, "CAPTURE_ERROR_NO_PERMISSIONS"},
-                          Case{false, true, "CAPTURE_ERROR_CAMERA_NOT_FOUND"}}) {
+    for (const Case& c :
+         {Case{true, true, "CAPTURE_ERROR_NO_PERMISSIONS"}, Case{true, false, "CAPTURE_ERROR_NO_PERMISSIONS"},
+          Case{false, true, "CAPTURE_ERROR_CAMERA_NOT_FOUND"}}) {
         SCOPED_TRACE(c.key);
         fresh();
         if (c.hasCamera) {

@@ -79,6 +79,7 @@ TEST_F(PLQVideoCaptureView, TheFooterFollowsReadyRecordingRecordedAndError) {
     EXPECT_EQ(footnote(), "02:00") << "the whole duration first";
 
     page->setRecording(false);
+    EXPECT_EQ(footnote(), " ") << "no countdown left behind";
     page->setVideoFileURL(fnd::URL::fileURLWithPath("/tmp/clip.mp4"));
     EXPECT_FALSE(page->playerViewController()->view()->isHidden());
     EXPECT_NE(page->playerViewController()->player(), nullptr);
@@ -197,5 +198,32 @@ TEST_F(PLQVideoCaptureView, AnInterruptionStopsTheCameraAndTheOneForAnotherAppSh
     dispatch::drainMain();
     EXPECT_FALSE(page->error().has_value());
     EXPECT_EQ(page->navigationFooterView()->continueButtonItem(), page->captureButtonItem());
+    session->stopRunning();
+}
+
+TEST_F(PLQVideoCaptureView, RendersReadyOverTheCameraAndItsErrorAsTheReferences) {
+    screenstest::FixtureTheme theme;
+    auto step = pollaris::PLQVideoCaptureStep::create("clip");
+    step->optional = false;
+    step->templateImage = ui::Image::systemNamed("circle");
+    step->templateImageInsets = ui::EdgeInsets{0.1, 0.1, 0.1, 0.1};
+    page->setVideoCaptureStep(step);
+    page->setContinueButtonItem(ui::BarButtonItem::withTitle("Next"));
+    auto input = media::CaptureDeviceInput::create(cameras.addCamera());
+    ASSERT_TRUE(input.has_value());
+    auto session = media::CaptureSession::create();
+    session->addInput(*input);
+    session->startRunning();
+    page->setSession(session);
+    // The page is transparent where it shows no camera: the window stands for the screen behind it.
+    window->setBackgroundColor(ui::Color::systemBackground());
+    page->setFrame(window->bounds());
+    window->addSubview(page);
+    settle();
+    viewstest::expectMatchesLightAndDarkReferences(*window, "video-capture-ready", screenstest::referenceDirectory());
+
+    page->setError(pollaris::PLQCaptureError("CAPTURE_ERROR_CAMERA_NOT_FOUND", pollaris::PLQCaptureCameraErrorCode));
+    settle();
+    viewstest::expectMatchesLightAndDarkReferences(*window, "video-capture-error", screenstest::referenceDirectory());
     session->stopRunning();
 }

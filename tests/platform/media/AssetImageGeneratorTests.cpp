@@ -101,3 +101,30 @@ TEST(AssetImageGenerator, FilesWithoutVideoAreErrors) {
     auto remote = Asset::create(*fnd::URL::parse("https://example.com/clip.mp4"));
     EXPECT_FALSE(remote->isReadable());
 }
+
+TEST(AssetImageGenerator, TurnsTheImageAsTheTrackSaysOnlyWhenAsked) {
+    GeneratorFixture f;
+    struct Case {
+        int degrees;
+        ui::Image::Orientation orientation;
+        ui::Size size;
+    };
+    for (const Case& c :
+         {Case{0, ui::Image::Orientation::up, {64, 48}}, Case{90, ui::Image::Orientation::right, {48, 64}},
+          Case{180, ui::Image::Orientation::down, {64, 48}}, Case{270, ui::Image::Orientation::left, {48, 64}}}) {
+        SCOPED_TRACE(c.degrees);
+        mediatest::ClipOptions options;
+        options.rotationDegrees = c.degrees;
+        const auto path = f.directory.path() / ("turned-" + std::to_string(c.degrees) + ".mp4");
+        mediatest::writeMp4Clip(path, options);
+        auto generator = AssetImageGenerator::create(Asset::create(fnd::URL::fileURLWithPath(path.string())));
+        auto plain = generator->copyImageAtTime(Time::zero());
+        ASSERT_TRUE(plain.has_value());
+        EXPECT_EQ(plain->image->orientation(), ui::Image::Orientation::up) << "off by default";
+        generator->setAppliesPreferredTrackTransform(true);
+        auto turned = generator->copyImageAtTime(Time::zero());
+        ASSERT_TRUE(turned.has_value());
+        EXPECT_EQ(turned->image->orientation(), c.orientation);
+        EXPECT_EQ(turned->image->size(), c.size);
+    }
+}

@@ -61,6 +61,8 @@ struct ClipOptions {
     int keyFrameInterval = 10;
     // Stereo 16-bit samples at 22.05 kHz, a tone.
     bool withSound = false;
+    // MP4 only: shown turned clockwise by this many degrees.
+    int rotationDegrees = 0;
 };
 
 // A clip in a Matroska file, its pictures as MPEG-4 Part 2.
@@ -183,6 +185,7 @@ inline void writeMp4Clip(const std::filesystem::path& path, const ClipOptions& o
     media::Mp4WriterSettings settings;
     settings.videoDimensions = {options.width, options.height};
     settings.framesPerSecond = options.framesPerSecond;
+    settings.rotationDegrees = options.rotationDegrees;
     auto writer = media::Mp4Writer::create(path, settings);
     ASSERT_TRUE(writer) << writer.error().localizedDescription();
     const double frameLength = 1.0 / options.framesPerSecond;

@@ -187,6 +187,8 @@ void PLQVideoCaptureView::updateAppearance() {
     const auto& footer = navigationFooterView();
     headerView()->setAlpha(error() ? 1 : 0);
     previewView_->setAlpha(error() ? 0 : 1);
+    // The countdown shows only while recording: a placed footnote would otherwise keep the last time.
+    footer->footnoteLabel()->setText(" ");
     const auto& playerView = playerViewController_->view();
     if (error()) {
         headerView()->instructionLabel()->setText(error()->localizedDescription());
@@ -243,6 +245,13 @@ void PLQVideoCaptureView::updateConstraints() {
         previewView_->rightAnchor().constraintEqualTo(player->rightAnchor()),
         previewView_->bottomAnchor().constraintEqualTo(player->bottomAnchor()),
     };
+    // The bar leaves its footnote unplaced; without a place the countdown would never be seen. It sits in the gap
+    // above the bar's continue button.
+    const auto& footnote = footer->footnoteLabel();
+    variableConstraints_.insert(variableConstraints_.end(),
+                                {footnote->topAnchor().constraintEqualTo(footer->topAnchor(), 4),
+                                 footnote->leftAnchor().constraintEqualTo(footer->leftAnchor()),
+                                 footnote->rightAnchor().constraintEqualTo(footer->rightAnchor())});
     ui::LayoutConstraint::activate(variableConstraints_);
     Subclass::updateConstraints();
 }
