@@ -467,6 +467,7 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         }
         std::vector<std::shared_ptr<ui::View>> views;
         collectViews(top ? top->view() : nullptr, views);
+        std::shared_ptr<ui::View> plain;
         for (const auto& view : views) {
             if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
                 continue;
@@ -482,6 +483,13 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                     return std::nullopt;
                 }
             }
+            plain = plain ? plain : view;
+        }
+        // A text that is no control: the finger lands on it, for the gestures of the views around it.
+        if (plain && window) {
+            const auto area = plain->convertTo(plain->bounds(), nullptr);
+            ui::TouchDelivery(window).tap({area.midX(), area.midY()});
+            return std::nullopt;
         }
         return "nothing titled \"" + escaped(argument) + "\"";
     }
@@ -555,6 +563,11 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         }
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(top);
         if (navigation && navigation->simulateBackButtonTap()) {
+            return std::nullopt;
+        }
+        // A presented system screen without a bar of its own (the player) is closed.
+        if (top && !runner && !navigation && top->presentingViewController()) {
+            top->dismiss(true);
             return std::nullopt;
         }
         return "no back button";

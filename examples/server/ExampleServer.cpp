@@ -3,6 +3,7 @@
 #include "Secrets.h"
 #include "foundation/Data.h"
 #include "foundation/FileManager.h"
+#include "foundation/URL.h"
 
 #include <httplib.h>
 
@@ -283,6 +284,25 @@ void ExampleServer::redirect(fnd::Json& definition) const {
     }
     if (auto analytics = definition.find("analyticsURL"); analytics != definition.end() && analytics->is_string()) {
         *analytics = origin() + std::string(eventsPath);
+    }
+    // The player reads local files only: a video named by a path of this server is handed over as that file.
+    auto workflows = definition.find("workflows");
+    if (workflows == definition.end() || !workflows->is_array()) {
+        return;
+    }
+    for (auto& workflow : *workflows) {
+        if (!workflow.is_object() || !workflow.contains("steps") || !workflow["steps"].is_array()) {
+            continue;
+        }
+        for (auto& step : workflow["steps"]) {
+            auto video = step.is_object() ? step.find("videoURL") : step.end();
+            if (video == step.end() || !video->is_string() || !video->get_ref<const std::string&>().starts_with('/')) {
+                continue;
+            }
+            if (auto file = state_->fileFor(video->get<std::string>())) {
+                *video = fnd::URL::fileURLWithPath(file->string()).absoluteString();
+            }
+        }
     }
 }
 

@@ -23,7 +23,8 @@ public:
     // "http://127.0.0.1:<port>".
     std::string origin() const;
     // The definition's servers and analytics address, pointed here. The paths of the requests then name the
-    // files directly: a step's "/documents" is the file "documents.json".
+    // files directly: a step's "/documents" is the file "documents.json". A step's "videoURL" path becomes the
+    // file URL of that file.
     void redirect(fnd::Json& definition) const;
 
 private:

@@ -12,6 +12,7 @@
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
+#include "Steps/PDFOverlay/BVPDFOverlayStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
 #include <utility>
@@ -27,6 +28,7 @@ std::optional<BuildableStep> coreStepClass(CoreStepType type) {
         {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
         {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
         {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
+        {CoreStepType::pdfOverlay, BuildableStep::of<BVPDFOverlayStep>()},
         {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
         {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
         {CoreStepType::list, BuildableStep::of<BVListStep>()},

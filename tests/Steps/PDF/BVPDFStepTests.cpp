@@ -2,6 +2,7 @@
 #include "Network/PDFTasks.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/PDF/BVPDFStepViewController.h"
+#include "Steps/PDF/PdfAppsService.h"
 #include "Steps/StepsTestSupport.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
@@ -71,30 +72,6 @@ TEST(PDFAppOption, EqualityAndTitles) {
 
 namespace {
 
-// Offers the apps it is given (or fails the list) and records the files it is asked to open.
-class PdfAppsService final : public brivant::AsyncTaskService {
-public:
-    std::optional<std::vector<brivant::PDFAppOption>> apps;
-    std::vector<brivant::PDFViewInput> opened;
-    int listed = 0;
-
-    bool canPerform(const brivant::AsyncTask& task) const override {
-        return dynamic_cast<const brivant::PDFListAppsTask*>(&task) ||
-               dynamic_cast<const brivant::PDFViewerTask*>(&task);
-    }
-    void performErasedOn(std::shared_ptr<const brivant::AsyncTask> task, std::shared_ptr<brivant::Session>,
-                         dispatch::Queue respondOn, brivant::AnyTaskCompletion completion) override {
-        if (auto viewer = std::dynamic_pointer_cast<const brivant::PDFViewerTask>(task)) {
-            opened.push_back(viewer->input());
-            notify(std::any(std::monostate{}), respondOn, std::move(completion));
-            return;
-        }
-        ++listed;
-        notify(apps ? brivant::AnyTaskResult(std::any(*apps)) : std::unexpected(fnd::Error("PdfApps", 1)), respondOn,
-               std::move(completion));
-    }
-};
-
 // A document of `count` pages, each with its number in large type.
 fnd::Data pdfPages(int count) {
     const ui::Size pageSize{600, 800};
@@ -117,7 +94,7 @@ testsupport::LoopbackResponse pdfAnswer(const fnd::Data& data, int status = 200)
 
 // The read workflow of fixtures/pdf.json with a stored token, the step's document served by the loopback server.
 struct PdfRun {
-    std::shared_ptr<PdfAppsService> apps = std::make_shared<PdfAppsService>();
+    std::shared_ptr<stepstest::PdfAppsService> apps = std::make_shared<stepstest::PdfAppsService>();
     stepstest::FixtureApp app;
     testsupport::WorkflowHarness& harness = app.harness;
 

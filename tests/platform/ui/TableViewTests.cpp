@@ -185,26 +185,6 @@ TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
               std::optional<IndexPath>(IndexPath{0, TableFixture::rowsMeeting(2000)[0]}));
 }
 
-TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndCoversTheVisibleArea) {
-    TableFixture f;
-    auto background = std::make_shared<View>();
-    f.table->setBackgroundView(background);
-    f.window->layoutIfNeeded();
-    f.scrollTo(600);
-    EXPECT_EQ(background->frame(), f.table->bounds());
-    ASSERT_FALSE(f.table->visibleCells().empty());
-    // Rows shown after it was set, by the scroll, still come in front of it.
-    EXPECT_EQ(f.table->subviews().front(), background);
-    for (const auto& cell : f.table->visibleCells()) {
-        EXPECT_EQ(cell->superview(), f.table);
-    }
-    auto replacement = std::make_shared<View>();
-    f.table->setBackgroundView(replacement);
-    EXPECT_EQ(background->superview(), nullptr);
-    f.table->setBackgroundView(nullptr);
-    EXPECT_EQ(replacement->superview(), nullptr);
-}
-
 TEST(TableView, ScrollToRowBringsTheRowOnScreen) {
     struct Case {
         long row;
@@ -384,15 +364,23 @@ TEST(TableView, TheBackgroundViewStaysBehindTheRowsAndFillsTheVisibleArea) {
     EXPECT_EQ(fixture.table->subviews().front(), background);
     EXPECT_EQ(background->frame(), Rect(0, 0, 375, 600));
 
+    // Rows shown after it was set, by the scroll, still come in front of it.
     fixture.scrollTo(900);
     EXPECT_EQ(fixture.table->subviews().front(), background);
     EXPECT_EQ(background->frame(), Rect(0, 900, 375, 600));
+    ASSERT_FALSE(fixture.table->visibleCells().empty());
+    for (const auto& cell : fixture.table->visibleCells()) {
+        EXPECT_EQ(cell->superview(), fixture.table);
+    }
 
     // Keeping it at the back does not ask for layout after layout.
     EXPECT_TRUE(diagnostics.lines.empty()) << diagnostics.lines.front();
 
-    fixture.table->setBackgroundView(nullptr);
+    auto replacement = View::create(Rect());
+    fixture.table->setBackgroundView(replacement);
     EXPECT_EQ(background->superview(), nullptr);
+    fixture.table->setBackgroundView(nullptr);
+    EXPECT_EQ(replacement->superview(), nullptr);
     EXPECT_EQ(fixture.table->backgroundView(), nullptr);
 }
 

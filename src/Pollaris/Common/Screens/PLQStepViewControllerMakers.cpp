@@ -9,6 +9,7 @@
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
 #include "Pollaris/Common/Screens/PLQVideoCaptureStepViewController.h"
+#include "Pollaris/Common/Screens/PLQVideoInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWaitStepViewController.h"
 #include "Pollaris/Common/Screens/PLQWebViewStepViewController.h"
 
@@ -59,6 +60,8 @@ PLQStepViewControllerMaker stepViewControllerMaker(std::string_view screenClassN
         {"PLQWebViewStepViewController", PLQStepViewControllerMakerFor<PLQWebViewStepViewController>()},
         {"PLQImageCaptureStepViewController", PLQStepViewControllerMakerFor<PLQImageCaptureStepViewController>()},
         {"PLQVideoCaptureStepViewController", PLQStepViewControllerMakerFor<PLQVideoCaptureStepViewController>()},
+        {"PLQVideoInstructionStepViewController",
+         PLQStepViewControllerMakerFor<PLQVideoInstructionStepViewController>()},
         {"PLQRequestPermissionsStepViewController",
          PLQStepViewControllerMakerFor<PLQRequestPermissionsStepViewController>()},
     };
