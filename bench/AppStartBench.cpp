@@ -2,6 +2,7 @@
 // step's footer to the next step laid out and drawn.
 
 #include "Components/NavigationFooterView.h"
+#include "ExampleSceneDelegate.h"
 #include "Shell/BVSceneDelegate.h"
 #include "Workflow/BVStepViewController.h"
 #include "Workflow/BVWorkflowViewController.h"
@@ -9,7 +10,9 @@
 #include "dispatch/MainLoop.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "server/ExampleServer.h"
 #include "ui/Control.h"
 #include "ui/TabBarController.h"
 #include "ui/ViewRenderer.h"
@@ -18,22 +21,29 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
-// A container and a main bundle holding the example definition, for the whole run.
+// A container, the example server and a main bundle holding the example definition pointed at that server, for
+// the whole run.
 struct AppStartHost {
     std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("brivant-bench-" + std::to_string(::getpid()));
+    example::ExampleServer server{BRIVANT_EXAMPLE_SERVER_FILES, root / "uploads"};
+    std::optional<std::int64_t> serverId;
 
     AppStartHost() {
         std::filesystem::create_directories(root / "bundle");
-        std::filesystem::copy_file(BRIVANT_EXAMPLE_DEFINITION, root / "bundle" / "app.json",
-                                   std::filesystem::copy_options::overwrite_existing);
+        auto definition = fnd::Json::parse(std::ifstream(BRIVANT_EXAMPLE_DEFINITION));
+        server.redirect(definition);
+        serverId = example::firstServerId(definition);
+        std::ofstream(root / "bundle" / "app.json", std::ios::binary) << definition.dump();
         fnd::FileManager::setContainerRoot(root / "home");
         fnd::Bundle::setMain(fnd::Bundle::create(root / "bundle"));
         // The tabs come up at once, without the welcome.
@@ -42,9 +52,19 @@ struct AppStartHost {
     ~AppStartHost() { std::filesystem::remove_all(root); }
 };
 
+// One host for every benchmark of the run: they share the container and the server.
+AppStartHost& appStartHost() {
+    static AppStartHost host;
+    return host;
+}
+
 struct RunningApp {
-    std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<brivant::BVSceneDelegate>();
-    std::shared_ptr<ui::WindowScene> scene = ui::WindowScene::create(delegate);
+    explicit RunningApp(const AppStartHost& host)
+        : delegate(std::make_shared<example::ExampleSceneDelegate>(host.serverId)),
+          scene(ui::WindowScene::create(delegate)) {}
+
+    std::shared_ptr<brivant::BVSceneDelegate> delegate;
+    std::shared_ptr<ui::WindowScene> scene;
 
     ~RunningApp() {
         if (delegate->window()) {
@@ -73,12 +93,12 @@ std::size_t drawWindow(ui::Window& window) {
 }
 
 void BM_ExampleAppStartToFirstScreen(benchmark::State& state) {
-    static AppStartHost host;
+    auto& host = appStartHost();
     dispatch::ManualClock clock;
     dispatch::ClockOverride useClock(clock);
     std::optional<RunningApp> app;
     for (auto _ : state) {
-        app.emplace();
+        app.emplace(host);
         app->scene->connect();
         dispatch::runMainUntil([&] { return app->firstTab() && app->firstTab()->topViewController(); },
                                dispatch::Seconds(10));
@@ -92,10 +112,10 @@ void BM_ExampleAppStartToFirstScreen(benchmark::State& state) {
 BENCHMARK(BM_ExampleAppStartToFirstScreen)->Unit(benchmark::kMillisecond);
 
 void BM_ExampleAppTapToNextStep(benchmark::State& state) {
-    static AppStartHost host;
+    auto& host = appStartHost();
     dispatch::ManualClock clock;
     dispatch::ClockOverride useClock(clock);
-    RunningApp app;
+    RunningApp app(host);
     app.scene->connect();
     dispatch::runMainUntil([&] { return app.firstTab() && app.firstTab()->topViewController(); },
                            dispatch::Seconds(10));

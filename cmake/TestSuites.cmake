@@ -4,6 +4,9 @@
 
 set(BRIVANT_TEST_SUITES_PER_PROCESS 4 CACHE STRING "GoogleTest suites run by one test process")
 
+# Suites that take far longer than the rest: each runs in a process of its own, started before the others.
+set(BRIVANT_LONG_TEST_SUITES ExampleApp UploadQueueCrash AppDataFuzz CACHE STRING "GoogleTest suites run alone, first")
+
 set(BRIVANT_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuitesDiscover.cmake")
 
 # brivant_add_test_suites(<target> [TIMEOUT seconds] [ENVIRONMENT var=value...])
@@ -13,7 +16,9 @@ function(brivant_add_test_suites target)
         set(A_TIMEOUT 300)
     endif()
     set(environment ${BRIVANT_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
-    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_by_${BRIVANT_TEST_SUITES_PER_PROCESS}.cmake")
+    string(MD5 grouping "${BRIVANT_TEST_SUITES_PER_PROCESS};${BRIVANT_LONG_TEST_SUITES}")
+    string(SUBSTRING "${grouping}" 0 8 grouping)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${grouping}.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(brivant_executable [==[$<TARGET_FILE:${target}>]==])
@@ -26,7 +31,8 @@ else()
        OR [==[${BRIVANT_TEST_SUITES_SCRIPT}]==] IS_NEWER_THAN \"\${brivant_list_file}\")
         include([==[${BRIVANT_TEST_SUITES_SCRIPT}]==])
         brivant_write_test_suites(\"\${brivant_executable}\" \"\${brivant_list_file}\" [==[${A_TIMEOUT}]==]
-                                  [==[${environment}]==] [==[${BRIVANT_TEST_SUITES_PER_PROCESS}]==])
+                                  [==[${environment}]==] [==[${BRIVANT_TEST_SUITES_PER_PROCESS}]==]
+                                  [==[${BRIVANT_LONG_TEST_SUITES}]==])
     endif()
     include(\"\${brivant_list_file}\")
 endif()

@@ -1,6 +1,6 @@
 # Run by ctest: lists the suites of a GoogleTest executable and writes one add_test per group of suites.
 
-function(brivant_write_test_suites executable list_file timeout environment suites_per_process)
+function(brivant_write_test_suites executable list_file timeout environment suites_per_process long_suites)
     execute_process(COMMAND "${executable}" --gtest_list_tests OUTPUT_VARIABLE listing RESULT_VARIABLE result
                     ERROR_VARIABLE errors TIMEOUT 120)
     if(NOT result EQUAL 0)
@@ -20,6 +20,16 @@ function(brivant_write_test_suites executable list_file timeout environment suit
     endforeach()
 
     set(script "")
+    # A long suite runs alone and is started first, so that it does not end the run alone on a machine of few cores.
+    foreach(suite IN LISTS long_suites)
+        list(FIND suites "${suite}" found)
+        if(found GREATER_EQUAL 0)
+            list(REMOVE_AT suites ${found})
+            string(APPEND script "add_test([==[${suite}]==] [==[${executable}]==] [==[--gtest_filter=${suite}.*]==])\n")
+            string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST 1000 "
+                                 "ENVIRONMENT [==[${environment}]==])\n")
+        endif()
+    endforeach()
     list(LENGTH suites count)
     set(first 0)
     while(first LESS count)

@@ -5,6 +5,7 @@
 // finds nothing to act on with status 1.
 
 #include "Configuration/AppData.h"
+#include "ExampleSceneDelegate.h"
 #include "HeadlessRunner.h"
 #include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
@@ -49,41 +50,6 @@ public:
         return rx::Fail<std::shared_ptr<ui::Image>, fnd::Error>(fnd::Error("NoImages", 0)).eraseToAnyPublisher();
     }
 };
-
-// The host names its server as a phone app does: the definition's first server is the active one, so that the steps'
-// relative addresses reach it.
-class ExampleSceneDelegate : public brivant::BVSceneDelegate {
-public:
-    explicit ExampleSceneDelegate(std::optional<std::int64_t> serverId) : serverId_(serverId) {}
-
-    std::vector<brivant::AppConfigurationContext> preferredConfigurations(const ui::OpenURLContexts& urls) override {
-        auto contexts = BVSceneDelegate::preferredConfigurations(urls);
-        for (auto& context : contexts) {
-            if (auto* file = std::get_if<brivant::AppConfigurationContext::File>(&context.source)) {
-                file->serverId = file->serverId ? file->serverId : serverId_;
-            }
-        }
-        return contexts;
-    }
-
-private:
-    std::optional<std::int64_t> serverId_;
-};
-
-std::optional<std::int64_t> firstServerId(const fnd::Json& definition) {
-    if (!definition.is_object()) {
-        return std::nullopt;
-    }
-    auto servers = definition.find("servers");
-    if (servers == definition.end() || !servers->is_array() || servers->empty()) {
-        return std::nullopt;
-    }
-    const auto& first = servers->front();
-    if (first.is_object() && first.contains("id") && first["id"].is_number_integer()) {
-        return first["id"].get<std::int64_t>();
-    }
-    return std::nullopt;
-}
 
 constexpr std::uintmax_t maximumDefinitionSize = 64u << 20;
 
@@ -347,7 +313,7 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<ExampleSceneDelegate>(firstServerId(*json));
+        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<example::ExampleSceneDelegate>(example::firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
         delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
         runner.start(delegate);
