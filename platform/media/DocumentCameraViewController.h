@@ -41,7 +41,9 @@ public:
 };
 
 // The system's document scanner, standing in: tests and hosts say what the user scanned, or that they cancelled or
-// the camera failed. Main thread only.
+// the camera failed. Its view shows what the back camera sees next (turned upright, scaled to fit; black without a
+// camera or a picture) above its cancel label and shutter, so that a screen holding it renders like any other.
+// Main thread only.
 class DocumentCameraViewController : public fnd::Subclass<DocumentCameraViewController, ui::ViewController> {
 public:
     static void describe(fnd::ClassBuilder<DocumentCameraViewController>& builder) {
@@ -57,6 +59,8 @@ public:
     void simulateScan(std::vector<std::shared_ptr<ui::Image>> pages);
     void simulateCancel();
     void simulateFailure(const fnd::Error& error);
+
+    void loadView() override;
 
 private:
     std::weak_ptr<DocumentCameraViewControllerDelegate> delegate_;

@@ -19,7 +19,8 @@ std::shared_ptr<ui::Image> patternImage(VideoDimensions size, std::uint64_t inde
     }};
     const int width = std::max(1, size.width), height = std::max(1, size.height);
     const int block = std::max(1, std::min(width, height) / 4);
-    const int blockX = int(index * std::uint64_t(std::max(1, block / 2)) % std::uint64_t(std::max(1, width - block + 1)));
+    const int blockX =
+        int(index * std::uint64_t(std::max(1, block / 2)) % std::uint64_t(std::max(1, width - block + 1)));
     const int blockY = (height - block) / 2;
     std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
     for (int y = 0; y < height; ++y) {
@@ -63,6 +64,7 @@ VideoDimensions FrameSource::dimensions() const {
 
 std::shared_ptr<ui::Image> FrameSource::frameImage(std::uint64_t index) const {
     std::lock_guard lock(mutex_);
+    lastIndex_ = std::max(lastIndex_.value_or(0), index);
     if (images_.empty()) {
         return pattern_.width > 0 && pattern_.height > 0 ? patternImage(pattern_, index) : nullptr;
     }
@@ -70,6 +72,18 @@ std::shared_ptr<ui::Image> FrameSource::frameImage(std::uint64_t index) const {
         firstIndex_ = index;
     }
     return images_[std::min<std::size_t>(index - *firstIndex_, images_.size() - 1)];
+}
+
+std::shared_ptr<ui::Image> FrameSource::nextFrameImage() const {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t next = lastIndex_ ? *lastIndex_ + 1 : 0;
+    if (images_.empty()) {
+        return pattern_.width > 0 && pattern_.height > 0 ? patternImage(pattern_, next) : nullptr;
+    }
+    if (!firstIndex_) {
+        return images_.front();
+    }
+    return images_[std::min<std::size_t>(next - *firstIndex_, images_.size() - 1)];
 }
 
 void FrameSource::setImages(std::vector<std::shared_ptr<ui::Image>> images) {

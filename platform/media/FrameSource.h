@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace media {
@@ -34,6 +35,9 @@ public:
     VideoDimensions dimensions() const;
     // The picture of the frame with that number; none for a script without images.
     std::shared_ptr<ui::Image> frameImage(std::uint64_t index) const;
+    // The picture of the frame after the last one asked for (the first of a script not started), without asking
+    // for it: looking does not start or move the script.
+    std::shared_ptr<ui::Image> nextFrameImage() const;
     // Starts a new script: the next frame asked for shows the first of these images.
     void setImages(std::vector<std::shared_ptr<ui::Image>> images);
 
@@ -44,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<ui::Image>> images_;
     mutable std::optional<std::uint64_t> firstIndex_;
+    mutable std::optional<std::uint64_t> lastIndex_;
     VideoDimensions pattern_;
     double rate_;
 };

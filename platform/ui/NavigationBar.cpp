@@ -129,6 +129,8 @@ double NavigationBar::placeItems(const ShownItems& shown, double from, double di
 
 void NavigationBar::layoutSubviews() {
     View::layoutSubviews();
+    // The top item may have changed its appearance since it came on the bar.
+    restyle();
     // Added here: a view cannot take subviews while it is being made.
     if (!titleLabel_->superview()) {
         addSubview(titleLabel_);
@@ -183,10 +185,10 @@ void NavigationBar::layoutSubviews() {
 void NavigationBar::draw(GraphicsContext& context, const Rect& rect) {
     (void)rect;
     Rect b = bounds();
-    if (backgroundImage_) {
-        context.drawImage(*backgroundImage_, b);
-    }
     auto appearance = effectiveAppearance();
+    if (auto image = shownBackgroundImage(appearance)) {
+        context.drawImage(*image, b);
+    }
     if (appearance.background() == NavigationBarAppearance::Background::transparent) {
         return;
     }
@@ -301,10 +303,17 @@ void NavigationBar::restyle() {
     if (appearance.backgroundColor()) {
         background = appearance.backgroundColor();
     }
-    if (backgroundImage_) {
+    if (shownBackgroundImage(appearance)) {
         background.reset();
     }
-    setBackgroundColor(background);
+    if (backgroundColor() != background) {
+        setBackgroundColor(background);
+        setNeedsDisplay();
+    }
+}
+
+std::shared_ptr<Image> NavigationBar::shownBackgroundImage(const NavigationBarAppearance& appearance) const {
+    return appearance.backgroundImage() ? appearance.backgroundImage() : backgroundImage_;
 }
 
 std::string NavigationBar::debugDetails() const {

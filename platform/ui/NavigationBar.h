@@ -40,7 +40,8 @@ public:
     void setTitleTextAttributes(TextAttributes attributes) { titleTextAttributes_ = std::move(attributes); }
     const TextAttributes& largeTitleTextAttributes() const { return largeTitleTextAttributes_; }
     void setLargeTitleTextAttributes(TextAttributes attributes) { largeTitleTextAttributes_ = std::move(attributes); }
-    // Drawn across the bar in place of its background colour (a clear image leaves the bar invisible).
+    // Drawn across the bar in place of its background colour (a clear image leaves the bar invisible); an
+    // appearance's background image takes its place.
     const std::shared_ptr<Image>& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(std::shared_ptr<Image> image);
     // Drawn in place of the hairline below the bar.
@@ -101,6 +102,8 @@ private:
         std::vector<std::shared_ptr<View>> views;
     };
     void restyle();
+    // The appearance's background image wins over the bar's own.
+    std::shared_ptr<Image> shownBackgroundImage(const NavigationBarAppearance& appearance) const;
     void showItems(ShownItems& shown, const std::vector<std::shared_ptr<BarButtonItem>>& items);
     // Places the items from an edge inwards; answers how far from that edge they reach.
     double placeItems(const ShownItems& shown, double from, double direction, const Rect& row);

@@ -72,14 +72,17 @@ public:
     const std::optional<NavigationBarAppearance>& standardAppearance() const { return standardAppearance_; }
     void setStandardAppearance(std::optional<NavigationBarAppearance> appearance) {
         standardAppearance_ = std::move(appearance);
+        changed();
     }
     const std::optional<NavigationBarAppearance>& scrollEdgeAppearance() const { return scrollEdgeAppearance_; }
     void setScrollEdgeAppearance(std::optional<NavigationBarAppearance> appearance) {
         scrollEdgeAppearance_ = std::move(appearance);
+        changed();
     }
     const std::optional<NavigationBarAppearance>& compactAppearance() const { return compactAppearance_; }
     void setCompactAppearance(std::optional<NavigationBarAppearance> appearance) {
         compactAppearance_ = std::move(appearance);
+        changed();
     }
 
     const std::shared_ptr<SearchController>& searchController() const { return searchController_; }

@@ -8,6 +8,26 @@
 
 namespace brivant {
 
+namespace {
+
+// An image keeps the colour it was drawn in, so it is drawn in the appearance of the window the screen shows in: the
+// screen, or the nearest container of it already in one (a screen is configured before its view is added).
+ui::TraitCollection shownTraits(const ui::ViewController& controller) {
+    for (auto* screen = &controller; screen;) {
+        if (const auto& view = screen->viewIfLoaded(); view && view->window()) {
+            return view->traitCollection();
+        }
+        auto parent = screen->parent();
+        screen = parent.get();
+        if (!parent) {
+            break;
+        }
+    }
+    return controller.traitCollection();
+}
+
+} // namespace
+
 void configureNavBarAsDefaultPrimary(ui::ViewController& controller, const Theme& theme, bool navBarShadowHidden) {
     configureNavBar(controller, theme.primaryNavBarBackgroundColor(), theme.primaryNavBarTintColor(),
                     theme.primaryNavBarTitleColor(),
@@ -31,7 +51,7 @@ void configureNavBar(ui::ViewController& controller, const ui::Color& background
     // The platform's appearances look the same on every idiom here, so there is no idiom to choose.
     ui::NavigationBarAppearance appearance;
     appearance.configureWithOpaqueBackground();
-    appearance.setBackgroundImage(coloredImage({1, 1}, backgroundColor));
+    appearance.setBackgroundImage(coloredImage({1, 1}, backgroundColor.resolved(shownTraits(controller))));
     ui::TextAttributes title;
     title.foregroundColor = titleColor;
     appearance.setTitleTextAttributes(title);

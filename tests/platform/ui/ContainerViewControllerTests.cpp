@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace ui;
 using namespace vctest;
 
@@ -149,6 +151,42 @@ TEST_F(NavigationControllerTest, AnOpaqueBarPlacesTheScreenBelowItUnlessTheScree
     settle();
     window->layoutIfNeeded();
     EXPECT_EQ(plain->view()->frame(), navigation->view()->bounds()) << "no bar shown, nothing to stay below";
+}
+
+TEST_F(NavigationControllerTest, TheTopScreensAppearancePaintsTheBarAlsoWhenSetWhileShown) {
+    auto screenA = screen("A");
+    auto navigation = NavigationController::create(screenA);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    settle();
+    auto& bar = navigation->navigationBar();
+    auto barPixel = [&] {
+        window->layoutIfNeeded();
+        auto pixel = renderToImage(bar)->bitmap().pixel(2, 2);
+        return std::array<int, 3>{pixel.red, pixel.green, pixel.blue};
+    };
+    const std::uint8_t green[4] = {11, 110, 79, 255};
+    NavigationBarAppearance themed;
+    themed.configureWithOpaqueBackground();
+    themed.setBackgroundImage(Image::create(*Bitmap::fromRGBA(1, 1, green, 4)));
+    NavigationBarAppearance coloured;
+    coloured.setBackgroundColor(Color::rgba(1, 0, 0));
+
+    const auto plain = barPixel();
+    screenA->navigationItem().setStandardAppearance(themed);
+    EXPECT_EQ(barPixel(), (std::array<int, 3>{11, 110, 79})) << "the appearance's background image fills the bar";
+    EXPECT_FALSE(bar.backgroundColor()) << "no colour under the image";
+    screenA->navigationItem().setStandardAppearance(coloured);
+    EXPECT_EQ(barPixel(), (std::array<int, 3>{255, 0, 0}));
+    screenA->navigationItem().setStandardAppearance(std::nullopt);
+    EXPECT_EQ(barPixel(), plain) << "the bar's own look comes back";
+
+    // A screen pushed with its appearance already set shows it at once.
+    auto screenB = screen("B");
+    screenB->navigationItem().setStandardAppearance(themed);
+    navigation->pushViewController(screenB, false);
+    settle();
+    EXPECT_EQ(barPixel(), (std::array<int, 3>{11, 110, 79}));
 }
 
 TEST_F(NavigationControllerTest, AStackBuiltWhileOffScreenLoadsNothing) {
