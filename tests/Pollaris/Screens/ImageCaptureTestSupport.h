@@ -5,6 +5,8 @@
 #include "Pollaris/Screens/StepScreenHarness.h"
 #include "dispatch/MainLoop.h"
 #include "media/CaptureDevice.h"
+#include "media/CaptureInput.h"
+#include "media/CaptureSession.h"
 #include "media/FrameSource.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
@@ -60,6 +62,22 @@ private:
         media::CaptureDeviceRegistry::reset();
         ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerController::SourceType::photoLibrary, true);
     }
+};
+
+// A capture session over a new back camera (a moving pattern unless given frames), stopped when it goes.
+struct SessionOver {
+    explicit SessionOver(ScopedCameras& cameras,
+                         std::shared_ptr<media::FrameSource> frames = media::FrameSource::pattern({640, 480}, 30)) {
+        media::CaptureDeviceDescription camera;
+        camera.frameSource = std::move(frames);
+        auto input = media::CaptureDeviceInput::create(cameras.addCamera(camera));
+        EXPECT_TRUE(input.has_value());
+        session->addInput(*input);
+    }
+    ~SessionOver() { session->stopRunning(); }
+    SessionOver(const SessionOver&) = delete;
+    SessionOver& operator=(const SessionOver&) = delete;
+    std::shared_ptr<media::CaptureSession> session = media::CaptureSession::create();
 };
 
 inline bool waitFor(const std::function<bool()>& condition) {

@@ -52,19 +52,6 @@ struct PageFixture : ::testing::Test, vctest::WindowHarness {
     screenstest::ScopedCameras cameras;
 };
 
-// A session over a camera of the dimensions, stopped at the end.
-struct SessionOver {
-    explicit SessionOver(screenstest::ScopedCameras& cameras, media::VideoDimensions dimensions = {640, 480}) {
-        media::CaptureDeviceDescription camera;
-        camera.frameSource = media::FrameSource::pattern(dimensions, 30);
-        auto input = media::CaptureDeviceInput::create(cameras.addCamera(camera));
-        EXPECT_TRUE(input.has_value());
-        session->addInput(*input);
-    }
-    ~SessionOver() { session->stopRunning(); }
-    std::shared_ptr<media::CaptureSession> session = media::CaptureSession::create();
-};
-
 } // namespace
 
 using PLQImageCaptureView = PageFixture;
@@ -132,7 +119,7 @@ TEST_F(PLQImageCaptureView, MagicTapCapturesRetakesOrDoesNothingWithAnError) {
 }
 
 TEST_F(PLQImageCaptureView, AnInterruptionForAnotherAppShowsItsTextUntilItEndsAndLeavesOtherErrors) {
-    SessionOver camera(cameras);
+    screenstest::SessionOver camera(cameras);
     camera.session->startRunning();
     page->setSession(camera.session);
     page->setCapturedImage(screenstest::scriptedCameraFrame(8, 6));
@@ -161,7 +148,7 @@ TEST_F(PLQImageCaptureView, AnInterruptionForAnotherAppShowsItsTextUntilItEndsAn
 }
 
 TEST_F(PLQImageCaptureView, TheSceneOrientationTurnsPreviewAndDelegate) {
-    SessionOver camera(cameras);
+    screenstest::SessionOver camera(cameras);
     auto scene = ui::WindowScene::create();
     auto sceneWindow = ui::Window::create(scene);
     sceneWindow->setFrame({0, 0, 390, 844});
@@ -205,7 +192,7 @@ TEST(PLQImageCaptureCameraPreviewView, TemplateInsetsAreFractionsOfTheContentRec
 TEST(PLQImageCaptureCameraPreviewView, AFourByThreeCameraNarrowsTheRectangleInPortraitOnly) {
     vctest::WindowHarness harness;
     screenstest::ScopedCameras cameras;
-    SessionOver camera(cameras);
+    screenstest::SessionOver camera(cameras);
     for (auto make :
          {+[] {
               return std::static_pointer_cast<PLQCaptureCameraPreviewView>(PLQImageCaptureCameraPreviewView::create());

@@ -170,12 +170,8 @@ TEST_F(PLQVideoCaptureView, MagicTapRecordsRetakesOrDoesNothingWithAnError) {
 
 TEST_F(PLQVideoCaptureView, AnInterruptionStopsTheCameraAndTheOneForAnotherAppShowsItsTextUntilItEnds) {
     showStep(120, false);
-    media::CaptureDeviceDescription description;
-    description.frameSource = media::FrameSource::pattern({640, 480}, 30);
-    auto input = media::CaptureDeviceInput::create(cameras.addCamera(description));
-    ASSERT_TRUE(input.has_value());
-    auto session = media::CaptureSession::create();
-    session->addInput(*input);
+    screenstest::SessionOver camera(cameras);
+    const auto& session = camera.session;
     session->startRunning();
     page->setSession(session);
 
@@ -209,10 +205,8 @@ TEST_F(PLQVideoCaptureView, RendersReadyOverTheCameraAndItsErrorAsTheReferences)
     step->templateImageInsets = ui::EdgeInsets{0.1, 0.1, 0.1, 0.1};
     page->setVideoCaptureStep(step);
     page->setContinueButtonItem(ui::BarButtonItem::withTitle("Next"));
-    auto input = media::CaptureDeviceInput::create(cameras.addCamera());
-    ASSERT_TRUE(input.has_value());
-    auto session = media::CaptureSession::create();
-    session->addInput(*input);
+    screenstest::SessionOver camera(cameras, media::FrameSource::images({screenstest::scriptedCameraFrame()}, 30));
+    const auto& session = camera.session;
     session->startRunning();
     page->setSession(session);
     // The page is transparent where it shows no camera: the window stands for the screen behind it.
