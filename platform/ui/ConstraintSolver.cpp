@@ -167,8 +167,8 @@ struct Row : Form<double> {
         }
     }
 
-    // this += factor × other.
-    void insert(const Row& other, double factor) {
+    // this += factor × other; `added` hears of each symbol the row did not hold before.
+    template <class Added> void insert(const Row& other, double factor, Added&& added) {
         constant += other.constant * factor;
         std::vector<std::pair<Symbol, double>> merged;
         merged.reserve(cells.size() + other.cells.size());
@@ -181,6 +181,7 @@ struct Row : Form<double> {
                 double value = b->second * factor;
                 if (!nearZero(value)) {
                     merged.push_back({b->first, value});
+                    added(b->first);
                 }
                 ++b;
             } else {
@@ -193,6 +194,10 @@ struct Row : Form<double> {
             }
         }
         cells = std::move(merged);
+    }
+
+    void insert(const Row& other, double factor) {
+        insert(other, factor, [](Symbol) {});
     }
 
     void reverseSign() {
@@ -220,14 +225,14 @@ struct Row : Form<double> {
     }
 
     // Replaces s by the row's expression; returns whether s was there.
-    bool substitute(Symbol s, const Row& row) {
+    template <class Added> bool substitute(Symbol s, const Row& row, Added&& added) {
         auto it = find(s);
         if (it == cells.end() || it->first != s) {
             return false;
         }
         double coefficient = it->second;
         cells.erase(it);
-        insert(row, coefficient);
+        insert(row, coefficient, added);
         return true;
     }
 };
@@ -285,7 +290,14 @@ struct Solver::Impl {
     std::vector<Kind> kinds{Kind::none}; // by symbol; 0 is no symbol
     std::vector<Symbol> freeSymbols;
     std::vector<std::unique_ptr<Row>> rows = std::vector<std::unique_ptr<Row>>(1); // by basic symbol
-    std::vector<ConstraintId> ownerOf{0};                                          // by marker symbol: its constraint
+    // By symbol: the basic rows that may hold it, so that a pivot touches only those. Cells that cancel out leave
+    // stale entries behind; readers check and compact.
+    struct Column {
+        std::vector<Symbol> rows;
+        std::size_t limit = 16;
+    };
+    std::vector<Column> columns = std::vector<Column>(1);
+    std::vector<ConstraintId> ownerOf{0}; // by marker symbol: its constraint
     std::vector<std::optional<Tag>> constraints{std::nullopt};
     std::vector<ConstraintId> freeConstraints;
     std::size_t constraintCount = 0;
@@ -305,6 +317,7 @@ struct Solver::Impl {
             s = static_cast<Symbol>(kinds.size());
             kinds.push_back(Kind::none);
             rows.emplace_back();
+            columns.emplace_back();
             ownerOf.push_back(0);
         }
         kinds[s] = kind;
@@ -319,6 +332,7 @@ struct Solver::Impl {
         kinds[s] = Kind::none;
         ownerOf[s] = 0;
         rows[s].reset();
+        columns[s] = {};
         freeSymbols.push_back(s);
     }
 
@@ -410,18 +424,50 @@ struct Solver::Impl {
         return result;
     }
 
+    // --- The column index
+
+    void noteCell(Symbol basic, Symbol s) {
+        Column& column = columns[s];
+        if (column.rows.size() >= column.limit) {
+            compact(s);
+            column.limit = std::max<std::size_t>(16, 2 * column.rows.size());
+        }
+        column.rows.push_back(basic);
+    }
+
+    // Makes a row basic for a symbol.
+    void setRow(Symbol basic, std::unique_ptr<Row> row) {
+        for (const auto& cell : row->cells) {
+            noteCell(basic, cell.first);
+        }
+        rows[basic] = std::move(row);
+    }
+
+    void compact(Symbol s) {
+        std::vector<Symbol>& list = columns[s].rows;
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        std::erase_if(list, [&](Symbol b) { return !rows[b] || !rows[b]->coefficientFor(s); });
+    }
+
+    // The basic rows that hold a symbol, in symbol order: the order a scan of every row would meet them in.
+    std::vector<Symbol> rowsWith(Symbol s) {
+        compact(s);
+        return columns[s].rows;
+    }
+
     // --- Pivoting
 
     void substitute(Symbol s, const Row& row) {
-        for (Symbol b = 1; b < rows.size(); ++b) {
+        for (Symbol b : rowsWith(s)) {
             Row* r = rows[b].get();
-            if (r && r->substitute(s, row) && !isExternal(b) && r->constant < 0) {
+            if (r->substitute(s, row, [&](Symbol added) { noteCell(b, added); }) && !isExternal(b) && r->constant < 0) {
                 infeasible.push_back(b);
             }
         }
         objective.substitute(s, row);
         if (artificial) {
-            artificial->substitute(s, row);
+            artificial->substitute(s, row, [](Symbol) {});
         }
     }
 
@@ -429,16 +475,16 @@ struct Solver::Impl {
         std::unique_ptr<Row> row = std::move(rows[leaving]);
         row->solveFor(leaving, entering);
         substitute(entering, *row);
-        rows[entering] = std::move(row);
+        setRow(entering, std::move(row));
     }
 
     // The basic row with the smallest ratio for an entering symbol, among restricted rows; 0 when unbounded.
-    Symbol leavingRow(Symbol entering) const {
+    Symbol leavingRow(Symbol entering) {
         double best = 0;
         Symbol found = 0;
-        for (Symbol b = 1; b < rows.size(); ++b) {
+        for (Symbol b : rowsWith(entering)) {
             const Row* r = rows[b].get();
-            if (!r || isExternal(b)) {
+            if (isExternal(b)) {
                 continue;
             }
             double c = r->coefficient(entering);
@@ -516,7 +562,7 @@ struct Solver::Impl {
 
     bool addWithArtificialVariable(const Row& row, Conflict& conflict, const Tag& tag) {
         Symbol art = newSymbol(Kind::slack);
-        rows[art] = std::make_unique<Row>(row);
+        setRow(art, std::make_unique<Row>(row));
         artificial = std::make_unique<Row>(row);
         optimizeArtificial();
         bool success = nearZero(artificial->constant);
@@ -543,7 +589,7 @@ struct Solver::Impl {
             }
             artRow->solveFor(art, entering);
             substitute(entering, *artRow);
-            rows[entering] = std::move(artRow);
+            setRow(entering, std::move(artRow));
         }
         releaseAll(art);
         return success;
@@ -551,10 +597,8 @@ struct Solver::Impl {
 
     // Drops a symbol from every row and the objective, then frees it.
     void releaseAll(Symbol s) {
-        for (auto& r : rows) {
-            if (r) {
-                r->remove(s);
-            }
+        for (Symbol b : rowsWith(s)) {
+            rows[b]->remove(s);
         }
         objective.remove(s);
         releaseSymbol(s);
@@ -570,18 +614,12 @@ struct Solver::Impl {
 
     // --- Removing
 
-    Symbol markerLeavingRow(Symbol marker) const {
+    Symbol markerLeavingRow(Symbol marker) {
         double r1 = 0, r2 = 0;
         Symbol first = 0, second = 0, third = 0;
-        for (Symbol b = 1; b < rows.size(); ++b) {
+        for (Symbol b : rowsWith(marker)) {
             const Row* r = rows[b].get();
-            if (!r) {
-                continue;
-            }
             double c = r->coefficient(marker);
-            if (c == 0) {
-                continue;
-            }
             if (isExternal(b)) {
                 if (third == 0) {
                     third = b;
@@ -639,17 +677,11 @@ struct Solver::Impl {
             }
             return;
         }
-        for (Symbol b = 1; b < rows.size(); ++b) {
+        for (Symbol b : rowsWith(tag.marker)) {
             Row* r = rows[b].get();
-            if (!r) {
-                continue;
-            }
-            double c = r->coefficient(tag.marker);
-            if (c != 0) {
-                r->constant += c * shift;
-                if (!isExternal(b) && r->constant < 0) {
-                    infeasible.push_back(b);
-                }
+            r->constant += r->coefficient(tag.marker) * shift;
+            if (!isExternal(b) && r->constant < 0) {
+                infeasible.push_back(b);
             }
         }
     }
@@ -709,7 +741,7 @@ std::expected<ConstraintId, Conflict> Solver::addConstraint(const Expression& ex
     } else {
         row.solveFor(subject);
         s.substitute(subject, row);
-        s.rows[subject] = std::make_unique<Row>(std::move(row));
+        s.setRow(subject, std::make_unique<Row>(std::move(row)));
     }
     ConstraintId id;
     if (!s.freeConstraints.empty()) {
