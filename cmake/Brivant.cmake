@@ -105,9 +105,12 @@ set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UT
                              "LANG=en_US.UTF-8" "UBSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ubsan.supp")
 
 # Test code is glue around the framework's own: the undefined-behaviour checks cost a third of each test batch's
-# compile time, so test code keeps only the address checks; the framework keeps both.
+# compile time, so test code keeps only the address checks; the framework keeps both. Those checks are calls rather
+# than inline code: a test body is one long function of many accesses, and inlining a check at each cost about a
+# quarter of a test batch's compile time, for code that runs once.
 function(brivant_test_code_options target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-fno-sanitize=undefined>)
+    target_compile_options(
+        ${target} PRIVATE "$<$<CONFIG:Debug>:-fno-sanitize=undefined;--param=asan-instrumentation-with-call-threshold=0>")
 endfunction()
 
 # brivant_add_test_executable(<name> <sources>...): a GoogleTest executable with the shared fixtures, one ctest test
