@@ -162,7 +162,9 @@ TEST(NetworkDisplayLoading, EachAppearanceLoadsAgainAndAChangedURLClearsTheRowsF
     run.app.server().route(
         "GET", "/board/harbour",
         testsupport::jsonResponse(board(R"({"type": "button", "label": "On", "onSuccess": "forward"})")));
-    run.app.server().route("GET", "/board/quay", testsupport::jsonResponse(R"([{"type": "text", "label": "Quay"}])"));
+    // Held, so that the cleared screen is seen before the new address answers: a settle can take in a quick answer.
+    testsupport::HeldAnswer quay(testsupport::jsonResponse(R"([{"type": "text", "label": "Quay"}])"));
+    run.app.server().route("GET", "/board/quay", quay.handler());
     ASSERT_TRUE(run.open());
     auto screen = run.screen();
     ASSERT_TRUE(run.tapButton(2));
@@ -180,6 +182,7 @@ TEST(NetworkDisplayLoading, EachAppearanceLoadsAgainAndAChangedURLClearsTheRowsF
     run.harness.session()->appendSessionValues({{"filter", fnd::Any::Map{{"area", std::string("quay")}}}});
     ASSERT_TRUE(run.harness.tapBack());
     EXPECT_TRUE(run.rowLabels().empty());
+    quay.release();
     ASSERT_TRUE(run.nextAnswer());
     EXPECT_EQ(run.rowLabels(), std::vector<std::string>{"Quay"});
 }
