@@ -189,7 +189,8 @@ std::vector<QPDFObjectHandle> formsOf(QPDFObjectHandle resources) {
 
 bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
     std::size_t documentBytes = 0;
-    // Forms are shared between pages and between each other: each is read once, without recursion.
+    // Forms are shared between pages and between each other, and whole contents between pages: each is read once,
+    // forms without recursion.
     std::set<QPDFObjGen> seen;
     std::vector<QPDFObjectHandle> forms;
     auto queue = [&](QPDFObjectHandle resources) {
@@ -208,14 +209,14 @@ bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
             }
             ContentScanner scanner(limits, documentBytes);
             auto contents = object.getKey("/Contents");
-            if (contents.isArray()) {
-                for (auto& stream : contents.getArrayAsVector()) {
-                    if (!scan(stream, scanner)) {
-                        return false;
-                    }
+            // A stream that is a whole page's content reads the same on every page that shares it.
+            bool read = contents.isStream() && contents.isIndirect() && !seen.insert(contents.getObjGen()).second;
+            for (auto& stream : read                 ? std::vector<QPDFObjectHandle>{}
+                                : contents.isArray() ? contents.getArrayAsVector()
+                                                     : std::vector<QPDFObjectHandle>{contents}) {
+                if (!scan(stream, scanner)) {
+                    return false;
                 }
-            } else if (!scan(contents, scanner)) {
-                return false;
             }
             queue(page.getAttribute("/Resources", false));
             while (!forms.empty()) {
