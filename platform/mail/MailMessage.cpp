@@ -1,5 +1,7 @@
 #include "mail/MailMessage.h"
 
+#include "foundation/UnicodeText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -38,10 +40,13 @@ std::string base64Lines(const fnd::Data& data) {
 }
 
 // Printable ASCII stays as it is; anything else becomes encoded words of whole UTF-8 characters, one per folded line.
-std::string headerText(std::string_view text) {
-    if (isPrintableAscii(text) && text.size() <= 900) {
-        return std::string(text);
+// Ill-formed UTF-8 is read as U+FFFD first, so that every word starts on a character.
+std::string headerText(std::string_view given) {
+    if (isPrintableAscii(given) && given.size() <= 900) {
+        return std::string(given);
     }
+    const std::string valid = fnd::stringFromScalars(fnd::unicodeScalars(given));
+    const std::string_view text = valid;
     std::string words;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -209,4 +209,25 @@ TEST_F(MailComposeTest, OutsideTextsCannotAddHeadersOrParts) {
     EXPECT_EQ(message.parts[2].bytes, fnd::Data{4});
 }
 
+// Bytes that are no UTF-8 (a run of continuation bytes longer than one encoded word) still end in encoded words,
+// read as replacement characters.
+TEST_F(MailComposeTest, IllFormedTextEndsAsEncodedWords) {
+    mail::MailComposeViewController::setOutbox(mail::MailOutbox{outbox, "in\xffspector@example.com"});
+    auto mail = composer();
+    mail->setToRecipients({"a@example.com"});
+    mail->setSubject("Report " + std::string(60, '\x80') + "\xe2\x82");
+    mail->simulateSend();
+    auto files = filesIn(outbox);
+    ASSERT_EQ(files.size(), 1u);
+
+    auto message = parse(readFile(files[0]));
+    std::string replacements;
+    for (int i = 0; i < 61; ++i) {
+        replacements += "\uFFFD";
+    }
+    const std::string subject = decodedWords(message.headers["Subject"]);
+    EXPECT_TRUE(subject == "Report " + replacements || subject == "Report " + replacements.substr(3)) << subject;
+    EXPECT_EQ(decodedWords(message.headers["From"]), "in\uFFFDspector@example.com");
+}
+
 } // namespace
