@@ -12,8 +12,8 @@
 #include "Steps/Scanners/QRScannerViewController.h"
 #include "Workflow/BVWorkflowViewController.h"
 #include "Workflow/StepViewController.h"
-#include "dispatch/MainLoop.h"
 #include "dispatch/BackgroundWork.h"
+#include "dispatch/MainLoop.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "geo/LocationScript.h"
@@ -21,11 +21,12 @@
 #include "media/CaptureDevice.h"
 #include "media/CodePicture.h"
 #include "media/DocumentCameraViewController.h"
-#include "net/URLSessionTask.h"
 #include "media/FrameSource.h"
+#include "net/URLSessionTask.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -44,8 +45,8 @@
 #include "ui/ViewRenderer.h"
 #include "web/WebView.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 
@@ -217,6 +218,9 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
         mail::MailComposeViewController::setOutbox(mail::MailOutbox{
             fnd::FileManager::defaultManager()->temporaryDirectory() / "Outbox", "inspector@harbourside.example"});
     }
+    // The idiom is the device's, so it is set before the scene's window is made.
+    ui::Device::current().setUserInterfaceIdiom(options_.isTablet() ? ui::UserInterfaceIdiom::pad
+                                                                    : ui::UserInterfaceIdiom::phone);
     scene_ = ui::WindowScene::create(delegate);
     scene_->connect();
     if (auto window = delegate_->window()) {
@@ -257,8 +261,7 @@ void HeadlessRunner::settle() {
                 continue;
             }
             ran = true;
-            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; },
-                                        dispatch::Seconds(2))) {
+            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; }, dispatch::Seconds(2))) {
                 stalled_ = elsewhere();
             }
         }
