@@ -98,7 +98,7 @@ TEST(NavBarConfiguration, OutsideANavigationControllerOnlyTheItemChanges) {
 }
 
 TEST(NavBarConfiguration, TheBarTakesTheStyleOfTheWindowItShowsInAndFollowsItsChanges) {
-    const Color light = Color::rgba(0.9, 0.9, 0.2), dark = Color::rgba(0.1, 0.2, 0.5);
+    const Color light = Color::rgba(0.8, 0.8, 0.2), dark = Color::rgba(0.2, 0.2, 0.6); // whole bytes
     // Configured while it is in no window, as a step screen is before it is pushed.
     auto screen = std::make_shared<ui::ViewController>();
     screen->setTitle("Inspections");

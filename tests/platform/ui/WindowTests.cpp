@@ -120,8 +120,8 @@ TEST_F(WindowTest, SizeChangesReachTheControllersBeforeTheyHappenAndTraitChanges
     EXPECT_EQ(std::ranges::count(take(), std::string("Pushed.traitsChanged(from light)")), 1);
     traits.userInterfaceStyle = UserInterfaceStyle::light;
     window->setTraitCollection(traits);
-    EXPECT_EQ(take(), (Log{"Pushed.traitsChanged(from dark)", "Root.traitsChanged(from dark)",
-                           "Child.traitsChanged(from dark)"}))
+    EXPECT_EQ(take(), (Log{"Root.traitsChanged(from dark)", "Child.traitsChanged(from dark)",
+                           "Pushed.traitsChanged(from dark)"}))
         << "every screen on the stack, shown or not, once";
     window->setScale(2);
     EXPECT_EQ(root->traitCollection().displayScale, 2);
