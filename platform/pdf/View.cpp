@@ -23,7 +23,9 @@ public:
     }
 };
 
-const ui::Color pdfViewBackground = ui::Color::rgba(0.82, 0.82, 0.84);
+// Around the pages; the pages themselves stay paper white in either style.
+const ui::Color pdfViewBackground =
+    ui::Color::dynamic(ui::Color::rgba(0.82, 0.82, 0.84), ui::Color::rgba(0.17, 0.17, 0.18));
 const ui::Color defaultSelectionColor = ui::Color::rgba(0.55, 0.75, 1.0);
 
 } // namespace
