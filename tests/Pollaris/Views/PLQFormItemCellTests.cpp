@@ -426,7 +426,7 @@ TEST_F(PLQFormItemTextFieldCell, PastesPastTheLimitAreRefusedAndLineBreaksAreDro
     EXPECT_EQ(text(cell->answer()), "onetwo");
     ASSERT_TRUE(ui::paste(*field, "-too-long"));
     EXPECT_EQ(field->text(), "onetwo") << "refused";
-    EXPECT_EQ(errorText(*cell), errorSymbol + " ");
+    EXPECT_EQ(errorText(*cell), errorSymbol + " The text must not be longer than 10 characters.");
     EXPECT_EQ(text(cell->answer()), "onetwo");
     ASSERT_TRUE(ui::deleteBackward(*field, 6));
     EXPECT_EQ(cell->answer(), PLQNullAnswerValue()) << "an emptied field is the null value, not an empty text";
