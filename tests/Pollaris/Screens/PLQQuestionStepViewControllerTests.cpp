@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Model/PLQLocation.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "Pollaris/Common/Screens/PLQDontKnowButton.h"
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
@@ -16,6 +17,7 @@
 #include "ui/KeyboardNotifications.h"
 #include "ui/StateRestorationCoder.h"
 #include "ui/TabBarController.h"
+#include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +440,47 @@ TEST(PLQQuestionStepViewControllerOnTheLastStep, NoDoneBeforeOrAfterAnAnswer) {
         EXPECT_TRUE(footer->continueButton()->isHidden()) << "after an answer";
         EXPECT_FALSE(h.tapContinue());
         EXPECT_FALSE(h.finishReason().has_value());
+    }
+}
+
+// The first don't-know button of a view tree, depth first.
+std::shared_ptr<pollaris::PLQDontKnowButton> findDontKnowButton(const std::shared_ptr<ui::View>& view) {
+    if (auto button = std::dynamic_pointer_cast<pollaris::PLQDontKnowButton>(view)) {
+        return button;
+    }
+    for (const auto& subview : view->subviews()) {
+        if (auto found = findDontKnowButton(subview)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A finger on "I don't know" presses it, on a question page (whose cell holder takes taps to focus the cell) and in
+// a form row alike.
+TEST(PLQDontKnowButtonByTouch, AFingerOnTheButtonPressesIt) {
+    fnd::Json question = screenstest::readFixture("question-date");
+    question["answerFormat"]["showDontKnowButton"] = true;
+    fnd::Json form = {{"type", "form"}, {"identifier", "when"}, {"uuid", "u-when"}, {"title", "Arrival"}};
+    form["formItems"] = {{{"_class", "PLQFormItem"},
+                          {"identifier", "arrived"},
+                          {"text", "Arrived"},
+                          {"answerFormat", question["answerFormat"]}}};
+    for (const auto& step : {question, form}) {
+        SCOPED_TRACE(step["type"].get<std::string>());
+        screenstest::StepScreenHarness h;
+        fnd::Json workflow = {{"id", "64"}, {"identifier", "dates"}, {"name", "Dates"}};
+        workflow["steps"] = {step};
+        ASSERT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto button = findDontKnowButton(h.window);
+        ASSERT_TRUE(button);
+        ASSERT_FALSE(button->isDontKnowButtonActive());
+        const ui::Rect frame = button->convertTo(button->bounds(), h.window);
+        ui::TouchDelivery touches(h.window);
+        touches.tap({frame.midX(), frame.midY()});
+        h.settle();
+        EXPECT_TRUE(button->isDontKnowButtonActive());
     }
 }
 

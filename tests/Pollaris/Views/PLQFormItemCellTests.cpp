@@ -316,8 +316,7 @@ TEST_F(PLQFormItemTextFieldBasedCell, ReturnShowsTheErrorOfARejectedTextAndStill
     ASSERT_TRUE(ui::typeText(*numeric->textField(), "500"));
     ui::pressReturn(*numeric->textField());
     EXPECT_FALSE(numeric->textField()->isFirstResponder());
-    std::string range = pollaris::PLQLocalizedString("RANGE_ALERT_TITLE");
-    EXPECT_EQ(errorText(*numeric), errorSymbol + " " + range.substr(0, range.find(':')));
+    EXPECT_EQ(errorText(*numeric), errorSymbol + " 500 is above the highest allowed value, 100.");
     ASSERT_TRUE(ui::deleteBackward(*numeric->textField()));
     EXPECT_EQ(errorText(*numeric), "") << "the next edit removes the error";
     EXPECT_EQ(number(numeric->answer()), 50);
