@@ -122,11 +122,7 @@ std::shared_ptr<StepViewController> BVWorkflowViewController::makeStepViewContro
 
 void BVWorkflowViewController::stepWillAppear(StepViewController& stepViewController) {
     auto step = stepViewController.bvStep();
-    // A screen that a step screen shows inside itself (an embedded question) appears as part of that step, which
-    // has logged its opening already.
-    auto parent = stepViewController.asViewController()->parent();
-    bool embedded = std::dynamic_pointer_cast<StepViewController>(parent) != nullptr;
-    if (step && !embedded) {
+    if (step) {
         if (auto uuid = step->uuid()) {
             logEvent(AppEvent::stepOpened(workflow_->id(), *uuid, step->identifier()));
         }
