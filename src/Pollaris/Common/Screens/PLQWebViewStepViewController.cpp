@@ -100,7 +100,7 @@ std::string PLQWebViewStepViewController::styleSheet() {
 
 void PLQWebViewStepViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
     Subclass::traitCollectionDidChange(previous);
-    if (traitCollection().userInterfaceStyle != previous.userInterfaceStyle) {
+    if (traitCollection().userInterfaceStyle != previous.userInterfaceStyle && styleSheet() != scriptedStyle_) {
         restyle();
     }
 }
