@@ -24,7 +24,11 @@ struct RunOptions {
     double width = 390;
     double height = 844;
     double scale = 2;
+    // A tablet or a phone; when not given, a tablet from 768 points wide.
+    std::optional<bool> tablet;
     bool dark = false;
+
+    bool isTablet() const { return tablet.value_or(width >= 768); }
 };
 
 // A command of the script that found nothing to act on, or an expectation that failed.

@@ -7,7 +7,6 @@
 #include "Configuration/AppData.h"
 #include "ExampleSceneDelegate.h"
 #include "HeadlessRunner.h"
-#include "server/ExampleServer.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
 #include "WebPagePlugin.h"
@@ -17,12 +16,13 @@
 #include "foundation/Json.h"
 #include "foundation/PreferredLanguages.h"
 #include "reactive/Fail.h"
+#include "server/ExampleServer.h"
 #include "web/LeakSuppressions.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +169,13 @@ std::optional<HostArguments> parseArguments(int argc, char** argv, std::string& 
             }
             arguments.run.width = width;
             arguments.run.height = height;
+        } else if (argument == "--device") {
+            auto given = value();
+            if (!given || (*given != "phone" && *given != "tablet")) {
+                problem = "--device takes phone or tablet";
+                return std::nullopt;
+            }
+            arguments.run.tablet = *given == "tablet";
         } else if (argument == "--dark") {
             arguments.run.dark = true;
         } else if (argument == "--language") {
@@ -313,7 +320,8 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        std::shared_ptr<brivant::BVSceneDelegate> delegate = std::make_shared<example::ExampleSceneDelegate>(example::firstServerId(*json));
+        std::shared_ptr<brivant::BVSceneDelegate> delegate =
+            std::make_shared<example::ExampleSceneDelegate>(example::firstServerId(*json));
         delegate->setCanShakeToClearApp(true);
         delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
         runner.start(delegate);
