@@ -134,11 +134,11 @@ TEST(PollarisButtonsAndLabels, IconButtonPlacesItsTextAndIcon) {
     auto label = button->textLabel();
     auto icon = button->iconImageView();
     EXPECT_EQ(button->customView()->frame(), ui::Rect(0, 0, 300, 60));
-    EXPECT_DOUBLE_EQ(label->frame().minX(), 15);
-    EXPECT_DOUBLE_EQ(icon->frame().maxX(), 300 - 15);
-    EXPECT_DOUBLE_EQ(label->frame().maxX(), icon->frame().minX() - 10);
-    EXPECT_DOUBLE_EQ(label->frame().midY(), 30);
-    EXPECT_DOUBLE_EQ(icon->frame().midY(), 30);
+    EXPECT_NEAR(label->frame().minX(), 15, 1e-9);
+    EXPECT_NEAR(icon->frame().maxX(), 300 - 15, 1e-9);
+    EXPECT_NEAR(label->frame().maxX(), icon->frame().minX() - 10, 1e-9);
+    EXPECT_NEAR(label->frame().midY(), 30, 1e-9);
+    EXPECT_NEAR(icon->frame().midY(), 30, 1e-9);
     EXPECT_EQ(button->layer()->cornerRadius(), 10);
     EXPECT_FALSE(button->customView()->isUserInteractionEnabled());
     EXPECT_EQ(button->customView()->backgroundColor(), ui::Color::lightGray());

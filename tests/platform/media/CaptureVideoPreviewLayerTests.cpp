@@ -96,7 +96,9 @@ TEST_F(CaptureVideoPreviewLayerTest, APictureOfTheSceneIsShownUpright) {
         advance(0.1);
         auto shown = layer->contents();
         ASSERT_EQ(shown->size(), c.size);
-        auto upright = ui::GraphicsImageRenderer(c.size).image([&](ui::GraphicsContext& context) {
+        ui::GraphicsImageRendererFormat onePixelAPoint;
+        onePixelAPoint.scale = 1;
+        auto upright = ui::GraphicsImageRenderer(c.size, onePixelAPoint).image([&](ui::GraphicsContext& context) {
             shown->draw(context, ui::Rect({0, 0}, c.size));
         });
         EXPECT_TRUE(mediatest::isRed(upright->bitmap().pixel(int(c.red.x), int(c.red.y))));

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 using ui::Image;
 using ui::SymbolConfiguration;
@@ -30,21 +33,61 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Every symbol name the framework, its bundle and the example app ask for: the names given to systemNamed in the
-// sources and every "sfSymbolName" of a definition.
+bool looksLikeSymbolName(std::string_view text) {
+    return !text.empty() && std::islower(static_cast<unsigned char>(text.front())) &&
+           std::ranges::all_of(text, [](char c) {
+               return std::islower(static_cast<unsigned char>(c)) || c == '.' ||
+                      std::isdigit(static_cast<unsigned char>(c));
+           });
+}
+
+// The contents of the string literals in a piece of source.
+std::vector<std::string_view> literals(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (auto open = text.find('"'); open != std::string_view::npos;) {
+        auto close = text.find('"', open + 1);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        out.push_back(text.substr(open + 1, close - open - 1));
+        open = text.find('"', close + 1);
+    }
+    return out;
+}
+
+// Every symbol name the framework, its bundle and the example app ask for: the names in a statement that hands a
+// name to systemNamed or to a helper that does (a symbol maker, an error line, a sort action), and every
+// "sfSymbolName" of a definition.
 std::set<std::string> usedSymbolNames() {
     std::set<std::string> names;
-    const std::regex literal(R"re(systemNamed\(\s*"([^"]+)")re"), definition(R"re("sfSymbolName"\s*:\s*"([^"]+)")re");
     for (const char* folder : {"src", "resources", "examples"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sourcePath(folder))) {
             auto extension = entry.path().extension();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".json")) {
                 continue;
             }
-            std::string text = fileText(entry.path());
-            for (const auto& pattern : {literal, definition}) {
-                for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-                    names.insert((*it)[1]);
+            const std::string text = fileText(entry.path());
+            if (extension == ".json") {
+                auto parts = literals(text);
+                for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+                    if (parts[i] == "sfSymbolName") {
+                        names.emplace(parts[i + 1]);
+                    }
+                }
+                continue;
+            }
+            for (std::string_view rest = text; !rest.empty();) {
+                auto end = std::min(rest.find(';'), rest.size());
+                std::string_view statement = rest.substr(0, end);
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+                if (std::ranges::none_of(std::array{"systemNamed(", "Symbol(", "PLQErrorLineText(", "sortAction("},
+                                         [&](const char* carrier) { return statement.contains(carrier); })) {
+                    continue;
+                }
+                for (auto literal : literals(statement)) {
+                    if (looksLikeSymbolName(literal)) {
+                        names.emplace(literal);
+                    }
                 }
             }
         }
@@ -58,7 +101,7 @@ TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseIsInTheTable) {
     const auto& names = Image::systemSymbolNames();
     auto used = usedSymbolNames();
     for (const char* named : {"checklist", "doc.text", "doc.plaintext", "exclamationmark.triangle", "person.badge.key",
-                              "chevron.left", "photo.on.rectangle"}) {
+                              "chevron.left", "photo.on.rectangle", "exclamationmark.circle", "arrow.down"}) {
         EXPECT_TRUE(used.contains(named)) << named << " is no longer found where the names are looked for";
     }
     for (const std::string& name : used) {

@@ -107,7 +107,9 @@ namespace {
 
 // Text drawn on white at scale 1, so that a point is a pixel.
 std::shared_ptr<ui::Image> drawnOnWhite(const AttributedString& text, ui::Size size) {
-    return ui::GraphicsImageRenderer(size).image([&](ui::GraphicsContext& context) {
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    return ui::GraphicsImageRenderer(size, format).image([&](ui::GraphicsContext& context) {
         context.setFillColor(ui::Color::white());
         context.fill(ui::Rect(0, 0, size.width, size.height));
         ui::drawText(context, text, {0, 0});
