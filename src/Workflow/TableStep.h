@@ -21,7 +21,8 @@ public:
     virtual ui::TableViewStyle style() const = 0;
     // The footer scrolls with the rows as the table's footer; otherwise the screen shows none of its own.
     virtual bool hasNavigationFooterInTableFooter() const = 0;
-    virtual std::vector<Item> items() const = 0;
+    // Read on every row shown: a reference, never a copy of the whole list.
+    virtual const std::vector<Item>& items() const = 0;
     virtual std::shared_ptr<Session> session() const = 0;
     virtual std::shared_ptr<StepServices> services() const = 0;
     virtual std::string reuseIdentifierForTableRow(const ui::IndexPath& indexPath) const = 0;

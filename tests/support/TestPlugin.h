@@ -162,7 +162,7 @@ public:
 
     ui::TableViewStyle style() const override { return ui::TableViewStyle::plain; }
     bool hasNavigationFooterInTableFooter() const override { return footerInTable_; }
-    std::vector<PickItem> items() const override { return items_; }
+    const std::vector<PickItem>& items() const override { return items_; }
     std::shared_ptr<brivant::Session> session() const override { return session_; }
     std::shared_ptr<brivant::StepServices> services() const override { return services_; }
     std::string reuseIdentifierForTableRow(const ui::IndexPath&) const override { return cellIdentifier; }

@@ -389,6 +389,19 @@ public:
         settle();
     }
 
+    // The first table inside the view, depth first.
+    static std::shared_ptr<ui::TableView> findTable(ui::View& view) {
+        for (const auto& subview : view.subviews()) {
+            if (auto table = std::dynamic_pointer_cast<ui::TableView>(subview)) {
+                return table;
+            }
+            if (auto inner = findTable(*subview)) {
+                return inner;
+            }
+        }
+        return nullptr;
+    }
+
     // --- Comparing
     void expectMatchesReference(const std::filesystem::path& directory, const std::string& name) {
         window->layoutIfNeeded();
@@ -425,18 +438,6 @@ private:
             screen = screen->children().back();
         }
         return screen;
-    }
-
-    static std::shared_ptr<ui::TableView> findTable(ui::View& view) {
-        for (const auto& subview : view.subviews()) {
-            if (auto table = std::dynamic_pointer_cast<ui::TableView>(subview)) {
-                return table;
-            }
-            if (auto inner = findTable(*subview)) {
-                return inner;
-            }
-        }
-        return nullptr;
     }
 
     Options options_;

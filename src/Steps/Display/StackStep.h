@@ -27,7 +27,7 @@ public:
 
     ui::TableViewStyle style() const override { return ui::TableViewStyle::plain; }
     bool hasNavigationFooterInTableFooter() const override { return false; }
-    std::vector<StackStepItem> items() const override { return items_; }
+    const std::vector<StackStepItem>& items() const override { return items_; }
     // Read without copying by the screens.
     const std::vector<StackStepItem>& itemList() const { return items_; }
     void setItems(std::vector<StackStepItem> items) { items_ = std::move(items); }

@@ -57,7 +57,7 @@ void BVListStepViewController::viewWillTransition(ui::Size size, ui::TransitionC
 void BVListStepViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);
     auto step = tableStep();
-    const auto rows = step->items();
+    const auto& rows = step->items();
     std::shared_ptr<ListStepItem> item;
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < rows.size()) {
         item = std::make_shared<ListStepItem>(rows[static_cast<std::size_t>(indexPath.row)]);
@@ -82,7 +82,7 @@ void BVListStepViewController::didEndDisplayingCell(ui::TableView&, ui::TableVie
 
 void BVListStepViewController::loadRowImage(ui::TableViewCell& cell, const ui::IndexPath& indexPath) {
     auto step = tableStep();
-    const auto rows = step->items();
+    const auto& rows = step->items();
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size()) {
         return;
     }

@@ -46,7 +46,7 @@ void ListStep::updateSearchedItems() {
     }
 }
 
-std::vector<ListStepItem> ListStep::items() const {
+const std::vector<ListStepItem>& ListStep::items() const {
     return searchText_ && !searchText_->empty() ? searchedItems_ : allItems_;
 }
 
@@ -59,7 +59,7 @@ void ListStep::registerTableCells(ui::TableView& tableView) {
 }
 
 void ListStep::configureTableCell(ui::TableViewCell& cell, const ui::IndexPath& indexPath, ui::TableView& tableView) {
-    const auto rows = items();
+    const auto& rows = items();
     auto* subtitleCell = dynamic_cast<BVSubtitleTableViewCell*>(&cell);
     if (!subtitleCell || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size()) {
         return;

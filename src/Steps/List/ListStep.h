@@ -33,7 +33,7 @@ public:
     ui::TableViewStyle style() const override { return ui::TableViewStyle::plain; }
     bool hasNavigationFooterInTableFooter() const override { return false; }
     // The searched rows while a search text is set, else every row.
-    std::vector<ListStepItem> items() const override;
+    const std::vector<ListStepItem>& items() const override;
     std::shared_ptr<Session> session() const override { return session_; }
     std::shared_ptr<StepServices> services() const override { return services_; }
     std::string reuseIdentifierForTableRow(const ui::IndexPath& indexPath) const override;
