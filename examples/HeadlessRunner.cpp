@@ -492,8 +492,13 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
                 continue;
             }
-            if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
-                return ui::simulateTap(*control) ? std::nullopt : std::optional<std::string>("the control is covered");
+            // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it.
+            if (auto control = enclosing<ui::Control>(view); control && window) {
+                window->layoutIfNeeded();
+                const auto area = control->convertTo(control->bounds(), nullptr);
+                return ui::TouchDelivery(window).tap({area.midX(), area.midY()})
+                           ? std::nullopt
+                           : std::optional<std::string>("the control is covered or disabled");
             }
             if (auto cell = enclosing<ui::TableViewCell>(view)) {
                 auto table = enclosing<ui::TableView>(cell);
@@ -508,8 +513,10 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         // A text that is no control: the finger lands on it, for the gestures of the views around it.
         if (plain && window) {
             const auto area = plain->convertTo(plain->bounds(), nullptr);
-            ui::TouchDelivery(window).tap({area.midX(), area.midY()});
-            return std::nullopt;
+            return ui::TouchDelivery(window).tap({area.midX(), area.midY()})
+                       ? std::nullopt
+                       : std::optional<std::string>("a touch on \"" + escaped(argument) +
+                                                    "\" reached nothing that reacts");
         }
         return "nothing titled \"" + escaped(argument) + "\"";
     }

@@ -6,6 +6,7 @@
 #include "ui/Event.h"
 #include "ui/MainThread.h"
 #include "ui/Screen.h"
+#include "ui/ViewControllerTraits.h"
 #include "ui/WindowScene.h"
 
 namespace ui {
@@ -166,11 +167,12 @@ void Window::setTraitCollection(const TraitCollection& given) {
     if (previous == traits) {
         return;
     }
+    // The controllers whose views are in the window heard of it with their views; the others hear of it now.
     if (root_) {
-        root_->notifyTraitChange(previous);
+        tellTraitChanges(*root_);
     }
     for (const auto& controller : presentationChain()) {
-        controller->notifyTraitChange(previous);
+        tellTraitChanges(*controller);
     }
 }
 

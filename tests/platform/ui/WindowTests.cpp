@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ui;
 using namespace vctest;
 
@@ -108,6 +110,20 @@ TEST_F(WindowTest, SizeChangesReachTheControllersBeforeTheyHappenAndTraitChanges
     window->setTraitCollection(traits);
     EXPECT_EQ(take(), (Log{"Root.traitsChanged(from light)", "Child.traitsChanged(from light)"}));
     EXPECT_EQ(root->traitCollection().userInterfaceStyle, UserInterfaceStyle::dark);
+
+    // Made and loaded outside the window, it takes the window's style as it joins, and hears of it once.
+    auto pushed = std::make_shared<Probe>("Pushed", log);
+    pushed->loadViewIfNeeded();
+    EXPECT_EQ(pushed->traitCollection().userInterfaceStyle, UserInterfaceStyle::light);
+    navigation->pushViewController(pushed, false);
+    settle();
+    EXPECT_EQ(pushed->traitCollection().userInterfaceStyle, UserInterfaceStyle::dark);
+    EXPECT_EQ(std::ranges::count(take(), std::string("Pushed.traitsChanged(from light)")), 1);
+    traits.userInterfaceStyle = UserInterfaceStyle::light;
+    window->setTraitCollection(traits);
+    EXPECT_EQ(take(), (Log{"Root.traitsChanged(from dark)", "Child.traitsChanged(from dark)",
+                           "Pushed.traitsChanged(from dark)"}))
+        << "every screen on the stack, shown or not, once";
     window->setScale(2);
     EXPECT_EQ(root->traitCollection().displayScale, 2);
     EXPECT_EQ(window->scale(), 2);
@@ -219,4 +235,24 @@ TEST_F(WindowTest, AShakeReachesTheScreenThatBecameFirstResponderOnAppearing) {
 
     window->setRootViewController(quiet);
     EXPECT_FALSE(listening->isFirstResponder()) << "it gives the status up once it has disappeared";
+}
+
+TEST_F(WindowTest, AShakeAfterAFullScreenPresentationReachesThePresentedScreen) {
+    auto covered = std::make_shared<Probe>("Covered", log);
+    covered->takesMotions = true;
+    window->setRootViewController(covered);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(covered->isFirstResponder());
+
+    // The screen that listens sits inside the presented container, as a workflow does.
+    auto presented = std::make_shared<Probe>("Presented", log);
+    presented->takesMotions = true;
+    auto navigation = NavigationController::create(presented);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    covered->present(navigation, true);
+    settle();
+    EXPECT_TRUE(presented->isFirstResponder());
+    log->clear();
+    window->sendShake();
+    EXPECT_EQ(take(), (Log{"Presented.shake"}));
 }
