@@ -35,6 +35,7 @@
 #include "ui/SearchBar.h"
 #include "ui/SearchController.h"
 #include "ui/SearchTextField.h"
+#include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -122,13 +123,17 @@ template <class Kind> std::shared_ptr<Kind> enclosing(std::shared_ptr<ui::View> 
     return nullptr;
 }
 
-// The runner a screen shows: itself, its selected tab, or its child.
+// The runner a screen shows: itself, its selected tab, the detail beside a sidebar, or its child (a margin
+// container's).
 std::shared_ptr<brivant::BVWorkflowViewController> runnerIn(const std::shared_ptr<ui::ViewController>& screen) {
     if (auto runner = std::dynamic_pointer_cast<brivant::BVWorkflowViewController>(screen)) {
         return runner;
     }
     if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen)) {
         return runnerIn(tabs->selectedViewController());
+    }
+    if (auto split = std::dynamic_pointer_cast<ui::SplitViewController>(screen)) {
+        return runnerIn(split->viewController(ui::SplitViewController::Column::secondary));
     }
     if (screen && screen->children().size() == 1) {
         return runnerIn(screen->children().front());
@@ -445,6 +450,18 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         std::fprintf(transcript_, "tap \"%s\"\n", escaped(argument).c_str());
         if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
             return alert->simulateTap(argument) ? std::nullopt : std::optional<std::string>("no such button");
+        }
+        // A sidebar's rows by their screen's title, as its tabs.
+        if (auto sidebar = std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(top)) {
+            const auto& screens = sidebar->contentViewControllers();
+            for (std::size_t index = 0; index < screens.size(); ++index) {
+                const auto& item = screens[index]->tabBarItem();
+                if (item && item->title() == argument) {
+                    sidebar->sidebarViewController()->collectionView()->tapItem(
+                        ui::IndexPath::forItem(static_cast<long>(index), 0));
+                    return std::nullopt;
+                }
+            }
         }
         // Tabs by their title.
         if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(top)) {

@@ -24,12 +24,15 @@ public:
 };
 
 // The system's player screen: its view shows the player's current item at the current time (the frame the image
-// generator gives), placed by the video gravity, so that a screen with a player renders like any other. Full screen
-// and picture in picture have no system behind them; tests and hosts enter and leave them through the hooks below.
-// Main thread only.
+// generator gives), placed by the video gravity, so that a screen with a player renders like any other. Presented
+// or in full screen it draws its controls over the frame (while `showsPlaybackControls`); inline it draws the frame
+// alone. Full screen and picture in picture have no system behind them; tests and hosts enter and leave them through
+// the hooks below. Main thread only.
 class PlayerViewController : public fnd::Subclass<PlayerViewController, ui::ViewController> {
 public:
     static void describe(fnd::ClassBuilder<PlayerViewController>& builder) { builder.name("PlayerViewController"); }
+    // Presented, it covers the screen unless told otherwise.
+    PlayerViewController() { setModalPresentationStyle(ui::ModalPresentationStyle::fullScreen); }
 
     const std::shared_ptr<Player>& player() const { return player_; }
     void setPlayer(const std::shared_ptr<Player>& player);
@@ -62,9 +65,12 @@ public:
     bool simulatePictureInPictureStop();
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void refreshView();
+    // Presented as a screen of its own rather than shown inside a presented one.
+    bool isPresentedItself() const;
 
     std::shared_ptr<Player> player_;
     LayerVideoGravity gravity_ = LayerVideoGravity::resizeAspect;

@@ -7,6 +7,7 @@
 #include "ui/MainThread.h"
 #include "ui/NavigationController.h"
 #include "ui/PopoverPresentationController.h"
+#include "ui/PresentationPlacement.h"
 #include "ui/Screen.h"
 #include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
@@ -384,17 +385,81 @@ bool ViewController::transitionRunning() const {
 }
 
 void ViewController::placePresentedView(View& container) {
-    auto bounds = container.bounds();
+    // A presented screen hides what it covers unless its style is to show it.
     auto style = effectiveStyle(modalPresentationStyle_);
-    Rect frame = bounds;
-    if (style == ModalPresentationStyle::pageSheet || style == ModalPresentationStyle::formSheet) {
-        // A sheet leaves the top of the presenter showing.
-        frame = Rect(bounds.origin.x, bounds.origin.y + 10, bounds.size.width, bounds.size.height - 10);
-    } else if (style == ModalPresentationStyle::popover && preferredContentSize_ != Size{}) {
-        frame = Rect(bounds.origin, preferredContentSize_);
+    const bool showsCovered = style == ModalPresentationStyle::overFullScreen ||
+                              style == ModalPresentationStyle::overCurrentContext ||
+                              style == ModalPresentationStyle::none;
+    if (!view_->backgroundColor() && !showsCovered) {
+        // A card stands above the screen it covers: in the dark it is lifted a shade off black, as a raised surface.
+        const bool raised = isSheet(style) || style == ModalPresentationStyle::popover;
+        view_->setBackgroundColor(raised
+                                      ? Color::dynamic(Color::white(), Color::rgba(28 / 255.0, 28 / 255.0, 30 / 255.0))
+                                      : Color::systemBackground());
     }
-    view_->setFrame(frame);
     container.addSubview(view_);
+    placePresentation();
+}
+
+void ViewController::placePresentation() {
+    auto container = view_ ? view_->superview() : nullptr;
+    if (!container) {
+        return;
+    }
+    auto window = std::dynamic_pointer_cast<Window>(container);
+    if (!window) {
+        // Shown in a context: over all of it.
+        view_->setFrame(container->bounds());
+        return;
+    }
+    removePresentationChrome();
+    const auto placement = presentationPlacement(modalPresentationStyle_, window->traitCollection(), window->bounds(),
+                                                 window->safeAreaInsets(), preferredContentSize_);
+    view_->setFrame(placement.frame);
+    if (placement.cornerRadius > 0) {
+        view_->layer()->setCornerRadius(placement.cornerRadius);
+        view_->layer()->setMaskedCorners(placement.roundedCorners);
+        view_->setClipsToBounds(true);
+    }
+    if (placement.dims) {
+        dimming_ = View::create(window->bounds());
+        // Touches on it reach nothing under it.
+        dimming_->setBackgroundColor(Color::rgba(0, 0, 0, 0.4));
+        window->insertSubviewBelow(dimming_, view_);
+    }
+    // Only a screen that fills the window is pushed back: one sheet over another leaves the lower one in place.
+    auto presenter = presenting_.lock();
+    auto below = presenter ? presenter->view_ : nullptr;
+    while (below && below->superview() && below->superview() != window) {
+        below = below->superview();
+    }
+    if (placement.presenterTransform && below && below->superview() == window && below->frame() == window->bounds() &&
+        below->transform().isIdentity()) {
+        pushedBack_ = PushedBack{below, below->layer()->cornerRadius(), below->clipsToBounds()};
+        backdrop_ = View::create(window->bounds());
+        backdrop_->setBackgroundColor(Color::black());
+        window->insertSubviewBelow(backdrop_, below);
+        below->setTransform(*placement.presenterTransform);
+        below->layer()->setCornerRadius(sheetCornerRadius);
+        below->setClipsToBounds(true);
+    }
+}
+
+void ViewController::removePresentationChrome() {
+    for (auto* view : {&dimming_, &backdrop_}) {
+        if (*view) {
+            (*view)->removeFromSuperview();
+            view->reset();
+        }
+    }
+    if (pushedBack_) {
+        if (auto view = pushedBack_->view.lock()) {
+            view->setTransform(AffineTransform::identity());
+            view->layer()->setCornerRadius(pushedBack_->cornerRadius);
+            view->setClipsToBounds(pushedBack_->clips);
+        }
+        pushedBack_.reset();
+    }
 }
 
 void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
@@ -503,6 +568,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
             (*it)->endAppearance();
         }
         for (const auto& controller : chain) {
+            controller->removePresentationChrome();
             if (controller->view_) {
                 controller->view_->removeFromSuperview();
             }

@@ -248,6 +248,11 @@ private:
     std::shared_ptr<Window> windowOfView() const;
     bool transitionRunning() const;
     void placePresentedView(View& container);
+    // Places this presented screen's view in its container as its style and the window's traits say, with the
+    // dimming and the pushed-back presenter a sheet has; again after the window's size or size classes change.
+    void placePresentation();
+    // Takes away what placing it put around this presented screen, and gives the presenter back its looks.
+    void removePresentationChrome();
 
     std::shared_ptr<View> view_;
     std::weak_ptr<ViewController> parent_;
@@ -255,6 +260,16 @@ private:
     std::weak_ptr<ViewController> presenting_;
     std::shared_ptr<ViewController> presented_;
     std::shared_ptr<PopoverPresentationController> popover_;
+    // While presented as a sheet: the dimming over what it covers, the black behind a pushed-back presenter, and
+    // that presenter's view with the corner radius and clipping it had.
+    struct PushedBack {
+        std::weak_ptr<View> view;
+        double cornerRadius = 0;
+        bool clips = false;
+    };
+    std::shared_ptr<View> dimming_;
+    std::shared_ptr<View> backdrop_;
+    std::optional<PushedBack> pushedBack_;
 
     AppearState appearState_ = AppearState::disappeared;
     bool appearanceAnimated_ = false;

@@ -109,6 +109,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
         }
     }
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+        (*it)->removePresentationChrome();
         if ((*it)->view_) {
             (*it)->view_->removeFromSuperview();
         }
@@ -174,6 +175,12 @@ void Window::setTraitCollection(const TraitCollection& given) {
     for (const auto& controller : presentationChain()) {
         tellTraitChanges(*controller);
     }
+    if (traits.horizontalSizeClass != previous.horizontalSizeClass ||
+        traits.verticalSizeClass != previous.verticalSizeClass) {
+        for (const auto& controller : presentationChain()) {
+            controller->placePresentation();
+        }
+    }
 }
 
 void Window::announceSize(Size size, TransitionCoordinator& coordinator) {
@@ -192,20 +199,26 @@ void Window::setFrame(const Rect& frame) {
     // The coordinator's completions run once the new size is set.
     ImmediateTransitionCoordinator coordinator;
     announceSize(frame.size, coordinator);
-    View::setFrame(frame);
-    for (const auto& controller : presentationChain()) {
-        if (controller->view_ && controller->view_->superview().get() == this) {
-            controller->view_->setFrame(bounds());
-        }
-    }
-    updateSizeClasses();
+    resizeUnderPresentations([&] { View::setFrame(frame); });
 }
 
 void Window::setBounds(const Rect& bounds) {
     ImmediateTransitionCoordinator coordinator;
     announceSize(bounds.size, coordinator);
-    View::setBounds(bounds);
+    resizeUnderPresentations([&] { View::setBounds(bounds); });
+}
+
+void Window::resizeUnderPresentations(const std::function<void()>& resize) {
+    // A pushed-back presenter resizes as itself, and the presented screens are placed anew for the new size.
+    const auto chain = presentationChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->removePresentationChrome();
+    }
+    resize();
     updateSizeClasses();
+    for (const auto& controller : chain) {
+        controller->placePresentation();
+    }
 }
 
 std::vector<std::shared_ptr<ViewController>> Window::presentationChain() const {

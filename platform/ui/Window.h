@@ -3,6 +3,7 @@
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -80,6 +81,8 @@ private:
     void announceSize(Size size, TransitionCoordinator& coordinator);
     // Sets the size classes of the window's size and idiom, telling the controllers when they change.
     void updateSizeClasses();
+    // Resizes the window with its presented screens placed anew for the new size.
+    void resizeUnderPresentations(const std::function<void()>& resize);
 
     std::shared_ptr<ViewController> root_;
     std::weak_ptr<WindowScene> scene_;

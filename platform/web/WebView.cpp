@@ -8,6 +8,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace web {
 
 namespace {
@@ -149,6 +152,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
     bool failed = false;
+    double scale = 1;
 
     struct Channel {
         EngineSide* side;
@@ -172,7 +176,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
     std::optional<fnd::URL> currentURL() const { return urlOf(webkit_web_view_get_uri(view)); }
 
     void create(const WebViewConfiguration& configuration, const std::vector<UserScript>& scripts,
-                const std::vector<std::string>& handlerNames, ui::Size size) {
+                const std::vector<std::string>& handlerNames, ui::Size size, double pixelsPerPoint) {
         content = webkit_user_content_manager_new();
         auto addScript = [&](const std::string& source, bool mainFrameOnly, bool atStart) {
             auto* script = webkit_user_script_new(
@@ -198,7 +202,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
             settings, configuration.mediaTypesRequiringUserActionForPlayback != AudiovisualMediaTypes::none);
         window = gtk_offscreen_window_new();
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-        resize(size);
+        resize(size, pixelsPerPoint);
         gtk_widget_show_all(window);
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                              static_cast<EngineSide*>(data)->loadChanged(event);
@@ -234,8 +238,13 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                          this);
     }
 
-    void resize(ui::Size size) {
-        int width = std::max(1, int(size.width)), height = std::max(1, int(size.height));
+    // The page is laid out at the size in points and drawn at the screen's scale: the widget has that many pixels
+    // and the page is zoomed to fill them, so that text is as sharp as the screen's own.
+    void resize(ui::Size size, double pixelsPerPoint) {
+        scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+        int width = std::max(1, int(std::lround(size.width * scale)));
+        int height = std::max(1, int(std::lround(size.height * scale)));
+        webkit_web_view_set_zoom_level(view, scale);
         gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
         gtk_window_resize(GTK_WINDOW(window), width, height);
     }
@@ -328,6 +337,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
         struct Pending {
             std::shared_ptr<EngineSide> side;
             ui::Size size;
+            double scale;
         };
         webkit_web_view_get_snapshot(
             view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
@@ -336,7 +346,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                 std::shared_ptr<ui::Image> image;
                 if (cairo_surface_t* surface =
                         webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, nullptr)) {
-                    image = imageOf(surface);
+                    image = imageOf(surface, pending->scale);
                     cairo_surface_destroy(surface);
                 }
                 const auto& side = pending->side;
@@ -346,11 +356,11 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                     }
                 });
             },
-            new Pending{shared_from_this(), documentSize});
+            new Pending{shared_from_this(), documentSize, scale});
     }
 
     // A copy in an image surface of our own, readable on any thread.
-    static std::shared_ptr<ui::Image> imageOf(cairo_surface_t* surface) {
+    static std::shared_ptr<ui::Image> imageOf(cairo_surface_t* surface, double scale) {
         int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
         if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE || width <= 0 || height <= 0) {
             return nullptr;
@@ -362,7 +372,7 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
         cairo_destroy(cairo);
         cairo_surface_flush(copy);
         auto bitmap = ui::Bitmap::adopt(copy);
-        return bitmap ? ui::Image::create(*bitmap) : nullptr;
+        return bitmap ? ui::Image::create(*bitmap, scale) : nullptr;
     }
 
     void loadFailed(GError* error) {
@@ -470,6 +480,7 @@ void WebView::install() {
     engine_->owner = self;
     addSubview(scrollView_);
     engineSize_ = bounds().size;
+    engineScale_ = traitCollection().displayScale;
     std::weak_ptr<EngineSide> side = engine_;
     configuration_.userContentController->observeHandlerNames([side](const std::string& name) {
         Engine::shared().post([side, name] {
@@ -480,8 +491,8 @@ void WebView::install() {
     });
     onEngine(self, [side = engine_, configuration = configuration_,
                     scripts = configuration_.userContentController->userScripts(),
-                    names = configuration_.userContentController->handlerNames(),
-                    size = engineSize_] { side->create(configuration, scripts, names, size); });
+                    names = configuration_.userContentController->handlerNames(), size = engineSize_,
+                    scale = engineScale_] { side->create(configuration, scripts, names, size, scale); });
 }
 
 const std::shared_ptr<ui::ScrollView>& WebView::scrollView() {
@@ -619,13 +630,23 @@ void WebView::layoutSubviews() {
     Subclass::layoutSubviews();
     scrollView_->setFrame(bounds());
     auto size = bounds().size;
-    if (size != engineSize_ && !Engine::shared().startError()) {
+    auto scale = traitCollection().displayScale;
+    if ((size != engineSize_ || scale != engineScale_) && !Engine::shared().startError()) {
         engineSize_ = size;
-        Engine::shared().post([side = engine_, size] {
+        engineScale_ = scale;
+        Engine::shared().post([side = engine_, size, scale] {
             if (side->view != nullptr) {
-                side->resize(size);
+                side->resize(size, scale);
             }
         });
+    }
+}
+
+void WebView::traitCollectionDidChange(const ui::TraitCollection& previous) {
+    Subclass::traitCollectionDidChange(previous);
+    // Pictured anew at the new scale from the next load on.
+    if (traitCollection().displayScale != previous.displayScale) {
+        setNeedsLayout();
     }
 }
 

@@ -85,6 +85,7 @@ public:
     const std::shared_ptr<ui::Image>& snapshot() const { return snapshot_; }
 
     void layoutSubviews() override;
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override;
     void draw(ui::GraphicsContext& context, const ui::Rect& rect) override;
 
     // --- For the engine thread's side of the view and the print formatter
@@ -111,6 +112,7 @@ private:
     bool installed_ = false;
     int pendingScripts_ = 0;
     ui::Size engineSize_;
+    double engineScale_ = 1;
 };
 
 } // namespace web

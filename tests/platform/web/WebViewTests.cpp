@@ -1,6 +1,7 @@
 #include "dispatch/MainLoop.h"
 #include "support/LoopbackServer.h"
 #include "ui/ViewRenderer.h"
+#include "ui/Window.h"
 #include "web/WebView.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,30 @@ TEST(WebView, RedPageRendersRed) {
     EXPECT_EQ(shortened->bitmap().pixel(160, 50).red, 255);
     EXPECT_EQ(shortened->bitmap().pixel(160, 200).red, 0);
     EXPECT_EQ(shortened->bitmap().pixel(160, 200).blue, 255);
+}
+
+TEST(WebView, PicturedAtTheScreensScale) {
+    // A line one point wide: two sharp pixels at twice the scale, where a picture taken at one would blur.
+    auto window = ui::Window::create(ui::Rect(0, 0, 320, 240));
+    window->setScale(2);
+    WebScene scene;
+    window->addSubview(scene.view);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(scene.recorder->load(*scene.view,
+                                     "<html><body style='margin: 0; background: white'><div style='position: absolute; "
+                                     "left: 10px; width: 1px; height: 100px; background: black'></div></body></html>",
+                                     std::nullopt));
+    ASSERT_TRUE(scene.view->snapshot());
+    EXPECT_EQ(scene.view->snapshot()->scale(), 2);
+    EXPECT_EQ(scene.view->snapshot()->size(), ui::Size(320, 240));
+    auto image = ui::renderToImage(*scene.view, 2);
+    ASSERT_TRUE(image);
+    for (int x : {20, 21}) {
+        EXPECT_EQ(image->bitmap().pixel(x, 100), (ui::Bitmap::Pixel{0, 0, 0, 255})) << x;
+    }
+    for (int x : {19, 22}) {
+        EXPECT_EQ(image->bitmap().pixel(x, 100), (ui::Bitmap::Pixel{255, 255, 255, 255})) << x;
+    }
 }
 
 } // namespace

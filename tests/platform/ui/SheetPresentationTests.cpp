@@ -1,0 +1,179 @@
+#include "support/DeviceScreens.h"
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
+#include "ui/BarButtonItem.h"
+#include "ui/BezierPath.h"
+#include "ui/Label.h"
+#include "ui/PresentationPlacement.h"
+
+using namespace ui;
+
+namespace {
+
+const std::filesystem::path sheetReferenceDirectory = testsupport::sourcePath("tests/platform/ui/reference");
+
+TraitCollection traitsOf(Size size, UserInterfaceIdiom idiom) {
+    TraitCollection traits;
+    const auto classes = Window::sizeClassesFor(size, idiom);
+    traits.userInterfaceIdiom = idiom;
+    traits.horizontalSizeClass = classes.horizontal;
+    traits.verticalSizeClass = classes.vertical;
+    return traits;
+}
+
+// A screen with no background of its own, a title and a line of text: what the sheets hold.
+class NoteScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        setTitle("Berth notes");
+        navigationItem().setRightBarButtonItem(
+            BarButtonItem::system(BarButtonItem::SystemItem::done, Action("done", [] {})));
+        note_->setText("Fenders checked at the north quay.");
+        note_->setTextColor(Color::label());
+        view()->addSubview(note_);
+    }
+    void viewDidLayoutSubviews() override {
+        ViewController::viewDidLayoutSubviews();
+        const auto area = view()->bounds();
+        note_->setFrame(Rect(20, view()->safeAreaInsets().top + 20, area.width() - 40, 24));
+    }
+
+private:
+    std::shared_ptr<Label> note_ = Label::create();
+};
+
+} // namespace
+
+TEST(PresentationPlacement, FollowsTheSizeClassesAndStyle) {
+    const Size phone{390, 844}, phoneLying{844, 390}, tablet{768, 1024};
+    struct Case {
+        const char* name;
+        ModalPresentationStyle style;
+        Size window;
+        UserInterfaceIdiom idiom;
+        Size preferred;
+        Rect frame;
+        bool dims;
+        bool pushesBack;
+        unsigned corners;
+    };
+    using enum ModalPresentationStyle;
+    const auto pad = UserInterfaceIdiom::pad, handset = UserInterfaceIdiom::phone;
+    const unsigned top = RectCorner::topLeft | RectCorner::topRight, all = RectCorner::allCorners;
+    const Case cases[] = {
+        {"phone page sheet: a card 10 below the status bar",
+         pageSheet,
+         phone,
+         handset,
+         {},
+         {0, 30, 390, 814},
+         true,
+         true,
+         top},
+        {"phone form sheet: the same card", formSheet, phone, handset, {}, {0, 30, 390, 814}, true, true, top},
+        {"automatic is a page sheet", automatic, phone, handset, {}, {0, 30, 390, 814}, true, true, top},
+        {"phone lying: a sheet fills the short screen",
+         pageSheet,
+         phoneLying,
+         handset,
+         {},
+         {0, 0, 844, 390},
+         false,
+         false,
+         0},
+        {"tablet form sheet: centred 540 x 620", formSheet, tablet, pad, {}, {114, 202, 540, 620}, true, false, all},
+        {"tablet form sheet of a preferred size",
+         formSheet,
+         tablet,
+         pad,
+         {400, 300},
+         {184, 362, 400, 300},
+         true,
+         false,
+         all},
+        {"tablet page sheet: the readable width", pageSheet, tablet, pad, {}, {48, 40, 672, 964}, true, false, all},
+        {"a tablet narrower than regular shows a phone's card",
+         formSheet,
+         {600, 900},
+         pad,
+         {},
+         {0, 30, 600, 870},
+         true,
+         true,
+         top},
+        {"full screen", fullScreen, tablet, pad, {}, {0, 0, 768, 1024}, false, false, 0},
+        {"over full screen", overFullScreen, phone, handset, {}, {0, 0, 390, 844}, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placement =
+            presentationPlacement(c.style, traitsOf(c.window, c.idiom), Rect({0, 0}, c.window), {}, c.preferred);
+        EXPECT_EQ(placement.frame, c.frame);
+        EXPECT_EQ(placement.dims, c.dims);
+        EXPECT_EQ(placement.presenterTransform.has_value(), c.pushesBack);
+        EXPECT_EQ(placement.roundedCorners, c.corners);
+    }
+
+    // The pushed-back presenter keeps 16 points either side and its top meets the status bar's foot.
+    const auto phoneSheet =
+        presentationPlacement(pageSheet, traitsOf(phone, handset), Rect({0, 0}, phone), {47, 0, 34, 0}, {});
+    EXPECT_EQ(phoneSheet.frame, Rect(0, 57, 390, 787));
+    ASSERT_TRUE(phoneSheet.presenterTransform);
+    const Rect shrunk = phoneSheet.presenterTransform->apply(Rect(-195, -422, 390, 844)).offsetBy(195, 422);
+    EXPECT_NEAR(shrunk.minX(), 16, 1e-9);
+    EXPECT_NEAR(shrunk.maxX(), 374, 1e-9);
+    EXPECT_NEAR(shrunk.minY(), 47, 1e-9);
+}
+
+TEST(SheetPresentation, SheetsOverAListAsTheReference) {
+    for (const auto& device : testsupport::deviceShapes) {
+        for (const auto& look : testsupport::appearances) {
+            for (auto style : {ModalPresentationStyle::formSheet, ModalPresentationStyle::pageSheet}) {
+                const std::string kind = style == ModalPresentationStyle::formSheet ? "form-sheet" : "page-sheet";
+                SCOPED_TRACE(testsupport::referenceName(kind, device, look));
+                testsupport::DeviceWindow shown(device, look.style);
+                auto list = shown.window->rootViewController();
+                auto sheet = NavigationController::create(std::make_shared<NoteScreen>());
+                sheet->setModalPresentationStyle(style);
+                shown.present(sheet);
+
+                // Opaque however little its screen draws: a point of the card with nothing on it is the background.
+                const auto image = renderToImage(*shown.window);
+                ASSERT_TRUE(image);
+                const auto card = sheet->view()->frame();
+                const auto empty = image->bitmap().pixel(int(card.midX()), int(card.maxY()) - 40);
+                EXPECT_EQ(empty, look.style == UserInterfaceStyle::dark ? (Bitmap::Pixel{28, 28, 30, 255})
+                                                                        : (Bitmap::Pixel{255, 255, 255, 255}));
+                testsupport::expectMatchesReference(*image, sheetReferenceDirectory,
+                                                    testsupport::referenceName(kind, device, look));
+
+                // Dismissed, the list is as it was: in place, square, undimmed.
+                sheet->dismiss(false);
+                shown.settle();
+                EXPECT_TRUE(list->view()->transform().isIdentity());
+                EXPECT_EQ(list->view()->layer()->cornerRadius(), 0);
+                EXPECT_EQ(shown.window->subviews().size(), 1u);
+            }
+        }
+    }
+}
+
+TEST(SheetPresentation, TurningThePhonePlacesTheSheetAnew) {
+    testsupport::DeviceWindow shown(testsupport::phoneShape, UserInterfaceStyle::light);
+    auto list = shown.window->rootViewController();
+    auto sheet = std::make_shared<NoteScreen>();
+    shown.present(sheet);
+    ASSERT_EQ(sheet->view()->frame(), Rect(0, 30, 390, 814));
+    EXPECT_FALSE(list->view()->transform().isIdentity());
+
+    shown.window->setFrame(Rect(0, 0, 844, 390));
+    EXPECT_EQ(sheet->view()->frame(), Rect(0, 0, 844, 390)) << "lying, the sheet fills the screen";
+    EXPECT_TRUE(list->view()->transform().isIdentity());
+    EXPECT_EQ(list->view()->frame(), Rect(0, 0, 844, 390)) << "the list took the new size as itself";
+
+    shown.window->setFrame(Rect(0, 0, 390, 844));
+    EXPECT_EQ(sheet->view()->frame(), Rect(0, 30, 390, 814));
+    EXPECT_EQ(list->view()->bounds().size, Size(390, 844));
+    EXPECT_FALSE(list->view()->transform().isIdentity());
+}
