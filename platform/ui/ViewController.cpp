@@ -104,6 +104,7 @@ const std::shared_ptr<View>& ViewController::view() {
 }
 
 void ViewController::loadViewIfNeeded() {
+    requireMainThread();
     if (view_) {
         return;
     }
@@ -118,6 +119,7 @@ void ViewController::loadViewIfNeeded() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+    requireMainThread();
     if (view_) {
         view_->setOwningViewController(nullptr);
     }
@@ -128,20 +130,24 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
+    requireMainThread();
     setView(View::create(Screen::main().bounds()));
 }
 
 // --- Appearance
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    requireMainThread();
     beginAppearance(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
+    requireMainThread();
     endAppearance();
 }
 
 void ViewController::beginAppearance(bool appearing, bool animated) {
+    requireMainThread();
     if (appearing) {
         if (appearState_ == AppearState::appearing || appearState_ == AppearState::appeared) {
             return;
@@ -166,6 +172,7 @@ void ViewController::beginAppearance(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearance() {
+    requireMainThread();
     if (appearState_ == AppearState::appearing) {
         appearState_ = AppearState::appeared;
         viewDidAppear(appearanceAnimated_);
@@ -189,6 +196,7 @@ void ViewController::endAppearance() {
 }
 
 std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const {
+    requireMainThread();
     std::vector<std::shared_ptr<ViewController>> shown;
     if (!view_) {
         return shown;
@@ -202,16 +210,19 @@ std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearan
 }
 
 bool ViewController::isAppearingOrAppeared() const {
+    requireMainThread();
     return appearState_ == AppearState::appearing || appearState_ == AppearState::appeared;
 }
 
 bool ViewController::hasAppeared() const {
+    requireMainThread();
     return appearState_ == AppearState::appeared;
 }
 
 // --- Layout, size and traits
 
 void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordinator) {
+    requireMainThread();
     for (const auto& child : std::vector(children_)) {
         child->viewWillTransition(size, coordinator);
     }
@@ -229,6 +240,7 @@ void tellTraitChanges(ViewController& screen) {
 }
 
 TraitCollection ViewController::traitCollection() const {
+    requireMainThread();
     // A screen out of the window (below the top of a stack, an unselected tab) keeps its container's traits.
     if (view_ && view_->window()) {
         return view_->traitCollection();
@@ -243,6 +255,7 @@ TraitCollection ViewController::traitCollection() const {
 }
 
 void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
+    requireMainThread();
     additionalSafeAreaInsets_ = insets;
     if (view_) {
         view_->setAdditionalSafeAreaInsets(insets);
@@ -252,6 +265,7 @@ void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
 // --- Containment
 
 void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
+    requireMainThread();
     if (!child || child.get() == this || child->parent_.lock().get() == this) {
         return;
     }
@@ -265,6 +279,7 @@ void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
 }
 
 void ViewController::removeFromParent() {
+    requireMainThread();
     auto parent = parent_.lock();
     if (!parent) {
         return;
@@ -277,26 +292,31 @@ void ViewController::removeFromParent() {
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    requireMainThread();
     return nearestAncestor<NavigationController>(*this);
 }
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    requireMainThread();
     return nearestAncestor<TabBarController>(*this);
 }
 
 std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    requireMainThread();
     return nearestAncestor<SplitViewController>(*this);
 }
 
 // --- Titles and items
 
 void ViewController::setTitle(std::optional<std::string> title) {
+    requireMainThread();
     title_ = title;
     navigationItem().setTitle(title);
     tabBarItem()->setTitle(std::move(title));
 }
 
 NavigationItem& ViewController::navigationItem() {
+    requireMainThread();
     if (!navigationItem_) {
         navigationItem_ = std::make_unique<NavigationItem>(title_);
     }
@@ -304,6 +324,7 @@ NavigationItem& ViewController::navigationItem() {
 }
 
 const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
+    requireMainThread();
     if (!tabBarItem_) {
         tabBarItem_ = std::make_shared<TabBarItem>(title_, nullptr);
     }
@@ -311,6 +332,7 @@ const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
 }
 
 void ViewController::setEditing(bool editing, bool animated) {
+    requireMainThread();
     (void)animated;
     editing_ = editing;
 }
@@ -318,6 +340,7 @@ void ViewController::setEditing(bool editing, bool animated) {
 // --- Presentation
 
 std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    requireMainThread();
     for (auto* controller = this; controller != nullptr;) {
         if (auto presenting = controller->presenting_.lock()) {
             return presenting;
@@ -329,6 +352,7 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 }
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    requireMainThread();
     if (presented_) {
         return presented_;
     }
@@ -342,10 +366,12 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
 }
 
 void ViewController::setModalPresentationStyle(ModalPresentationStyle style) {
+    requireMainThread();
     modalPresentationStyle_ = style;
 }
 
 std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentationController() {
+    requireMainThread();
     if (modalPresentationStyle_ != ModalPresentationStyle::popover) {
         return nullptr;
     }
@@ -356,6 +382,7 @@ std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentati
 }
 
 std::shared_ptr<ViewController> ViewController::presentationContext() {
+    requireMainThread();
     auto context = shared_from_this();
     for (auto controller = context; controller; controller = controller->parent()) {
         if (controller->definesPresentationContext_) {
@@ -367,10 +394,12 @@ std::shared_ptr<ViewController> ViewController::presentationContext() {
 }
 
 std::shared_ptr<Window> ViewController::windowOfView() const {
+    requireMainThread();
     return view_ ? std::dynamic_pointer_cast<Window>(view_->window()) : nullptr;
 }
 
 bool ViewController::transitionRunning() const {
+    requireMainThread();
     auto window = windowOfView();
     if (!window) {
         return false;
@@ -384,6 +413,7 @@ bool ViewController::transitionRunning() const {
 }
 
 void ViewController::placePresentedView(View& container) {
+    requireMainThread();
     auto bounds = container.bounds();
     auto style = effectiveStyle(modalPresentationStyle_);
     Rect frame = bounds;
@@ -522,6 +552,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 }
 
 void ViewController::dismissThen(std::function<void()> work) {
+    requireMainThread();
     if (presentingViewController()) {
         dismiss(true, std::move(work));
     } else if (work) {
@@ -530,6 +561,7 @@ void ViewController::dismissThen(std::function<void()> work) {
 }
 
 bool ViewController::simulateInteractiveDismissal() {
+    requireMainThread();
     auto presenting = presenting_.lock();
     if (!presenting || !isSheet(modalPresentationStyle_)) {
         return false;
@@ -552,6 +584,7 @@ bool ViewController::simulateInteractiveDismissal() {
 // --- Responding
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
+    requireMainThread();
     if (view_) {
         if (auto superview = view_->superview()) {
             return superview;
@@ -564,12 +597,14 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
 }
 
 bool ViewController::becomeFirstResponder() {
+    requireMainThread();
     return view_ && view_->window() && Responder::becomeFirstResponder();
 }
 
 // --- Status bar and orientation
 
 InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
+    requireMainThread();
     return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::pad
                ? InterfaceOrientationMask::all
                : InterfaceOrientationMask::allButUpsideDown;
