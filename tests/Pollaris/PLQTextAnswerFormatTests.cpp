@@ -154,7 +154,7 @@ TEST(PLQTextFormats, SecureAnswersAreMaskedInLogsButKeptInResults) {
     auto shown = plain->resultWithIdentifier("name", makeString("Ada Quay"));
     fnd::DiagnosticsLog::info("{} {}", hidden->description(), shown->description());
     ASSERT_EQ(capture.lines().size(), 1u);
-    const auto& line = capture.lines()[0].message;
+    const auto line = capture.lines()[0].message;
     EXPECT_EQ(line.find("quay-secret-4"), std::string::npos) << line;
     EXPECT_NE(line.find("***"), std::string::npos) << line;
     EXPECT_NE(line.find("Ada Quay"), std::string::npos) << "a plain answer is logged as it is";
