@@ -1,5 +1,8 @@
 #include "Secrets.h"
 
+#include "foundation/Json.h"
+#include "foundation/SecretValues.h"
+
 #include <cctype>
 #include <string>
 
@@ -20,22 +23,27 @@ bool secretKey(const std::string& key) {
     return false;
 }
 
-} // namespace
-
-void maskSecrets(fnd::Json& value) {
+void maskSecretNames(fnd::Json& value) {
     if (value.is_object()) {
         for (auto& [key, member] : value.items()) {
             if (secretKey(key) && member.is_string()) {
                 member = "***";
             } else {
-                maskSecrets(member);
+                maskSecretNames(member);
             }
         }
     } else if (value.is_array()) {
         for (auto& member : value) {
-            maskSecrets(member);
+            maskSecretNames(member);
         }
     }
+}
+
+} // namespace
+
+void maskSecrets(fnd::Json& value) {
+    maskSecretNames(value);
+    fnd::SecretValues::mask(value);
 }
 
 } // namespace example

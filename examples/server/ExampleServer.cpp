@@ -3,6 +3,7 @@
 #include "Secrets.h"
 #include "foundation/Data.h"
 #include "foundation/FileManager.h"
+#include "foundation/SecretValues.h"
 #include "foundation/URL.h"
 
 #include <httplib.h>
@@ -166,7 +167,8 @@ struct ExampleServer::State {
         return found.dump();
     }
 
-    // Kept as the next numbered file, named after the path; a JSON body with its secrets masked.
+    // Kept as the next numbered file, named after the path; a JSON or text body with its secrets masked. Only the
+    // kept copy is masked: the answer is made from what was received.
     void keep(const httplib::Request& request) {
         std::string type = request.get_header_value("Content-Type");
         std::string body = request.body;
@@ -175,6 +177,8 @@ struct ExampleServer::State {
                 maskSecrets(*json);
                 body = json->dump(2) + "\n";
             }
+        } else if (type.starts_with("text/") || type.find("form-urlencoded") != std::string::npos) {
+            body = fnd::SecretValues::masked(body);
         }
         std::string name;
         for (char c : request.path) {

@@ -10,9 +10,9 @@ namespace example {
 
 // The app's server for a machine that has none: an HTTP server on a free loopback port, in this process. A GET is
 // answered with the file of the files directory at the request's path (or that path with ".json" added). Whatever
-// is sent to it is kept, one file per request, in the uploads directory (secret-named values masked; analytics events
-// in an "events" directory beside it), and answered as the upload steps expect: a results upload that lists files
-// gets an address for each of them.
+// is sent to it is kept, one file per request, in the uploads directory (secret-named values and secure-entry
+// answers masked; analytics events in an "events" directory beside it), and answered as the upload steps expect: a
+// results upload that lists files gets an address for each of them.
 class ExampleServer {
 public:
     ExampleServer(std::filesystem::path files, std::filesystem::path uploads);

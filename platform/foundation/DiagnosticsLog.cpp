@@ -1,5 +1,7 @@
 #include "foundation/DiagnosticsLog.h"
 
+#include "foundation/SecretValues.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +69,10 @@ void DiagnosticsLog::write(LogLevel level, std::string_view message) {
     if (!isEnabled()) {
         return;
     }
+    // A line may quote a request body or a result: what was typed into a secure field never reaches a sink.
+    auto line = SecretValues::masked(message);
     std::lock_guard lock(sinkMutex());
-    currentSink()(level, message);
+    currentSink()(level, line);
 }
 
 } // namespace fnd

@@ -156,16 +156,20 @@ private:
     std::uint32_t imageTail_ = 0;
 };
 
-// False when the stream's content passes a limit; content that does not decode is poppler's to refuse.
+// False when the stream's content passes a limit, or breaks off with corrupt data: poppler's own decoder reads on
+// past such an error and can make any amount of content from it, which no limit here would have seen.
 bool scan(QPDFObjectHandle stream, ContentScanner& scanner) {
     if (!stream.isStream()) {
         return true;
     }
+    bool decoded = false;
     try {
-        stream.pipeStreamData(&scanner, 0, qpdf_dl_specialized, true, false);
+        bool attempted = false;
+        decoded = stream.pipeStreamData(&scanner, &attempted, 0, qpdf_dl_specialized, true, false);
     } catch (const std::exception&) {
+        return false;
     }
-    return !scanner.exceeded();
+    return decoded && !scanner.exceeded();
 }
 
 std::vector<QPDFObjectHandle> formsOf(QPDFObjectHandle resources) {

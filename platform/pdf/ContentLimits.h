@@ -18,8 +18,8 @@ struct ContentLimits {
     std::size_t maxAnnotations = 4096;
 };
 
-// Whether every page's content, and every form it draws, stays within the limits. The streams are decoded and
-// read as they come, without being kept.
+// Whether every page's content, and every form it draws, stays within the limits and decodes. The streams are
+// decoded and read as they come, without being kept.
 bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits = {});
 
 } // namespace pdf::detail

@@ -1,5 +1,6 @@
 #include "ui/Accessibility.h"
 
+#include "ui/MainThread.h"
 #include "ui/View.h"
 
 namespace ui::accessibility {
@@ -20,22 +21,27 @@ State& state() {
 } // namespace
 
 void post(AccessibilityNotification notification, const fnd::Id& element) {
+    requireMainThread();
     state().log.push_back({notification, element, std::nullopt});
 }
 
 void post(AccessibilityNotification notification, std::string text) {
+    requireMainThread();
     state().log.push_back({notification, {}, std::move(text)});
 }
 
 const std::vector<AccessibilityPost>& postedNotifications() {
+    requireMainThread();
     return state().log;
 }
 
 void clearPostedNotifications() {
+    requireMainThread();
     state().log.clear();
 }
 
 bool performEscape(const std::shared_ptr<View>& element) {
+    requireMainThread();
     for (auto view = element; view; view = view->superview()) {
         if (view->accessibilityPerformEscape()) {
             return true;
@@ -45,6 +51,7 @@ bool performEscape(const std::shared_ptr<View>& element) {
 }
 
 bool performMagicTap(const std::shared_ptr<View>& element) {
+    requireMainThread();
     for (auto view = element; view; view = view->superview()) {
         if (view->accessibilityPerformMagicTap()) {
             return true;
@@ -54,18 +61,22 @@ bool performMagicTap(const std::shared_ptr<View>& element) {
 }
 
 bool isScreenReaderRunning() {
+    requireMainThread();
     return state().screenReader;
 }
 
 void setScreenReaderRunning(bool running) {
+    requireMainThread();
     state().screenReader = running;
 }
 
 bool isSwitchControlRunning() {
+    requireMainThread();
     return state().switchControl;
 }
 
 void setSwitchControlRunning(bool running) {
+    requireMainThread();
     state().switchControl = running;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/AppearanceDefaults.h"
 
 #include "foundation/Class.h"
+#include "ui/MainThread.h"
 
 #include <algorithm>
 #include <map>
@@ -36,21 +37,25 @@ void announce(const fnd::Class& cls, const std::string& property) {
 } // namespace
 
 void AppearanceDefaults::store(const fnd::Class& cls, const std::string& property, std::any value) {
+    requireMainThread();
     registry().values[{&cls, property}] = std::move(value);
     announce(cls, property);
 }
 
 void AppearanceDefaults::remove(const fnd::Class& cls, const std::string& property) {
+    requireMainThread();
     if (registry().values.erase({&cls, property}) > 0) {
         announce(cls, property);
     }
 }
 
 bool AppearanceDefaults::has(const fnd::Class& cls, const std::string& property) {
+    requireMainThread();
     return registry().values.contains({&cls, property});
 }
 
 const std::any* AppearanceDefaults::lookup(const fnd::Class& cls, const std::string& property) {
+    requireMainThread();
     for (const fnd::Class* c = &cls; c != nullptr; c = c->superclass()) {
         if (auto it = registry().values.find({c, property}); it != registry().values.end()) {
             return &it->second;
@@ -60,6 +65,7 @@ const std::any* AppearanceDefaults::lookup(const fnd::Class& cls, const std::str
 }
 
 void AppearanceDefaults::removeAll() {
+    requireMainThread();
     registry().values.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/GestureRecognizer.h"
 
+#include "ui/MainThread.h"
 #include "ui/View.h"
 
 #include <algorithm>
@@ -31,10 +32,12 @@ bool allowed(GestureRecognizerState from, GestureRecognizerState to) {
 GestureRecognizer::~GestureRecognizer() = default;
 
 void GestureRecognizer::addTarget(const std::shared_ptr<void>& target, std::string action, Handler handler) {
+    requireMainThread();
     registrations_.push_back({target, target != nullptr, std::move(action), std::move(handler)});
 }
 
 void GestureRecognizer::removeTarget(const std::shared_ptr<void>& target, const std::string& action) {
+    requireMainThread();
     std::erase_if(registrations_, [&](const Registration& r) {
         bool sameTarget = !target || (r.hasTarget && r.target.lock() == target);
         return sameTarget && (action.empty() || r.action == action);
@@ -42,6 +45,7 @@ void GestureRecognizer::removeTarget(const std::shared_ptr<void>& target, const 
 }
 
 std::vector<std::string> GestureRecognizer::actions(const std::shared_ptr<void>& target) const {
+    requireMainThread();
     std::vector<std::string> names;
     for (const auto& r : registrations_) {
         if (target ? (r.hasTarget && r.target.lock() == target) : !r.hasTarget) {
@@ -52,6 +56,7 @@ std::vector<std::string> GestureRecognizer::actions(const std::shared_ptr<void>&
 }
 
 void GestureRecognizer::setEnabled(bool enabled) {
+    requireMainThread();
     enabled_ = enabled;
     if (!enabled) {
         pending_.reset();
@@ -64,12 +69,14 @@ void GestureRecognizer::setEnabled(bool enabled) {
 }
 
 void GestureRecognizer::requireToFail(const std::shared_ptr<GestureRecognizer>& other) {
+    requireMainThread();
     if (other && other.get() != this) {
         failureRequirements_.push_back(other);
     }
 }
 
 void GestureRecognizer::setState(State next) {
+    requireMainThread();
     if (pending_) {
         // Still waiting for others: only the end of the gesture or its failure changes what will be announced.
         if (next == State::ended) {
@@ -98,6 +105,7 @@ void GestureRecognizer::setState(State next) {
 }
 
 bool GestureRecognizer::shouldBegin() {
+    requireMainThread();
     if (!enabled_) {
         return false;
     }
@@ -109,6 +117,7 @@ bool GestureRecognizer::shouldBegin() {
 }
 
 bool GestureRecognizer::requiresFailureOf(GestureRecognizer& other) {
+    requireMainThread();
     for (const auto& weak : failureRequirements_) {
         if (weak.lock().get() == &other) {
             return true;
@@ -124,10 +133,12 @@ bool GestureRecognizer::requiresFailureOf(GestureRecognizer& other) {
 }
 
 bool GestureRecognizer::inSession(const GestureRecognizer& other) const {
+    requireMainThread();
     return session_ && other.session_ == session_;
 }
 
 std::vector<std::shared_ptr<GestureRecognizer>> GestureRecognizer::peers() const {
+    requireMainThread();
     std::vector<std::shared_ptr<GestureRecognizer>> result;
     if (!session_) {
         return result;
@@ -142,11 +153,13 @@ std::vector<std::shared_ptr<GestureRecognizer>> GestureRecognizer::peers() const
 }
 
 bool GestureRecognizer::waitingForOthers() {
+    requireMainThread();
     return std::ranges::any_of(
         peers(), [this](const auto& peer) { return peer->state_ == State::possible && requiresFailureOf(*peer); });
 }
 
 void GestureRecognizer::enter(State next) {
+    requireMainThread();
     State previous = state_;
     state_ = next;
     bool recognizedNow = previous == State::possible && (next == State::began || next == State::ended);
@@ -187,6 +200,7 @@ void GestureRecognizer::enter(State next) {
 }
 
 void GestureRecognizer::settlePending() {
+    requireMainThread();
     if (!pending_ || waitingForOthers()) {
         return;
     }
@@ -196,6 +210,7 @@ void GestureRecognizer::settlePending() {
 }
 
 void GestureRecognizer::sendActions() {
+    requireMainThread();
     auto registrations = registrations_;
     for (const auto& r : registrations) {
         if (r.hasTarget && r.target.expired()) {
@@ -208,6 +223,7 @@ void GestureRecognizer::sendActions() {
 }
 
 void GestureRecognizer::resetNow() {
+    requireMainThread();
     if (state_ == State::possible && !pending_ && !session_) {
         return;
     }
@@ -220,6 +236,7 @@ void GestureRecognizer::resetNow() {
 }
 
 void GestureRecognizer::scheduleAfter(double seconds, std::function<void(GestureRecognizer&)> work) {
+    requireMainThread();
     cancelScheduled();
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     timer_ = dispatch::Timer::scheduledTimer(dispatch::Seconds(seconds), false, [weak, work = std::move(work)] {
@@ -231,6 +248,7 @@ void GestureRecognizer::scheduleAfter(double seconds, std::function<void(Gesture
 }
 
 void GestureRecognizer::cancelScheduled() {
+    requireMainThread();
     if (timer_) {
         timer_->invalidate();
         timer_.reset();
@@ -238,6 +256,7 @@ void GestureRecognizer::cancelScheduled() {
 }
 
 void GestureRecognizer::updateCentroid() {
+    requireMainThread();
     if (touches_.empty()) {
         return;
     }
@@ -253,6 +272,7 @@ void GestureRecognizer::updateCentroid() {
 }
 
 Point GestureRecognizer::location(const std::shared_ptr<View>& view) const {
+    requireMainThread();
     if (!view) {
         return lastCentroid_;
     }
@@ -260,25 +280,30 @@ Point GestureRecognizer::location(const std::shared_ptr<View>& view) const {
 }
 
 Point GestureRecognizer::locationOfTouch(std::size_t index, const std::shared_ptr<View>& view) const {
+    requireMainThread();
     return index < touches_.size() ? touches_[index]->location(view) : Point{};
 }
 
 void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     (void)touches;
     (void)event;
 }
 
 void GestureRecognizer::touchesMoved(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     (void)touches;
     (void)event;
 }
 
 void GestureRecognizer::touchesEnded(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     (void)touches;
     (void)event;
 }
 
 void GestureRecognizer::touchesCancelled(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     (void)touches;
     (void)event;
 }

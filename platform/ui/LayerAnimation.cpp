@@ -2,6 +2,7 @@
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "ui/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,7 @@ std::shared_ptr<TransitionAnimation> TransitionAnimation::create(Type type) {
 }
 
 void Transaction::begin() {
+    requireMainThread();
     TransactionFrame frame;
     if (!transactions().empty()) {
         frame.duration = transactions().back().duration;
@@ -191,6 +193,7 @@ void Transaction::begin() {
 }
 
 void Transaction::commit() {
+    requireMainThread();
     if (transactions().empty()) {
         return;
     }
@@ -207,32 +210,38 @@ void Transaction::commit() {
 }
 
 double Transaction::animationDuration() {
+    requireMainThread();
     return transactions().empty() ? 0.25 : transactions().back().duration;
 }
 
 void Transaction::setAnimationDuration(double seconds) {
+    requireMainThread();
     if (!transactions().empty()) {
         transactions().back().duration = seconds;
     }
 }
 
 bool Transaction::disableActions() {
+    requireMainThread();
     return !transactions().empty() && transactions().back().disableActions;
 }
 
 void Transaction::setDisableActions(bool disable) {
+    requireMainThread();
     if (!transactions().empty()) {
         transactions().back().disableActions = disable;
     }
 }
 
 void Transaction::setCompletionBlock(std::function<void()> completion) {
+    requireMainThread();
     if (!transactions().empty()) {
         transactions().back().completion = std::move(completion);
     }
 }
 
 void Transaction::noteAnimationEnd(LayerAnimation::TimePoint end) {
+    requireMainThread();
     if (!transactions().empty()) {
         auto& latest = transactions().back().latestEnd;
         latest = latest ? std::max(*latest, end) : end;

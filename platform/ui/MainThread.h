@@ -9,8 +9,8 @@ namespace detail {
 bool onMainThread();
 } // namespace detail
 
-// The ui layer is main thread only. Debug builds check it where the view tree, its geometry and its screens
-// change: a call from another thread stops the program with a message naming the call.
+// The ui layer is main thread only. Debug builds check it on entry to every class and function family whose header
+// says so: a call from another thread stops the program with a message naming the call.
 inline void requireMainThread(const std::source_location& call = std::source_location::current()) {
 #ifndef NDEBUG
     if (!detail::onMainThread()) {

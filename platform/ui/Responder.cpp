@@ -1,6 +1,7 @@
 #include "ui/Responder.h"
 
 #include "ui/Action.h"
+#include "ui/MainThread.h"
 #include "ui/SharedResponderActions.h"
 
 namespace ui {
@@ -25,14 +26,17 @@ bool& forcedResignation() {
 Responder::~Responder() = default;
 
 std::shared_ptr<Responder> Responder::currentFirstResponder() {
+    requireMainThread();
     return firstResponderSlot().lock();
 }
 
 bool Responder::isFirstResponder() const {
+    requireMainThread();
     return firstResponderSlot().lock().get() == this;
 }
 
 bool Responder::becomeFirstResponder() {
+    requireMainThread();
     if (isFirstResponder()) {
         return true;
     }
@@ -53,6 +57,7 @@ bool Responder::becomeFirstResponder() {
 }
 
 bool Responder::resignFirstResponder() {
+    requireMainThread();
     if (isFirstResponder()) {
         firstResponderSlot().reset();
     }
@@ -60,56 +65,66 @@ bool Responder::resignFirstResponder() {
 }
 
 bool Responder::isResigningByForce() {
+    requireMainThread();
     return forcedResignation();
 }
 
 void Responder::setResigningByForce(bool forced) {
+    requireMainThread();
     forcedResignation() = forced;
 }
 
 void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->touchesBegan(touches, event);
     }
 }
 
 void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->touchesMoved(touches, event);
     }
 }
 
 void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->touchesEnded(touches, event);
     }
 }
 
 void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->touchesCancelled(touches, event);
     }
 }
 
 void Responder::motionBegan(EventSubtype motion, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->motionBegan(motion, event);
     }
 }
 
 void Responder::motionEnded(EventSubtype motion, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->motionEnded(motion, event);
     }
 }
 
 void Responder::motionCancelled(EventSubtype motion, const Event& event) {
+    requireMainThread();
     if (auto next = nextResponder()) {
         next->motionCancelled(motion, event);
     }
 }
 
 void Responder::setActionHandler(const std::string& action, ActionHandler handler) {
+    requireMainThread();
     if (handler) {
         actionHandlers_[action] = std::move(handler);
     } else {
@@ -125,6 +140,7 @@ std::map<std::string, SharedResponderAction>& sharedActionHandlers() {
 } // namespace
 
 void setSharedResponderAction(const std::string& action, SharedResponderAction handler) {
+    requireMainThread();
     if (handler) {
         sharedActionHandlers()[action] = std::move(handler);
     } else {
@@ -133,11 +149,13 @@ void setSharedResponderAction(const std::string& action, SharedResponderAction h
 }
 
 bool Responder::canPerformAction(const std::string& action, const fnd::Id& sender) const {
+    requireMainThread();
     (void)sender;
     return actionHandlers_.contains(action) || sharedActionHandlers().contains(action);
 }
 
 void Responder::perform(const std::string& action, const fnd::Id& sender) {
+    requireMainThread();
     if (auto it = actionHandlers_.find(action); it != actionHandlers_.end()) {
         auto handler = it->second; // the handler may replace itself
         handler(sender);
@@ -148,6 +166,7 @@ void Responder::perform(const std::string& action, const fnd::Id& sender) {
 }
 
 std::shared_ptr<Responder> Responder::targetForAction(const std::string& action, const fnd::Id& sender) {
+    requireMainThread();
     for (auto responder = sharedResponder(); responder; responder = responder->nextResponder()) {
         if (responder->canPerformAction(action, sender)) {
             return responder;

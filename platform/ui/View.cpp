@@ -88,6 +88,7 @@ Rect autoresizedFrame(const Rect& frame, AutoresizingMask mask, Size oldSize, Si
 }
 
 std::shared_ptr<View> View::create(const Rect& frame) {
+    requireMainThread();
     return std::make_shared<View>(frame);
 }
 
@@ -109,20 +110,24 @@ View::~View() {
 }
 
 std::weak_ptr<LayoutItem> View::weakItem() const {
+    requireMainThread();
     return std::const_pointer_cast<View>(shared_from_this());
 }
 
 std::string View::typeName() const {
+    requireMainThread();
     return unqualifiedTypeName(typeid(*this));
 }
 
 std::string View::layoutName() const {
+    requireMainThread();
     return accessibilityIdentifier_.empty() ? typeName() : typeName() + "'" + accessibilityIdentifier_ + "'";
 }
 
 // --- The tree
 
 View* View::root() {
+    requireMainThread();
     View* view = this;
     while (auto super = view->superview_.lock()) {
         view = super.get();
@@ -131,6 +136,7 @@ View* View::root() {
 }
 
 std::shared_ptr<View> View::window() const {
+    requireMainThread();
     for (auto view = std::const_pointer_cast<View>(shared_from_this()); view; view = view->superview()) {
         if (view->isWindow()) {
             return view;
@@ -140,6 +146,7 @@ std::shared_ptr<View> View::window() const {
 }
 
 bool View::isDescendantOf(const View& view) const {
+    requireMainThread();
     for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
         if (v == &view) {
             return true;
@@ -149,6 +156,7 @@ bool View::isDescendantOf(const View& view) const {
 }
 
 std::shared_ptr<View> View::viewWithTag(int tag) {
+    requireMainThread();
     if (tag_ == tag) {
         return shared_from_this();
     }
@@ -199,18 +207,21 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    requireMainThread();
     if (view && view->superview().get() == this) {
         insertSubviewAt(view, subviews_.size());
     }
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    requireMainThread();
     if (view && view->superview().get() == this) {
         insertSubviewAt(view, 0);
     }
 }
 
 void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index) {
+    requireMainThread();
     if (!view || view.get() == this) {
         return;
     }
@@ -299,6 +310,7 @@ void View::removeFromSuperview() {
 }
 
 void View::detachConstraintsLeaving(View& leaving) {
+    requireMainThread();
     auto inside = [&](const std::shared_ptr<LayoutItem>& item) {
         View* v = item ? item->layoutView() : nullptr;
         return v != nullptr && v->isDescendantOf(leaving);
@@ -316,6 +328,7 @@ void View::detachConstraintsLeaving(View& leaving) {
 // --- Geometry
 
 Rect View::frame() const {
+    requireMainThread();
     return layer_->frame();
 }
 
@@ -337,6 +350,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 Rect View::bounds() const {
+    requireMainThread();
     return layer_->bounds_;
 }
 
@@ -353,6 +367,7 @@ void View::setBounds(const Rect& bounds) {
 }
 
 Point View::center() const {
+    requireMainThread();
     return layer_->position_;
 }
 
@@ -368,10 +383,12 @@ void View::setCenter(Point center) {
 }
 
 AffineTransform View::transform() const {
+    requireMainThread();
     return layer_->transform_;
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    requireMainThread();
     if (transform == layer_->transform_) {
         return;
     }
@@ -382,6 +399,7 @@ void View::setTransform(const AffineTransform& transform) {
 }
 
 void View::placeFromEngine(const Rect& frame) {
+    requireMainThread();
     Point newCenter{frame.midX(), frame.midY()};
     Rect oldBounds = layer_->bounds_, oldFrame = layer_->frame();
     if (oldBounds.size == frame.size && layer_->position_ == newCenter) {
@@ -397,10 +415,12 @@ void View::placeFromEngine(const Rect& frame) {
 }
 
 void View::layerGeometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
+    requireMainThread();
     geometryChanged(oldBounds, oldFrame);
 }
 
 void View::geometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
+    requireMainThread();
     Rect newBounds = layer_->bounds_;
     if (oldBounds.size != newBounds.size) {
         setNeedsLayout();
@@ -428,10 +448,12 @@ void View::geometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
 // --- Appearance
 
 bool View::isHidden() const {
+    requireMainThread();
     return layer_->hidden_;
 }
 
 void View::setHidden(bool hidden) {
+    requireMainThread();
     if (hidden == layer_->hidden_) {
         return;
     }
@@ -442,10 +464,12 @@ void View::setHidden(bool hidden) {
 }
 
 double View::alpha() const {
+    requireMainThread();
     return layer_->opacity_;
 }
 
 void View::setAlpha(double alpha) {
+    requireMainThread();
     if (alpha == layer_->opacity_) {
         return;
     }
@@ -454,20 +478,24 @@ void View::setAlpha(double alpha) {
 }
 
 bool View::isOpaque() const {
+    requireMainThread();
     return layer_->opaque_;
 }
 
 void View::setOpaque(bool opaque) {
+    requireMainThread();
     layer_->opaque_ = opaque;
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    requireMainThread();
     noteAnimatedChange("backgroundColor", backgroundColor_.value_or(Color::clear()));
     backgroundColor_ = color;
     layer_->backgroundColor_ = std::move(color);
 }
 
 Color View::tintColor() const {
+    requireMainThread();
     for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
         if (v->tintColor_) {
             return *v->tintColor_;
@@ -477,20 +505,24 @@ Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<Color> color) {
+    requireMainThread();
     auto before = snapshot(*this);
     tintColor_ = std::move(color);
     tellChanges(before, false);
 }
 
 bool View::clipsToBounds() const {
+    requireMainThread();
     return layer_->masksToBounds_;
 }
 
 void View::setClipsToBounds(bool clips) {
+    requireMainThread();
     layer_->masksToBounds_ = clips;
 }
 
 void View::setContentMode(ContentMode mode) {
+    requireMainThread();
     contentMode_ = mode;
     switch (mode) {
     case ContentMode::scaleAspectFit:
@@ -522,6 +554,7 @@ void View::setContentMode(ContentMode mode) {
 }
 
 TraitCollection View::traitCollection() const {
+    requireMainThread();
     for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
         if (v->overrideTraits_) {
             return *v->overrideTraits_;
@@ -531,6 +564,7 @@ TraitCollection View::traitCollection() const {
 }
 
 void View::setOverrideTraitCollection(std::optional<TraitCollection> traits) {
+    requireMainThread();
     auto before = snapshot(*this);
     overrideTraits_ = std::move(traits);
     tellChanges(before, false);
@@ -541,14 +575,17 @@ void View::setOverrideTraitCollection(std::optional<TraitCollection> traits) {
 // --- Display
 
 void View::setNeedsDisplay() {
+    requireMainThread();
     setNeedsDisplay(bounds());
 }
 
 void View::setNeedsDisplay(const Rect& rect) {
+    requireMainThread();
     displayRequests_.push_back(rect);
 }
 
 void View::draw(GraphicsContext& context, const Rect& rect) {
+    requireMainThread();
     (void)context;
     (void)rect;
 }
@@ -606,28 +643,34 @@ Rect boundingBox(const Rect& rect, const std::function<Point(Point)>& map) {
 } // namespace
 
 Point View::convertTo(Point point, const std::shared_ptr<View>& view) const {
+    requireMainThread();
     Point inRoot = toRoot(*this, point);
     return view ? fromRoot(*view, inRoot) : inRoot;
 }
 
 Point View::convertFrom(Point point, const std::shared_ptr<View>& view) const {
+    requireMainThread();
     Point inRoot = view ? toRoot(*view, point) : point;
     return fromRoot(*this, inRoot);
 }
 
 Rect View::convertTo(const Rect& rect, const std::shared_ptr<View>& view) const {
+    requireMainThread();
     return boundingBox(rect, [&](Point p) { return convertTo(p, view); });
 }
 
 Rect View::convertFrom(const Rect& rect, const std::shared_ptr<View>& view) const {
+    requireMainThread();
     return boundingBox(rect, [&](Point p) { return convertFrom(p, view); });
 }
 
 bool View::pointInside(Point point) const {
+    requireMainThread();
     return bounds().contains(point);
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
+    requireMainThread();
     if (isHidden() || alpha() < 0.01 || !userInteractionEnabled_ || !pointInside(point)) {
         return nullptr;
     }
@@ -643,16 +686,19 @@ std::shared_ptr<View> View::hitTest(Point point) {
 // --- Margins and the safe area
 
 EdgeInsets View::layoutMargins() const {
+    requireMainThread();
     return margins_.resolved(traitCollection().layoutDirection);
 }
 
 void View::setLayoutMargins(const EdgeInsets& margins) {
+    requireMainThread();
     bool rtl = traitCollection().layoutDirection == LayoutDirection::rightToLeft;
     setDirectionalLayoutMargins(
         {margins.top, rtl ? margins.right : margins.left, margins.bottom, rtl ? margins.left : margins.right});
 }
 
 void View::setDirectionalLayoutMargins(const DirectionalEdgeInsets& margins) {
+    requireMainThread();
     if (margins == margins_) {
         return;
     }
@@ -661,22 +707,26 @@ void View::setDirectionalLayoutMargins(const DirectionalEdgeInsets& margins) {
 }
 
 void View::setPreservesSuperviewLayoutMargins(bool preserves) {
+    requireMainThread();
     preservesSuperviewMargins_ = preserves;
     setNeedsLayout();
 }
 
 void View::setInsetsLayoutMarginsFromSafeArea(bool insets) {
+    requireMainThread();
     insetsMarginsFromSafeArea_ = insets;
     setNeedsLayout();
 }
 
 void View::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
+    requireMainThread();
     additionalSafeAreaInsets_ = insets;
     setNeedsLayout();
 }
 
 const std::shared_ptr<LayoutGuide>& View::ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
                                                    const char* identifier) {
+    requireMainThread();
     if (!slot) {
         slot = std::make_shared<LayoutGuide>(LayoutGuide::Private{}, kind);
         slot->owner_ = weak_from_this();
@@ -686,21 +736,25 @@ const std::shared_ptr<LayoutGuide>& View::ownGuide(std::shared_ptr<LayoutGuide>&
 }
 
 const std::shared_ptr<LayoutGuide>& View::layoutMarginsGuide() {
+    requireMainThread();
     return ownGuide(marginsGuide_, LayoutGuide::Kind::layoutMargins, "layoutMarginsGuide");
 }
 
 const std::shared_ptr<LayoutGuide>& View::safeAreaLayoutGuide() {
+    requireMainThread();
     return ownGuide(safeAreaGuide_, LayoutGuide::Kind::safeArea, "safeAreaLayoutGuide");
 }
 
 // --- Autoresizing, sizes and priorities
 
 void View::setAutoresizingMask(AutoresizingMask mask) {
+    requireMainThread();
     autoresizingMask_ = mask;
     markEngineDirty();
 }
 
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+    requireMainThread();
     if (translates == translatesMask_) {
         return;
     }
@@ -710,6 +764,7 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
 }
 
 void View::invalidateIntrinsicContentSize() {
+    requireMainThread();
     intrinsicSizeValid_ = false;
     markEngineDirty();
     if (auto super = superview()) {
@@ -718,44 +773,53 @@ void View::invalidateIntrinsicContentSize() {
 }
 
 Size View::sizeThatFits(Size size) const {
+    requireMainThread();
     (void)size;
     return bounds().size;
 }
 
 void View::sizeToFit() {
+    requireMainThread();
     Size fitting = sizeThatFits(bounds().size);
     setBounds(Rect(bounds().origin, fitting));
 }
 
 LayoutPriority View::contentHuggingPriority(LayoutAxis axis) const {
+    requireMainThread();
     return hugging_[axis == LayoutAxis::vertical];
 }
 
 void View::setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) {
+    requireMainThread();
     hugging_[axis == LayoutAxis::vertical] = priority;
     markEngineDirty();
 }
 
 LayoutPriority View::contentCompressionResistancePriority(LayoutAxis axis) const {
+    requireMainThread();
     return compression_[axis == LayoutAxis::vertical];
 }
 
 void View::setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis) {
+    requireMainThread();
     compression_[axis == LayoutAxis::vertical] = priority;
     markEngineDirty();
 }
 
 std::shared_ptr<View> View::viewForFirstBaselineLayout() {
+    requireMainThread();
     return shared_from_this();
 }
 
 std::shared_ptr<View> View::viewForLastBaselineLayout() {
+    requireMainThread();
     return shared_from_this();
 }
 
 // --- Constraints and guides
 
 void View::addConstraint(const LayoutConstraintPtr& constraint) {
+    requireMainThread();
     if (!constraint) {
         return;
     }
@@ -778,24 +842,28 @@ void View::addConstraint(const LayoutConstraintPtr& constraint) {
 }
 
 void View::addConstraints(const std::vector<LayoutConstraintPtr>& constraints) {
+    requireMainThread();
     for (const auto& constraint : constraints) {
         addConstraint(constraint);
     }
 }
 
 void View::removeConstraint(const LayoutConstraintPtr& constraint) {
+    requireMainThread();
     if (constraint && constraint->holder().get() == this) {
         constraint->setActive(false);
     }
 }
 
 void View::removeConstraints(const std::vector<LayoutConstraintPtr>& constraints) {
+    requireMainThread();
     for (const auto& constraint : constraints) {
         removeConstraint(constraint);
     }
 }
 
 void View::addLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
+    requireMainThread();
     if (!guide || guide->kind() != LayoutGuide::Kind::freeStanding) {
         return;
     }
@@ -808,6 +876,7 @@ void View::addLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
 }
 
 void View::removeLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
+    requireMainThread();
     if (!guide || guide->owningView().get() != this) {
         return;
     }
@@ -827,6 +896,7 @@ void View::removeLayoutGuide(const std::shared_ptr<LayoutGuide>& guide) {
 // Responder chain, touches and gestures
 
 std::shared_ptr<Responder> View::nextResponder() const {
+    requireMainThread();
     if (auto controller = owningController_.lock()) {
         return controller;
     }
@@ -834,10 +904,12 @@ std::shared_ptr<Responder> View::nextResponder() const {
 }
 
 bool View::becomeFirstResponder() {
+    requireMainThread();
     return window() != nullptr && Responder::becomeFirstResponder();
 }
 
 bool View::endEditing(bool force) {
+    requireMainThread();
     auto first = currentFirstResponder();
     auto view = std::dynamic_pointer_cast<View>(first);
     if (!view || !view->isDescendantOf(*this)) {
@@ -850,6 +922,7 @@ bool View::endEditing(bool force) {
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    requireMainThread();
     if (!recognizer) {
         return;
     }
@@ -863,6 +936,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    requireMainThread();
     if (std::erase(recognizers_, recognizer) > 0) {
         recognizer->view_.reset();
     }
@@ -875,22 +949,27 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 namespace ui {
 
 bool View::isAccessibilityElement() const {
+    requireMainThread();
     return accessibility_.isElement.value_or(defaultIsAccessibilityElement());
 }
 
 std::optional<std::string> View::accessibilityLabel() const {
+    requireMainThread();
     return accessibility_.label ? accessibility_.label : defaultAccessibilityLabel();
 }
 
 std::optional<std::string> View::accessibilityValue() const {
+    requireMainThread();
     return accessibility_.value ? accessibility_.value : defaultAccessibilityValue();
 }
 
 std::optional<std::string> View::accessibilityHint() const {
+    requireMainThread();
     return accessibility_.hint;
 }
 
 AccessibilityTraits View::accessibilityTraits() const {
+    requireMainThread();
     return accessibility_.traits.value_or(defaultAccessibilityTraits());
 }
 

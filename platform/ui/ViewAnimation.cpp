@@ -2,6 +2,7 @@
 
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
+#include "ui/MainThread.h"
 #include "ui/View.h"
 
 #include <vector>
@@ -94,6 +95,7 @@ void scheduleCompletion(double seconds, std::function<void(bool)> completion) {
 
 void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
                    std::function<void(bool finished)> completion) {
+    requireMainThread();
     if (ranAtOnce(animations, completion)) {
         return;
     }
@@ -103,11 +105,13 @@ void View::animate(double duration, double delay, AnimationOptions options, cons
 
 void View::animate(double duration, const std::function<void()>& animations,
                    std::function<void(bool finished)> completion) {
+    requireMainThread();
     animate(duration, 0, AnimationOptions::none, animations, std::move(completion));
 }
 
 void View::transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
                       const std::function<void()>& animations, std::function<void(bool finished)> completion) {
+    requireMainThread();
     if (ranAtOnce(animations, completion)) {
         return;
     }
@@ -122,6 +126,7 @@ void View::transition(const std::shared_ptr<View>& view, double duration, Animat
 }
 
 void View::performWithoutAnimation(const std::function<void()>& actions) {
+    requireMainThread();
     bool was = animationsEnabled();
     animationsEnabled() = false;
     struct Restore {
@@ -134,18 +139,22 @@ void View::performWithoutAnimation(const std::function<void()>& actions) {
 }
 
 bool View::areAnimationsEnabled() {
+    requireMainThread();
     return animationsEnabled();
 }
 
 void View::setAnimationsEnabled(bool enabled) {
+    requireMainThread();
     animationsEnabled() = enabled;
 }
 
 double View::inheritedAnimationDuration() {
+    requireMainThread();
     return animationsEnabled() && !blocks().empty() ? blocks().back().duration : 0;
 }
 
 void View::noteAnimatedChange(const std::string& keyPath, const AnimationValue& from) {
+    requireMainThread();
     if (!animationsEnabled() || blocks().empty() || !blocks().back().recordsChanges || blocks().back().duration <= 0) {
         return;
     }

@@ -105,6 +105,7 @@ const std::shared_ptr<View>& ViewController::view() {
 }
 
 void ViewController::loadViewIfNeeded() {
+    requireMainThread();
     if (view_) {
         return;
     }
@@ -119,6 +120,7 @@ void ViewController::loadViewIfNeeded() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+    requireMainThread();
     if (view_) {
         view_->setOwningViewController(nullptr);
     }
@@ -129,20 +131,24 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
+    requireMainThread();
     setView(View::create(Screen::main().bounds()));
 }
 
 // --- Appearance
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    requireMainThread();
     beginAppearance(isAppearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
+    requireMainThread();
     endAppearance();
 }
 
 void ViewController::beginAppearance(bool appearing, bool animated) {
+    requireMainThread();
     if (appearing) {
         if (appearState_ == AppearState::appearing || appearState_ == AppearState::appeared) {
             return;
@@ -167,6 +173,7 @@ void ViewController::beginAppearance(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearance() {
+    requireMainThread();
     if (appearState_ == AppearState::appearing) {
         appearState_ = AppearState::appeared;
         viewDidAppear(appearanceAnimated_);
@@ -190,6 +197,7 @@ void ViewController::endAppearance() {
 }
 
 std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearance() const {
+    requireMainThread();
     std::vector<std::shared_ptr<ViewController>> shown;
     if (!view_) {
         return shown;
@@ -203,16 +211,19 @@ std::vector<std::shared_ptr<ViewController>> ViewController::childrenForAppearan
 }
 
 bool ViewController::isAppearingOrAppeared() const {
+    requireMainThread();
     return appearState_ == AppearState::appearing || appearState_ == AppearState::appeared;
 }
 
 bool ViewController::hasAppeared() const {
+    requireMainThread();
     return appearState_ == AppearState::appeared;
 }
 
 // --- Layout, size and traits
 
 void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordinator) {
+    requireMainThread();
     for (const auto& child : std::vector(children_)) {
         child->viewWillTransition(size, coordinator);
     }
@@ -230,6 +241,7 @@ void tellTraitChanges(ViewController& screen) {
 }
 
 TraitCollection ViewController::traitCollection() const {
+    requireMainThread();
     // A screen out of the window (below the top of a stack, an unselected tab) keeps its container's traits.
     if (view_ && view_->window()) {
         return view_->traitCollection();
@@ -244,6 +256,7 @@ TraitCollection ViewController::traitCollection() const {
 }
 
 void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
+    requireMainThread();
     additionalSafeAreaInsets_ = insets;
     if (view_) {
         view_->setAdditionalSafeAreaInsets(insets);
@@ -253,6 +266,7 @@ void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
 // --- Containment
 
 void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
+    requireMainThread();
     if (!child || child.get() == this || child->parent_.lock().get() == this) {
         return;
     }
@@ -266,6 +280,7 @@ void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
 }
 
 void ViewController::removeFromParent() {
+    requireMainThread();
     auto parent = parent_.lock();
     if (!parent) {
         return;
@@ -278,26 +293,31 @@ void ViewController::removeFromParent() {
 }
 
 std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    requireMainThread();
     return nearestAncestor<NavigationController>(*this);
 }
 
 std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    requireMainThread();
     return nearestAncestor<TabBarController>(*this);
 }
 
 std::shared_ptr<SplitViewController> ViewController::splitViewController() const {
+    requireMainThread();
     return nearestAncestor<SplitViewController>(*this);
 }
 
 // --- Titles and items
 
 void ViewController::setTitle(std::optional<std::string> title) {
+    requireMainThread();
     title_ = title;
     navigationItem().setTitle(title);
     tabBarItem()->setTitle(std::move(title));
 }
 
 NavigationItem& ViewController::navigationItem() {
+    requireMainThread();
     if (!navigationItem_) {
         navigationItem_ = std::make_unique<NavigationItem>(title_);
     }
@@ -305,6 +325,7 @@ NavigationItem& ViewController::navigationItem() {
 }
 
 const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
+    requireMainThread();
     if (!tabBarItem_) {
         tabBarItem_ = std::make_shared<TabBarItem>(title_, nullptr);
     }
@@ -312,6 +333,7 @@ const std::shared_ptr<TabBarItem>& ViewController::tabBarItem() {
 }
 
 void ViewController::setEditing(bool editing, bool animated) {
+    requireMainThread();
     (void)animated;
     editing_ = editing;
 }
@@ -319,6 +341,7 @@ void ViewController::setEditing(bool editing, bool animated) {
 // --- Presentation
 
 std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    requireMainThread();
     for (auto* controller = this; controller != nullptr;) {
         if (auto presenting = controller->presenting_.lock()) {
             return presenting;
@@ -330,6 +353,7 @@ std::shared_ptr<ViewController> ViewController::presentingViewController() const
 }
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    requireMainThread();
     if (presented_) {
         return presented_;
     }
@@ -343,10 +367,12 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
 }
 
 void ViewController::setModalPresentationStyle(ModalPresentationStyle style) {
+    requireMainThread();
     modalPresentationStyle_ = style;
 }
 
 std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentationController() {
+    requireMainThread();
     if (modalPresentationStyle_ != ModalPresentationStyle::popover) {
         return nullptr;
     }
@@ -357,6 +383,7 @@ std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentati
 }
 
 std::shared_ptr<ViewController> ViewController::presentationContext() {
+    requireMainThread();
     auto context = shared_from_this();
     for (auto controller = context; controller; controller = controller->parent()) {
         if (controller->definesPresentationContext_) {
@@ -368,10 +395,12 @@ std::shared_ptr<ViewController> ViewController::presentationContext() {
 }
 
 std::shared_ptr<Window> ViewController::windowOfView() const {
+    requireMainThread();
     return view_ ? std::dynamic_pointer_cast<Window>(view_->window()) : nullptr;
 }
 
 bool ViewController::transitionRunning() const {
+    requireMainThread();
     auto window = windowOfView();
     if (!window) {
         return false;
@@ -385,6 +414,7 @@ bool ViewController::transitionRunning() const {
 }
 
 void ViewController::placePresentedView(View& container) {
+    requireMainThread();
     // A presented screen hides what it covers unless its style is to show it.
     auto style = effectiveStyle(modalPresentationStyle_);
     const bool showsCovered = style == ModalPresentationStyle::overFullScreen ||
@@ -588,6 +618,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
 }
 
 void ViewController::dismissThen(std::function<void()> work) {
+    requireMainThread();
     if (presentingViewController()) {
         dismiss(true, std::move(work));
     } else if (work) {
@@ -596,6 +627,7 @@ void ViewController::dismissThen(std::function<void()> work) {
 }
 
 bool ViewController::simulateInteractiveDismissal() {
+    requireMainThread();
     auto presenting = presenting_.lock();
     if (!presenting || !isSheet(modalPresentationStyle_)) {
         return false;
@@ -618,6 +650,7 @@ bool ViewController::simulateInteractiveDismissal() {
 // --- Responding
 
 std::shared_ptr<Responder> ViewController::nextResponder() const {
+    requireMainThread();
     if (view_) {
         if (auto superview = view_->superview()) {
             return superview;
@@ -630,12 +663,14 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
 }
 
 bool ViewController::becomeFirstResponder() {
+    requireMainThread();
     return view_ && view_->window() && Responder::becomeFirstResponder();
 }
 
 // --- Status bar and orientation
 
 InterfaceOrientationMask ViewController::supportedInterfaceOrientations() const {
+    requireMainThread();
     return Device::current().userInterfaceIdiom() == UserInterfaceIdiom::pad
                ? InterfaceOrientationMask::all
                : InterfaceOrientationMask::allButUpsideDown;

@@ -18,15 +18,18 @@ constexpr int maximumRounds = 20;
 } // namespace
 
 void View::markEngineDirty() {
+    requireMainThread();
     root()->engineDirty_ = true;
 }
 
 void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
+    requireMainThread();
     root()->changedConstants_.push_back(constraint);
 }
 
 // Brings the engine of this root up to date: constant changes alone take the short way.
 void View::updateEngine() {
+    requireMainThread();
     if (!engine_) {
         engine_ = std::make_unique<LayoutEngine>(*this);
         engineDirty_ = true;
@@ -44,15 +47,18 @@ void View::updateEngine() {
 }
 
 void View::markSubtreeNeedsLayout() {
+    requireMainThread();
     root()->descendantNeedsLayout_ = true;
 }
 
 void View::setNeedsUpdateConstraints() {
+    requireMainThread();
     needsUpdateConstraints_ = true;
     markEngineDirty();
 }
 
 void View::updateConstraintsIfNeeded() {
+    requireMainThread();
     auto subviews = subviews_;
     for (const auto& subview : subviews) {
         subview->updateConstraintsIfNeeded();
@@ -65,11 +71,13 @@ void View::updateConstraintsIfNeeded() {
 }
 
 void View::setNeedsLayout() {
+    requireMainThread();
     needsLayout_ = true;
     markSubtreeNeedsLayout();
 }
 
 void View::layoutSubviews() {
+    requireMainThread();
     auto subviews = subviews_;
     for (const auto& subview : subviews) {
         if (subview->engineFrame_ && !subview->translatesMask_) {
@@ -93,6 +101,7 @@ void View::layoutIfNeeded() {
 }
 
 void View::layoutSubtree() {
+    requireMainThread();
     if (needsLayout_) {
         needsLayout_ = false;
         // A controller's root view tells its controller around its own layout.
@@ -112,6 +121,7 @@ void View::layoutSubtree() {
 }
 
 void View::runLayoutPass() {
+    requireMainThread();
     inLayoutPass_ = true;
     int round = 0;
     for (; round < maximumRounds; ++round) {
@@ -133,6 +143,7 @@ void View::runLayoutPass() {
 }
 
 void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
+    requireMainThread();
     if (overrideTraits_) {
         direction = overrideTraits_->layoutDirection;
     }
@@ -194,11 +205,13 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
 }
 
 Size View::systemLayoutSizeFitting(Size targetSize) {
+    requireMainThread();
     return systemLayoutSizeFitting(targetSize, LayoutPriority::fittingSizeLevel, LayoutPriority::fittingSizeLevel);
 }
 
 Size View::systemLayoutSizeFitting(Size targetSize, LayoutPriority horizontalFittingPriority,
                                    LayoutPriority verticalFittingPriority) {
+    requireMainThread();
     updateConstraintsIfNeeded();
     LayoutEngine engine(*this, targetSize, horizontalFittingPriority, verticalFittingPriority);
     engine.update();

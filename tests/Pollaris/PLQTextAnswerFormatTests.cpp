@@ -6,6 +6,7 @@
 #include "foundation/Number.h"
 #include "foundation/StringFormat.h"
 #include "foundation/ValueObjects.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,22 @@ TEST(PLQTextFormats, DefaultsResultsAndCopies) {
     EXPECT_TRUE(copy->showDontKnowButton);
     EXPECT_EQ(copy->customDontKnowButtonText, "No idea");
     EXPECT_EQ(copy->passwordRules, format->passwordRules);
+}
+
+TEST(PLQTextFormats, SecureAnswersAreMaskedInLogsButKeptInResults) {
+    auto secure = PLQTextAnswerFormat::create();
+    secure->secureTextEntry = true;
+    auto plain = PLQTextAnswerFormat::create();
+    testsupport::LogCapture capture;
+    auto hidden = secure->resultWithIdentifier("pin", makeString("quay-secret-4"));
+    auto shown = plain->resultWithIdentifier("name", makeString("Ada Quay"));
+    fnd::DiagnosticsLog::info("{} {}", hidden->description(), shown->description());
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const auto line = capture.lines()[0].message;
+    EXPECT_EQ(line.find("quay-secret-4"), std::string::npos) << line;
+    EXPECT_NE(line.find("***"), std::string::npos) << line;
+    EXPECT_NE(line.find("Ada Quay"), std::string::npos) << "a plain answer is logged as it is";
+    EXPECT_EQ(PLQTextOf(hidden->answer()), "quay-secret-4") << "the result still holds what the server must get";
 }
 
 TEST(PLQTextFormats, EveryFieldIsComparedCopiedAndArchived) {

@@ -63,9 +63,9 @@ TEST(ExampleApp, Tour) {
     auto app = testsupport::sourcePath("examples/app");
     auto screens = work.path() / "screens";
     auto home = work.path() / "home";
-    auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
-                                            "--script", (app / "tour.script").string(), "--screens", screens.string(),
-                                            "--language", "en", "--example-server"});
+    auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh", "--script",
+                                            (app / "tour.script").string(), "--screens", screens.string(), "--language",
+                                            "en", "--example-server"});
     ASSERT_EQ(run.status, 0) << run.err;
     auto expected = exampleFileText(app / "tour.transcript");
     if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
@@ -74,8 +74,9 @@ TEST(ExampleApp, Tour) {
     }
     EXPECT_EQ(run.out, expected);
 
-    // What the network steps sent reached the example server: the typed account (its password masked where it is
-    // kept), the signature the inspection's upload asked for and the photo of the posted notice.
+    // What the network steps sent reached the example server: the typed account (its password, under a name that
+    // says nothing, masked by its secure entry where it is kept), the signature the inspection's upload asked for and
+    // the photo of the posted notice.
     std::string signIn;
     bool signature = false;
     bool noticePhoto = false;
@@ -93,6 +94,7 @@ TEST(ExampleApp, Tour) {
     EXPECT_NE(signIn.find("\"harbourmaster-7\""), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
+    EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
 

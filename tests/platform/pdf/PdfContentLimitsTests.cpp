@@ -1,7 +1,9 @@
 #include "PdfFixtures.h"
 
+#include "foundation/FileManager.h"
 #include "pdf/ContentLimits.h"
 #include "pdf/Document.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,16 @@ TEST(PdfContentLimits, FollowsGraphicsStateNestingAsAReaderWould) {
         EXPECT_EQ(pdf::detail::contentWithinLimits(document.pdf, limits), c.within) << c.name;
     }
 
+    // Flate data that breaks off is read as far as it goes; corrupt data is refused, as poppler's decoder would read
+    // on past the error into content nobody measured.
+    const std::string truncated("\x78\x9c\x2b\x54\x08\x54\x28\x1c\x06", 9);
+    const std::string corrupt("\x78\x9c\xff\xff", 4);
+    for (const auto& [data, within] : {std::pair{truncated, true}, std::pair{corrupt, false}}) {
+        OnePage compressed({data});
+        compressed.page.getKey("/Contents").getDict().replaceKey("/Filter", Handle::newName("/FlateDecode"));
+        EXPECT_EQ(pdf::detail::contentWithinLimits(compressed.pdf, limits), within) << data.size() << " bytes";
+    }
+
     OnePage annotated({"q Q"});
     annotated.page.replaceKey("/Annots", Handle::parse("[<< /Subtype /Text /Rect [0 0 1 1] >> "
                                                        "<< /Subtype /Text /Rect [0 0 1 1] >>]"));
@@ -94,6 +106,15 @@ TEST(PdfContentLimits, ADocumentPastTheLimitsDoesNotOpen) {
     auto fine = pdf::Document::create(pdffixtures::sharedContentPages(2, {100, 100}, "q q 0 0 10 10 re f Q Q"));
     ASSERT_TRUE(fine);
     EXPECT_EQ(fine->pageCount(), 2);
+}
+
+// The deep file with a few bytes of its compressed content changed, found by fuzzing: poppler read the broken stream
+// on to 100 MB of garbage and spent minutes on it.
+TEST(PdfContentLimits, ContentThatDoesNotDecodeDoesNotOpen) {
+    auto bytes = fnd::FileManager::defaultManager()->contents(
+        testsupport::sourcePath("tests/fuzz/corpus/pdf_document/corrupt-deep-content.pdf"));
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(pdf::Document::create(*bytes));
 }
 
 } // namespace

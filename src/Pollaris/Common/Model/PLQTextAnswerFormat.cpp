@@ -4,9 +4,12 @@
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
 #include "foundation/Exception.h"
 #include "foundation/NumberFormatter.h"
+#include "foundation/SecretValues.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UnicodeText.h"
 #include "foundation/ValueObjects.h"
+
+#include <fmt/format.h>
 
 namespace pollaris {
 
@@ -79,6 +82,16 @@ void PLQTextAnswerFormat::validateParameters() const {
 
 const fnd::Class& PLQTextAnswerFormat::questionResultClass() const {
     return PLQTextQuestionResult::staticClass();
+}
+
+std::shared_ptr<PLQQuestionResult>
+PLQTextAnswerFormat::resultWithIdentifier(const std::optional<std::string>& identifier, const fnd::Id& answer) const {
+    if (secureTextEntry) {
+        // The field is this format's item: its latest answer is the one a log or a kept copy must not show.
+        auto field = fmt::format("{}/{}", static_cast<const void*>(this), identifier.value_or(""));
+        fnd::SecretValues::remember(field, PLQTextOf(answer).value_or(""));
+    }
+    return Subclass::resultWithIdentifier(identifier, answer);
 }
 
 bool PLQTextAnswerFormat::isAnswerValid(const fnd::Id& answer) const {

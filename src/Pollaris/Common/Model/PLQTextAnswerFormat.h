@@ -38,6 +38,9 @@ public:
     void validateParameters() const override;
     PLQQuestionType questionType() const override { return PLQQuestionType::Text; }
     const fnd::Class& questionResultClass() const override;
+    // With secure entry, the answer's text is also made known to the process's secret values.
+    std::shared_ptr<PLQQuestionResult> resultWithIdentifier(const std::optional<std::string>& identifier,
+                                                            const fnd::Id& answer) const override;
     // A text by its typed-text rules; the don't-know answer is valid, anything else is not.
     bool isAnswerValid(const fnd::Id& answer) const override;
     // Absent or blank text is invalid; otherwise the length rule, then the expression rule.

@@ -1,0 +1,45 @@
+#include "foundation/DiagnosticsLog.h"
+#include "foundation/Json.h"
+#include "foundation/SecretValues.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using fnd::SecretValues;
+
+// Values known to this process for good: each test names fields and values of its own.
+
+TEST(SecretValues, MasksEveryOccurrenceLongestFirst) {
+    SecretValues::remember("login/pin", "ab12");
+    SecretValues::remember("login/passphrase", "xx-ab12-yy");
+    EXPECT_EQ(SecretValues::masked("pin=ab12&again=ab12"), "pin=***&again=***");
+    EXPECT_EQ(SecretValues::masked("-d '{\"p\": \"xx-ab12-yy\"}'"), "-d '{\"p\": \"***\"}'")
+        << "a value holding another is masked whole";
+    EXPECT_EQ(SecretValues::masked("nothing typed here"), "nothing typed here");
+}
+
+TEST(SecretValues, AFieldKeepsOnlyItsLatestValue) {
+    // The partial texts a field's answer passes through while typing would otherwise mask every "q" in a log.
+    SecretValues::remember("door/code", "q");
+    SecretValues::remember("door/code", "qz-door-9");
+    EXPECT_EQ(SecretValues::masked("quay qz-door-9"), "quay ***");
+    SecretValues::remember("door/code", "");
+    EXPECT_EQ(SecretValues::masked("qz-door-9"), "qz-door-9") << "an emptied field masks nothing";
+}
+
+TEST(SecretValues, MasksJsonStringsAtAnyDepthAndLogLines) {
+    SecretValues::remember("vault/combination", "7-7-harbour");
+    auto body = fnd::jsonRead(R"({"vault": {"combination": "7-7-harbour", "hint": ["say 7-7-harbour", 7]},
+                                   "7-7-harbour": true})")
+                    .value();
+    SecretValues::mask(body);
+    EXPECT_EQ(body, fnd::jsonRead(R"({"vault": {"combination": "***", "hint": ["say ***", 7]},
+                                      "7-7-harbour": true})")
+                        .value())
+        << "strings are masked, keys and other values kept";
+
+    testsupport::LogCapture capture;
+    fnd::DiagnosticsLog::info("$ curl -d 'combination=7-7-harbour'");
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].message, "$ curl -d 'combination=***'");
+}
