@@ -522,13 +522,14 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return "no table";
     }
     if (command == "type") {
-        auto responder = ui::Responder::currentFirstResponder();
-        auto input = std::dynamic_pointer_cast<ui::View>(responder);
+        // The field being edited, when the screen shows it (one of a screen that has gone may still be editing).
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        auto input = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
         if (!input ||
-            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
+            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input)) ||
+            std::find(views.begin(), views.end(), input) == views.end()) {
             input = nullptr;
-            std::vector<std::shared_ptr<ui::View>> views;
-            collectViews(top ? top->view() : nullptr, views);
             // The first as the user sees them: the highest on the screen, then the leftmost.
             std::optional<ui::Point> best;
             for (const auto& view : views) {
