@@ -141,6 +141,26 @@ std::shared_ptr<brivant::BVWorkflowViewController> runnerIn(const std::shared_pt
     return nullptr;
 }
 
+// The bar items of the runner's top screen that its navigation bar shows (an active search hides them).
+std::vector<std::shared_ptr<ui::BarButtonItem>>
+shownBarItems(const std::shared_ptr<brivant::BVWorkflowViewController>& runner) {
+    std::vector<std::shared_ptr<ui::BarButtonItem>> shown;
+    auto screen = runner ? runner->topViewController() : nullptr;
+    if (!screen) {
+        return shown;
+    }
+    for (const auto& items :
+         {screen->navigationItem().leftBarButtonItems(), screen->navigationItem().rightBarButtonItems()}) {
+        for (const auto& item : items) {
+            auto view = runner->navigationBar().viewForItem(item);
+            if (!view || !view->isHidden()) {
+                shown.push_back(item);
+            }
+        }
+    }
+    return shown;
+}
+
 std::string quotedArgument(const std::string& text) {
     std::string value = text;
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
@@ -428,16 +448,9 @@ std::vector<std::string> HeadlessRunner::visibleTexts() const {
             texts.push_back(text);
         }
     }
-    if (auto runner = runnerIn(top)) {
-        if (auto screen = runner->topViewController()) {
-            for (const auto& items :
-                 {screen->navigationItem().leftBarButtonItems(), screen->navigationItem().rightBarButtonItems()}) {
-                for (const auto& item : items) {
-                    if (item->title()) {
-                        texts.push_back(*item->title());
-                    }
-                }
-            }
+    for (const auto& item : shownBarItems(runnerIn(top))) {
+        if (item->title()) {
+            texts.push_back(*item->title());
         }
     }
     return texts;
@@ -473,16 +486,9 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 }
             }
         }
-        if (auto runner = runnerIn(top)) {
-            if (auto screen = runner->topViewController()) {
-                for (const auto& items :
-                     {screen->navigationItem().leftBarButtonItems(), screen->navigationItem().rightBarButtonItems()}) {
-                    for (const auto& item : items) {
-                        if (item->title() == argument || item->accessibilityLabel() == argument) {
-                            return item->press() ? std::nullopt : std::optional<std::string>("the button did nothing");
-                        }
-                    }
-                }
+        for (const auto& item : shownBarItems(runnerIn(top))) {
+            if (item->title() == argument || item->accessibilityLabel() == argument) {
+                return item->press() ? std::nullopt : std::optional<std::string>("the button did nothing");
             }
         }
         std::vector<std::shared_ptr<ui::View>> views;
@@ -536,33 +542,14 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return "no table";
     }
     if (command == "type") {
-        // A screen's search field comes first, as it sits in the navigation bar above the screen. This navigation
-        // bar does not draw it, so the runner holds the search bar at the window's foot, shown while it types
-        // (taking it out of the window would end the search).
-        auto runner = runnerIn(top);
-        auto search = runner && runner->topViewController()
-                          ? runner->topViewController()->navigationItem().searchController()
-                          : nullptr;
-        if (search && window) {
-            const auto& bar = search->searchBar();
-            if (bar->window() != window) {
-                const auto size = window->bounds().size;
-                bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
-                window->addSubview(bar);
-            }
-            bar->setHidden(false);
-            window->layoutIfNeeded();
-            bool typed = ui::typeText(*bar->searchTextField(), argument);
-            bar->setHidden(true);
-            return typed ? std::nullopt : std::optional<std::string>("the search field took no text");
-        }
-        auto responder = ui::Responder::currentFirstResponder();
-        auto input = std::dynamic_pointer_cast<ui::View>(responder);
+        // The field being edited, when the screen shows it (one of a screen that has gone may still be editing).
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        auto input = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
         if (!input ||
-            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
+            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input)) ||
+            std::find(views.begin(), views.end(), input) == views.end()) {
             input = nullptr;
-            std::vector<std::shared_ptr<ui::View>> views;
-            collectViews(top ? top->view() : nullptr, views);
             // The first as the user sees them: the highest on the screen, then the leftmost.
             std::optional<ui::Point> best;
             for (const auto& view : views) {

@@ -5,6 +5,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
+#include "ui/SearchController.h"
 #include "ui/TextMeasurement.h"
 
 #include <algorithm>
@@ -156,13 +157,15 @@ void NavigationBar::layoutSubviews() {
                largeTitleTextAttributes_.merged(appearance.largeTitleTextAttributes()), Font::boldSystemFont(34));
     auto b = bounds();
     Rect row(b.minX(), b.minY(), b.width(), std::min(b.height(), defaultHeight));
+    auto search = searchBar();
+    bool searchOnly = showsSearchOnly();
+    placeSearchBar(search, searchOnly);
 
     bool leftItems = showsLeftItems();
     bool back = showsBackButton() && (!leftItems || topItem_->leftItemsSupplementBackButton());
     showItems(left_, leftItems ? topItem_->leftBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
     showItems(right_, topItem_ ? topItem_->rightBarButtonItems() : std::vector<std::shared_ptr<BarButtonItem>>{});
     double leftEdge = row.minX() + barEdgeMargin;
-    backButton_->setHidden(!back);
     if (back) {
         backButton_->setTitle(displayedBackTitle(), ControlState::normal);
         backButton_->titleLabel()->setFont(Font::systemFont(17));
@@ -179,7 +182,51 @@ void NavigationBar::layoutSubviews() {
     titleLabel_->setFrame(Rect(row.minX() + side, row.minY(), std::max(0.0, row.width() - 2 * side), row.height()));
     largeTitleLabel_->setFrame(Rect(b.minX() + barEdgeMargin, b.minY() + defaultHeight,
                                     std::max(0.0, b.width() - 2 * barEdgeMargin),
-                                    std::max(0.0, b.height() - defaultHeight)));
+                                    std::max(0.0, b.height() - defaultHeight - (search ? searchBarHeight : 0))));
+    // An active search that hides the bar leaves only its search bar.
+    for (const auto& view : {titleLabel_, largeTitleLabel_}) {
+        view->setHidden(searchOnly);
+    }
+    backButton_->setHidden(!back || searchOnly);
+    for (const ShownItems* shown : {&left_, &right_}) {
+        for (const auto& view : shown->views) {
+            if (view) {
+                view->setHidden(searchOnly);
+            }
+        }
+    }
+}
+
+void NavigationBar::placeSearchBar(const std::shared_ptr<SearchBar>& search, bool searchOnly) {
+    if (shownSearchBar_ != search) {
+        if (shownSearchBar_ && shownSearchBar_->superview().get() == this) {
+            // Its field stops taking the keyboard's typing once it is off the screen.
+            shownSearchBar_->endEditing(true);
+            shownSearchBar_->removeFromSuperview();
+        }
+        shownSearchBar_ = search;
+        if (search) {
+            addSubview(search);
+        }
+    }
+    if (!search) {
+        return;
+    }
+    // Its field lines up with the title's margin.
+    auto b = bounds();
+    double inset = barEdgeMargin - backButtonMargin;
+    search->setFrame(Rect(b.minX() + inset, searchOnly ? b.minY() : b.maxY() - searchBarHeight,
+                          std::max(0.0, b.width() - 2 * inset), searchBarHeight));
+}
+
+std::shared_ptr<SearchBar> NavigationBar::searchBar() const {
+    const auto* search = topItem_ ? topItem_->searchController().get() : nullptr;
+    return search ? search->searchBar() : nullptr;
+}
+
+bool NavigationBar::showsSearchOnly() const {
+    const auto* search = topItem_ ? topItem_->searchController().get() : nullptr;
+    return search && search->isActive() && search->hidesNavigationBarDuringPresentation();
 }
 
 void NavigationBar::draw(GraphicsContext& context, const Rect& rect) {
@@ -276,7 +323,11 @@ NavigationBarAppearance NavigationBar::effectiveAppearance() const {
 }
 
 Size NavigationBar::intrinsicContentSize() const {
-    return {noIntrinsicMetric, showsLargeTitle() ? largeTitleHeight : defaultHeight};
+    if (showsSearchOnly()) {
+        return {noIntrinsicMetric, searchBarHeight};
+    }
+    double height = showsLargeTitle() ? largeTitleHeight : defaultHeight;
+    return {noIntrinsicMetric, searchBar() ? height + searchBarHeight : height};
 }
 
 Size NavigationBar::sizeThatFits(Size size) const {

@@ -16,17 +16,21 @@ class BarButtonItem;
 class Button;
 class Label;
 class NavigationItem;
+class SearchBar;
 
 // The bar at the top of a navigation controller: the top screen's title and items over a background styled by
 // the bar's colours, images and appearances (a screen's own appearances win while it is on top). The back button
 // shows the screen below's back title, else its title, else "Back" (also when the title does not fit); the left
-// items replace it unless they supplement it; the right items stand from the trailing edge inwards.
+// items replace it unless they supplement it; the right items stand from the trailing edge inwards. The top item's
+// search controller shows its search bar under the title; while that search is active and hides the bar's title,
+// the search bar stands alone at the top.
 class NavigationBar : public fnd::Subclass<NavigationBar, View> {
 public:
     static void describe(fnd::ClassBuilder<NavigationBar>& builder) { builder.name("NavigationBar"); }
 
     static constexpr double defaultHeight = 44;
     static constexpr double largeTitleHeight = 96;
+    static constexpr double searchBarHeight = 52;
 
     NavigationBar();
 
@@ -80,6 +84,10 @@ public:
     std::shared_ptr<View> viewForItem(const std::shared_ptr<BarButtonItem>& item) const;
     // Large when the bar prefers large titles and the top item does not refuse them.
     bool showsLargeTitle() const;
+    // The top item's search bar, shown under the title; none without a search controller.
+    std::shared_ptr<SearchBar> searchBar() const;
+    // Whether the top item's search is active and hides the title, its items and the back button meanwhile.
+    bool showsSearchOnly() const;
     // The appearance in effect: the top item's standard one, else the bar's.
     NavigationBarAppearance effectiveAppearance() const;
 
@@ -108,6 +116,8 @@ private:
     // Places the items from an edge inwards; answers how far from that edge they reach.
     double placeItems(const ShownItems& shown, double from, double direction, const Rect& row);
     bool showsLeftItems() const;
+    // Puts the search bar under the title, or at the top when it shows alone.
+    void placeSearchBar(const std::shared_ptr<SearchBar>& search, bool searchOnly);
 
     std::optional<Color> barTintColor_;
     bool prefersLargeTitles_ = false;
@@ -124,6 +134,8 @@ private:
     std::shared_ptr<Button> backButton_;
     std::function<void()> backAction_;
     ShownItems left_, right_;
+    // The search bar last placed on the bar.
+    std::shared_ptr<SearchBar> shownSearchBar_;
     std::vector<NavigationItem*> items_;
     // Owned by the screens on the stack, which outlive their place on it.
     NavigationItem* topItem_ = nullptr;

@@ -3,6 +3,7 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 #include "ui/LayoutDiagnostics.h"
+#include "ui/SearchController.h"
 
 #include <algorithm>
 
@@ -88,15 +89,54 @@ void NavigationController::placeTopView() {
     }
     Rect frame = view()->bounds();
     if (!liesUnderBar(*top)) {
-        double below = std::min(frame.height(), view()->safeAreaInsets().top + navigationBar().intrinsicContentSize().height);
+        double below = std::min(frame.height(), barBottom());
         frame = Rect(frame.minX(), frame.minY() + below, frame.width(), frame.height() - below);
     }
     top->viewIfLoaded()->setFrame(frame);
 }
 
+double NavigationController::barBottom() {
+    double top = view()->safeAreaInsets().top;
+    return barHidden_ ? top : top + navigationBar().intrinsicContentSize().height;
+}
+
 void NavigationController::viewDidLayoutSubviews() {
     ViewController::viewDidLayoutSubviews();
     placeTopView();
+    placeSearchResults();
+}
+
+void NavigationController::searchChanged() {
+    auto& bar = navigationBar();
+    bar.invalidateIntrinsicContentSize();
+    bar.setNeedsLayout();
+    updateBar();
+}
+
+void NavigationController::placeSearchResults() {
+    auto top = topViewController();
+    auto search = top ? top->navigationItem().searchController() : nullptr;
+    bool show = search && isViewLoaded() && search->showsResults();
+    if (shownSearch_ && (shownSearch_ != search || !show)) {
+        shownSearch_->willMove(nullptr);
+        if (auto view = shownSearch_->viewIfLoaded()) {
+            view->removeFromSuperview();
+        }
+        shownSearch_->removeFromParent();
+        shownSearch_.reset();
+    }
+    if (!show) {
+        return;
+    }
+    if (shownSearch_ != search) {
+        top->addChild(search);
+        view()->insertSubviewBelow(search->view(), navigationBar().shared_from_this());
+        search->didMove(top);
+        shownSearch_ = search;
+    }
+    Rect bounds = view()->bounds();
+    double below = std::min(bounds.height(), barBottom());
+    search->view()->setFrame(Rect(bounds.minX(), bounds.minY() + below, bounds.width(), bounds.height() - below));
 }
 
 void NavigationController::updateBar() {
@@ -104,9 +144,22 @@ void NavigationController::updateBar() {
     auto top = topViewController();
     NavigationItem* back = stack_.size() > 1 ? &stack_[stack_.size() - 2]->navigationItem() : nullptr;
     bar.setItems(top ? &top->navigationItem() : nullptr, back);
+    if (auto search = top ? top->navigationItem().searchController() : nullptr) {
+        std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(shared_from_this());
+        std::weak_ptr<SearchController> searching = search;
+        search->setPresentationObserver([weak, searching] {
+            auto self = weak.lock();
+            auto top = self ? self->topViewController() : nullptr;
+            // A screen pushed over the searching one since has a bar of its own.
+            if (top && top->navigationItem().searchController() == searching.lock()) {
+                self->searchChanged();
+            }
+        });
+    }
     if (!isViewLoaded()) {
         return;
     }
+    placeSearchResults();
     double height = bar.intrinsicContentSize().height;
     barHeight_->setConstant(height);
     if (top && top->isViewLoaded()) {

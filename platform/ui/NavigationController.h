@@ -10,6 +10,7 @@
 namespace ui {
 
 class NavigationController;
+class SearchController;
 
 // Told as the navigation controller shows a screen (after a push, pop or stack change). Both optional.
 class NavigationControllerDelegate {
@@ -28,7 +29,8 @@ public:
 // A stack of screens, the top one shown under a navigation bar. A push or pop tells the outgoing and incoming
 // screens of their disappearance and appearance (only while the controller itself is shown), the delegate of the
 // screen it will show, and ends after the transition on the dispatch clock when animated (at once otherwise).
-// A change of stack while a transition runs first ends that transition.
+// A change of stack while a transition runs first ends that transition. The top screen's search, while it shows
+// results, shows them between the bar and the foot of the screen.
 class NavigationController : public fnd::Subclass<NavigationController, ViewController> {
 public:
     static void describe(fnd::ClassBuilder<NavigationController>& builder) { builder.name("NavigationController"); }
@@ -77,6 +79,11 @@ private:
     // Whether the screen's view starts under the bar rather than below it.
     bool liesUnderBar(const ViewController& controller);
     void placeTopView();
+    // The bar and the results follow the top screen's search.
+    void searchChanged();
+    void placeSearchResults();
+    // How far from the top the bar reaches.
+    double barBottom();
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     std::shared_ptr<NavigationBar> bar_;
@@ -84,6 +91,8 @@ private:
     bool barHidden_ = false;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     std::shared_ptr<std::function<void()>> pending_;
+    // The search controller whose results are shown, a child of the screen it searches.
+    std::shared_ptr<SearchController> shownSearch_;
 };
 
 } // namespace ui

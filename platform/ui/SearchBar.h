@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/SearchTextField.h"
 #include "ui/View.h"
@@ -26,8 +27,9 @@ public:
 };
 
 // A search field with optional bookmark and cancel buttons. The user's typing in its field reaches the delegate as
-// text changes; the tap helpers do what tapping the buttons or the keyboard's search key does. The search controller
-// that owns a bar hears of every event first, so the delegate stays free for the screen.
+// text changes; a touch on a shown button, or its tap helper, does what the button does, and the keyboard's search
+// key has a helper too. The search controller that owns a bar hears of every event first, so the delegate stays free
+// for the screen.
 class SearchBar : public fnd::Subclass<SearchBar, View> {
 public:
     static void describe(fnd::ClassBuilder<SearchBar>& builder) { builder.name("SearchBar"); }
@@ -50,15 +52,19 @@ public:
     std::shared_ptr<SearchBarDelegate> controllingDelegate() const { return controllingDelegate_.lock(); }
     void setControllingDelegate(const std::shared_ptr<SearchBarDelegate>& delegate) { controllingDelegate_ = delegate; }
 
+    // The bookmark button stands at the end of the field, in the clear button's place while that one shows.
     bool showsBookmarkButton() const { return showsBookmarkButton_; }
-    void setShowsBookmarkButton(bool shows) { showsBookmarkButton_ = shows; }
+    void setShowsBookmarkButton(bool shows);
     const std::shared_ptr<Image>& bookmarkImage() const { return bookmarkImage_; }
-    void setBookmarkImage(std::shared_ptr<Image> image) { bookmarkImage_ = std::move(image); }
+    void setBookmarkImage(std::shared_ptr<Image> image);
     // Fills the bar behind its field; none fills nothing.
     const std::optional<Color>& barTintColor() const { return barTintColor_; }
     void setBarTintColor(std::optional<Color> color);
+    // The cancel button stands after the field.
     bool showsCancelButton() const { return showsCancelButton_; }
-    void setShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
+    void setShowsCancelButton(bool shows);
+    const std::shared_ptr<Button>& bookmarkButton() const { return bookmarkButton_; }
+    const std::shared_ptr<Button>& cancelButton() const { return cancelButton_; }
 
     // Nothing happens for a button that is not shown.
     void tapBookmarkButton();
@@ -79,6 +85,8 @@ private:
     bool showsBookmarkButton_ = false;
     bool showsCancelButton_ = false;
     std::shared_ptr<Image> bookmarkImage_;
+    std::shared_ptr<Button> bookmarkButton_;
+    std::shared_ptr<Button> cancelButton_;
     std::optional<Color> barTintColor_;
 };
 

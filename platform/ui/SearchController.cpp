@@ -23,6 +23,7 @@ void SearchController::setActive(bool active) {
         active_ = true;
         searchBar_->setShowsCancelButton(showsCancelButton_);
         updateResults();
+        presentationChanged();
         if (d) {
             d->didPresentSearchController(*this);
         }
@@ -33,8 +34,34 @@ void SearchController::setActive(bool active) {
     }
     active_ = false;
     searchBar_->setShowsCancelButton(false);
+    presentationChanged();
     if (d) {
         d->didDismissSearchController(*this);
+    }
+}
+
+bool SearchController::showsResults() const {
+    return active_ && resultsController_ && (showsResultsController_ || searchBar_->text());
+}
+
+void SearchController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    if (!resultsController_) {
+        return;
+    }
+    addChild(resultsController_);
+    auto& results = resultsController_->view();
+    results->setFrame(view()->bounds());
+    results->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+    view()->addSubview(results);
+    resultsController_->didMove(shared_from_this());
+}
+
+void SearchController::presentationChanged() {
+    if (presentationObserver_) {
+        // A copy: the observer may replace itself.
+        auto observer = presentationObserver_;
+        observer();
     }
 }
 
@@ -52,6 +79,7 @@ void SearchController::searchBarTextDidBeginEditing(SearchBar& searchBar) {
 void SearchController::searchBarTextDidChange(SearchBar& searchBar, const std::string& text) {
     (void)searchBar, (void)text;
     updateResults();
+    presentationChanged();
 }
 
 void SearchController::searchBarCancelButtonClicked(SearchBar& searchBar) {

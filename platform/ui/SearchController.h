@@ -3,6 +3,7 @@
 #include "ui/SearchBar.h"
 #include "ui/ViewController.h"
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -27,7 +28,7 @@ public:
 
 // Searching from a search bar: becoming active presents the search (the delegate told before and after), every
 // change of the bar's text asks the results updater to update, and cancelling dismisses it with the text cleared.
-// It hears of the bar's events before the bar's own delegate.
+// It hears of the bar's events before the bar's own delegate. Its view holds the results screen's.
 class SearchController : public fnd::Subclass<SearchController, ViewController>, public SearchBarDelegate {
 public:
     static void describe(fnd::ClassBuilder<SearchController>& builder) { builder.name("SearchController"); }
@@ -54,6 +55,14 @@ public:
     void setShowsSearchResultsController(bool shows) { showsResultsController_ = shows; }
     bool automaticallyShowsCancelButton() const { return showsCancelButton_; }
     void setAutomaticallyShowsCancelButton(bool shows) { showsCancelButton_ = shows; }
+    // Whether the results screen shows now: while active, once text is typed unless it shows anyway.
+    bool showsResults() const;
+
+    // Told after the search becomes active or inactive and after its text changes, for the navigation controller
+    // that shows its bar and its results; that controller sets it.
+    void setPresentationObserver(std::function<void()> observer) { presentationObserver_ = std::move(observer); }
+
+    void viewDidLoad() override;
 
     void searchBarTextDidBeginEditing(SearchBar& searchBar) override;
     void searchBarTextDidChange(SearchBar& searchBar, const std::string& text) override;
@@ -61,11 +70,13 @@ public:
 
 private:
     void updateResults();
+    void presentationChanged();
 
     std::shared_ptr<ViewController> resultsController_;
     std::shared_ptr<SearchBar> searchBar_;
     std::weak_ptr<SearchResultsUpdating> updater_;
     std::weak_ptr<SearchControllerDelegate> delegate_;
+    std::function<void()> presentationObserver_;
     bool active_ = false;
     bool hidesNavigationBar_ = true;
     bool obscuresBackground_ = true;

@@ -17,15 +17,16 @@ struct SearchToken {
     fnd::Any representedObject;
 };
 
-// The text field of a search bar: tokens before the typed text.
+// The text field of a search bar: a filled rounded field with a magnifying glass, tokens before the typed text.
 class SearchTextField : public fnd::Subclass<SearchTextField, TextField> {
 public:
     static void describe(fnd::ClassBuilder<SearchTextField>& builder) { builder.name("SearchTextField"); }
-    static std::shared_ptr<SearchTextField> create() { return std::make_shared<SearchTextField>(); }
+    // With the magnifying glass as its left view and a clear button while editing.
+    static std::shared_ptr<SearchTextField> create();
     SearchTextField() = default;
 
     const std::vector<SearchToken>& tokens() const { return tokens_; }
-    void setTokens(std::vector<SearchToken> tokens) { tokens_ = std::move(tokens); }
+    void setTokens(std::vector<SearchToken> tokens);
     // At an index clamped to the end.
     void insertToken(SearchToken token, std::size_t index);
     // Out of range does nothing.
@@ -35,9 +36,18 @@ public:
     // Replaces the typed text in the range with a token inserted at the index.
     void replaceTextualPortion(const TextRange& range, SearchToken token, std::size_t index);
 
+    // The typed text follows the tokens.
+    Rect textRect(const Rect& bounds) const override;
+    void draw(GraphicsContext& context, const Rect& rect) override;
     std::string debugDetails() const override;
 
+protected:
+    bool showsPlaceholder() const override { return TextField::showsPlaceholder() && tokens_.empty(); }
+
 private:
+    // Where each token is drawn, in order.
+    std::vector<Rect> tokenRects(const Rect& bounds) const;
+
     std::vector<SearchToken> tokens_;
 };
 

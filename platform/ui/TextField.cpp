@@ -300,6 +300,10 @@ void TextField::handleTap(Point location) {
         }
         return;
     }
+    // Anywhere else a finger starts editing.
+    if (!isFirstResponder()) {
+        becomeFirstResponder();
+    }
     Control::handleTap(location);
 }
 
@@ -454,10 +458,28 @@ void TextField::draw(GraphicsContext& context, const Rect& rect) {
                            ? *BezierPath::roundedRect(borderRect(bounds()), 5)
                            : *BezierPath::rect(borderRect(bounds())));
     }
-    bool showsPlaceholder = text_.empty();
-    Rect area = showsPlaceholder ? placeholderRect(bounds()) : textRect(bounds());
+    if (isClearButtonShown()) {
+        // A grey disc with a cross cut out of it.
+        Rect disc = clearButtonRect(bounds());
+        context.saveGState();
+        context.setFillColor(Color::tertiaryLabel());
+        context.fill(*BezierPath::ovalIn(disc));
+        auto cross = BezierPath::create();
+        double arm = disc.width() * 0.18;
+        Point centre{disc.midX(), disc.midY()};
+        cross->moveTo({centre.x - arm, centre.y - arm});
+        cross->addLineTo({centre.x + arm, centre.y + arm});
+        cross->moveTo({centre.x + arm, centre.y - arm});
+        cross->addLineTo({centre.x - arm, centre.y + arm});
+        context.setStrokeColor(backgroundColor().value_or(Color::systemBackground()));
+        context.setLineWidth(1.5);
+        context.stroke(*cross);
+        context.restoreGState();
+    }
+    bool placeholder = text_.empty() && showsPlaceholder();
+    Rect area = placeholder ? placeholderRect(bounds()) : textRect(bounds());
     AttributedString shown;
-    if (showsPlaceholder) {
+    if (placeholder) {
         if (!placeholder_) {
             return;
         }

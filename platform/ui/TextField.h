@@ -148,10 +148,13 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
     std::string debugDetails() const override;
-    // A tap on the shown clear button clears the field, as a user edit; any other tap is a plain control's.
+    // A tap on the shown clear button clears the field, as a user edit; any other tap starts editing and is then a
+    // plain control's.
     void handleTap(Point location) override;
 
 protected:
+    // While the field has no text.
+    virtual bool showsPlaceholder() const { return text_.empty(); }
     const std::string& editedText() const override { return text_; }
     bool replaceByUser(fnd::Range range, const std::string& replacement) override;
     void selectionDidChange() override;

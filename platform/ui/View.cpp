@@ -6,7 +6,6 @@
 #include "ui/MainThread.h"
 #include "ui/TypeName.h"
 #include "ui/ViewController.h"
-#include "ui/ViewControllerTraits.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -48,7 +47,7 @@ void tellChanges(const std::vector<Appearance>& before, bool enteredWindow) {
             was.view->traitCollectionDidChange(was.traits);
             // The screen whose view this is hears of it too (one configured before it was in a window).
             if (auto screen = std::dynamic_pointer_cast<ViewController>(was.view->owningViewController())) {
-                tellTraitChanges(*screen);
+                screen->tellTraitChanges();
             }
         }
     }

@@ -369,7 +369,6 @@ private:
     void markSubtreeNeedsLayout();
     void detachConstraintsLeaving(View& leaving);
     void notifyTintChange();
-    void notifyTraitChange(const TraitCollection& previous);
     void placeFromEngine(const Rect& frame);
     void runLayoutPass();
     void updateEngine();

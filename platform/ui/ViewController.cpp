@@ -11,12 +11,10 @@
 #include "ui/Screen.h"
 #include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
-#include "ui/ViewControllerTraits.h"
 #include "ui/Window.h"
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 
 namespace ui {
@@ -82,19 +80,7 @@ template <class Container> std::shared_ptr<Container> nearestAncestor(const View
 
 ViewController::ViewController() = default;
 
-namespace {
-
-// The traits each screen last heard of; a screen not in here has heard of none but the current ones.
-std::unordered_map<const ViewController*, TraitCollection>& toldTraits() {
-    static std::unordered_map<const ViewController*, TraitCollection> told;
-    return told;
-}
-
-} // namespace
-
-ViewController::~ViewController() {
-    toldTraits().erase(this);
-}
+ViewController::~ViewController() = default;
 
 // --- The view
 
@@ -229,14 +215,16 @@ void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordi
     }
 }
 
-void tellTraitChanges(ViewController& screen) {
-    auto [told, added] = toldTraits().try_emplace(&screen, TraitCollection::current());
-    if (auto now = screen.traitCollection(); !(now == told->second)) {
-        auto previous = std::exchange(told->second, now);
-        screen.traitCollectionDidChange(previous);
+void ViewController::tellTraitChanges() {
+    if (!toldTraits_) {
+        toldTraits_ = TraitCollection::current();
     }
-    for (const auto& child : std::vector(screen.children())) {
-        tellTraitChanges(*child);
+    if (auto now = traitCollection(); !(now == *toldTraits_)) {
+        auto previous = std::exchange(*toldTraits_, now);
+        traitCollectionDidChange(previous);
+    }
+    for (const auto& child : std::vector(children())) {
+        child->tellTraitChanges();
     }
 }
 

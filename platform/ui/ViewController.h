@@ -128,6 +128,10 @@ public:
     virtual void viewWillTransition(Size size, TransitionCoordinator& coordinator);
     virtual void traitCollectionDidChange(const TraitCollection& previous) { (void)previous; }
     TraitCollection traitCollection() const;
+    // Tells this screen, then its children, of the traits that differ from the ones each last heard of: a screen
+    // configured before it is in a window hears of the window's when its view joins one, and hears of a change once
+    // whether it comes with its view or through its container. Called by the window and the views.
+    void tellTraitChanges();
     Size preferredContentSize() const { return preferredContentSize_; }
     void setPreferredContentSize(Size size) { preferredContentSize_ = size; }
     EdgeInsets additionalSafeAreaInsets() const { return additionalSafeAreaInsets_; }
@@ -243,7 +247,6 @@ private:
 
     void beginAppearance(bool appearing, bool animated);
     void endAppearance();
-    void notifyTraitChange(const TraitCollection& previous);
     std::shared_ptr<ViewController> presentationContext();
     std::shared_ptr<Window> windowOfView() const;
     bool transitionRunning() const;
@@ -286,6 +289,8 @@ private:
     bool editing_ = false;
     Size preferredContentSize_;
     EdgeInsets additionalSafeAreaInsets_;
+    // The traits last told; none until the first telling, which compares with the current ones.
+    std::optional<TraitCollection> toldTraits_;
 
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::automatic;
     ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::coverVertical;

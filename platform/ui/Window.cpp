@@ -6,7 +6,6 @@
 #include "ui/Event.h"
 #include "ui/MainThread.h"
 #include "ui/Screen.h"
-#include "ui/ViewControllerTraits.h"
 #include "ui/WindowScene.h"
 
 namespace ui {
@@ -170,10 +169,10 @@ void Window::setTraitCollection(const TraitCollection& given) {
     }
     // The controllers whose views are in the window heard of it with their views; the others hear of it now.
     if (root_) {
-        tellTraitChanges(*root_);
+        root_->tellTraitChanges();
     }
     for (const auto& controller : presentationChain()) {
-        tellTraitChanges(*controller);
+        controller->tellTraitChanges();
     }
     if (traits.horizontalSizeClass != previous.horizontalSizeClass ||
         traits.verticalSizeClass != previous.verticalSizeClass) {

@@ -288,19 +288,6 @@ private:
     }
 };
 
-// The search field of a screen's search bar, ready to be typed into. The navigation bar here shows no search bar,
-// so the bar is held at the window's foot, where the user can reach it.
-inline std::shared_ptr<ui::SearchTextField> reachableSearchField(testsupport::WorkflowHarness& harness,
-                                                                 const std::shared_ptr<ui::SearchBar>& bar) {
-    if (!bar->superview()) {
-        const auto size = harness.window->bounds().size;
-        bar->setFrame(ui::Rect(0, size.height - 56, size.width, 56));
-        harness.window->addSubview(bar);
-        harness.window->layoutIfNeeded();
-    }
-    return bar->searchTextField();
-}
-
 // The tour of fixtures/tour.json (instructions with a picture from the server, a simulated wait, completion), started
 // for a visitor named Ada; the server serves a 60 x 40 picture.
 inline bool startTour(FixtureApp& app) {

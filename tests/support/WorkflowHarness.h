@@ -32,6 +32,7 @@
 #include "ui/AlertController.h"
 #include "ui/Control.h"
 #include "ui/TableView.h"
+#include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,14 @@ public:
         bool tapped = shown && shown->simulateTap(actionTitle);
         settle();
         return tapped;
+    }
+    // A finger's tap at the middle of the view as the window shows it; false when it reaches nothing that reacts.
+    bool touch(const ui::View& view) {
+        window->layoutIfNeeded();
+        const auto area = view.convertTo(view.bounds(), nullptr);
+        bool reacted = ui::TouchDelivery(window).tap({area.midX(), area.midY()});
+        settle();
+        return reacted;
     }
     bool typeText(ui::View& input, const std::string& text) {
         bool typed = ui::typeText(input, text);

@@ -65,9 +65,12 @@ struct ShopRun {
         auto shown = cell(row);
         return shown ? shown->imageView()->image() : nullptr;
     }
-    // Types into the search field from empty.
+    // Touches the search field under the title, then types into it from empty.
     bool search(const std::string& text) {
-        auto field = stepstest::reachableSearchField(harness, screen()->searchController()->searchBar());
+        auto field = screen()->searchController()->searchBar()->searchTextField();
+        if (!field->isFirstResponder() && !harness.touch(*field)) {
+            return false;
+        }
         field->setText("");
         return harness.typeText(*field, text);
     }
@@ -136,10 +139,14 @@ TEST(ListScreen, SearchFiltersOnEachChangeAndCancelShowsEveryRow) {
     screen->updateSearchResults(*screen->searchController());
     EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Reed green"}));
 
-    screen->searchController()->searchBar()->tapCancelButton();
-    run.harness.settle();
+    // The cancel button beside the field, where the workflow's own Cancel stands while nobody searches.
+    ASSERT_TRUE(run.harness.touch(*screen->searchController()->searchBar()->cancelButton()));
+    EXPECT_FALSE(screen->searchController()->isActive());
     EXPECT_FALSE(step->searchText().has_value());
     EXPECT_EQ(run.rowTexts().size(), 10u);
+    auto workflowCancel = run.harness.runner->navigationBar().viewForItem(screen->cancelButtonItem());
+    ASSERT_NE(workflowCancel, nullptr);
+    EXPECT_FALSE(workflowCancel->isHidden());
 }
 
 TEST(ListScreen, RowsCanBePickedOnlyWhenAStepFollows) {
@@ -189,7 +196,7 @@ TEST(ListScreen, ASymbolShowsUntilThePictureArrivesAndRotationReloads) {
 
 TEST(ListScreen, ARowScrolledOutBeforeItsPictureArrivesNeverShowsIt) {
     stepstest::FixtureApp::Setup setup;
-    setup.harness.windowSize = ui::Size(390, 200);
+    setup.harness.windowSize = ui::Size(390, 252);
     ShopRun run(std::move(setup));
     testsupport::HeldAnswer sand(png(60, 40));
     run.app.server().route("GET", "/pictures/sand.png", sand.handler());
@@ -211,14 +218,21 @@ TEST(ListScreen, ARowScrolledOutBeforeItsPictureArrivesNeverShowsIt) {
         auto cell = table->cellForRow(sandRow);
         return cell && cell->imageView()->image();
     }));
-    // The cells that the sand row's cell became meanwhile show no picture (at most their own symbol).
+    // The cells that the sand row's cell became meanwhile show no picture, at most their own symbol (the rows from
+    // Slate on have none of their own; those above may still lie under the bar).
     table->scrollToRow(ui::IndexPath::forRow(7, 0), ui::TableViewScrollPosition::top, false);
     table->layoutIfNeeded();
     run.harness.settle();
+    int plainRows = 0;
     for (const auto& cell : table->visibleCells()) {
-        auto image = cell->imageView()->image();
-        EXPECT_TRUE(!image || image->isSymbolImage()) << cell->textLabel()->text().value_or("");
+        auto path = table->indexPathForCell(*cell);
+        if (path && path->row >= 4) {
+            ++plainRows;
+            auto image = cell->imageView()->image();
+            EXPECT_TRUE(!image || image->isSymbolImage()) << cell->textLabel()->text().value_or("");
+        }
     }
+    EXPECT_GT(plainRows, 1);
 }
 
 namespace {

@@ -118,11 +118,15 @@ struct ListRun {
     }
     bool showsState() const { return screen()->tableView()->backgroundView() == screen()->stateView(); }
     std::shared_ptr<ui::SearchTextField> field() {
-        return stepstest::reachableSearchField(harness, screen()->searchController()->searchBar());
+        return screen()->searchController()->searchBar()->searchTextField();
     }
-    // Types into the search field as a user does; the field starts editing with the first tap.
+    // Types into the search field under the title as a user does: a touch on it first, unless it is editing.
     void type(const std::string& text) {
-        ui::typeText(*field(), text);
+        auto shown = field();
+        if (!shown->isFirstResponder()) {
+            EXPECT_TRUE(harness.touch(*shown)) << "the search field is reachable";
+        }
+        ui::typeText(*shown, text);
         dispatch::drainMain();
     }
 };
@@ -163,14 +167,20 @@ TEST(NetworkListEndToEnd, SearchSuggestionAndSortReachTheServerAndThePickedRowTh
     ASSERT_TRUE(run.app.pumpUntil([&] { return suggestions->sections().size() == 1; }));
     run.advance(0.2);
     ASSERT_TRUE(run.app.pumpUntil([&] { return run.rowTexts().size() == 2; }));
-    suggestions->didSelectRow(*suggestions->tableView(), ui::IndexPath::forRow(0, 0));
+    // The suggestions show under the search bar, where the user picks one.
+    run.harness.settle();
+    EXPECT_EQ(suggestions->view()->window(), run.harness.window);
+    run.harness.expectMatchesReference(networkListReferences, "network-list-suggestions");
+    ASSERT_NE(suggestions->tableView()->cellForRow(ui::IndexPath::forRow(0, 0)), nullptr);
+    suggestions->tableView()->tapRow(ui::IndexPath::forRow(0, 0));
     ASSERT_TRUE(run.app.pumpUntil([&] { return run.rowTexts() == std::vector<std::string>{"Red boots"}; }));
     EXPECT_FALSE(screen->searchController()->isActive());
+    EXPECT_EQ(suggestions->view()->window(), nullptr);
     ASSERT_EQ(run.field()->tokens().size(), 1u);
     EXPECT_EQ(run.field()->tokens()[0].text, "red");
 
-    screen->searchController()->searchBar()->tapBookmarkButton();
-    run.harness.settle();
+    ASSERT_TRUE(run.harness.touch(*screen->searchController()->searchBar()->bookmarkButton()))
+        << "the sort button in the search field";
     ASSERT_NE(run.alert(), nullptr);
     run.harness.expectMatchesReference(networkListReferences, "network-list-sort-sheet");
     ASSERT_TRUE(run.alert()->simulateTap(

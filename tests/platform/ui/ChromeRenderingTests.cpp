@@ -8,8 +8,11 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/SearchController.h"
 #include "ui/TabBarController.h"
 #include "ui/TextField.h"
+#include "ui/TouchDelivery.h"
+#include "ui/TypingSimulation.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -229,4 +232,94 @@ TEST(AlertChrome, ATapReachesOnlyAnActionOnScreen) {
     EXPECT_TRUE(alert->simulateTap("Three"));
     screen.settle();
     EXPECT_EQ(taps, 1);
+}
+
+namespace {
+
+// Counts what the search asks of the screen, and shows the typed text on its results screen.
+struct SearchingScreen : SearchResultsUpdating {
+    std::shared_ptr<ViewController> page = chromePage("Harbours", "Every harbour of the coast.");
+    std::shared_ptr<ViewController> results = chromePage("", "Harbours named like the text");
+    std::shared_ptr<SearchController> search = SearchController::create(results);
+    std::vector<std::string> updates;
+
+    void updateSearchResults(SearchController& controller) override {
+        updates.push_back(controller.searchBar()->text().value_or(""));
+    }
+};
+
+// Where the view shows in the window.
+Rect inWindow(const View& view) {
+    return view.convertTo(view.bounds(), nullptr);
+}
+
+bool touch(Window& window, const View& view) {
+    auto area = inWindow(view);
+    return TouchDelivery(window.shared_from_this()).tap({area.midX(), area.midY()});
+}
+
+} // namespace
+
+TEST(NavigationBarChrome, ASearchBarUnderTheTitleTakesTypingClearingAndCancelByTouch) {
+    for (const ChromeAppearance& appearance : chromeAppearances) {
+        ChromeFixture chrome(appearance.style);
+        auto searching = std::make_shared<SearchingScreen>();
+        searching->search->setSearchResultsUpdater(searching);
+        searching->page->navigationItem().setSearchController(searching->search);
+        searching->page->navigationItem().setRightBarButtonItem(chrome.edit);
+        chrome.navigation->pushViewController(searching->page, false);
+        chrome.settle();
+        chrome.window->layoutIfNeeded();
+        auto& bar = chrome.navigation->navigationBar();
+        auto searchBar = searching->search->searchBar();
+        auto field = searchBar->searchTextField();
+        ASSERT_EQ(searchBar->superview().get(), &bar);
+        EXPECT_EQ(bar.frame().height(), NavigationBar::largeTitleHeight + NavigationBar::searchBarHeight);
+        EXPECT_GE(inWindow(*field).minY(), inWindow(*bar.largeTitleLabel()).maxY()) << "under the title";
+        EXPECT_LE(inWindow(*field).maxY(), inWindow(bar).maxY());
+        EXPECT_GE(inWindow(*searching->page->view()->subviews().front()).minY(), inWindow(bar).maxY())
+            << "the screen's text starts below the search bar";
+        testsupport::expectMatchesReference(*chrome.window, chromeReferenceDirectory,
+                                            std::string("navigation-search-") + appearance.name);
+
+        ASSERT_TRUE(touch(*chrome.window, *field));
+        chrome.settle();
+        chrome.window->layoutIfNeeded();
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(searching->search->isActive());
+        EXPECT_TRUE(bar.largeTitleLabel()->isHidden() && bar.backButton()->isHidden() &&
+                    bar.viewForItem(chrome.edit)->isHidden())
+            << "the active search hides the title, the back button and the items";
+        EXPECT_EQ(bar.frame().height(), NavigationBar::searchBarHeight);
+        EXPECT_FALSE(searchBar->cancelButton()->isHidden());
+        EXPECT_EQ(searching->results->view()->window(), nullptr) << "no results before any text";
+
+        ASSERT_TRUE(typeText(*field, "quay"));
+        chrome.settle();
+        chrome.window->layoutIfNeeded();
+        EXPECT_NE(searching->results->view()->window(), nullptr) << "the results show once text is typed";
+        EXPECT_EQ(inWindow(*searching->results->view()).minY(), inWindow(bar).maxY());
+        testsupport::expectMatchesReference(*chrome.window, chromeReferenceDirectory,
+                                            std::string("navigation-searching-") + appearance.name);
+
+        // The clear button stands at the field's end while there is text.
+        auto clear = field->clearButtonRect(field->bounds());
+        auto clearInWindow = field->convertTo(clear, nullptr);
+        EXPECT_TRUE(TouchDelivery(chrome.window).tap({clearInWindow.midX(), clearInWindow.midY()}));
+        EXPECT_EQ(searchBar->text(), std::nullopt);
+        EXPECT_TRUE(searching->search->isActive()) << "clearing keeps the search";
+
+        ASSERT_TRUE(typeText(*field, "ea"));
+        ASSERT_TRUE(touch(*chrome.window, *searchBar->cancelButton()));
+        chrome.settle();
+        chrome.window->layoutIfNeeded();
+        EXPECT_FALSE(searching->search->isActive());
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_EQ(searchBar->text(), std::nullopt);
+        EXPECT_TRUE(searchBar->cancelButton()->isHidden());
+        EXPECT_EQ(searching->results->view()->window(), nullptr) << "the results go with the search";
+        EXPECT_FALSE(bar.largeTitleLabel()->isHidden());
+        EXPECT_EQ(bar.frame().height(), NavigationBar::largeTitleHeight + NavigationBar::searchBarHeight);
+        EXPECT_EQ(searching->updates, (std::vector<std::string>{"", "q", "qu", "qua", "quay", "", "e", "ea"}));
+    }
 }
