@@ -271,8 +271,8 @@ std::optional<std::string> HeadlessRunner::settle() {
         return net::URLSessionTask::unfinishedCount() > 0 || dispatch::backgroundWorkCount() > 0 ||
                (window && webPageBusy(*window));
     };
-    // Work that may wait for an answer the runner holds back (a definition's image loaded while it is parsed): the
-    // round goes on, so that the answer is handed over.
+    // Work that may wait for an answer the runner holds back (a definition's image loaded while it is parsed) is
+    // handed the answers held so far.
     auto waitsOnHeldAnswer = [] {
         return net::URLSessionTask::heldCompletionCount() > 0 && net::URLSessionTask::unfinishedCount() == 0;
     };
@@ -296,7 +296,8 @@ std::optional<std::string> HeadlessRunner::settle() {
             }
             ran = true;
             if (waitsOnHeldAnswer()) {
-                break;
+                net::URLSessionTask::releaseHeldCompletions();
+                continue;
             }
             const auto left = deadline - std::chrono::steady_clock::now();
             overdue = !dispatch::runMainUntil([&] { return !busyElsewhere() || waitsOnHeldAnswer(); },
