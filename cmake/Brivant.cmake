@@ -167,3 +167,25 @@ function(brivant_clang_expected_workaround)
                    COPYONLY)
     set(BRIVANT_EXPECTED_COMPAT_DIR "${CMAKE_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
 endfunction()
+
+# clang rejects qpdf 11.3's <qpdf/JSON.hh> with libstdc++ 12: JSON_array's destructor, defaulted inside class JSON,
+# destroys a std::vector<JSON> while JSON is still incomplete. The PDF area then reads a copy, made in the build tree,
+# whose destructor is defaulted after the class. Sets BRIVANT_QPDF_COMPAT_DIR when the copy is needed.
+function(brivant_clang_qpdf_json_workaround)
+    set(header "/usr/include/qpdf/JSON.hh")
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT EXISTS "${header}")
+        return()
+    endif()
+    file(READ "${header}" text)
+    string(FIND "${text}" "virtual ~JSON_array() = default;" at)
+    if(at EQUAL -1)
+        return()
+    endif()
+    string(REPLACE "virtual ~JSON_array() = default;" "virtual ~JSON_array();" text "${text}")
+    string(REGEX REPLACE "#endif // JSON_HH" "inline JSON::JSON_array::~JSON_array() = default;\n\n#endif // JSON_HH"
+                         text "${text}")
+    file(WRITE "${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${text}")
+    configure_file("${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh"
+                   COPYONLY)
+    set(BRIVANT_QPDF_COMPAT_DIR "${CMAKE_BINARY_DIR}/qpdf-compat" PARENT_SCOPE)
+endfunction()

@@ -26,6 +26,7 @@
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -225,6 +226,9 @@ std::optional<std::string> HeadlessRunner::start(const std::shared_ptr<brivant::
         mail::MailComposeViewController::setOutbox(mail::MailOutbox{
             fnd::FileManager::defaultManager()->temporaryDirectory() / "Outbox", "inspector@harbourside.example"});
     }
+    // The idiom is the device's, so it is set before the scene's window is made.
+    ui::Device::current().setUserInterfaceIdiom(options_.isTablet() ? ui::UserInterfaceIdiom::pad
+                                                                    : ui::UserInterfaceIdiom::phone);
     scene_ = ui::WindowScene::create(delegate);
     ui::SceneConnectionOptions launch;
     if (options_.launchLink) {
@@ -519,8 +523,13 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
                 continue;
             }
-            if (auto control = std::dynamic_pointer_cast<ui::Control>(view)) {
-                return ui::simulateTap(*control) ? std::nullopt : std::optional<std::string>("the control is covered");
+            // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it.
+            if (auto control = enclosing<ui::Control>(view); control && window) {
+                window->layoutIfNeeded();
+                const auto area = control->convertTo(control->bounds(), nullptr);
+                return ui::TouchDelivery(window).tap({area.midX(), area.midY()})
+                           ? std::nullopt
+                           : std::optional<std::string>("the control is covered or disabled");
             }
             if (auto cell = enclosing<ui::TableViewCell>(view)) {
                 auto table = enclosing<ui::TableView>(cell);
@@ -535,8 +544,10 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         // A text that is no control: the finger lands on it, for the gestures of the views around it.
         if (plain && window) {
             const auto area = plain->convertTo(plain->bounds(), nullptr);
-            ui::TouchDelivery(window).tap({area.midX(), area.midY()});
-            return std::nullopt;
+            return ui::TouchDelivery(window).tap({area.midX(), area.midY()})
+                       ? std::nullopt
+                       : std::optional<std::string>("a touch on \"" + escaped(argument) +
+                                                    "\" reached nothing that reacts");
         }
         return "nothing titled \"" + escaped(argument) + "\"";
     }

@@ -26,11 +26,15 @@ struct RunOptions {
     double width = 390;
     double height = 844;
     double scale = 2;
+    // A tablet or a phone; when not given, a tablet from 768 points wide.
+    std::optional<bool> tablet;
     bool dark = false;
     // The longest the runner waits, on the clock on the wall, for the app to finish its work after a command.
     std::chrono::seconds idleLimit{60};
     // The link the app is launched with, as a phone hands it over when a link starts the app.
     std::optional<fnd::URL> launchLink;
+
+    bool isTablet() const { return tablet.value_or(width >= 768); }
 };
 
 // A command of the script that found nothing to act on, or an expectation that failed.

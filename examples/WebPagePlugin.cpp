@@ -11,7 +11,7 @@ namespace {
 class WebPageStepType final : public brivant::StepType {
 public:
     std::string typeName() const override { return "webPage"; }
-    std::optional<brivant::BuildableStep> stepClass() const override {
+    brivant::BuildableStep stepClass() const override {
         return brivant::BuildableStep{[](const brivant::StepInfo& info, const std::shared_ptr<brivant::StepServices>&)
                                           -> std::expected<std::shared_ptr<brivant::Step>, fnd::Error> {
             fnd::Json content = info.data.content.is_object() ? info.data.content : fnd::Json::object();
@@ -27,7 +27,7 @@ public:
             step->bvSession = info.session;
             step->uuid = info.data.uuid;
             step->disableBackOnNextStep = info.data.disableBackOnNextStep;
-            return std::make_shared<pollaris::PLQStepAdapter>(step, info.data.type);
+            return std::make_shared<pollaris::PLQStepAdapter>(step);
         }};
     }
 };

@@ -170,6 +170,13 @@ std::optional<HostArguments> parseArguments(int argc, char** argv, std::string& 
             }
             arguments.run.width = width;
             arguments.run.height = height;
+        } else if (argument == "--device") {
+            auto given = value();
+            if (!given || (*given != "phone" && *given != "tablet")) {
+                problem = "--device takes phone or tablet";
+                return std::nullopt;
+            }
+            arguments.run.tablet = *given == "tablet";
         } else if (argument == "--dark") {
             arguments.run.dark = true;
         } else if (argument == "--language") {

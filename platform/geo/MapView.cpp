@@ -163,7 +163,8 @@ void MapView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
     (void)rect;
     const auto b = bounds();
     context.saveGState();
-    context.setFillColor(ui::Color::rgba(0.91, 0.93, 0.87));
+    // The land and its grid follow the appearance, as the platform's map does.
+    context.setFillColor(ui::Color::dynamic(ui::Color::rgba(0.91, 0.93, 0.87), ui::Color::rgba(0.17, 0.19, 0.21)));
     context.fill(b);
 
     const auto topLeft = coordinateInBounds({b.minX(), b.minY()});
@@ -185,7 +186,7 @@ void MapView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
         grid->addLineTo({b.maxX(), y});
     }
     grid->lineWidth = 0.5;
-    context.setStrokeColor(ui::Color::rgba(0.75, 0.78, 0.72));
+    context.setStrokeColor(ui::Color::dynamic(ui::Color::rgba(0.75, 0.78, 0.72), ui::Color::rgba(0.29, 0.32, 0.35)));
     context.stroke(*grid);
 
     auto dot = [&](const fnd::Coordinate& coordinate, double radius, const ui::Color& color) {

@@ -39,7 +39,9 @@ public:
 };
 
 // The mail composer, standing in: the device can send mail once hosts or tests set an outbox, and sending writes
-// the message there as a standard message file. Tests play the user with the simulate… calls.
+// the message there as a standard message file. Its screen shows the message it holds (Cancel and Send in the bar,
+// the recipients, the subject, the body as plain text and a row per attachment); its buttons and the simulate…
+// calls play the user.
 class MailComposeViewController : public fnd::Subclass<MailComposeViewController, ui::NavigationController> {
 public:
     static void describe(fnd::ClassBuilder<MailComposeViewController>& builder) {
@@ -53,15 +55,18 @@ public:
 
     MailComposeViewController() = default;
 
+    // Puts the compose screen at the bottom of the stack.
+    void loadView() override;
+
     std::shared_ptr<MailComposeViewControllerDelegate> mailComposeDelegate() const { return delegate_.lock(); }
     void setMailComposeDelegate(const std::shared_ptr<MailComposeViewControllerDelegate>& delegate) {
         delegate_ = delegate;
     }
 
     const std::vector<std::string>& toRecipients() const { return message_.toRecipients; }
-    void setToRecipients(std::vector<std::string> recipients) { message_.toRecipients = std::move(recipients); }
+    void setToRecipients(std::vector<std::string> recipients);
     const std::string& subject() const { return message_.subject; }
-    void setSubject(std::string subject) { message_.subject = std::move(subject); }
+    void setSubject(std::string subject);
     const std::string& messageBody() const { return message_.body; }
     bool isBodyHTML() const { return message_.isBodyHTML; }
     void setMessageBody(std::string body, bool isHTML);
@@ -77,6 +82,8 @@ public:
     void simulateFailure(const fnd::Error& error = MailComposeError::make(MailComposeError::sendFailed));
 
 private:
+    // Shows the message's current state on the compose screen, once it is there.
+    void refreshScreen();
     void finish(MailComposeResult result, const std::optional<fnd::Error>& error);
 
     std::weak_ptr<MailComposeViewControllerDelegate> delegate_;

@@ -1,10 +1,14 @@
 #include "mail/MailMessage.h"
 
+#include "foundation/UnicodeText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
+#include <utility>
 
 namespace mail {
 
@@ -38,10 +42,13 @@ std::string base64Lines(const fnd::Data& data) {
 }
 
 // Printable ASCII stays as it is; anything else becomes encoded words of whole UTF-8 characters, one per folded line.
-std::string headerText(std::string_view text) {
-    if (isPrintableAscii(text) && text.size() <= 900) {
-        return std::string(text);
+// Ill-formed UTF-8 is read as U+FFFD first, so that every word starts on a character.
+std::string headerText(std::string_view given) {
+    if (isPrintableAscii(given) && given.size() <= 900) {
+        return std::string(given);
     }
+    const std::string valid = fnd::stringFromScalars(fnd::unicodeScalars(given));
+    const std::string_view text = valid;
     std::string words;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -155,6 +162,127 @@ std::string messageText(const MailMessage& message, fnd::Date date, const std::s
     }
     text += fmt::format("--{}--{}", boundary, crlf);
     return text;
+}
+
+namespace {
+
+bool isHTMLSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The tag's name, lower case, without the "/" of an end tag.
+std::string tagName(std::string_view tag) {
+    std::size_t at = tag.starts_with('/') ? 1 : 0;
+    std::string name;
+    while (at < tag.size() && std::isalnum(static_cast<unsigned char>(tag[at]))) {
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(tag[at++])));
+    }
+    return name;
+}
+
+// The character a reference names ("amp", "#233", "#x20AC"); none for what it does not know.
+std::optional<std::string> characterReference(std::string_view name) {
+    static const std::pair<std::string_view, std::string_view> named[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", "\u00a0"}};
+    for (const auto& [key, text] : named) {
+        if (name == key) {
+            return std::string(text);
+        }
+    }
+    if (name.size() < 2 || name[0] != '#') {
+        return std::nullopt;
+    }
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string digits(name.substr(hex ? 2 : 1));
+    if (digits.empty() || digits.size() > 6 || !std::ranges::all_of(digits, [hex](char c) {
+            return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                       : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    const auto scalar = static_cast<char32_t>(std::stoul(digits, nullptr, hex ? 16 : 10));
+    const bool valid = scalar != 0 && scalar <= 0x10FFFF && (scalar < 0xD800 || scalar > 0xDFFF);
+    return fnd::stringFromScalars(std::u32string(1, valid ? scalar : U'\uFFFD'));
+}
+
+} // namespace
+
+std::string plainTextOfHTML(std::string_view html) {
+    // Blocks start on a line of their own.
+    static const std::string_view blocks[] = {"p", "div", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6"};
+    std::string text;
+    bool pendingSpace = false;
+    std::size_t at = 0;
+    while (at < html.size()) {
+        const char c = html[at];
+        if (c == '<') {
+            const std::size_t close = html.find('>', at);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            const std::string_view tag = html.substr(at + 1, close - at - 1);
+            const std::string name = tagName(tag);
+            at = close + 1;
+            if (!tag.starts_with('/') && (name == "script" || name == "style" || name == "head" || name == "title")) {
+                // Their text is no part of what the reader sees.
+                std::size_t found = at;
+                while (found < html.size()) {
+                    found = html.find("</", found);
+                    if (found == std::string_view::npos || tagName(html.substr(found + 1)) == name) {
+                        break;
+                    }
+                    found += 2;
+                }
+                const std::size_t after =
+                    found == std::string_view::npos ? std::string_view::npos : html.find('>', found);
+                at = after == std::string_view::npos ? html.size() : after + 1;
+                continue;
+            }
+            if (name == "br") {
+                pendingSpace = false;
+                text += '\n';
+            } else if (std::ranges::find(blocks, name) != std::end(blocks) && !text.empty() && !text.ends_with('\n')) {
+                pendingSpace = false;
+                text += '\n';
+            }
+            continue;
+        }
+        if (isHTMLSpace(c)) {
+            pendingSpace = !text.empty() && !text.ends_with('\n');
+            ++at;
+            continue;
+        }
+        std::string piece(1, c);
+        if (c == '&') {
+            const std::size_t semicolon = html.find(';', at);
+            if (semicolon != std::string_view::npos && semicolon - at <= 10) {
+                if (auto decoded = characterReference(html.substr(at + 1, semicolon - at - 1))) {
+                    piece = *decoded;
+                    at = semicolon;
+                }
+            }
+        }
+        if (pendingSpace) {
+            text += ' ';
+            pendingSpace = false;
+        }
+        text += piece;
+        ++at;
+    }
+    while (text.ends_with('\n')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string fileSizeText(std::size_t bytes) {
+    if (bytes < 1000) {
+        return fmt::format("{} {}", bytes, bytes == 1 ? "byte" : "bytes");
+    }
+    if (bytes < 1000 * 1000) {
+        return fmt::format("{} KB", (bytes + 500) / 1000);
+    }
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1e6);
 }
 
 } // namespace mail

@@ -3,7 +3,9 @@
 #include "foundation/Data.h"
 #include "foundation/Date.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mail {
@@ -30,5 +32,12 @@ struct MailMessage {
 // not of the form type/subtype is sent as application/octet-stream. `identifier` makes the message id and the part
 // boundary.
 std::string messageText(const MailMessage& message, fnd::Date date, const std::string& identifier);
+
+// An HTML body as a reader sees it in plain text: no tags, scripts or styles, runs of white space as one space,
+// line and paragraph ends as line breaks, character references decoded.
+std::string plainTextOfHTML(std::string_view html);
+
+// A file size as a file list shows it: "512 bytes", "14 KB", "2.3 MB" (1000 bytes a kilobyte).
+std::string fileSizeText(std::size_t bytes);
 
 } // namespace mail

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 namespace media {
 
@@ -100,8 +101,16 @@ std::vector<std::shared_ptr<MetadataObject>> detail::readCodes(const ui::Bitmap&
     hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
+    // ZXing's detectors index past the picture on some inputs and throw (std::out_of_range from the Aztec
+    // detector on a few pixels of noise): for a frame of the camera that is a frame without a code.
+    ZXing::Results results;
+    try {
+        results = ZXing::ReadBarcodes(image, hints);
+    } catch (const std::exception&) {
+        return found;
+    }
     const double width = bitmap.width(), height = bitmap.height();
-    for (const auto& result : ZXing::ReadBarcodes(image, hints)) {
+    for (const auto& result : results) {
         if (!result.isValid()) {
             continue;
         }
@@ -121,8 +130,8 @@ std::vector<std::shared_ptr<MetadataObject>> detail::readCodes(const ui::Bitmap&
             maxY = std::max(maxY, point.y);
         }
         ui::Rect bounds = corners.empty() ? ui::Rect() : ui::Rect(minX, minY, maxX - minX, maxY - minY);
-        found.push_back(std::make_shared<MetadataMachineReadableCodeObject>(
-            *type, bounds, time, std::move(text), std::move(corners)));
+        found.push_back(std::make_shared<MetadataMachineReadableCodeObject>(*type, bounds, time, std::move(text),
+                                                                            std::move(corners)));
     }
     return found;
 }

@@ -3,6 +3,7 @@
 #include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
 #include "pdf/AnnotationCoding.h"
+#include "pdf/ContentLimits.h"
 #include "pdf/DocumentState.h"
 #include "pdf/Page.h"
 
@@ -76,23 +77,26 @@ std::optional<fnd::Data> decrypted(QPDF& pdf) {
 } // namespace
 
 bool DocumentState::open(const std::string& candidate) {
-    bool needsPassword = false;
-    auto document = popplerDocument(original, &needsPassword);
-    if (!document && !needsPassword) {
-        return false;
-    }
     auto previous = password;
     password = candidate;
-    auto reading = reader(original);
-    if (reading && !document) {
+    bool needsPassword = false;
+    auto reading = reader(original, &needsPassword);
+    // Content past the limits never reaches poppler; nor does a document qpdf cannot read.
+    if (!reading || !detail::contentWithinLimits(*reading)) {
+        password = previous;
+        locked = needsPassword;
+        return false;
+    }
+    auto document = popplerDocument(original, nullptr);
+    if (!document) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*reading)) {
             document = popplerDocument(*plain, nullptr);
         }
     }
-    if (!reading || !document) {
+    if (!document) {
         password = previous;
-        locked = needsPassword;
+        locked = false;
         return false;
     }
     locked = false;
@@ -103,7 +107,7 @@ bool DocumentState::open(const std::string& candidate) {
     return true;
 }
 
-std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes) const {
+std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes, bool* needsPassword) const {
     try {
         auto pdf = std::make_unique<QPDF>();
         pdf->setSuppressWarnings(true);
@@ -111,6 +115,11 @@ std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes) const {
                                password.empty() ? nullptr : password.c_str());
         pdf->getAllPages();
         return pdf;
+    } catch (const QPDFExc& error) {
+        if (needsPassword != nullptr) {
+            *needsPassword = error.getErrorCode() == qpdf_e_password;
+        }
+        return nullptr;
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -187,9 +196,8 @@ void Document::makePages() {
     pages_.clear();
     std::lock_guard lock(state_->mutex);
     int count = state_->rendering && !state_->locked ? poppler_document_get_n_pages(state_->rendering.get()) : 0;
-    for (int i = 0; i < count; ++i) {
-        pages_.push_back(std::make_shared<Page>(weak_from_this(), i));
-    }
+    // Made as they are asked for: a document of many pages costs a pointer per page until it is shown.
+    pages_.resize(std::size_t(count));
 }
 
 int Document::pageCount() const {
@@ -200,16 +208,28 @@ std::shared_ptr<Page> Document::page(int index) {
     if (index < 0 || index >= pageCount()) {
         return nullptr;
     }
-    return pages_[std::size_t(index)];
+    auto& page = pages_[std::size_t(index)];
+    if (!page) {
+        page = std::make_shared<Page>(weak_from_this(), index);
+    }
+    return page;
 }
 
 std::optional<int> Document::index(const Page& page) const {
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (pages_[i].get() == &page) {
-            return int(i);
-        }
+    auto i = std::size_t(page.index());
+    if (i < pages_.size() && pages_[i].get() == &page) {
+        return page.index();
     }
     return std::nullopt;
+}
+
+ui::Size Document::pageSize(int index, DisplayBox box) const {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->structure || index < 0 || index >= pageCount()) {
+        return {};
+    }
+    auto bounds = pageBox(*state_->structure, index, box);
+    return pageRotation(*state_->structure, index) % 180 == 0 ? bounds.size : ui::Size{bounds.height(), bounds.width()};
 }
 
 bool Document::isEncrypted() const {
@@ -252,7 +272,7 @@ bool Document::allowsDocumentChanges() const {
 
 std::optional<fnd::Data> Document::dataRepresentation() const {
     bool changed =
-        std::any_of(pages_.begin(), pages_.end(), [](const auto& page) { return page->annotationsChanged(); });
+        std::any_of(pages_.begin(), pages_.end(), [](const auto& page) { return page && page->annotationsChanged(); });
     if (!changed || state_->locked) {
         return state_->original;
     }
@@ -263,7 +283,7 @@ std::optional<fnd::Data> Document::dataRepresentation() const {
     }
     try {
         for (const auto& page : pages_) {
-            if (page->annotationsChanged()) {
+            if (page && page->annotationsChanged()) {
                 writeAnnotations(*pdf, page->index(), page->annotations());
             }
         }
@@ -367,9 +387,9 @@ std::vector<Selection> Document::findString(const std::string& text, FindOptions
     if (text.empty()) {
         return out;
     }
-    for (const auto& page : pages_) {
-        for (auto& match : findOnPage(*state_, page->index(), text, options)) {
-            out.push_back({page, match.bounds, std::move(match.text), std::nullopt});
+    for (int index = 0; index < pageCount(); ++index) {
+        for (auto& match : findOnPage(*state_, index, text, options)) {
+            out.push_back({page(index), match.bounds, std::move(match.text), std::nullopt});
         }
     }
     return out;

@@ -3,6 +3,7 @@
 #include "foundation/Data.h"
 #include "foundation/Error.h"
 #include "foundation/URL.h"
+#include "pdf/Page.h"
 #include "pdf/Selection.h"
 #include "ui/OptionSet.h"
 
@@ -59,6 +60,8 @@ public:
     std::shared_ptr<Page> page(int index);
     // The page's index, or none for a page of another document.
     std::optional<int> index(const Page& page) const;
+    // The page's box as shown (rotation applied), without making its page: for laying out many pages.
+    ui::Size pageSize(int index, DisplayBox box) const;
 
     bool isEncrypted() const;
     bool isLocked() const;

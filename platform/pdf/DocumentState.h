@@ -3,6 +3,7 @@
 // The libraries behind a document; included by this area's sources only.
 
 #include "foundation/Data.h"
+#include "pdf/Page.h"
 
 #include <poppler.h>
 #include <qpdf/QPDF.hh>
@@ -37,13 +38,19 @@ struct DocumentState {
     PopplerDocumentPtr rendering;
     bool renderingStale = false;
 
-    // Opens both readers with the password; false when it does not open the document.
+    // Opens both readers with the password; false when it does not open the document or its content passes the
+    // limits.
     bool open(const std::string& password);
     // Replaces what is drawn by these bytes.
     bool render(const fnd::Data& bytes);
     PopplerPagePtr popplerPage(int index) const;
-    // Opens `bytes` with the document's password for writing.
-    std::unique_ptr<QPDF> reader(const fnd::Data& bytes) const;
+    // Opens `bytes` with the document's password for writing; none (and whether a password is what it lacks) when
+    // qpdf cannot read them.
+    std::unique_ptr<QPDF> reader(const fnd::Data& bytes, bool* needsPassword = nullptr) const;
 };
+
+// A page's box in page space (missing boxes fall back as DisplayBox says) and its rotation, read with qpdf.
+ui::Rect pageBox(QPDF& pdf, int index, DisplayBox box);
+int pageRotation(QPDF& pdf, int index);
 
 } // namespace pdf

@@ -12,9 +12,7 @@
 
 namespace pdf {
 
-namespace {
-
-ui::Rect boxOf(QPDF& pdf, int index, DisplayBox box) {
+ui::Rect pageBox(QPDF& pdf, int index, DisplayBox box) {
     const auto& pages = pdf.getAllPages();
     if (index < 0 || std::size_t(index) >= pages.size()) {
         return {};
@@ -40,13 +38,13 @@ ui::Rect boxOf(QPDF& pdf, int index, DisplayBox box) {
     }
     if (!array.isRectangle()) {
         // A page without a usable media box is drawn as a US letter page, as readers do.
-        return box == DisplayBox::mediaBox ? ui::Rect(0, 0, 612, 792) : boxOf(pdf, index, DisplayBox::mediaBox);
+        return box == DisplayBox::mediaBox ? ui::Rect(0, 0, 612, 792) : pageBox(pdf, index, DisplayBox::mediaBox);
     }
     auto r = array.getArrayAsRectangle();
     return ui::Rect(r.llx, r.lly, r.urx - r.llx, r.ury - r.lly).standardized();
 }
 
-int rotationOf(QPDF& pdf, int index) {
+int pageRotation(QPDF& pdf, int index) {
     const auto& pages = pdf.getAllPages();
     if (index < 0 || std::size_t(index) >= pages.size()) {
         return 0;
@@ -60,8 +58,6 @@ int rotationOf(QPDF& pdf, int index) {
     return int(degrees / 90 * 90);
 }
 
-} // namespace
-
 ui::Rect Page::bounds(DisplayBox box) const {
     auto document = document_.lock();
     if (!document || !document->state()->structure) {
@@ -69,7 +65,7 @@ ui::Rect Page::bounds(DisplayBox box) const {
     }
     const auto& state = document->state();
     std::lock_guard lock(state->mutex);
-    return boxOf(*state->structure, index_, box);
+    return pageBox(*state->structure, index_, box);
 }
 
 int Page::rotation() const {
@@ -79,7 +75,7 @@ int Page::rotation() const {
     }
     const auto& state = document->state();
     std::lock_guard lock(state->mutex);
-    return rotationOf(*state->structure, index_);
+    return pageRotation(*state->structure, index_);
 }
 
 void Page::loadAnnotations() {
@@ -187,11 +183,11 @@ void Page::draw(DisplayBox box, ui::GraphicsContext& context) const {
         return;
     }
     // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
-    auto crop = boxOf(*state->structure, index_, DisplayBox::cropBox);
-    auto wanted = box == DisplayBox::cropBox ? crop : boxOf(*state->structure, index_, box);
+    auto crop = pageBox(*state->structure, index_, DisplayBox::cropBox);
+    auto wanted = box == DisplayBox::cropBox ? crop : pageBox(*state->structure, index_, box);
     cairo_t* cairo = context.cairo();
     cairo_save(cairo);
-    if (box != DisplayBox::cropBox && rotationOf(*state->structure, index_) == 0) {
+    if (box != DisplayBox::cropBox && pageRotation(*state->structure, index_) == 0) {
         cairo_rectangle(cairo, 0, 0, wanted.width(), wanted.height());
         cairo_clip(cairo);
         cairo_translate(cairo, crop.minX() - wanted.minX(), wanted.maxY() - crop.maxY());

@@ -23,7 +23,9 @@ public:
     }
 };
 
-const ui::Color pdfViewBackground = ui::Color::rgba(0.82, 0.82, 0.84);
+// Around the pages; the pages themselves stay paper white in either style.
+const ui::Color pdfViewBackground =
+    ui::Color::dynamic(ui::Color::rgba(0.82, 0.82, 0.84), ui::Color::rgba(0.17, 0.17, 0.18));
 const ui::Color defaultSelectionColor = ui::Color::rgba(0.55, 0.75, 1.0);
 
 } // namespace
@@ -58,6 +60,7 @@ void View::install() {
 void View::setDocument(std::shared_ptr<Document> document) {
     install();
     document_ = std::move(document);
+    pageSizes_.clear();
     currentIndex_ = 0;
     currentSelection_.reset();
     layoutDocument();
@@ -81,6 +84,7 @@ void View::setDisplayMode(DisplayMode mode) {
 
 void View::setDisplayBox(DisplayBox box) {
     displayBox_ = box;
+    pageSizes_.clear();
     layoutDocument();
 }
 
@@ -117,9 +121,14 @@ void View::setMaxScaleFactor(double scale) {
     }
 }
 
-ui::Size View::pageSize(const Page& page) const {
-    auto box = page.bounds(displayBox_);
-    return page.rotation() % 180 == 0 ? box.size : ui::Size{box.height(), box.width()};
+const std::vector<ui::Size>& View::pageSizes() const {
+    if (pageSizes_.empty() && document_) {
+        pageSizes_.reserve(std::size_t(document_->pageCount()));
+        for (int i = 0; i < document_->pageCount(); ++i) {
+            pageSizes_.push_back(document_->pageSize(i, displayBox_));
+        }
+    }
+    return pageSizes_;
 }
 
 double View::scaleFactorForSizeToFit() const {
@@ -128,16 +137,15 @@ double View::scaleFactorForSizeToFit() const {
         return 1;
     }
     if (displayMode_ == DisplayMode::singlePage) {
-        auto page = currentPage();
-        auto pageSize = this->pageSize(*page);
+        auto pageSize = pageSizes()[std::size_t(currentPage()->index())];
         if (pageSize.width <= 0 || pageSize.height <= 0) {
             return 1;
         }
         return std::min(size.width / pageSize.width, size.height / pageSize.height);
     }
     double widest = 0;
-    for (int i = 0; i < document_->pageCount(); ++i) {
-        widest = std::max(widest, pageSize(*document_->page(i)).width);
+    for (const auto& pageSize : pageSizes()) {
+        widest = std::max(widest, pageSize.width);
     }
     return widest > 0 ? size.width / widest : 1;
 }
@@ -183,28 +191,35 @@ std::vector<View::Slot> View::slots() const {
     if (!document_ || document_->pageCount() == 0) {
         return out;
     }
+    const auto& sizes = pageSizes();
     if (displayMode_ == DisplayMode::singlePage) {
-        auto page = currentPage();
-        out.push_back({page, ui::Rect({0, 0}, pageSize(*page))});
+        auto index = currentPage()->index();
+        out.push_back({index, ui::Rect({0, 0}, sizes[std::size_t(index)])});
         return out;
     }
     double widest = 0;
-    for (int i = 0; i < document_->pageCount(); ++i) {
-        widest = std::max(widest, pageSize(*document_->page(i)).width);
+    for (const auto& size : sizes) {
+        widest = std::max(widest, size.width);
     }
     double y = 0;
-    for (int i = 0; i < document_->pageCount(); ++i) {
-        auto page = document_->page(i);
-        auto size = pageSize(*page);
-        out.push_back({page, ui::Rect({(widest - size.width) / 2, y}, size)});
-        y += size.height + pageSpacing;
+    out.reserve(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        out.push_back({int(i), ui::Rect({(widest - sizes[i].width) / 2, y}, sizes[i])});
+        y += sizes[i].height + pageSpacing;
     }
     return out;
 }
 
 const View::Slot* View::slot(const Page& page) const {
+    if (!document_ || document_->index(page) != page.index()) {
+        return nullptr;
+    }
+    // Continuous slots are in page order; the single page's is the only one.
+    if (displayMode_ == DisplayMode::singlePageContinuous && std::size_t(page.index()) < slots_.size()) {
+        return &slots_[std::size_t(page.index())];
+    }
     for (const auto& s : slots_) {
-        if (s.page.get() == &page) {
+        if (s.index == page.index()) {
             return &s;
         }
     }
@@ -256,18 +271,19 @@ void View::updateCurrentPageFromScroll() {
         double shown = std::max(0.0, std::min(r.maxY(), visible.maxY()) - std::max(r.minY(), visible.minY()));
         if (shown > best) {
             best = shown;
-            currentIndex_ = s.page->index();
+            currentIndex_ = s.index;
         }
     }
 }
 
 ui::AffineTransform View::pageTransform(const Slot& s) const {
-    auto box = s.page->bounds(displayBox_);
+    auto page = document_->page(s.index);
+    auto box = page->bounds(displayBox_);
     double w = box.width(), h = box.height();
     // Page space to the upright box (y downwards), then turned clockwise by the page's rotation.
     ui::AffineTransform upright{1, 0, 0, -1, -box.minX(), box.maxY()};
     ui::AffineTransform turn;
-    switch (s.page->rotation()) {
+    switch (page->rotation()) {
     case 90:
         turn = {0, 1, -1, 0, h, 0};
         break;
@@ -288,20 +304,20 @@ std::shared_ptr<Page> View::page(ui::Point viewPoint, bool nearest) const {
     auto self = std::static_pointer_cast<const ui::View>(shared_from_this());
     auto p = documentView_->convertFrom(viewPoint, std::const_pointer_cast<ui::View>(self));
     p = {p.x / scaleFactor_, p.y / scaleFactor_};
-    std::shared_ptr<Page> closest;
+    std::optional<int> closest;
     double closestDistance = std::numeric_limits<double>::infinity();
     for (const auto& s : slots_) {
         if (s.rect.contains(p)) {
-            return s.page;
+            return document_->page(s.index);
         }
         double dx = std::max({s.rect.minX() - p.x, 0.0, p.x - s.rect.maxX()});
         double dy = std::max({s.rect.minY() - p.y, 0.0, p.y - s.rect.maxY()});
         if (dx * dx + dy * dy < closestDistance) {
             closestDistance = dx * dx + dy * dy;
-            closest = s.page;
+            closest = s.index;
         }
     }
-    return nearest ? closest : nullptr;
+    return nearest && closest ? document_->page(*closest) : nullptr;
 }
 
 ui::Point View::convert(ui::Point viewPoint, const Page& page) const {
@@ -351,21 +367,26 @@ void View::setCurrentSelection(std::optional<Selection> selection, bool animate)
 }
 
 void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {
+    int drawn = 0;
     for (const auto& s : slots_) {
         ui::Rect scaled(s.rect.minX() * scaleFactor_, s.rect.minY() * scaleFactor_, s.rect.width() * scaleFactor_,
                         s.rect.height() * scaleFactor_);
         if (!scaled.intersects(rect)) {
             continue;
         }
+        if (drawn++ == maxPagesDrawn) {
+            break;
+        }
+        auto page = document_->page(s.index);
         context.setFillColor(ui::Color::rgba(1, 1, 1));
         context.fill(scaled);
         context.saveGState();
         context.clip(scaled);
         context.translateBy(scaled.minX(), scaled.minY());
         context.scaleBy(scaleFactor_, scaleFactor_);
-        s.page->draw(displayBox_, context);
+        page->draw(displayBox_, context);
         context.restoreGState();
-        if (currentSelection_ && currentSelection_->page == s.page) {
+        if (currentSelection_ && currentSelection_->page == page) {
             auto r = pageTransform(s).apply(currentSelection_->bounds);
             auto color = currentSelection_->color.value_or(defaultSelectionColor);
             context.saveGState();
@@ -416,11 +437,13 @@ void ThumbnailView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
         return;
     }
     auto current = view->currentPage();
-    for (int i = 0; i < document->pageCount(); ++i) {
+    int drawn = 0;
+    for (int i = 0; i < document->pageCount() && drawn < maxThumbnailsDrawn; ++i) {
         auto cell = thumbnailFrame(i);
         if (!cell.intersects(rect)) {
             continue;
         }
+        ++drawn;
         auto page = document->page(i);
         auto image = page->thumbnail(thumbnailSize_, view->displayBox());
         if (!image) {

@@ -26,6 +26,8 @@ public:
 
     // Space between pages in the continuous mode, in points at scale 1.
     static constexpr double pageSpacing = 8;
+    // The most pages one draw paints, however small they are shown.
+    static constexpr int maxPagesDrawn = 64;
 
     const std::shared_ptr<Document>& document() const { return document_; }
     // Goes to the first page, clears the selection and lays the pages out.
@@ -76,7 +78,7 @@ public:
 
 private:
     struct Slot {
-        std::shared_ptr<Page> page;
+        int index;
         ui::Rect rect; // in the document view at scale 1, y downwards
     };
     // Adds the scroll and document views once this view is held by a shared_ptr.
@@ -86,7 +88,8 @@ private:
     const Slot* slot(const Page& page) const;
     // Page space to the document view at scale 1.
     ui::AffineTransform pageTransform(const Slot& slot) const;
-    ui::Size pageSize(const Page& page) const;
+    // Each page's box as shown (rotation applied), read once per document and box: pages are made only when shown.
+    const std::vector<ui::Size>& pageSizes() const;
     void updateCurrentPageFromScroll();
 
     std::shared_ptr<Document> document_;
@@ -101,6 +104,7 @@ private:
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<ui::View> documentView_;
     std::vector<Slot> slots_;
+    mutable std::vector<ui::Size> pageSizes_;
     bool laidOut_ = false;
 };
 
@@ -114,6 +118,8 @@ public:
     using Subclass::Subclass;
 
     static constexpr double spacing = 4;
+    // The most thumbnails one draw paints.
+    static constexpr int maxThumbnailsDrawn = 64;
 
     std::shared_ptr<pdf::View> pdfView() const { return pdfView_.lock(); }
     void setPdfView(const std::shared_ptr<pdf::View>& view);

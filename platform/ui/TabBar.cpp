@@ -8,6 +8,10 @@
 
 namespace ui {
 
+namespace {
+constexpr double titleInset = 4;
+} // namespace
+
 void TabBar::setItems(std::vector<std::shared_ptr<TabBarItem>> items) {
     items_ = std::move(items);
     setNeedsLayout();
@@ -70,8 +74,11 @@ void TabBar::layoutSubviews() {
                                    imageSize.width, imageSize.height));
         views.title->setText(item.title());
         views.title->setTextColor(tint);
-        Size titleSize = views.title->sizeThatFits({part.width(), 0});
-        double titleWidth = std::min(titleSize.width, part.width());
+        // Equal parts with the image above the title; a title keeps an inset within its part, so that it never
+        // touches its neighbour or the screen's edge (a longer one is cut short).
+        double room = std::max(0.0, part.width() - 2 * titleInset);
+        Size titleSize = views.title->sizeThatFits({room, 0});
+        double titleWidth = std::min(titleSize.width, room);
         views.title->setFrame(
             Rect(part.midX() - titleWidth / 2, part.minY() + 35 - titleSize.height / 2, titleWidth, titleSize.height));
     }

@@ -1,12 +1,15 @@
 #include "ui/TouchDelivery.h"
 
 #include "dispatch/Clock.h"
+#include "ui/Control.h"
 #include "ui/Event.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/GestureRecognizers.h"
 #include "ui/View.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -36,6 +39,16 @@ template <class Target> void send(Target& target, TouchPhase phase, const TouchS
 
 bool holds(const TouchSet& set, const TouchPtr& touch) {
     return std::ranges::find(set, touch) != set.end();
+}
+
+// How far outside its bounds a finger still counts as on the control it tracks.
+constexpr double trackingSlack = 70;
+
+bool nearControl(const std::shared_ptr<Control>& control, const TouchPtr& touch) {
+    Point p = touch->location(control);
+    Rect b = control->bounds();
+    return p.x >= b.minX() - trackingSlack && p.x <= b.maxX() + trackingSlack && p.y >= b.minY() - trackingSlack &&
+           p.y <= b.maxY() + trackingSlack;
 }
 
 } // namespace
@@ -81,8 +94,13 @@ TouchSet TouchDelivery::touchDown(const std::vector<Point>& points, const TouchO
                       std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= multiTapDistance;
         touch->tapCount_ = repeat ? lastTapCount_ + 1 : 1;
         touch->view_ = root_->hitTest(point);
+        std::shared_ptr<Control> control;
         for (auto view = touch->view(); view; view = view->superview()) {
             for (const auto& recognizer : view->gestureRecognizers()) {
+                // A tap on a control is the control's, not a tap recogniser's around it.
+                if (control && std::dynamic_pointer_cast<TapGestureRecognizer>(recognizer)) {
+                    continue;
+                }
                 if (!recognizer->isEnabled() || recognizer->pending_ ||
                     (recognizer->session_ && recognizer->session_ != session_)) {
                     continue;
@@ -94,6 +112,12 @@ TouchSet TouchDelivery::touchDown(const std::vector<Point>& points, const TouchO
                 if (!recognizer->session_) {
                     recognizer->session_ = session_;
                     session_->recognizers.push_back(recognizer);
+                }
+            }
+            if (!control) {
+                if (auto found = std::dynamic_pointer_cast<Control>(view); found && found->isEnabled()) {
+                    control = found;
+                    tracked_.emplace_back(touch, found);
                 }
             }
             if (view == root_) {
@@ -160,8 +184,45 @@ void TouchDelivery::touchCancel(const TouchSet& touches) {
     deliver(Phase::cancelled, cancelled);
 }
 
-void TouchDelivery::tap(Point point, const TouchOptions& options) {
-    touchUp(touchDown(point, options));
+bool TouchDelivery::tap(Point point, const TouchOptions& options) {
+    auto touch = touchDown(point, options);
+    bool tracked = trackingControl(touch) != nullptr;
+    touchUp(touch);
+    return tracked || recognised_;
+}
+
+std::shared_ptr<Control> TouchDelivery::trackingControl(const TouchPtr& touch) const {
+    auto it = std::ranges::find(tracked_, touch, &std::pair<TouchPtr, std::weak_ptr<Control>>::first);
+    return it == tracked_.end() ? nullptr : it->second.lock();
+}
+
+void TouchDelivery::track(Phase phase, const TouchSet& changed) {
+    for (const auto& touch : changed) {
+        auto control = trackingControl(touch);
+        if (!control) {
+            continue;
+        }
+        bool near = nearControl(control, touch);
+        switch (phase) {
+        case Phase::began:
+        case Phase::moved:
+        case Phase::stationary:
+            control->setHighlighted(near);
+            break;
+        case Phase::ended:
+            control->setHighlighted(false);
+            if (near) {
+                control->handleTap(touch->location(control));
+            } else {
+                control->sendActions(ControlEvents::touchUpOutside);
+            }
+            break;
+        case Phase::cancelled:
+            control->setHighlighted(false);
+            control->sendActions(ControlEvents::touchCancel);
+            break;
+        }
+    }
 }
 
 void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
@@ -213,8 +274,10 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
         }
     }
 
-    // Then the views, unless a recogniser took the touches over.
+    // Then the views, unless a recogniser took the touches over: a control tracks its touches, the others go to the
+    // views they hit.
     if (!viewsCancelled_) {
+        track(phase, changed);
         std::vector<std::shared_ptr<View>> views;
         for (const auto& touch : changed) {
             if (auto view = touch->view(); view && std::ranges::find(views, view) == views.end()) {
@@ -224,7 +287,8 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
         for (const auto& view : views) {
             TouchSet theirs;
             for (const auto& touch : changed) {
-                if (touch->view() == view && (phase == Phase::began || holds(deliveredToViews_, touch))) {
+                if (touch->view() == view && !trackingControl(touch) &&
+                    (phase == Phase::began || holds(deliveredToViews_, touch))) {
                     theirs.push_back(touch);
                 }
             }
@@ -239,9 +303,17 @@ void TouchDelivery::deliver(Phase phase, const TouchSet& changed) {
     }
 
     if (phase == Phase::ended || phase == Phase::cancelled) {
+        recognised_ = std::ranges::any_of(changed, [](const TouchPtr& touch) {
+            return std::ranges::any_of(touch->gestureRecognizers(), [](const auto& recognizer) {
+                auto state = recognizer->state();
+                return recognizer->pending_ ||
+                       (state != GestureRecognizerState::possible && state != GestureRecognizerState::failed);
+            });
+        });
         for (const auto& touch : changed) {
             std::erase(active_, touch);
             std::erase(deliveredToViews_, touch);
+            std::erase_if(tracked_, [&](const auto& entry) { return entry.first == touch; });
         }
         if (active_.empty()) {
             // The sequence is over: finished recognisers start afresh.
@@ -261,6 +333,13 @@ void TouchDelivery::cancelViewTouches() {
         return;
     }
     viewsCancelled_ = true;
+    auto tracked = std::exchange(tracked_, {});
+    for (const auto& [touch, weak] : tracked) {
+        if (auto control = weak.lock()) {
+            control->setHighlighted(false);
+            control->sendActions(ControlEvents::touchCancel);
+        }
+    }
     auto delivered = deliveredToViews_;
     deliveredToViews_.clear();
     Event event(EventType::touches, eventTimestamp(), EventSubtype::none, active_);

@@ -5,6 +5,8 @@
 #include "ui/LayoutEngine.h"
 #include "ui/MainThread.h"
 #include "ui/TypeName.h"
+#include "ui/ViewController.h"
+#include "ui/ViewControllerTraits.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -44,6 +46,10 @@ void tellChanges(const std::vector<Appearance>& before, bool enteredWindow) {
         }
         if (!(was.view->traitCollection() == was.traits)) {
             was.view->traitCollectionDidChange(was.traits);
+            // The screen whose view this is hears of it too (one configured before it was in a window).
+            if (auto screen = std::dynamic_pointer_cast<ViewController>(was.view->owningViewController())) {
+                tellTraitChanges(*screen);
+            }
         }
     }
 }

@@ -10,9 +10,13 @@
 #include "ui/Screen.h"
 #include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
+#include "ui/ViewControllerTraits.h"
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -76,7 +80,20 @@ template <class Container> std::shared_ptr<Container> nearestAncestor(const View
 } // namespace
 
 ViewController::ViewController() = default;
-ViewController::~ViewController() = default;
+
+namespace {
+
+// The traits each screen last heard of; a screen not in here has heard of none but the current ones.
+std::unordered_map<const ViewController*, TraitCollection>& toldTraits() {
+    static std::unordered_map<const ViewController*, TraitCollection> told;
+    return told;
+}
+
+} // namespace
+
+ViewController::~ViewController() {
+    toldTraits().erase(this);
+}
 
 // --- The view
 
@@ -200,21 +217,29 @@ void ViewController::viewWillTransition(Size size, TransitionCoordinator& coordi
     }
 }
 
-void ViewController::notifyTraitChange(const TraitCollection& previous) {
-    traitCollectionDidChange(previous);
-    for (const auto& child : std::vector(children_)) {
-        child->notifyTraitChange(previous);
+void tellTraitChanges(ViewController& screen) {
+    auto [told, added] = toldTraits().try_emplace(&screen, TraitCollection::current());
+    if (auto now = screen.traitCollection(); !(now == told->second)) {
+        auto previous = std::exchange(told->second, now);
+        screen.traitCollectionDidChange(previous);
+    }
+    for (const auto& child : std::vector(screen.children())) {
+        tellTraitChanges(*child);
     }
 }
 
 TraitCollection ViewController::traitCollection() const {
-    if (view_) {
+    // A screen out of the window (below the top of a stack, an unselected tab) keeps its container's traits.
+    if (view_ && view_->window()) {
         return view_->traitCollection();
     }
     if (auto parent = parent_.lock()) {
         return parent->traitCollection();
     }
-    return TraitCollection::current();
+    if (auto presenting = presenting_.lock()) {
+        return presenting->traitCollection();
+    }
+    return view_ ? view_->traitCollection() : TraitCollection::current();
 }
 
 void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& insets) {
@@ -420,6 +445,19 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         controller->endAppearance();
         if (covers) {
             context->endAppearance();
+            // The covered screen gave up first responder only after the presented one appeared: the first shown
+            // screen of the presented tree that can take it does, as on appearing.
+            std::function<bool(ViewController&)> claim = [&claim](ViewController& screen) {
+                if (screen.appearState_ == AppearState::appeared && screen.canBecomeFirstResponder() &&
+                    screen.becomeFirstResponder()) {
+                    return true;
+                }
+                return std::ranges::any_of(screen.childrenForAppearance(),
+                                           [&claim](const auto& child) { return claim(*child); });
+            };
+            if (!currentFirstResponder()) {
+                claim(*controller);
+            }
         }
         controller->beingPresented_ = false;
         if (completion) {

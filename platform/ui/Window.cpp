@@ -2,9 +2,11 @@
 
 #include "dispatch/Clock.h"
 #include "ui/Application.h"
+#include "ui/Device.h"
 #include "ui/Event.h"
 #include "ui/MainThread.h"
 #include "ui/Screen.h"
+#include "ui/ViewControllerTraits.h"
 #include "ui/WindowScene.h"
 
 namespace ui {
@@ -23,6 +25,16 @@ std::shared_ptr<Window> Window::create() {
 
 std::shared_ptr<Window> Window::create(const Rect& frame) {
     auto window = std::make_shared<Window>(frame);
+    // The device's idiom and the size classes of it and the size. A window that has the process's traits keeps
+    // following them (tests change them for a scope).
+    auto traits = window->traitCollection();
+    traits.userInterfaceIdiom = Device::current().userInterfaceIdiom();
+    const auto classes = sizeClassesFor(frame.size, traits.userInterfaceIdiom);
+    traits.horizontalSizeClass = classes.horizontal;
+    traits.verticalSizeClass = classes.vertical;
+    if (!(traits == window->traitCollection())) {
+        window->setOverrideTraitCollection(traits);
+    }
     Application::shared()->addWindow(window);
     return window;
 }
@@ -36,6 +48,28 @@ std::shared_ptr<Window> Window::create(const std::shared_ptr<WindowScene>& scene
 Window::Window() : Window(Screen::main().bounds()) {}
 
 Window::Window(const Rect& frame) : Subclass(frame) {}
+
+Window::SizeClasses Window::sizeClassesFor(Size size, UserInterfaceIdiom idiom) {
+    using enum UserInterfaceSizeClass;
+    // The widest phone lying on its side, and half of the widest tablet.
+    constexpr double regularPhoneWidth = 896;
+    constexpr double regularTabletWidth = 678;
+    if (idiom == UserInterfaceIdiom::pad) {
+        return {size.width >= regularTabletWidth ? regular : compact, regular};
+    }
+    const bool lying = size.width > size.height;
+    return {lying && size.width >= regularPhoneWidth ? regular : compact, lying ? compact : regular};
+}
+
+void Window::updateSizeClasses() {
+    auto traits = traitCollection();
+    const auto classes = sizeClassesFor(bounds().size, traits.userInterfaceIdiom);
+    if (classes != SizeClasses{traits.horizontalSizeClass, traits.verticalSizeClass}) {
+        traits.horizontalSizeClass = classes.horizontal;
+        traits.verticalSizeClass = classes.vertical;
+        setTraitCollection(traits);
+    }
+}
 
 Window::~Window() = default;
 
@@ -121,17 +155,24 @@ void Window::setScale(double scale) {
     setTraitCollection(traits);
 }
 
-void Window::setTraitCollection(const TraitCollection& traits) {
+void Window::setTraitCollection(const TraitCollection& given) {
     auto previous = traitCollection();
+    auto traits = given;
+    if (traits.userInterfaceIdiom != previous.userInterfaceIdiom) {
+        const auto classes = sizeClassesFor(bounds().size, traits.userInterfaceIdiom);
+        traits.horizontalSizeClass = classes.horizontal;
+        traits.verticalSizeClass = classes.vertical;
+    }
     setOverrideTraitCollection(traits);
     if (previous == traits) {
         return;
     }
+    // The controllers whose views are in the window heard of it with their views; the others hear of it now.
     if (root_) {
-        root_->notifyTraitChange(previous);
+        tellTraitChanges(*root_);
     }
     for (const auto& controller : presentationChain()) {
-        controller->notifyTraitChange(previous);
+        tellTraitChanges(*controller);
     }
 }
 
@@ -157,12 +198,14 @@ void Window::setFrame(const Rect& frame) {
             controller->view_->setFrame(bounds());
         }
     }
+    updateSizeClasses();
 }
 
 void Window::setBounds(const Rect& bounds) {
     ImmediateTransitionCoordinator coordinator;
     announceSize(bounds.size, coordinator);
     View::setBounds(bounds);
+    updateSizeClasses();
 }
 
 std::vector<std::shared_ptr<ViewController>> Window::presentationChain() const {

@@ -11,7 +11,9 @@ class WindowScene;
 
 // The root of a screen's view tree: shows its root view controller's view over its whole bounds and the screens
 // presented over it. Its size, scale, traits and safe-area insets are what tests set; a size change is announced
-// to the controllers first, a trait change after. Registered with the application while it lives.
+// to the controllers first, a trait change after. Its size classes follow its size and idiom (the device's when it
+// is made) as the platform's do: set when it is made, when its size changes and when its idiom does. Registered
+// with the application while it lives.
 class Window : public fnd::Subclass<Window, View> {
 public:
     static void describe(fnd::ClassBuilder<Window>& builder) { builder.name("Window"); }
@@ -41,8 +43,19 @@ public:
     void setScale(double scale);
     // The screen's insets (notch, home indicator) that the safe area leaves out.
     void setScreenSafeAreaInsets(const EdgeInsets& insets) { setAdditionalSafeAreaInsets(insets); }
-    // The traits of everything in the window; the controllers hear of a change.
+    // The traits of everything in the window; the controllers hear of a change. A change of idiom brings the size
+    // classes of that idiom; otherwise they are taken as given.
     void setTraitCollection(const TraitCollection& traits);
+
+    struct SizeClasses {
+        UserInterfaceSizeClass horizontal;
+        UserInterfaceSizeClass vertical;
+        bool operator==(const SizeClasses&) const = default;
+    };
+    // A phone is compact across and regular down when upright, compact down lying (and regular across only when it
+    // is as wide as the largest phones); a tablet is regular down and regular across unless the window is narrower
+    // than half of a large one.
+    static SizeClasses sizeClassesFor(Size size, UserInterfaceIdiom idiom);
 
     void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
@@ -65,6 +78,8 @@ public:
 private:
     std::shared_ptr<ViewController> screenInCharge() const;
     void announceSize(Size size, TransitionCoordinator& coordinator);
+    // Sets the size classes of the window's size and idiom, telling the controllers when they change.
+    void updateSizeClasses();
 
     std::shared_ptr<ViewController> root_;
     std::weak_ptr<WindowScene> scene_;

@@ -211,6 +211,21 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                 return TRUE;
             }),
             this);
+        // Nothing shows a dialog or a print panel here: WebKit's own would wait for an answer that never comes.
+        // alert returns, confirm is false, prompt is null; leaving a page is allowed; print does nothing.
+        g_signal_connect(
+            view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+                auto type = webkit_script_dialog_get_dialog_type(dialog);
+                if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                    webkit_script_dialog_confirm_set_confirmed(dialog,
+                                                               type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM);
+                }
+                return TRUE;
+            }),
+            nullptr);
+        g_signal_connect(view, "print",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean { return TRUE; }),
+                         nullptr);
         g_signal_connect(view, "decide-policy",
                          G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         gpointer data) -> gboolean {

@@ -1,32 +1,11 @@
 #include "Components/NavigationBarHelpers.h"
 
 #include "Components/ColorHelpers.h"
-#include "Components/ImageHelpers.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 
 namespace brivant {
-
-namespace {
-
-// An image keeps the colour it was drawn in, so it is drawn in the appearance of the window the screen shows in: the
-// screen, or the nearest container of it already in one (a screen is configured before its view is added).
-ui::TraitCollection shownTraits(const ui::ViewController& controller) {
-    for (auto* screen = &controller; screen;) {
-        if (const auto& view = screen->viewIfLoaded(); view && view->window()) {
-            return view->traitCollection();
-        }
-        auto parent = screen->parent();
-        screen = parent.get();
-        if (!parent) {
-            break;
-        }
-    }
-    return controller.traitCollection();
-}
-
-} // namespace
 
 void configureNavBarAsDefaultPrimary(ui::ViewController& controller, const Theme& theme, bool navBarShadowHidden) {
     configureNavBar(controller, theme.primaryNavBarBackgroundColor(), theme.primaryNavBarTintColor(),
@@ -51,7 +30,9 @@ void configureNavBar(ui::ViewController& controller, const ui::Color& background
     // The platform's appearances look the same on every idiom here, so there is no idiom to choose.
     ui::NavigationBarAppearance appearance;
     appearance.configureWithOpaqueBackground();
-    appearance.setBackgroundImage(coloredImage({1, 1}, backgroundColor.resolved(shownTraits(controller))));
+    // A colour, not an image of it: it is resolved when the bar is drawn, in the appearance of the window the bar is
+    // in then (a screen is configured before it is in one, and the window's style may change while it shows).
+    appearance.setBackgroundColor(backgroundColor);
     ui::TextAttributes title;
     title.foregroundColor = titleColor;
     appearance.setTitleTextAttributes(title);

@@ -4,7 +4,6 @@
 #include "Configuration/LocalizationService.h"
 #include "Configuration/StepContext.h"
 #include "Network/InterceptedNetworkAsyncTaskService.h"
-#include "Network/InterceptorConfigurator.h"
 #include "Network/NetworkAsyncTaskService.h"
 #include "Network/NetworkService.h"
 #include "Network/PDFAsyncTaskService.h"
@@ -106,15 +105,7 @@ std::optional<ParseError> validatePollarisSteps(const Workflow& workflow) {
 
 std::shared_ptr<WorkflowFactory> firstWithId(const std::vector<std::shared_ptr<WorkflowFactory>>& factories,
                                              const std::optional<std::string>& id) {
-    if (!id) {
-        return nullptr;
-    }
-    for (const auto& factory : factories) {
-        if (factory->data().id == *id) {
-            return factory;
-        }
-    }
-    return nullptr;
+    return id ? firstWorkflowWithId(factories, *id) : nullptr;
 }
 
 } // namespace
@@ -169,18 +160,14 @@ AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
     for (const auto& workflowData : tasks) {
         StepContext context{name, workflowData.name, makeTheme(*this), authenticationWorkflowId};
         auto factory = std::make_shared<WorkflowFactory>(
-            workflowData, WorkflowFactory::Dependencies{std::move(context), dependencies.stepFactories, stepServices});
+            workflowData, WorkflowFactory::Dependencies{std::move(context), dependencies.stepFactories, stepServices,
+                                                        chosen->interceptors});
         auto workflow = factory->build(checkSession);
         if (!workflow) {
             return std::unexpected(workflow.error().toError());
         }
         if (auto invalid = validatePollarisSteps(**workflow)) {
             return std::unexpected(invalid->toError());
-        }
-        for (const auto& step : (*workflow)->bvSteps()) {
-            if (auto configurator = std::dynamic_pointer_cast<InterceptorConfigurator>(step)) {
-                configurator->configureInterceptors(chosen->interceptors);
-            }
         }
         factories.push_back(std::move(factory));
     }

@@ -3,8 +3,8 @@
 #include "foundation/PercentEncoding.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cctype>
+#include <initializer_list>
 #include <string_view>
 
 namespace brivant {
@@ -25,17 +25,20 @@ bool containsAny(std::string_view name, std::initializer_list<std::string_view> 
     return std::ranges::any_of(words, [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-bool namesSecretQueryItem(std::string_view itemName) {
-    return containsAny(fnd::removingPercentEncoding(itemName).value_or(std::string(itemName)),
-                       {"secret", "code", "sig", "auth", "token", "pwd", "passwd", "password", "session", "credential",
-                        "key"});
+// Query values are masked unless the item's name is one of these: a value may be anything a user typed.
+bool namesHarmlessQueryItem(std::string_view itemName) {
+    static constexpr std::string_view harmless[] = {"page",   "per_page", "page_size", "limit", "offset",
+                                                    "count",  "sort",     "order",     "lang",  "language",
+                                                    "locale", "format",   "version",   "v"};
+    std::string name = lowercased(fnd::removingPercentEncoding(itemName).value_or(std::string(itemName)));
+    return std::ranges::find(harmless, name) != std::end(harmless);
 }
 
 bool namesSecretHeader(std::string_view name) {
     return containsAny(name, {"auth", "token", "key", "secret", "cookie"});
 }
 
-// The query with the values of secret items masked; items keep their order and their names as written.
+// The query with every value masked but those of harmless items; items keep their order and their names as written.
 std::string maskedQuery(std::string_view query) {
     std::string result;
     std::size_t start = 0;
@@ -44,7 +47,7 @@ std::string maskedQuery(std::string_view query) {
         std::string_view item =
             query.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         std::size_t equals = item.find('=');
-        if (equals != std::string_view::npos && namesSecretQueryItem(item.substr(0, equals))) {
+        if (equals != std::string_view::npos && !namesHarmlessQueryItem(item.substr(0, equals))) {
             result.append(item.substr(0, equals + 1)).append(masked);
         } else {
             result.append(item);
@@ -57,7 +60,7 @@ std::string maskedQuery(std::string_view query) {
     }
 }
 
-// The URL with the password of its user information, the values of secret query items and its fragment masked
+// The URL with the password of its user information, the query values and its fragment masked
 // (a fragment often carries a token handed to a page).
 std::string maskedURL(std::string_view url) {
     std::string result;
@@ -66,9 +69,8 @@ std::string maskedURL(std::string_view url) {
     if (authority != std::string_view::npos) {
         authority += 3;
         std::size_t authorityEnd = url.find_first_of("/?#", authority);
-        std::string_view hostPart = url.substr(authority, authorityEnd == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : authorityEnd - authority);
+        std::string_view hostPart = url.substr(
+            authority, authorityEnd == std::string_view::npos ? std::string_view::npos : authorityEnd - authority);
         std::size_t at = hostPart.rfind('@');
         std::size_t colon = at == std::string_view::npos ? std::string_view::npos : hostPart.find(':');
         result.append(url.substr(0, authority));

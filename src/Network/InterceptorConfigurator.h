@@ -7,8 +7,8 @@
 
 namespace brivant {
 
-// A step that wants the interceptors of the app's network service; the configuration builder hands them over once
-// the workflow is built.
+// A step that wants the interceptors of the app's network service; the workflow factory hands them over each time
+// it builds the workflow.
 class InterceptorConfigurator {
 public:
     virtual ~InterceptorConfigurator() = default;

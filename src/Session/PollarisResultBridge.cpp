@@ -117,6 +117,10 @@ fnd::Any PollarisQuestionResult::fetchValue(std::string_view key) const {
     return answer;
 }
 
+fnd::Any PollarisQuestionResult::fetchComparableValue(std::string_view key) const {
+    return key == "answer" ? fnd::Any(questionResult().answer()) : fnd::Any();
+}
+
 std::optional<std::string> PollarisChoiceQuestionResult::navigationDestinationKey() const {
     const fnd::Array* answers = choiceAnswers(questionResult());
     if (!answers || answers->empty()) {

@@ -65,6 +65,8 @@ public:
     Content content() const override;
     // "answer" only; a Boolean answer gives the text "true" or "false".
     fnd::Any fetchValue(std::string_view key) const override;
+    // "answer" only, as the answer object itself: a Boolean answer stays a truth value.
+    fnd::Any fetchComparableValue(std::string_view key) const override;
     std::shared_ptr<ValueProvider> fetchProvider(std::string_view) const override { return nullptr; }
 };
 

@@ -71,6 +71,14 @@ void Session::clear() {
 }
 
 fnd::Any Session::fetchValue(std::string_view resource) const {
+    return fetchValue(resource, ValueReading::shown);
+}
+
+fnd::Any Session::fetchComparableValue(std::string_view resource) const {
+    return fetchValue(resource, ValueReading::comparable);
+}
+
+fnd::Any Session::fetchValue(std::string_view resource, ValueReading reading) const {
     std::vector<std::string> components = pathComponents(resource);
     auto stored = std::dynamic_pointer_cast<ValueProvider>(provider(components.front()));
     if (!stored) {
@@ -80,11 +88,12 @@ fnd::Any Session::fetchValue(std::string_view resource) const {
         return stored->value();
     }
     components.erase(components.begin());
-    return walkProviderPath(components, *stored);
+    return walkProviderPath(components, *stored, reading);
 }
 
-fnd::Any Session::walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider) const {
-    return brivant::walkProviderPath(components, provider);
+fnd::Any Session::walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider,
+                                   ValueReading reading) const {
+    return brivant::walkProviderPath(components, provider, reading);
 }
 
 std::optional<fnd::URL> Session::resolveURL(std::string_view text) const {

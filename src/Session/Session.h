@@ -75,8 +75,11 @@ public:
     // A value provider under the first component, walked along the others; one component gives the provider's own
     // value. Nothing for a missing key or a stored value that is no value provider.
     fnd::Any fetchValue(std::string_view resource) const final;
+    // The same walk, ending in the value a navigation rule compares (a Boolean answer as its truth value).
+    fnd::Any fetchComparableValue(std::string_view resource) const;
     // One step of the walk; by default the walk of value providers.
-    virtual fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider) const;
+    virtual fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider,
+                                      ValueReading reading) const;
 
     // The one-placeholder template's value as T; asked for text, an empty filled text gives nothing.
     template <class T> std::optional<T> resolveValueAs(std::string_view text) const;
@@ -108,6 +111,7 @@ public:
     std::expected<InMemorySession, fnd::Error> makeInMemorySnapshot() const;
 
 private:
+    fnd::Any fetchValue(std::string_view resource, ValueReading reading) const;
     void convertBinaries(const ConversionCompletion& completion);
 
     std::shared_ptr<fnd::FileManager> fileManager_;

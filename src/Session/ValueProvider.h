@@ -28,7 +28,12 @@ public:
     virtual Content content() const = 0;
     virtual fnd::Any fetchValue(std::string_view key) const = 0;
     virtual std::shared_ptr<ValueProvider> fetchProvider(std::string_view key) const = 0;
+    // The value a navigation rule compares: the one fetchValue gives, unless that is only a text form of it.
+    virtual fnd::Any fetchComparableValue(std::string_view key) const { return fetchValue(key); }
 };
+
+// How the last key of a walk is read: as templates show it, or as rules compare it.
+enum class ValueReading { shown, comparable };
 
 // The value as a provider, when it is one: a text, a map with text keys, a platform dictionary, a Pollaris question
 // result, or an object that is itself a value provider.
@@ -36,6 +41,7 @@ std::shared_ptr<ValueProvider> asValueProvider(const fnd::Any& value);
 
 // One dotted path walked from a provider: a nested provider is entered, a plain value ends the walk (the remaining
 // components are ignored). Nothing for an empty list.
-fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider);
+fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider,
+                          ValueReading reading = ValueReading::shown);
 
 } // namespace brivant

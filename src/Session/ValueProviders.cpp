@@ -41,13 +41,15 @@ std::shared_ptr<ValueProvider> asValueProvider(const fnd::Any& value) {
     return nullptr;
 }
 
-fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider) {
+fnd::Any walkProviderPath(const std::vector<std::string>& components, const ValueProvider& provider,
+                          ValueReading reading) {
     const ValueProvider* current = &provider;
     std::shared_ptr<ValueProvider> nested;
     for (std::size_t i = 0; i < components.size(); ++i) {
         auto next = current->fetchProvider(components[i]);
         if (!next) {
-            return current->fetchValue(components[i]);
+            return reading == ValueReading::comparable ? current->fetchComparableValue(components[i])
+                                                       : current->fetchValue(components[i]);
         }
         if (i + 1 == components.size()) {
             return next->value();

@@ -43,6 +43,11 @@ std::optional<std::int64_t> schemeServerId(const std::optional<std::string>& tex
     return value;
 }
 
+// An app identifier becomes one file name in the apps folder of the path; one that could leave it is no app's.
+bool isOnePathSegment(std::string_view appId) {
+    return appId != "." && appId != ".." && appId.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<AppConfigurationContext> BrivantSchemeManager::parse(const fnd::URL& url) const {
@@ -56,7 +61,7 @@ std::optional<AppConfigurationContext> BrivantSchemeManager::parse(const fnd::UR
         return std::nullopt;
     }
     auto appId = schemeQueryValue(*items, "app_id");
-    if (!appId) {
+    if (!appId || !isOnePathSegment(*appId)) {
         return std::nullopt;
     }
     auto authorization = schemeQueryValue(*items, "authorization");
@@ -74,7 +79,11 @@ std::optional<AppConfigurationContext> BrivantSchemeManager::parse(const fnd::UR
         download.setHost(*host);
         download.setPort(link.port());
     }
-    download.setPath(link.path() + "/api/" + version_ + "/apps/" + *appId + ".json");
+    std::string base = link.path();
+    while (base.ends_with('/')) {
+        base.pop_back();
+    }
+    download.setPath(base + "/api/" + version_ + "/apps/" + *appId + ".json");
     download.setQueryItems(std::vector<fnd::URLQueryItem>{{"authorization", *authorization}});
     auto made = download.url();
     if (!made) {

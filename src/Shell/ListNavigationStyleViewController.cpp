@@ -2,7 +2,6 @@
 
 #include "Components/NavigationBarHelpers.h"
 #include "ui/Event.h"
-#include "ui/NavigationController.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -63,7 +62,11 @@ std::shared_ptr<ui::TableViewCell> ListNavigationStyleViewController::cellForRow
     auto cell = tableView.dequeueReusableCell(cellIdentifier, indexPath);
     const auto& workflow = workflows_.at(static_cast<std::size_t>(indexPath.row));
     cell->setBackgroundColor(theme_->groupedCellBackgroundColor());
+    // A long name wraps inside the row, and the symbol keeps its size beside it.
+    cell->textLabel()->setNumberOfLines(0);
     cell->textLabel()->setText(workflow->title());
+    cell->imageView()->setContentCompressionResistancePriority(ui::LayoutPriority::required,
+                                                               ui::LayoutAxis::horizontal);
     cell->imageView()->setImage(workflowSymbolImage(*workflow));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::disclosureIndicator);
     return cell;

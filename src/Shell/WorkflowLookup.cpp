@@ -4,12 +4,6 @@
 
 namespace brivant {
 
-std::shared_ptr<const WorkflowFactory> firstWorkflowWithId(const WorkflowFactories& workflows, const std::string& id) {
-    auto found = std::find_if(workflows.begin(), workflows.end(),
-                              [&](const auto& workflow) { return workflow && workflow->data().id == id; });
-    return found == workflows.end() ? nullptr : *found;
-}
-
 std::shared_ptr<const WorkflowFactory> firstWorkflowWithName(const WorkflowFactories& workflows,
                                                              const std::string& name) {
     auto found = std::find_if(workflows.begin(), workflows.end(),

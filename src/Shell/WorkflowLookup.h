@@ -11,8 +11,6 @@ namespace brivant {
 
 using WorkflowFactories = std::vector<std::shared_ptr<const WorkflowFactory>>;
 
-// The first workflow whose definition has this id; none when no workflow has.
-std::shared_ptr<const WorkflowFactory> firstWorkflowWithId(const WorkflowFactories& workflows, const std::string& id);
 // The first workflow whose definition has this name; workflows without a name never match.
 std::shared_ptr<const WorkflowFactory> firstWorkflowWithName(const WorkflowFactories& workflows,
                                                              const std::string& name);

@@ -1,49 +1,56 @@
 #include "Steps/CoreStepClasses.h"
 
 #include "Steps/Completion/BVCompletionStep.h"
-#include "Steps/Email/BVEmailStep.h"
 #include "Steps/Display/BVStackStep.h"
 #include "Steps/DocumentCapture/BVDocumentCaptureStep.h"
+#include "Steps/Email/BVEmailStep.h"
 #include "Steps/ImageCapture/PLQImageCaptureStepBuilder.h"
 #include "Steps/Instructions/BVInstructionStep.h"
 #include "Steps/List/ListStep.h"
 #include "Steps/Network/BVNetworkUploadStep.h"
-#include "Steps/NetworkList/BVNetworkListStep.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
+#include "Steps/NetworkList/BVNetworkListStep.h"
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/PDFOverlay/BVPDFOverlayStep.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
 
 #include <utility>
-#include <vector>
 
 namespace brivant {
 
-std::optional<BuildableStep> coreStepClass(CoreStepType type) {
-    // One line per built-in step class: {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()}.
-    static const std::vector<std::pair<CoreStepType, BuildableStep>> classes{
-        {CoreStepType::instructions, BuildableStep::of<BVInstructionStep>()},
-        {CoreStepType::completion, BuildableStep::of<BVCompletionStep>()},
-        {CoreStepType::simulateNetwork, BuildableStep::of<BVSimulateNetworkStep>()},
-        {CoreStepType::network, BuildableStep::of<BVNetworkUploadStep>()},
-        {CoreStepType::pdfViewer, BuildableStep::of<BVPDFStep>()},
-        {CoreStepType::pdfOverlay, BuildableStep::of<BVPDFOverlayStep>()},
-        {CoreStepType::stack, BuildableStep::of<BVStackStep>()},
-        {CoreStepType::networkStack, BuildableStep::of<BVNetworkStackStep>()},
-        {CoreStepType::list, BuildableStep::of<BVListStep>()},
-        {CoreStepType::networkList, BuildableStep::of<BVNetworkListStep>()},
-        {CoreStepType::networkQuestion, BuildableStep::of<BVNetworkQuestionStep>()},
-        {CoreStepType::imageCapture, BuildableStep::of<PLQImageCaptureStepBuilder>()},
-        {CoreStepType::email, BuildableStep::of<BVEmailStep>()},
-        {CoreStepType::documentCapture, BuildableStep::of<BVDocumentCaptureStep>()},
-    };
-    for (const auto& [candidate, stepClass] : classes) {
-        if (candidate == type) {
-            return stepClass;
-        }
+BuildableStep coreStepClass(CoreStepType type) {
+    switch (type) {
+    case CoreStepType::instructions:
+        return BuildableStep::of<BVInstructionStep>();
+    case CoreStepType::completion:
+        return BuildableStep::of<BVCompletionStep>();
+    case CoreStepType::imageCapture:
+        return BuildableStep::of<PLQImageCaptureStepBuilder>();
+    case CoreStepType::list:
+        return BuildableStep::of<BVListStep>();
+    case CoreStepType::networkList:
+        return BuildableStep::of<BVNetworkListStep>();
+    case CoreStepType::pdfViewer:
+        return BuildableStep::of<BVPDFStep>();
+    case CoreStepType::pdfOverlay:
+        return BuildableStep::of<BVPDFOverlayStep>();
+    case CoreStepType::network:
+        return BuildableStep::of<BVNetworkUploadStep>();
+    case CoreStepType::simulateNetwork:
+        return BuildableStep::of<BVSimulateNetworkStep>();
+    case CoreStepType::stack:
+        return BuildableStep::of<BVStackStep>();
+    case CoreStepType::networkStack:
+        return BuildableStep::of<BVNetworkStackStep>();
+    case CoreStepType::documentCapture:
+        return BuildableStep::of<BVDocumentCaptureStep>();
+    case CoreStepType::email:
+        return BuildableStep::of<BVEmailStep>();
+    case CoreStepType::networkQuestion:
+        return BuildableStep::of<BVNetworkQuestionStep>();
     }
-    return std::nullopt;
+    std::unreachable();
 }
 
 } // namespace brivant

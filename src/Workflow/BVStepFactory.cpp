@@ -3,7 +3,6 @@
 #include "Configuration/StepFactoryError.h"
 #include "Workflow/CoreStepType.h"
 #include "Workflow/StepServices.h"
-#include "Workflow/UnsupportedStep.h"
 
 namespace brivant {
 
@@ -41,10 +40,11 @@ BVStepFactory::build(const StepInfo& stepInfo, const std::shared_ptr<StepService
         return std::unexpected(StepFactoryError::unsuportedStep(stepInfo.data.type).toError());
     }
     auto stepClass = type->stepClass();
-    if (!stepClass || !stepClass->build) {
-        return std::make_shared<UnsupportedStep>(stepInfo.data.identifier, stepInfo.data.type, stepInfo.context.theme);
+    // A plugin type without a way to build its steps builds nothing.
+    if (!stepClass.build) {
+        return std::unexpected(StepFactoryError::unsuportedStep(stepInfo.data.type).toError());
     }
-    auto built = stepClass->build(stepInfo, services);
+    auto built = stepClass.build(stepInfo, services);
     if (!built) {
         return built;
     }

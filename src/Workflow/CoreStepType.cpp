@@ -43,7 +43,7 @@ const std::vector<CoreStepType>& allCoreStepTypes() {
     return all;
 }
 
-std::optional<BuildableStep> CoreStepTypeEntry::stepClass() const {
+BuildableStep CoreStepTypeEntry::stepClass() const {
     return coreStepClass(type_);
 }
 

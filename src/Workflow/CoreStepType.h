@@ -43,7 +43,7 @@ public:
 
     CoreStepType type() const { return type_; }
     std::string typeName() const override { return std::string(rawValue(type_)); }
-    std::optional<BuildableStep> stepClass() const override;
+    BuildableStep stepClass() const override;
 
 private:
     CoreStepType type_;

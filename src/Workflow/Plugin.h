@@ -44,8 +44,7 @@ struct BuildableStep {
 // A step type: the definition's "type" text and the step class that builds such steps.
 class StepType : public NamedType {
 public:
-    // None for a built-in type whose class this build does not have.
-    virtual std::optional<BuildableStep> stepClass() const = 0;
+    virtual BuildableStep stepClass() const = 0;
 };
 
 // A service type: builds a task service from a service definition of its own type.

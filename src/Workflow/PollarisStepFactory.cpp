@@ -89,7 +89,7 @@ PollarisStepFactory::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
     step->bvSession = stepInfo.session;
     step->uuid = data.uuid;
     step->disableBackOnNextStep = data.disableBackOnNextStep;
-    return std::make_shared<pollaris::PLQStepAdapter>(step, data.type);
+    return std::make_shared<pollaris::PLQStepAdapter>(step);
 }
 
 } // namespace brivant

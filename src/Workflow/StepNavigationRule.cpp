@@ -40,7 +40,7 @@ std::optional<NavigationDestinationRule> ResultEqualityStepNavigationRule::first
         if (!rule.value || rule.operand != NavigationRuleOperand::isEqual || !currentSession) {
             continue;
         }
-        fnd::Any sessionValue = currentSession->fetchValue(*rule.propertyKeyPath);
+        fnd::Any sessionValue = currentSession->fetchComparableValue(*rule.propertyKeyPath);
         if (sessionValue.hasValue() && matches(*rule.value, sessionValue)) {
             return rule;
         }

@@ -1,5 +1,6 @@
 #include "Workflow/WorkflowFactory.h"
 
+#include "Network/InterceptorConfigurator.h"
 #include "Workflow/BVWorkflow.h"
 #include "Workflow/StepServices.h"
 #include "Workflow/UnsupportedStep.h"
@@ -31,6 +32,11 @@ WorkflowFactory::build(const std::shared_ptr<Session>& session) const {
         if (++counts[step->identifier()] > 1) {
             return std::unexpected(
                 ParseError::invalidStepData("Step identifier '" + step->identifier() + "' is duplicated"));
+        }
+    }
+    for (const auto& step : *steps) {
+        if (auto configurator = std::dynamic_pointer_cast<InterceptorConfigurator>(step)) {
+            configurator->configureInterceptors(dependencies_.interceptors);
         }
     }
     auto workflow = std::make_shared<BVWorkflow>(data_.identifier, std::move(*steps), data_.id, data_.name, title(),

@@ -2,12 +2,15 @@
 
 #include "Configuration/StepContext.h"
 #include "Configuration/WorkflowData.h"
+#include "Network/AsyncTaskInterceptor.h"
 #include "Workflow/StepFactory.h"
 #include "Workflow/Workflow.h"
 
+#include <algorithm>
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace brivant {
@@ -24,6 +27,8 @@ public:
         std::vector<std::shared_ptr<const StepFactory>> stepFactories;
         // Shared by every factory of a configuration.
         std::shared_ptr<StepServices> services;
+        // The plugins' interceptors of the app's network service, handed to every step that asks for them.
+        std::vector<std::shared_ptr<AsyncTaskInterceptor>> interceptors = {};
     };
 
     WorkflowFactory(WorkflowData data, Dependencies dependencies);
@@ -36,7 +41,8 @@ public:
     virtual std::optional<std::string> title() const;
 
     // A new workflow on a new child of the session: every step built (a type no factory takes becomes an unsupported
-    // step), identifiers unique, navigation rules attached to the child session.
+    // step) and given the interceptors when it takes them, identifiers unique, navigation rules attached to the
+    // child session.
     virtual std::expected<std::shared_ptr<Workflow>, ParseError> build(const std::shared_ptr<Session>& session) const;
 
 private:
@@ -48,5 +54,14 @@ private:
     WorkflowData data_;
     Dependencies dependencies_;
 };
+
+// The first factory whose definition has this id, compared exactly; none when no factory has.
+template <class Factory>
+std::shared_ptr<Factory> firstWorkflowWithId(const std::vector<std::shared_ptr<Factory>>& workflows,
+                                             std::string_view id) {
+    auto found =
+        std::ranges::find_if(workflows, [&](const auto& workflow) { return workflow && workflow->data().id == id; });
+    return found == workflows.end() ? nullptr : *found;
+}
 
 } // namespace brivant

@@ -86,7 +86,7 @@ public:
     // Handed on to every step screen.
     virtual std::optional<fnd::URL> outputDirectory() const = 0;
     virtual void setOutputDirectory(std::optional<fnd::URL> directory) = 0;
-    // The step screen on top; raises when the top screen is no step screen.
+    // The step screen on top; none when the top screen is no step screen or the stack is empty.
     virtual std::shared_ptr<StepViewController> currentStep() const = 0;
     virtual bool hasStepBefore(StepViewController& stepViewController) = 0;
     virtual bool hasStepAfter(StepViewController& stepViewController) = 0;

@@ -2,6 +2,10 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/ViewRenderer.h"
+#include "ui/Window.h"
+
+#include "dispatch/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,19 @@ std::shared_ptr<Theme> distinctTheme() {
     return std::make_shared<Theme>(color(), color(), color(), color(), color(), color(), color(), color(), color(),
                                    color(), color(), color(), color(), color(), color(), 1, 8, color(), color(),
                                    color(), color(), color(), color());
+}
+
+ui::Bitmap::Pixel barPixel(ui::Window& window) {
+    window.layoutIfNeeded();
+    auto image = ui::renderToImage(window, 1);
+    return image->bitmap().pixel(200, 30);
+}
+
+ui::TraitCollection withStyle(ui::UserInterfaceStyle style) {
+    ui::TraitCollection traits;
+    traits.userInterfaceStyle = style;
+    traits.displayScale = 1;
+    return traits;
 }
 
 ui::Bitmap::Pixel pixelOf(const Color& color) {
@@ -64,9 +81,8 @@ TEST(NavBarConfiguration, PrimaryAndGroupedTakeTheirThemeColours) {
         ASSERT_TRUE(standard.has_value());
         EXPECT_EQ(screen->navigationItem().scrollEdgeAppearance(), standard);
         EXPECT_EQ(standard->background(), ui::NavigationBarAppearance::Background::opaque);
-        ASSERT_NE(standard->backgroundImage(), nullptr);
-        EXPECT_EQ(standard->backgroundImage()->size(), (ui::Size{1, 1}));
-        EXPECT_EQ(standard->backgroundImage()->bitmap().pixel(0, 0), pixelOf(c.background));
+        EXPECT_EQ(standard->backgroundColor(), c.background);
+        EXPECT_EQ(standard->backgroundImage(), nullptr) << "an image would keep the colour it was drawn in";
         EXPECT_EQ(standard->titleTextAttributes().foregroundColor, c.title);
         EXPECT_EQ(standard->largeTitleTextAttributes().foregroundColor, c.title);
         EXPECT_EQ(standard->shadowColor(), c.shadow);
@@ -79,4 +95,25 @@ TEST(NavBarConfiguration, OutsideANavigationControllerOnlyTheItemChanges) {
     ASSERT_TRUE(screen->navigationItem().standardAppearance().has_value());
     EXPECT_EQ(screen->navigationItem().standardAppearance()->shadowColor(), std::nullopt);
     EXPECT_TRUE(screen->navigationItem().scrollEdgeAppearance().has_value());
+}
+
+TEST(NavBarConfiguration, TheBarTakesTheStyleOfTheWindowItShowsInAndFollowsItsChanges) {
+    const Color light = Color::rgba(0.8, 0.8, 0.2), dark = Color::rgba(0.2, 0.2, 0.6); // whole bytes
+    // Configured while it is in no window, as a step screen is before it is pushed.
+    auto screen = std::make_shared<ui::ViewController>();
+    screen->setTitle("Inspections");
+    auto navigation = ui::NavigationController::create(screen);
+    screen->loadViewIfNeeded();
+    brivant::configureNavBar(*screen, Color::dynamic(light, dark), Color::white(), Color::label(), std::nullopt);
+
+    auto window = ui::Window::create(ui::Rect(0, 0, 390, 300));
+    window->setTraitCollection(withStyle(ui::UserInterfaceStyle::dark));
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(barPixel(*window), pixelOf(dark));
+
+    window->setTraitCollection(withStyle(ui::UserInterfaceStyle::light));
+    EXPECT_EQ(barPixel(*window), pixelOf(light)) << "the shown bar is drawn again in the new style";
+    window->setRootViewController(nullptr);
+    dispatch::drainMain();
 }

@@ -226,11 +226,14 @@ TEST_F(AppConfigurationBuilder, TwoPluginsBuildingTheServiceTheFirstIsWrappedWit
     EXPECT_EQ(first->responseErrorsTypes().size(), 2u);
     EXPECT_TRUE(second->responseErrorsTypes().empty());
 
-    // The checked step was handed the plugins' own interceptors.
-    ASSERT_EQ(plugin->built->size(), 1u);
-    ASSERT_TRUE(plugin->built->at(0).step->interceptors.has_value());
-    EXPECT_EQ(*plugin->built->at(0).step->interceptors, (std::vector<std::shared_ptr<brivant::AsyncTaskInterceptor>>{
-                                                            firstPlugin->interceptor, secondPlugin->interceptor}));
+    // The checked step, and the step of every later build that the user runs, hold the plugins' own interceptors.
+    ASSERT_TRUE(configuration.workflows.at(1)->build(root).has_value());
+    ASSERT_EQ(plugin->built->size(), 2u);
+    for (const auto& built : *plugin->built) {
+        ASSERT_TRUE(built.step->interceptors.has_value());
+        EXPECT_EQ(*built.step->interceptors, (std::vector<std::shared_ptr<brivant::AsyncTaskInterceptor>>{
+                                                 firstPlugin->interceptor, secondPlugin->interceptor}));
+    }
 }
 
 TEST_F(AppConfigurationBuilder, APluginThatFailsToBuildItsServiceFailsTheBuild) {

@@ -39,7 +39,10 @@ TEST(CurlString, MasksEverySecretLookingPartOfTheURL) {
         {"https://example.com/x?client_secret=1&code=2&X-Amz-Signature=3&auth=4&id_token=5&pwd=6&passwd=7&"
          "SESSIONID=8&credential=9&q=10",
          "https://example.com/x?client_secret=***&code=***&X-Amz-Signature=***&auth=***&id_token=***&pwd=***&"
-         "passwd=***&SESSIONID=***&credential=***&q=10"},
+         "passwd=***&SESSIONID=***&credential=***&q=***"},
+        // Secrets of any name; only the harmless names show their values.
+        {"https://example.com/x?pin=1234&pass=p&otp=9&ssn=078&Page=2&per%5Fpage=50&sort=name&lang=de&flag",
+         "https://example.com/x?pin=***&pass=***&otp=***&ssn=***&Page=2&per%5Fpage=50&sort=name&lang=de&flag"},
     };
     for (const auto& [given, shown] : cases) {
         net::URLRequest request(*fnd::URL::parse(given));
@@ -51,8 +54,8 @@ TEST(CurlString, MasksEverySecretLookingPartOfTheURL) {
 
 TEST(CurlString, MasksEverySecretLookingHeader) {
     const std::pair<const char*, bool> cases[] = {
-        {"Authorization", true},  {"Proxy-Authorization", true}, {"X-Api-Key", true},     {"X-Auth-Token", true},
-        {"X-Client-Secret", true}, {"Set-Cookie", true},         {"Accept-Language", false}, {"Content-Type", false},
+        {"Authorization", true},   {"Proxy-Authorization", true}, {"X-Api-Key", true},        {"X-Auth-Token", true},
+        {"X-Client-Secret", true}, {"Set-Cookie", true},          {"Accept-Language", false}, {"Content-Type", false},
     };
     for (const auto& [name, hidden] : cases) {
         net::URLRequest request(*fnd::URL::parse("https://example.com/"));

@@ -25,7 +25,13 @@ struct AhoyWorkerTest : ::testing::Test {
     testsupport::LoopbackServer server;
     testsupport::LogCapture log;
     std::shared_ptr<fnd::UserDefaults> defaults = fnd::UserDefaults::standard();
-    std::shared_ptr<net::URLSession> session = net::URLSession::create();
+    // One connection: a worker's requests reach the server one after another, in the order it sent them.
+    std::shared_ptr<net::URLSession> session = [] {
+        net::URLSessionConfiguration configuration;
+        configuration.httpMaximumConnectionsPerHost = 1;
+        return net::URLSession::create(configuration);
+    }();
+    int settled = 0;
 
     AhoyWorkerTest() {
         server.route("POST", "/ahoy/visits", LoopbackResponse{.status = 200, .headers = {}, .body = "{}"});
@@ -39,9 +45,6 @@ struct AhoyWorkerTest : ::testing::Test {
                                   "iOS", "3.1", "17.4", brivant::URLFormatter(), session, defaults);
     }
 
-    bool waitForRequests(std::size_t count) {
-        return dispatch::runMainUntil([&] { return server.requestCount() >= count; }, std::chrono::seconds(10));
-    }
     bool waitForLine(const std::string& prefix) {
         return dispatch::runMainUntil(
             [&] {
@@ -54,18 +57,39 @@ struct AhoyWorkerTest : ::testing::Test {
             },
             std::chrono::seconds(10));
     }
-    // Lets every answer on its way arrive and be handled.
-    void settleAhoy(std::size_t requests) {
-        ASSERT_TRUE(waitForRequests(requests));
-        dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(200));
+    // Until the worker has sent all it is going to send for what it was given: one more event of its own reaches
+    // the server after every request it sent earlier. The worker needs its visitor token for that.
+    void settleAhoy(AhoyWorker& worker) {
+        const std::string name = "settled-" + std::to_string(++settled);
+        worker.logEvent(name, std::nullopt);
+        ASSERT_TRUE(dispatch::runMainUntil(
+            [&] {
+                auto requests = server.requests();
+                return std::ranges::any_of(requests, [&](const auto& request) { return eventName(request) == name; });
+            },
+            std::chrono::seconds(10)));
     }
 
     static fnd::Json bodyOf(const LoopbackRequest& request) {
         return fnd::Json::parse(fnd::stringFromData(request.body));
     }
+    static std::string eventName(const LoopbackRequest& request) {
+        auto body = fnd::Json::parse(fnd::stringFromData(request.body), nullptr, false);
+        return body.contains("events") ? body["events"][0].value("name", "") : std::string();
+    }
+    // What the worker sent for the tests, in order: the requests without settleAhoy's own.
+    std::vector<LoopbackRequest> sent() const {
+        std::vector<LoopbackRequest> list;
+        for (const auto& request : server.requests()) {
+            if (!eventName(request).starts_with("settled-")) {
+                list.push_back(request);
+            }
+        }
+        return list;
+    }
     std::vector<std::string> paths() const {
         std::vector<std::string> list;
-        for (const auto& request : server.requests()) {
+        for (const auto& request : sent()) {
             list.push_back(request.path);
         }
         return list;
@@ -78,12 +102,12 @@ TEST_F(AhoyWorkerTest, TheFirstEventPostsTheVisitThenTheEvent) {
     auto ahoy = worker();
     auto before = fnd::Date::now();
     ahoy->logEvent("app_opened", std::nullopt);
-    settleAhoy(2);
+    settleAhoy(*ahoy);
     ASSERT_EQ(paths(), (std::vector<std::string>{"/ahoy/visits", "/ahoy/events"}));
     auto visitToken = ahoy->visitToken().uuidString();
     auto visitorToken = *defaults->stringForKey(AhoyWorker::visitorTokenKey);
 
-    auto visit = server.requests()[0];
+    auto visit = sent()[0];
     EXPECT_EQ(visit.method, "POST");
     EXPECT_EQ(bodyOf(visit), (fnd::Json{{"app_id", 42},
                                         {"visit_token", visitToken},
@@ -91,7 +115,7 @@ TEST_F(AhoyWorkerTest, TheFirstEventPostsTheVisitThenTheEvent) {
                                         {"platform", "iOS"},
                                         {"app_version", "3.1"},
                                         {"os_version", "17.4"}}));
-    auto event = server.requests()[1];
+    auto event = sent()[1];
     for (const auto& request : {visit, event}) {
         EXPECT_EQ(request.header("Content-Type"), "application/json");
         EXPECT_EQ(request.header("Ahoy-Visit"), visitToken);
@@ -118,19 +142,19 @@ TEST_F(AhoyWorkerTest, EventsWaitingForOneVisitPostAllFollowIt) {
     ahoy->logEvent("step_opened", fnd::Any::Map{{"stepIdentifier", fnd::Any("intro")},
                                                 {"app_id", fnd::Any("not mine")},
                                                 {"missing", fnd::Any()}});
-    settleAhoy(3);
+    settleAhoy(*ahoy);
+    auto requests = sent();
     ASSERT_EQ(paths(), (std::vector<std::string>{"/ahoy/visits", "/ahoy/events", "/ahoy/events"}));
-    for (const auto& request : server.requests()) {
+    for (const auto& request : requests) {
         EXPECT_EQ(request.header("Authorization"), "Bearer k3y");
     }
     std::vector<std::string> names;
     for (std::size_t i = 1; i < 3; ++i) {
-        names.push_back(bodyOf(server.requests()[i])["events"][0]["name"].get<std::string>());
+        names.push_back(eventName(requests[i]));
     }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"step_opened", "workflow_opened"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"workflow_opened", "step_opened"})) << "in the order logged";
     for (std::size_t i = 1; i < 3; ++i) {
-        auto properties = bodyOf(server.requests()[i])["events"][0]["properties"];
+        auto properties = bodyOf(requests[i])["events"][0]["properties"];
         if (properties.contains("stepIdentifier")) {
             EXPECT_EQ(properties, (fnd::Json{{"app_id", 42}, {"missing", "nil"}, {"stepIdentifier", "intro"}}));
         }
@@ -142,13 +166,12 @@ TEST_F(AhoyWorkerTest, AFailedVisitIsPrintedDropsItsEventsAndIsTriedAgain) {
     auto ahoy = worker();
     ahoy->logEvent("app_opened", std::nullopt);
     ASSERT_TRUE(waitForLine("\"Error logging Ahoy visit: "));
-    settleAhoy(1);
-    EXPECT_EQ(paths(), (std::vector<std::string>{"/ahoy/visits"}));
     EXPECT_FALSE(ahoy->visitLastUpdated().has_value());
 
+    // An event sent for the failed visit would reach the server before the second visit.
     server.route("POST", "/ahoy/visits", LoopbackResponse{.status = 201, .headers = {}, .body = ""});
     ahoy->logEvent("app_opened", std::nullopt);
-    settleAhoy(3);
+    settleAhoy(*ahoy);
     EXPECT_EQ(paths(), (std::vector<std::string>{"/ahoy/visits", "/ahoy/visits", "/ahoy/events"}));
 }
 
@@ -162,7 +185,9 @@ TEST_F(AhoyWorkerTest, VisitTokensAreNewPerWorkerAndTheVisitorTokenIsKept) {
     EXPECT_NE(first->visitToken().uuidString(), second->visitToken().uuidString());
     first->logEvent("a", std::nullopt);
     second->logEvent("b", std::nullopt);
-    settleAhoy(4);
+    settleAhoy(*first);
+    settleAhoy(*second);
+    ASSERT_EQ(sent().size(), 4u);
     for (const auto& request : server.requests()) {
         EXPECT_EQ(request.header("Ahoy-Visitor"), *visitor);
         EXPECT_EQ(request.header("Ahoy-Visit"), bodyOf(request)["visit_token"].get<std::string>());
@@ -171,20 +196,22 @@ TEST_F(AhoyWorkerTest, VisitTokensAreNewPerWorkerAndTheVisitorTokenIsKept) {
     // Reset by the app: the visitor token is gone, and an existing worker drops its events.
     defaults->removeObjectForKey(AhoyWorker::visitorTokenKey);
     first->logEvent("dropped", std::nullopt);
-    dispatch::runMainUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(server.requestCount(), 4u);
+    defaults->set(AhoyWorker::visitorTokenKey, fnd::Json(*visitor));
+    settleAhoy(*first);
+    EXPECT_EQ(sent().size(), 4u);
 }
 
 TEST_F(AhoyWorkerTest, AnEventThatCannotBeEncodedIsAFailedPostAndSendsNothing) {
     auto ahoy = worker();
     ahoy->logEvent("first", std::nullopt);
-    settleAhoy(2);
+    settleAhoy(*ahoy);
     ahoy->logEvent("broken", fnd::Any::Map{{"ratio", fnd::Any(std::numeric_limits<double>::infinity())}});
     ASSERT_TRUE(waitForLine("\"Error logging Ahoy event: "));
-    EXPECT_EQ(server.requestCount(), 2u);
+    settleAhoy(*ahoy);
+    EXPECT_EQ(sent().size(), 2u);
 
     auto unreachable = worker(std::nullopt, "ftp://example.org/ahoy");
     unreachable->logEvent("lost", std::nullopt);
     ASSERT_TRUE(waitForLine("\"Error logging Ahoy visit: No analytics URL can be made of ftp://example.org/ahoy"));
-    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(sent().size(), 2u);
 }

@@ -6,11 +6,11 @@
 
 using brivant::AppDownloadError;
 
-TEST(AppDownloadError, MessageFillsTheUnauthorizedTextAndTrimsIt) {
-    // The table text ends in " %@": without a detail the trailing blank goes too.
-    std::string bare = brivant::localizedFormat("alert.unauthorizedMessage", std::nullopt, {""});
-    ASSERT_EQ(bare.back(), ' ');
-    bare.pop_back();
+TEST(AppDownloadError, MessageFillsTheNeutralLoadFailureTextAndTrimsIt) {
+    // Any failure to load (a malformed definition, no network) reads this way, so it blames nobody. The table text
+    // ends in " %@": without a detail the trailing blank goes too.
+    const std::string bare = "The app could not be opened.";
+    EXPECT_EQ(brivant::localizedFormat("alert.unauthorizedMessage", std::nullopt, {""}), bare + " ");
     EXPECT_EQ(AppDownloadError::localizedMessage(std::nullopt), bare);
     EXPECT_EQ(AppDownloadError::localizedMessage("\n Ask the office. \n"), bare + " \n Ask the office.");
 

@@ -38,6 +38,16 @@ TEST(SchemeManager, LinksBecomeDefinitionDownloads) {
         {"x://h/p?authorization=k", std::nullopt, std::nullopt},
         {"x://h/p", std::nullopt, std::nullopt},
         {"x:/p?app_id=7&authorization=k", std::nullopt, std::nullopt},
+        // The link's path is followed by one slash; the app identifier stays one name in the apps folder.
+        {"x://h/p/?app_id=7&authorization=k", "https://h/p/api/v3/apps/7.json?authorization=k", std::nullopt},
+        {"x://h/?app_id=7&authorization=k", "https://h/api/v3/apps/7.json?authorization=k", std::nullopt},
+        {"x://h/p?app_id=..%2E.&authorization=k", "https://h/p/api/v3/apps/.....json?authorization=k", std::nullopt},
+        {"x://h/p?app_id=../../../other/path&authorization=k", std::nullopt, std::nullopt},
+        {"x://h/p?app_id=a%2Fb&authorization=k", std::nullopt, std::nullopt},
+        {"x://h/p?app_id=a%5Cb&authorization=k", std::nullopt, std::nullopt},
+        {"x://h/p?app_id=..&authorization=k", std::nullopt, std::nullopt},
+        {"x://h/p?app_id=.&authorization=k", std::nullopt, std::nullopt},
+        {"x://h/p?app_id=a%00b&authorization=k", std::nullopt, std::nullopt},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.link);

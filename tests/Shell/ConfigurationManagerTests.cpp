@@ -334,8 +334,8 @@ TEST_F(ConfigurationLoading, RemoteFailuresBadTemplatesRefusalsAndAnUnwritableCa
     loader->loadFromServer(server.url("/app.json"), 1, recorder(answers));
     ASSERT_TRUE(waitFor(answers, 3));
     EXPECT_FALSE(answers->at(2).has_value());
-    loader->loadFromFile(writeFile("app.json", managerDefinition(server.url("/"))).string(), 1,
-                         dispatch::Queue::main(), recorder(answers));
+    loader->loadFromFile(writeFile("app.json", managerDefinition(server.url("/"))).string(), 1, dispatch::Queue::main(),
+                         recorder(answers));
     ASSERT_TRUE(waitFor(answers, 4));
     EXPECT_TRUE(answers->at(3).has_value());
     std::filesystem::remove(documents);
@@ -354,7 +354,8 @@ TEST_F(ConfigurationLoading, TheStoredTokenGoesOnlyToTheActiveServer) {
     ASSERT_TRUE(waitFor(answers, 2));
     ASSERT_EQ(server.requestCount(), 1u);
     ASSERT_EQ(other.requestCount(), 1u);
-    EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer first-token");
+    EXPECT_EQ(server.requests()[0].header("Authorization"),
+              "Bearer " + uploadqueue::subjectToken(uploadqueue::adaClaims, "first"));
     EXPECT_FALSE(other.requests()[0].hasHeader("Authorization"));
 }
 

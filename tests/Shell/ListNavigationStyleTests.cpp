@@ -123,6 +123,29 @@ TEST_F(ListNavigationStyle, RowsShowTitleSymbolAndDisclosureOnTheGroupedColours)
     EXPECT_EQ(symbol->bitmap().width(), ui::Image::systemNamed("photo")->bitmap().width());
 }
 
+TEST_F(ListNavigationStyle, ALongNameKeepsItsSymbolAndStaysInsideTheRow) {
+    const char* const listLong = R"({"id": "5", "identifier": "long", "sfSymbolName": "photo",
+        "name": "Monthly inspection of every mooring bollard along the north and south quays",
+        "steps": [{"type": "note", "identifier": "l1", "uuid": "u-l1", "text": "Long"}]})";
+    show(factories({listLong}));
+    harness.settle();
+    harness.window->layoutIfNeeded();
+    auto cell = list->tableView()->cellForRow(ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell);
+    auto symbol = cell->imageView();
+    auto label = cell->textLabel();
+    ui::Rect symbolFrame = symbol->convertTo(symbol->bounds(), cell);
+    ui::Rect labelFrame = label->convertTo(label->bounds(), cell);
+    ui::Rect content = cell->contentView()->frame();
+    EXPECT_FALSE(symbol->isHidden());
+    EXPECT_GT(symbolFrame.width(), 10) << "the symbol keeps its size";
+    EXPECT_GE(symbolFrame.minX(), content.minX());
+    EXPECT_GE(labelFrame.minX(), symbolFrame.maxX()) << "the text starts after the symbol";
+    EXPECT_LE(labelFrame.maxX(), content.maxX()) << "the text ends inside the row, before the disclosure mark";
+    EXPECT_GE(labelFrame.minY(), 0);
+    EXPECT_LE(labelFrame.maxY(), cell->bounds().height()) << "the row is as tall as its text";
+}
+
 struct ListNavigationStyleOnDevice : ListNavigationStyle, ::testing::WithParamInterface<ui::UserInterfaceIdiom> {};
 
 TEST_P(ListNavigationStyleOnDevice, ARowTapPresentsItsWorkflowModallyOnTheListsSession) {

@@ -111,7 +111,7 @@ bool primarySameImage(const std::shared_ptr<ui::Image>& image, const std::string
     if (!image || !expected) {
         return false;
     }
-    auto comparison = testsupport::compareImages(image->bitmap(), expected->bitmap(), 0);
+    auto comparison = testsupport::compareImages(image->bitmap(), expected->bitmap(), {.tolerance = 0});
     return comparison.sameSize && comparison.differing == 0;
 }
 

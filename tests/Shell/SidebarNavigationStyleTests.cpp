@@ -49,7 +49,8 @@ protected:
 
     SidebarNavigationStyle() {
         ui::Application::shared()->reset();
-        const SidebarTabEntry entries[] = {{"Home", "house"}, {"Inbox", "tray"}, {std::nullopt, "gear"}};
+        const SidebarTabEntry entries[] = {
+            {"Home", "photo"}, {"Inbox", "info.circle"}, {std::nullopt, "ellipsis.circle"}};
         int n = 0;
         for (const auto& entry : entries) {
             auto id = std::to_string(++n);
@@ -111,6 +112,7 @@ TEST_F(SidebarNavigationStyle, RowsShowTheTabItemsTintedBesideTheScreenAtTheGive
         ASSERT_TRUE(cell) << "row " << i;
         EXPECT_EQ(cell->reuseIdentifier(), "CollectionViewListCell");
         EXPECT_EQ(cell->contentConfiguration()->text, titles[i]);
+        ASSERT_NE(tabs[std::size_t(i)]->tabBarItem()->image(), nullptr) << "a symbol this build draws";
         EXPECT_EQ(cell->contentConfiguration()->image, tabs[std::size_t(i)]->tabBarItem()->image());
         EXPECT_EQ(cell->listContentView()->imageView()->image(), tabs[std::size_t(i)]->tabBarItem()->image());
         EXPECT_EQ(cell->tintColor(), theme->primaryTintColor());

@@ -79,13 +79,13 @@ std::shared_ptr<T> buildCoreStep(brivant::CoreStepType type, const std::string& 
     brivant::testing::FakeImageLoadingService images;
     auto data = brivant::StepData::parse(fnd::Json::parse(json), images, session);
     auto stepClass = brivant::coreStepClass(type);
-    if (!data || !stepClass) {
-        ADD_FAILURE() << "the definition does not read, or the type has no class: " << json;
+    if (!data) {
+        ADD_FAILURE() << "the definition does not read: " << json;
         return nullptr;
     }
     brivant::StepInfo info{*data, brivant::StepContext{"App", "Visit", brivant::Theme::current(), std::nullopt},
                            session};
-    auto built = stepClass->build(info, services);
+    auto built = stepClass.build(info, services);
     if (!built) {
         ADD_FAILURE() << "the step does not build: " << built.error().localizedDescription();
         return nullptr;

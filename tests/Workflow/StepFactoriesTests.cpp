@@ -7,6 +7,7 @@
 #include "Network/CachedImageLoadingService.h"
 #include "Network/NetworkAsyncTaskService.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
+#include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
 #include "Steps/List/ListStep.h"
 #include "Workflow/StepServices.h"
@@ -110,6 +111,18 @@ TEST_F(StepFactories, BuiltInAndPluginTypesBuildThroughTheirClasses) {
     auto unknown = factory.build(info(R"({"type": "hologram", "identifier": "h"})"), services);
     ASSERT_FALSE(unknown.has_value());
     EXPECT_EQ(unknown.error(), brivant::StepFactoryError::unsuportedStep("hologram").toError());
+
+    // A plugin type that names no way to build its steps fails as a type that nobody builds.
+    struct HollowPlugin final : brivant::Plugin {
+        std::vector<std::shared_ptr<const brivant::StepType>> allStepsTypes() const override {
+            return {std::make_shared<testsupport::TestStepType>("hollow", brivant::BuildableStep{})};
+        }
+    };
+    BVStepFactory withHollow({std::make_shared<HollowPlugin>()});
+    EXPECT_TRUE(withHollow.canBuild("hollow"));
+    auto hollow = withHollow.build(info(R"({"type": "hollow", "identifier": "h"})"), services);
+    ASSERT_FALSE(hollow.has_value());
+    EXPECT_EQ(hollow.error(), brivant::StepFactoryError::unsuportedStep("hollow").toError());
 }
 
 TEST_F(StepFactories, APluginTypeNamedLikeABuiltInOneIsNeverUsed) {
@@ -146,9 +159,10 @@ TEST_F(StepFactories, PollarisTypesAreReadAsTheirOwnClass) {
     EXPECT_EQ(question->bvSession, session);
     EXPECT_EQ(adapter->theme(), brivant::Theme::current());
 
-    // Without its screen class in this build, the step shows the unsupported screen.
     auto screen = adapter->instantiateViewController();
     ASSERT_NE(screen, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<pollaris::PLQQuestionStepViewController>(screen->asViewController()), nullptr);
+    EXPECT_EQ(screen->asViewController()->restorationClass(), "PLQQuestionStepViewController");
     EXPECT_EQ(screen->bvStep()->identifier(), "q");
 }
 

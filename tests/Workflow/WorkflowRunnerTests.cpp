@@ -49,7 +49,10 @@ public:
     void setUtilityButtonItem(std::shared_ptr<ui::BarButtonItem>) override {}
     void disableCancel() override { cancel_ = nullptr; }
     void hideNavigationFooterView() override {}
-    void configureNavigationBar(ui::NavigationBar&) override {}
+    void configureNavigationBar(ui::NavigationBar& bar) override {
+        ++barsConfigured;
+        lastBar = &bar;
+    }
     void goForward() override {
         auto first = pollaris::PLQTextQuestionResult::create(std::string("first"));
         first->setAnswer(fnd::makeString("yes"));
@@ -71,6 +74,9 @@ public:
         }
     }
 
+    int barsConfigured = 0;
+    const ui::NavigationBar* lastBar = nullptr;
+
 private:
     std::shared_ptr<brivant::Step> step_;
     std::weak_ptr<brivant::StepViewControllerDelegate> delegate_;
@@ -86,8 +92,7 @@ public:
             "PLQQuestionStepViewController",
             [](const std::shared_ptr<pollaris::PLQStep>& step,
                const std::shared_ptr<pollaris::PLQStepResult>&) -> std::shared_ptr<brivant::StepViewController> {
-                return std::make_shared<RunnerQuestionScreen>(
-                    std::make_shared<pollaris::PLQStepAdapter>(step, "question"));
+                return std::make_shared<RunnerQuestionScreen>(std::make_shared<pollaris::PLQStepAdapter>(step));
             });
     }
     ~QuestionScreenMaker() { pollaris::setStepViewControllerMaker("PLQQuestionStepViewController", previous_); }
@@ -383,4 +388,83 @@ TEST(WorkflowRunner, EveryScreenTalksThroughTheRunnersOneBridge) {
     orphan.bvStepViewController(*harness.top(), NavigationDirection::forward);
     harness.settle();
     EXPECT_EQ(harness.depth(), 1u);
+}
+
+// The session and templates keep a Yes/No answer as the text "true" or "false"; a rule compares it as a truth value.
+TEST(WorkflowRunner, RulesCompareAYesNoAnswerAsATruthValue) {
+    struct Case {
+        long row; // 0 is Yes, 1 is No
+        const char* literal;
+        bool branches;
+    };
+    const Case cases[] = {
+        {0, "1", true},      {0, "true", true},  {0, "TRUE", true}, {0, "yes", true},
+        {0, "false", false}, {0, "no", false},   {0, "0", false},   {1, "0", true},
+        {1, "no", true},     {1, "FALSE", true}, {1, "yes", false}, {1, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row == 0 ? "Yes" : "No") + " against \"" + c.literal + "\"");
+        WorkflowHarness harness;
+        ASSERT_TRUE(harness.start(std::string(R"({"id": "12", "identifier": "w", "steps": [
+            {"type": "question", "identifier": "damage", "uuid": "u-d", "title": "Any damage?",
+             "answerFormat": {"_class": "PLQBooleanAnswerFormat"}},
+            {"type": "note", "identifier": "sign", "uuid": "u-s", "text": "Sign"},
+            {"type": "note", "identifier": "photos", "uuid": "u-p", "text": "Photos"}],
+            "navigationRules": [{"from": "damage", "rules": [
+                {"to": "photos", "propertyKeyPath": "damage.answer", "operand": "==", "value": ")") +
+                                  c.literal + R"("}]}]})"));
+        ASSERT_TRUE(harness.tapRow(c.row));
+        ASSERT_TRUE(harness.tapContinue());
+        EXPECT_EQ(harness.topIdentifier(), c.branches ? "photos" : "sign");
+        EXPECT_EQ(harness.session()->fetchValue("damage.answer").as<std::string>(), c.row == 0 ? "true" : "false");
+    }
+}
+
+TEST(WorkflowRunner, AStepThatDisablesBackHidesTheBackButtonOfTheNextScreenOnly) {
+    WorkflowHarness harness;
+    ASSERT_TRUE(harness.start(R"({"id": "13", "identifier": "w", "steps": [
+        {"type": "note", "identifier": "a", "uuid": "u-a", "text": "A"},
+        {"type": "note", "identifier": "b", "uuid": "u-b", "text": "B", "disableBackOnNextStep": true},
+        {"type": "note", "identifier": "c", "uuid": "u-c", "text": "C"}]})"));
+    ASSERT_TRUE(harness.tapContinue());
+    EXPECT_FALSE(harness.top<ui::ViewController>()->navigationItem().hidesBackButton());
+    ASSERT_TRUE(harness.tapContinue());
+    ASSERT_EQ(harness.topIdentifier(), "c");
+    EXPECT_TRUE(harness.top<ui::ViewController>()->navigationItem().hidesBackButton());
+}
+
+TEST(WorkflowRunner, ALightOrDarkChangeAsksTheTopScreenToRestyleTheBar) {
+    QuestionScreenMaker maker;
+    WorkflowHarness harness;
+    harness.setInterfaceStyle(ui::UserInterfaceStyle::light);
+    ASSERT_TRUE(harness.start(R"({"id": "14", "identifier": "w", "steps": [
+        {"type": "question", "identifier": "q", "uuid": "u-q"}]})"));
+    auto screen = harness.top<RunnerQuestionScreen>();
+    ASSERT_TRUE(screen);
+    auto before = screen->barsConfigured;
+    harness.setInterfaceStyle(ui::UserInterfaceStyle::dark);
+    harness.settle();
+    EXPECT_GT(screen->barsConfigured, before);
+    EXPECT_EQ(screen->lastBar, &harness.runner->navigationBar());
+}
+
+// A step screen may show another step screen inside itself (a served question does); the runner takes that one's
+// report for the step, but only while its holder is on top.
+TEST(WorkflowRunner, AScreenInsideTheTopScreenFinishesItsStepAndOneInsideAScreenBelowDoesNot) {
+    WorkflowHarness harness;
+    ASSERT_TRUE(harness.start(threeNotes));
+    auto inner = harness.workflow()->bvSteps()[0]->instantiateViewController();
+    inner->setBvDelegate(harness.runner->delegateBridge());
+    harness.top<ui::ViewController>()->addChild(inner->asViewController());
+    inner->goForward();
+    harness.settle();
+    EXPECT_EQ(harness.topIdentifier(), "b");
+    EXPECT_EQ(runnerNoteText(*harness.session(), "a"), "First");
+
+    inner->goForward();
+    inner->goBackward();
+    harness.settle();
+    EXPECT_EQ(harness.depth(), 2u);
+    EXPECT_EQ(harness.topIdentifier(), "b");
+    EXPECT_FALSE(harness.finishReason());
 }

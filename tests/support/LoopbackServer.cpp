@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <strings.h>
@@ -22,7 +23,7 @@ namespace {
 // The library's workers wait out the keep-alive timeout (seconds) on idle connections before a stop can finish;
 // shutting the server's ends of its connections down wakes them at once. They are this process's sockets bound to
 // the server's port that have a peer (the listening socket has none).
-void shutDownConnections(int port) {
+void shutDownConnections(int port, std::optional<int> peerPort = std::nullopt) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         int fd = -1;
@@ -39,7 +40,8 @@ void shutDownConnections(int port) {
         }
         sockaddr_in peer{};
         length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            (!peerPort || ntohs(peer.sin_port) == *peerPort)) {
             shutdown(fd, SHUT_RDWR);
         }
     }
@@ -105,6 +107,10 @@ struct LoopbackServer::State {
             reply = handler(recorded);
         } else {
             reply.status = 404;
+        }
+        if (reply.lost) {
+            shutDownConnections(request.local_port, request.remote_port);
+            return;
         }
         if (reply.delay.count() > 0) {
             std::unique_lock lock(mutex);

@@ -31,6 +31,8 @@ struct LoopbackResponse {
     std::string body;
     // Waited on the server before answering; cut short when the server stops.
     std::chrono::milliseconds delay{0};
+    // The request is recorded, then its connection is shut down with no answer: an answer lost on the way.
+    bool lost = false;
 };
 
 // A JSON answer with its content type.

@@ -21,13 +21,16 @@
 namespace testsupport {
 
 // How two renderings of one screen may differ: glyph edges move a little between font renderer versions, a layout
-// may not. A pixel differs when a channel is off by more than `tolerance`; at most one pixel in
-// `pixelsPerDifference` may, and no `longestRun` of them may lie next to each other in a row or a column, so a lost
-// title or line of text always shows.
+// may not. A pixel differs when a channel is off by more than `tolerance`. Differences are judged where they lie: no
+// square of `tile` × `tile` pixels (looked at every half tile) may hold more than `perTile` of them, so a lost word,
+// icon or blot shows however small the screen makes it; no `longestRun` of them may lie next to each other in a row
+// or a column, so a moved edge or lost hairline shows; and at most one pixel in `pixelsPerDifference` may differ.
 struct ReferenceTolerance {
     int tolerance = 24;
     int pixelsPerDifference = 200;
     int longestRun = 16;
+    int tile = 8;
+    int perTile = 16;
 };
 
 struct ReferenceComparison {
@@ -35,15 +38,19 @@ struct ReferenceComparison {
     int differing = 0;
     int longestRun = 0;     // the longest line of differing pixels, across or down
     ui::Point runStart;     // where it begins, in pixels
+    int densestTile = 0;    // the most differing pixels in one tile
+    ui::Point tileStart;    // that tile's top left, in pixels
     std::vector<bool> mask; // per pixel, row by row: whether it differs
 
     bool passes(const ui::Bitmap& actual, const ReferenceTolerance& limits = {}) const {
         long pixels = long(actual.width()) * actual.height();
-        return sameSize && long(differing) * limits.pixelsPerDifference <= pixels && longestRun < limits.longestRun;
+        return sameSize && long(differing) * limits.pixelsPerDifference <= pixels && longestRun < limits.longestRun &&
+               densestTile <= limits.perTile;
     }
 };
 
-inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bitmap& expected, int tolerance = 24) {
+inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bitmap& expected,
+                                         const ReferenceTolerance& limits = {}) {
     ReferenceComparison result;
     int width = actual.width(), height = actual.height();
     if (width != expected.width() || height != expected.height()) {
@@ -51,15 +58,20 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
     }
     result.sameSize = true;
     result.mask.assign(std::size_t(width) * height, false);
+    // Differing pixels above and left of each position, for counting any tile's in four look-ups.
+    std::vector<int> above(std::size_t(width + 1) * (height + 1), 0);
+    auto sum = [&](int x, int y) -> int& { return above[std::size_t(y) * (width + 1) + x]; };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             auto p = actual.pixel(x, y), q = expected.pixel(x, y);
             int worst = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
                                   std::abs(p.alpha - q.alpha)});
-            if (worst > tolerance) {
+            bool differs = worst > limits.tolerance;
+            if (differs) {
                 result.mask[std::size_t(y) * width + x] = true;
                 ++result.differing;
             }
+            sum(x + 1, y + 1) = sum(x, y + 1) + sum(x + 1, y) - sum(x, y) + int(differs);
         }
     }
     auto differs = [&](int x, int y) { return bool(result.mask[std::size_t(y) * width + x]); };
@@ -79,6 +91,18 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
         for (int y = 0, run = 0; y < height; ++y) {
             run = differs(x, y) ? run + 1 : 0;
             note(run, x, y - run + 1);
+        }
+    }
+    // Tiles every half tile, so a word across a tile border still fills one.
+    int tile = std::max(limits.tile, 2), step = tile / 2;
+    for (int y = 0; y < height; y += step) {
+        for (int x = 0; x < width; x += step) {
+            int right = std::min(x + tile, width), bottom = std::min(y + tile, height);
+            int count = sum(right, bottom) - sum(x, bottom) - sum(right, y) + sum(x, y);
+            if (count > result.densestTile) {
+                result.densestTile = count;
+                result.tileStart = {double(x), double(y)};
+            }
         }
     }
     return result;
@@ -139,8 +163,7 @@ inline void expectMatchesReference(const ui::Image& image, const std::filesystem
         ASSERT_TRUE(detail::writeImage(image, reference)) << "cannot record " << reference;
     }
     auto expected = ui::Image::fromFile(reference);
-    auto comparison =
-        expected ? compareImages(image.bitmap(), expected->bitmap(), limits.tolerance) : ReferenceComparison{};
+    auto comparison = expected ? compareImages(image.bitmap(), expected->bitmap(), limits) : ReferenceComparison{};
     if (expected && comparison.passes(image.bitmap(), limits)) {
         return;
     }
@@ -159,10 +182,14 @@ inline void expectMatchesReference(const ui::Image& image, const std::filesystem
         if (auto drawn = detail::differenceImage(expected->bitmap(), comparison)) {
             detail::writeImage(*drawn, difference);
         }
+        auto at = [](ui::Point point) {
+            return "(" + std::to_string(int(point.x)) + ", " + std::to_string(int(point.y)) + ")";
+        };
         message = std::to_string(comparison.differing) + " pixels differ from " + reference.string() +
-                  ", the longest line of them " + std::to_string(comparison.longestRun) + " long from (" +
-                  std::to_string(int(comparison.runStart.x)) + ", " + std::to_string(int(comparison.runStart.y)) +
-                  "); difference image " + difference.string();
+                  ", the longest line of them " + std::to_string(comparison.longestRun) + " long from " +
+                  at(comparison.runStart) + ", the most in one " + std::to_string(limits.tile) + " x " +
+                  std::to_string(limits.tile) + " tile " + std::to_string(comparison.densestTile) + " at " +
+                  at(comparison.tileStart) + "; difference image " + difference.string();
     }
     ADD_FAILURE() << message << "\nthe rendering is kept at " << actual << (context.empty() ? "" : "\n") << context;
 }

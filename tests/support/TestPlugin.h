@@ -206,7 +206,7 @@ public:
         : name_(std::move(name)), stepClass_(std::move(stepClass)) {}
 
     std::string typeName() const override { return name_; }
-    std::optional<brivant::BuildableStep> stepClass() const override { return stepClass_; }
+    brivant::BuildableStep stepClass() const override { return stepClass_; }
 
 private:
     std::string name_;

@@ -58,7 +58,11 @@ std::string accountIdentity(CredentialStoreProtocol& store) {
     if (auto subject = tokenSubject(*token)) {
         return digest("subject", *subject);
     }
-    return digest("token", *token);
+    return std::string(kUnidentifiedAccount);
+}
+
+bool maySendUnder(const std::optional<std::string>& owner, const std::string& current) {
+    return owner && *owner == current && current != kUnidentifiedAccount;
 }
 
 } // namespace brivant

@@ -9,6 +9,7 @@
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/Json.h"
 #include "foundation/URL.h"
+#include "foundation/UUID.h"
 #include "ui/Application.h"
 
 #include <set>
@@ -73,6 +74,23 @@ bool gotNoAnswer(const fnd::Error& error) {
     default:
         return false;
     }
+}
+
+// The POST of a results upload, built from the session as the wrapped service would, carrying `key` as its
+// "Idempotency-Key".
+std::expected<std::shared_ptr<const AnyURLAsyncTask>, fnd::Error>
+keyedResultsRequest(const ResultsUploadTask& task, const ContentProvider& session,
+                    const std::shared_ptr<fnd::FileManager>& files, const std::optional<Credential>& credential,
+                    const std::string& key) {
+    if (!files) {
+        return std::unexpected(fnd::URLError::make(fnd::URLError::badURL));
+    }
+    auto built = buildResultsUploadTask(task.input(), task.requestPropertyIdentifiers(), session, "application/json",
+                                        credential, true, *files);
+    if (!built) {
+        return std::unexpected(std::move(built.error()));
+    }
+    return built->addingHeaders({{"Idempotency-Key", key}});
 }
 
 std::optional<InMemorySession> snapshotOf(const Session& session) {
@@ -218,20 +236,37 @@ void QueueControllerNetworkAsyncTaskService::performErasedOn(std::shared_ptr<con
         notify(std::unexpected(noNetworkServiceError()), respondOn, std::move(completion));
         return;
     }
-    auto snapshot = isQueueable(*task) && session ? snapshotOf(*session) : std::nullopt;
-    if (snapshot) {
-        completion = keepingUnanswered(task, std::move(*snapshot), std::move(completion));
+    if (!isQueueable(*task) || !session) {
+        shadow->performErasedOn(std::move(task), std::move(session), std::move(respondOn), std::move(completion));
+        return;
     }
-    shadow->performErasedOn(std::move(task), std::move(session), std::move(respondOn), std::move(completion));
+    // The upload's name is given before it is first sent: a repeat of it, from the queue, carries the same key.
+    std::string name = fnd::UUID().uuidString();
+    std::shared_ptr<const AsyncTask> request = task;
+    if (auto* results = dynamic_cast<const ResultsUploadTask*>(task.get())) {
+        auto keyed = keyedResultsRequest(*results, *session, session->fileManager(), results->credential(), name);
+        if (!keyed) {
+            notify(std::unexpected(std::move(keyed.error())), respondOn, std::move(completion));
+            return;
+        }
+        request = std::move(*keyed);
+    } else if (auto* files = dynamic_cast<const MultipleFileUploadTask*>(task.get()); !files->idempotencyKey()) {
+        task = std::make_shared<const MultipleFileUploadTask>(files->input(), files->queueNetworkUploads(), name);
+        request = task;
+    }
+    if (auto snapshot = snapshotOf(*session)) {
+        completion = keepingUnanswered(task, std::move(*snapshot), std::move(name), std::move(completion));
+    }
+    shadow->performErasedOn(std::move(request), std::move(session), std::move(respondOn), std::move(completion));
 }
 
 AnyTaskCompletion QueueControllerNetworkAsyncTaskService::keepingUnanswered(std::shared_ptr<const AsyncTask> task,
-                                                                            InMemorySession snapshot,
+                                                                            InMemorySession snapshot, std::string name,
                                                                             AnyTaskCompletion completion) {
     // The files a multiple-file upload has already sent are not stored again.
     auto sent = std::make_shared<std::set<std::string>>();
-    return [weak = weak_from_this(), task = std::move(task), snapshot = std::move(snapshot), sent,
-            completion = std::move(completion)](AnyTaskResult result) {
+    return [weak = weak_from_this(), task = std::move(task), snapshot = std::move(snapshot), name = std::move(name),
+            sent, completion = std::move(completion)](AnyTaskResult result) {
         auto self = weak.lock();
         std::optional<fnd::Error> unanswered;
         if (!result) {
@@ -250,12 +285,12 @@ AnyTaskCompletion QueueControllerNetworkAsyncTaskService::keepingUnanswered(std:
         if (auto* files = dynamic_cast<const MultipleFileUploadTask*>(task.get()); files && !sent->empty()) {
             auto left = files->input();
             std::erase_if(left, [&](const NetworkStepBinaryResponse& file) { return sent->contains(file.identifier); });
-            self->storeTask(MultipleFileUploadTask(std::move(left), files->queueNetworkUploads(),
-                                                   files->idempotencyKey()),
-                            snapshot, completion);
+            self->storeTask(
+                MultipleFileUploadTask(std::move(left), files->queueNetworkUploads(), files->idempotencyKey()),
+                snapshot, completion, name);
             return;
         }
-        self->storeTask(*task, snapshot, completion);
+        self->storeTask(*task, snapshot, completion, name);
     };
 }
 
@@ -265,12 +300,13 @@ std::string QueueControllerNetworkAsyncTaskService::currentAccount() const {
 }
 
 void QueueControllerNetworkAsyncTaskService::storeTask(const AsyncTask& task, const ContentProvider& session,
-                                                       const AnyTaskCompletion& completion) {
+                                                       const AnyTaskCompletion& completion,
+                                                       std::optional<std::string> name) {
     std::expected<std::optional<Path>, fnd::Error> stored;
     std::string account = currentAccount();
     {
         std::lock_guard lock(mutex_);
-        stored = repository().enqueueTask(task, session, std::move(account));
+        stored = repository().enqueueTask(task, session, std::move(account), std::move(name));
     }
     if (stored && *stored) {
         completion(std::unexpected(toError(Exceptions::ItemEnqueued)));
@@ -401,12 +437,18 @@ void QueueControllerNetworkAsyncTaskService::resendAll() {
             printLine("Error loading item " + urlText(item) + ". Error: " + loaded.error().localizedDescription());
             continue;
         }
-        // An item goes out only under the account that queued it; under any other (or none) it waits.
+        // An item goes out only under the account that queued it; under any other (or none) it waits, for a while.
         if (!account) {
             account = currentAccount();
         }
-        if (loaded->account && *loaded->account != *account) {
-            printLine("Holding item " + urlText(item) + " for the account that queued it");
+        if (!maySendUnder(loaded->account, *account)) {
+            std::chrono::duration<double> held(fnd::Date::now().timeIntervalSince(loaded->queuedAt));
+            if (held < kHeldItemAgeLimit) {
+                printLine("Holding item " + urlText(item) + " for the account that queued it");
+                continue;
+            }
+            printLine("Discarding item " + urlText(item) + ": held past its age limit");
+            finishItem(item, loaded->session, Outcome::succeeded);
             continue;
         }
         resendItem(item, std::move(*loaded));
@@ -444,21 +486,18 @@ void QueueControllerNetworkAsyncTaskService::resendItem(const Path& item, QueueR
             credential = **token;
         }
     }
-    auto built = buildResultsUploadTask(results->input(), results->requestPropertyIdentifiers(), session->snapshot(),
-                                        "application/json", credential, true, *session->fileManager());
+    std::string key = loaded.name;
+    auto built = keyedResultsRequest(*results, session->snapshot(), session->fileManager(), credential, key);
     if (!built) {
         finishItem(item, session->snapshot(), Outcome::failed);
         return;
     }
-    auto listed = listedFiles(built->input().body);
+    auto listed = listedFiles((*built)->input().body);
     bool queueFollowUp = results->queueNetworkUploads();
-    std::string key = loaded.name;
-    auto request = built->addingHeaders({{"Idempotency-Key", key}});
-    shadow->performErasedOn(std::move(request), session, dispatch::Queue::main(),
+    shadow->performErasedOn(std::move(*built), session, dispatch::Queue::main(),
                             [weak, item, session, queueFollowUp, listed, key](AnyTaskResult result) {
                                 if (auto self = weak.lock()) {
-                                    self->resultsAnswered(item, session, queueFollowUp, listed, key,
-                                                          std::move(result));
+                                    self->resultsAnswered(item, session, queueFollowUp, listed, key, std::move(result));
                                 }
                             });
 }
@@ -510,7 +549,8 @@ void QueueControllerNetworkAsyncTaskService::resultsAnswered(const Path& item,
     sendFiles(item, session, std::move(files));
 }
 
-void QueueControllerNetworkAsyncTaskService::sendFiles(const Path& item, const std::shared_ptr<SnapshotSession>& session,
+void QueueControllerNetworkAsyncTaskService::sendFiles(const Path& item,
+                                                       const std::shared_ptr<SnapshotSession>& session,
                                                        MultipleFileUploadTask files) {
     auto shadow = shadowNetworkService();
     if (!shadow) {
@@ -545,9 +585,8 @@ void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item
             } else {
                 // A file the server has is not sent again after a restart.
                 auto files = left.input();
-                std::erase_if(files, [&](const NetworkStepBinaryResponse& file) {
-                    return file.identifier == answer.identifier;
-                });
+                std::erase_if(
+                    files, [&](const NetworkStepBinaryResponse& file) { return file.identifier == answer.identifier; });
                 left = MultipleFileUploadTask(std::move(files), left.queueNetworkUploads(), left.idempotencyKey());
                 {
                     std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include "Network/UploadQueue/Reachability.h"
 #include "foundation/NotificationCenter.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,8 +31,10 @@ class SnapshotSession;
 // host, timed out, connection lost). Everything else goes to the wrapped service. When the status turns online (or
 // a wrapped service arrives while online) the stored items are sent through the wrapped service, each deleted with
 // its files once the server accepted it. An item remembers which account queued it and goes out only while that
-// account is signed in. Every request of an item carries "Idempotency-Key" (the item's name, a UUID); once its
-// results are accepted the item records that, in one step, and from then on sends only the files still missing.
+// account is signed in (see maySendUnder); an item held longer than kHeldItemAgeLimit is discarded with its files.
+// Every request of a queueable upload carries "Idempotency-Key": a UUID given before its first send, which is also
+// the name it is stored under, so a repeat after a lost answer carries the same key. Once an item's results are
+// accepted the item records that, in one step, and from then on sends only the files still missing.
 // Passes, status changes and answers to resent items run on the main queue; an item in flight is not sent again by
 // a later pass.
 class QueueControllerNetworkAsyncTaskService final
@@ -47,6 +50,8 @@ public:
     static fnd::Error noNetworkServiceError();
 
     static constexpr std::string_view kQueuedSessionIdentifier = "com.brivant.core.upload-queue.background";
+    // How long an item waits for the account that queued it before it is discarded.
+    static constexpr std::chrono::hours kHeldItemAgeLimit{24 * 30};
     // The host the parameterless construction watches.
     static constexpr std::string_view kDefaultProbeHost = "example.com";
 
@@ -96,14 +101,15 @@ private:
     void start();
 
     static bool isQueueable(const AsyncTask& task);
-    // The completion of a queueable task sent at once: a send that got no HTTP answer is stored from the snapshot
-    // and answered with ItemEnqueued, as when offline.
+    // The completion of a queueable task sent at once: a send that got no HTTP answer is stored from the snapshot,
+    // under the name whose key the send carried, and answered with ItemEnqueued, as when offline.
     AnyTaskCompletion keepingUnanswered(std::shared_ptr<const AsyncTask> task, InMemorySession snapshot,
-                                        AnyTaskCompletion completion);
+                                        std::string name, AnyTaskCompletion completion);
     // Who is signed in now (see AccountIdentity.h).
     std::string currentAccount() const;
     QueueRepository& repository();
-    void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion);
+    void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion,
+                   std::optional<std::string> name = std::nullopt);
     void refreshBadge();
     void networkStatusDidChange(ReachabilityStatus oldValue);
     void startPass();

@@ -6,7 +6,8 @@ namespace brivant {
 
 std::expected<QueueItem, fnd::Error> QueueItem::create(std::string name, const InMemorySession& session,
                                                        const QueueableTask& task, const fnd::JSONEncoder& encoder,
-                                                       std::optional<std::string> account) {
+                                                       std::optional<std::string> account,
+                                                       std::optional<fnd::Date> queuedAt) {
     auto sessionData = encodeQueueable(encoder, session);
     if (!sessionData) {
         return std::unexpected(std::move(sessionData.error()));
@@ -21,6 +22,7 @@ std::expected<QueueItem, fnd::Error> QueueItem::create(std::string name, const I
     item.task_ = std::move(*taskData);
     item.taskType_ = task.type();
     item.account_ = std::move(account);
+    item.queuedAt_ = queuedAt;
     return item;
 }
 

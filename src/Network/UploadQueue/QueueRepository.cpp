@@ -7,6 +7,7 @@
 #include "foundation/UUID.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,16 @@ std::optional<ResultsUploadTask> withoutCredential(const AsyncTask& task) {
     }
     return ResultsUploadTask(results->input(), results->requestPropertyIdentifiers(), std::nullopt,
                              results->queueNetworkUploads());
+}
+
+fnd::Date lastWritten(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto written = std::filesystem::last_write_time(file, ec);
+    if (ec) {
+        return fnd::Date::now();
+    }
+    auto system = std::chrono::file_clock::to_sys(written);
+    return fnd::Date::fromTimeIntervalSince1970(std::chrono::duration<double>(system.time_since_epoch()).count());
 }
 
 // A name that stays one entry of the queue directory.
@@ -101,8 +112,8 @@ std::expected<QueueRepository::Path, fnd::Error> QueueRepository::saveQueueItem(
 }
 
 std::expected<std::optional<QueueRepository::Path>, fnd::Error>
-QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& session,
-                             std::optional<std::string> account) {
+QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& session, std::optional<std::string> account,
+                             std::optional<std::string> name) {
     auto* queueable = dynamic_cast<const QueueableTask*>(&task);
     if (!queueable) {
         return std::nullopt;
@@ -126,7 +137,8 @@ QueueRepository::enqueueTask(const AsyncTask& task, const ContentProvider& sessi
 
     auto stripped = withoutCredential(task);
     const QueueableTask& storedTask = stripped ? *stripped : *queueable;
-    auto item = QueueItem::create(fnd::UUID().uuidString(), *snapshot, storedTask, encoder_, std::move(account));
+    auto item = QueueItem::create(name ? std::move(*name) : fnd::UUID().uuidString(), *snapshot, storedTask, encoder_,
+                                  std::move(account), fnd::Date::now());
     if (!item) {
         return std::unexpected(std::move(item.error()));
     }
@@ -224,7 +236,8 @@ std::expected<QueueRepository::LoadedItem, fnd::Error> QueueRepository::loadQueu
         return std::unexpected(session.error().toError());
     }
     attachedFiles_[item.string()] = filePaths(*session);
-    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account()};
+    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account(),
+                      decoded->queuedAt().value_or(lastWritten(item))};
 }
 
 std::expected<void, fnd::Error> QueueRepository::removeQueueItem(const Path& item, const InMemorySession& session,

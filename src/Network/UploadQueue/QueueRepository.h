@@ -56,6 +56,8 @@ public:
         // The item's name (a UUID text) and the account that queued it; see QueueItem.
         std::string name;
         std::optional<std::string> account;
+        // When the item was first stored; for an item that does not say, when its file was last written.
+        fnd::Date queuedAt;
     };
 
     explicit QueueRepository(std::shared_ptr<fnd::FileManager> fileManager);
@@ -72,10 +74,12 @@ public:
     // The file written; an existing file of the same name is replaced in one step.
     std::expected<Path, fnd::Error> saveQueueItem(const QueueItem& item);
     // Stores the task with a snapshot of the session (a live session is snapshotted, a snapshot kept as it is) and
-    // answers the file written. Nothing is stored, and no error reported, for a task that cannot be stored or a
-    // session of another kind.
+    // answers the file written. The item is named `name` (a new UUID when none: the key its requests carry), owned
+    // by `account` and stamped with the time now. Nothing is stored, and no error reported, for a task that cannot
+    // be stored or a session of another kind.
     std::expected<std::optional<Path>, fnd::Error> enqueueTask(const AsyncTask& task, const ContentProvider& session,
-                                                               std::optional<std::string> account = std::nullopt);
+                                                               std::optional<std::string> account = std::nullopt,
+                                                               std::optional<std::string> name = std::nullopt);
     // Puts another task into a stored item, in one step: the item keeps its name, snapshot and account.
     std::expected<void, fnd::Error> replaceTask(const Path& item, const QueueableTask& task);
     // The ".backup" files of the directory, in the order listed; on failure the list stays as it was. The first

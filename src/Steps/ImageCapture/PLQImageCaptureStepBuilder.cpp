@@ -71,7 +71,7 @@ PLQImageCaptureStepBuilder::build(const StepInfo& stepInfo, const std::shared_pt
         step->templateImage = std::move(image);
     }
     step->showGalleryOption = fnd::jsonBoolean(content, "showGalleryOption").value_or(false);
-    return std::make_shared<pollaris::PLQStepAdapter>(step, stepInfo.data.type);
+    return std::make_shared<pollaris::PLQStepAdapter>(step);
 }
 
 } // namespace brivant

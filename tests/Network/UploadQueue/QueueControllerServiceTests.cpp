@@ -215,8 +215,8 @@ TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeletedAn
 TEST_F(QueueServiceTest, AServerAnswerNamesPlainURLsAndOnlyTheFilesTheUploadListed) {
     testsupport::LoopbackServer other;
     std::string answer = R"({"binary_urls": [{"identifier": "photo.jpg", "url": ")" +
-                         other.url("/files?id=%7Bform.id%7D") + R"(", "method": "PUT"}, {"identifier": "form.id", "url": ")" +
-                         other.url("/steal") + R"("}]})";
+                         other.url("/files?id=%7Bform.id%7D") +
+                         R"(", "method": "PUT"}, {"identifier": "form.id", "url": ")" + other.url("/steal") + R"("}]})";
     auto service = storeOffline(1, {200, {}, answer}, true);
     other.route("PUT", "/files", LoopbackResponse{200, {}, ""});
     report(true);
@@ -228,31 +228,133 @@ TEST_F(QueueServiceTest, AServerAnswerNamesPlainURLsAndOnlyTheFilesTheUploadList
     EXPECT_FALSE(requests[0].hasHeader("Authorization"));
 }
 
-TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThem) {
-    testsupport::LogCapture log;
-    auto service = storeOffline(1);
-    EXPECT_EQ(fileText(storedItems().at(0)).find("first-token"), std::string::npos) << "no token is stored";
-    auto held = [&] {
-        auto lines = log.lines();
-        return std::ranges::count_if(lines, [](const auto& line) { return line.message.find("Holding") != line.message.npos; });
+TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThemWhateverItsTokenIsNow) {
+    using uploadqueue::subjectToken;
+    struct Signed {
+        std::string token;
+        std::string user;
     };
-    // A pass runs at once on the main thread, so a held item is held before report returns.
-    tokens->setToken("someone-else");
-    report(true);
-    EXPECT_EQ(held(), 1) << "not under another account";
-    tokens->setToken("");
-    report(false);
-    report(true);
-    EXPECT_EQ(held(), 2) << "not while signed out";
-    EXPECT_EQ(storedItems().size(), 1u) << "held, not deleted";
-    EXPECT_EQ(server.requestCount(), 0u);
+    const Signed ada{subjectToken(uploadqueue::adaClaims, "first"), ""};
+    const Signed adaRefreshed{subjectToken(uploadqueue::adaClaims, "refreshed"), ""};
+    const Signed bob{subjectToken(uploadqueue::bobClaims, "first"), ""};
+    const Signed out{"", ""};
+    struct Case {
+        const char* name;
+        Signed queuedBy;
+        Signed now;
+        bool sent;
+    };
+    const std::vector<Case> cases{
+        {"a refreshed token of the same subject", ada, adaRefreshed, true},
+        {"a refreshed opaque token of the same user", {"opaque-1", "user-7"}, {"opaque-2", "user-7"}, true},
+        {"signed out when queued and when sent", out, out, true},
+        {"another subject", ada, bob, false},
+        {"another user, whatever the tokens", {"opaque-1", "user-7"}, {"opaque-1", "user-8"}, false},
+        {"signed out since", ada, out, false},
+        {"a token that names no account", {"opaque-1", ""}, {"opaque-1", ""}, false},
+    };
+    testsupport::LogCapture log;
+    auto holds = [&] {
+        auto lines = log.lines();
+        return std::ranges::count_if(
+            lines, [](const auto& line) { return line.message.find("Holding") != line.message.npos; });
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(queueDirectory());
+        tokens->setToken(entry.queuedBy.token, entry.queuedBy.user);
+        auto service = storeOffline(1);
+        std::string stored = fileText(storedItems().at(0));
+        EXPECT_EQ(stored.find("opaque"), std::string::npos) << "no token is stored";
+        tokens->setToken(entry.now.token, entry.now.user);
+        std::size_t before = server.requestCount();
+        auto held = holds();
+        // A pass runs at once on the main thread, so a held item is held before report returns.
+        report(true);
+        if (entry.sent) {
+            ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+            ASSERT_EQ(server.requestCount(), before + 1);
+            std::string authorization = server.requests().back().header("Authorization");
+            EXPECT_EQ(authorization, entry.now.token.empty() ? "" : "Bearer " + entry.now.token);
+        } else {
+            EXPECT_EQ(holds(), held + 1);
+            EXPECT_EQ(storedItems().size(), 1u) << "held, not deleted";
+            EXPECT_EQ(server.requestCount(), before);
+        }
+        report(false);
+    }
+}
 
-    tokens->setToken("first-token");
+TEST_F(QueueServiceTest, AnItemWithoutAnOwnerIsHeldAndAHeldItemIsDiscardedPastItsAgeLimit) {
+    using namespace std::chrono_literals;
+    const auto old = std::chrono::system_clock::now() - Service::kHeldItemAgeLimit - 24h;
+    const double oldDate =
+        fnd::Date::fromTimeIntervalSince1970(std::chrono::duration<double>(old.time_since_epoch()).count())
+            .timeIntervalSinceReferenceDate();
+    struct Case {
+        const char* name;
+        bool withOwner;
+        bool queuedLongAgo;
+        std::string signedInNow;
+        bool sent;
+        bool kept;
+    };
+    const std::string ada = uploadqueue::subjectToken(uploadqueue::adaClaims, "now");
+    const std::string bob = uploadqueue::subjectToken(uploadqueue::bobClaims, "now");
+    const std::vector<Case> cases{
+        {"an item of an earlier version, under whoever is signed in", false, false, ada, false, true},
+        {"an item of an earlier version, written long ago", false, true, ada, false, false},
+        {"held for another account past the limit", true, true, bob, false, false},
+        {"long ago, but its account is back", true, true, ada, true, false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(queueDirectory());
+        tokens->setToken(ada);
+        { auto service = storeOffline(1); }
+        auto item = storedItems().at(0);
+        auto json = fnd::Json::parse(fileText(item));
+        ASSERT_TRUE(json.contains("account") && json.contains("queuedAt"));
+        if (!entry.withOwner) {
+            json.erase("account");
+            json.erase("queuedAt");
+        } else if (entry.queuedLongAgo) {
+            json["queuedAt"] = oldDate;
+        }
+        std::ofstream(item, std::ios::trunc) << json.dump();
+        if (!entry.withOwner && entry.queuedLongAgo) {
+            std::filesystem::last_write_time(item, std::filesystem::file_time_type::clock::now() -
+                                                       Service::kHeldItemAgeLimit - 24h);
+        }
+        tokens->setToken(entry.signedInNow);
+        std::size_t before = server.requestCount();
+        auto service = makeService(true);
+        // The pass runs at once on the main thread: a held item is held, or discarded, before the service is made.
+        ASSERT_TRUE(waitUntil([&] { return entry.kept || storedItems().empty(); }));
+        EXPECT_EQ(server.requestCount(), before + (entry.sent ? 1 : 0));
+        EXPECT_EQ(storedItems().size(), entry.kept ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(photo("0")), entry.kept);
+    }
+}
+
+TEST_F(QueueServiceTest, AnUploadSentAtOnceCarriesTheKeyItIsStoredAndSentAgainUnder) {
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "", {}, true});
+    auto service = makeService(true);
+    auto outcome = perform(service, upload(), session("k"));
+    ASSERT_TRUE(waitUntil([&] { return !outcome->answers.empty(); }));
+    ASSERT_TRUE(isEnqueued(outcome->answers[0])) << "an answer lost on the way keeps the upload";
+    std::string name = storedItems().at(0).stem().string();
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Idempotency-Key"), name);
+
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
     report(false);
     report(true);
     ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
-    ASSERT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer first-token");
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].header("Idempotency-Key"), name) << "the server can tell the repeat";
+    EXPECT_EQ(bodyId(requests[1]), "k");
 }
 
 TEST_F(QueueServiceTest, ASendThatGetsNoAnswerIsStoredButAnHTTPErrorStaysAnError) {

@@ -22,25 +22,39 @@
 
 namespace uploadqueue {
 
-// Holds one session token, as the keychain-backed store would; an empty one means no one is signed in.
+// The token of an account in JSON Web Token form: its subject, then a part of its own (a refresh changes that part).
+inline std::string subjectToken(const std::string& payloadBase64, const std::string& own) {
+    return "e30." + payloadBase64 + "." + own;
+}
+// {"sub": "ada"} and {"sub": "bob"}, Base64 without padding.
+inline constexpr const char* adaClaims = "eyJzdWIiOiJhZGEifQ";
+inline constexpr const char* bobClaims = "eyJzdWIiOiJib2IifQ";
+
+// Holds one session token and the user stored at sign-in, as the keychain-backed store would; an empty token means
+// no one is signed in.
 class TokenStore final : public brivant::CredentialStoreProtocol {
 public:
-    void setToken(std::string token) {
+    void setToken(std::string token, std::string user = "") {
         std::lock_guard lock(mutex_);
         token_ = std::move(token);
+        user_ = std::move(user);
     }
 
     std::expected<void, brivant::CredentialError> updateCredential(const brivant::Credential& credential) override {
-        setToken(credential.value);
+        std::lock_guard lock(mutex_);
+        token_ = credential.value;
         return {};
     }
     std::expected<std::optional<brivant::Credential>, brivant::CredentialError>
     retrieveCredential(brivant::CredentialType type, bool) override {
         std::lock_guard lock(mutex_);
-        if (type != brivant::CredentialType::token || token_.empty()) {
+        const std::string& value = type == brivant::CredentialType::token                   ? token_
+                                   : type == brivant::CredentialType::appleIdCredentialUser ? user_
+                                                                                            : none_;
+        if (value.empty()) {
             return std::nullopt;
         }
-        return brivant::Credential(brivant::CredentialType::token, token_, fnd::Date());
+        return brivant::Credential(type, value, fnd::Date());
     }
     std::expected<void, brivant::CredentialError> removeCredential(brivant::CredentialType) override { return {}; }
     std::expected<void, brivant::CredentialError> wipeCredentials() override { return {}; }
@@ -48,7 +62,9 @@ public:
 
 private:
     std::mutex mutex_;
-    std::string token_ = "first-token";
+    std::string token_ = subjectToken(adaClaims, "first");
+    std::string user_;
+    const std::string none_;
 };
 
 // Hands tasks to the network service and counts the answers its callers have finished handling.
@@ -82,7 +98,8 @@ inline constexpr int crashChildReportFd = 3;
 inline constexpr const char* crashAccountToken = "e30.eyJzdWIiOiJhZGEifQ";
 
 // The network stack an app runs: the interceptors over the network service over libcurl.
-inline std::shared_ptr<brivant::AsyncTaskService> realNetwork(std::shared_ptr<brivant::CredentialStoreProtocol> tokens) {
+inline std::shared_ptr<brivant::AsyncTaskService>
+realNetwork(std::shared_ptr<brivant::CredentialStoreProtocol> tokens) {
     return brivant::InterceptedNetworkAsyncTaskService::create(
         std::make_shared<brivant::NetworkAsyncTaskService>(net::URLSession::create()), {}, std::move(tokens));
 }

@@ -11,6 +11,7 @@
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
 #include "ui/ImagePickerController.h"
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,18 @@
 #include <vector>
 
 namespace screenstest {
+
+// The text of a capture page's error header is there to be read: it has lines, and it starts below the runner's
+// navigation bar, inside the window.
+inline void expectErrorTextBelowTheBar(testsupport::WorkflowHarness& harness, const ui::Label& text) {
+    harness.window->layoutIfNeeded();
+    const ui::Rect shown = text.convertTo(text.bounds(), harness.window);
+    auto& bar = harness.runner->navigationBar();
+    const ui::Rect barFrame = bar.convertTo(bar.bounds(), harness.window);
+    EXPECT_GT(shown.height(), 0);
+    EXPECT_GE(shown.minY(), barFrame.maxY()) << "not under the bar";
+    EXPECT_LE(shown.maxY(), harness.window->bounds().height());
+}
 
 // A landscape camera picture: a sky over a field with a dark square in the middle, so that both the turn and the
 // placement show.

@@ -306,8 +306,9 @@ TEST_F(PLQFormStepViewController, TheLastTextRowOfTheLastUnansweredSectionBrings
     table->setContentOffset({0, 0});
     ui::pressReturn(*remarks);
     settle();
-    const auto footer = table->convertFrom(table->tableFooterView()->bounds(), table->tableFooterView());
-    EXPECT_GE(table->contentOffset().y + table->bounds().height(), footer.maxY() - 1) << "the footer shows";
+    const auto& button = screen->navigationFooterView()->continueButton();
+    const auto buttons = button->convertTo(button->bounds(), table);
+    EXPECT_GE(table->contentOffset().y + table->bounds().height(), buttons.maxY() - 1) << "the footer's buttons show";
 }
 
 TEST_F(PLQFormStepViewController, ARestoredAnswerShowsInItsRow) {

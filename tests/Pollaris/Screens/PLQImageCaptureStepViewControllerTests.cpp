@@ -190,6 +190,7 @@ TEST_F(PLQImageCaptureStepViewController, ACameraThatCannotBeUsedShowsItsErrorWi
         EXPECT_EQ(page()->error()->code(), 3328);
         EXPECT_DOUBLE_EQ(page()->previewView()->alpha(), 0);
         EXPECT_DOUBLE_EQ(page()->headerView()->alpha(), 1);
+        screenstest::expectErrorTextBelowTheBar(*harness, *page()->headerView()->instructionLabel());
         EXPECT_EQ(page()->session(), nullptr);
         EXPECT_EQ(footer()->continueButtonItem(), nullptr);
         EXPECT_EQ(footer()->skipButtonItem(), c.optional ? screen->skipButtonItem() : nullptr);

@@ -1,5 +1,7 @@
 #include "Pollaris/Common/Model/PLQLocation.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "Pollaris/Common/Screens/PLQDontKnowButton.h"
+#include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
@@ -14,6 +16,8 @@
 #include "foundation/TimeZone.h"
 #include "ui/KeyboardNotifications.h"
 #include "ui/StateRestorationCoder.h"
+#include "ui/TabBarController.h"
+#include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 
 #include <gtest/gtest.h>
@@ -146,20 +150,38 @@ TEST_F(PLQQuestionStepViewController, AnOptionalQuestionSkipsWithTheNullAnswer) 
     EXPECT_FALSE(text->answer()) << "the null answer value is no answer";
 }
 
-TEST_F(PLQQuestionStepViewController, OnlyTheFirstSingleChoiceTapScrollsTheFooterIntoView) {
-    auto screen = start("question-single-choice");
+TEST_F(PLQQuestionStepViewController, OnlyTheFirstSingleChoiceTapScrollsTheFooterButtonsIntoView) {
+    // A page that fits already shows its buttons: the tap leaves the header where it is, clear of the bar.
+    auto short_ = start("question-single-choice");
+    ASSERT_TRUE(short_);
+    ASSERT_TRUE(short_->tableView()->tableFooterView()) << "the footer scrolls after the rows";
+    ASSERT_TRUE(h.tapRow(1));
+    EXPECT_EQ(short_->tableView()->contentOffset().y, 0) << "nothing to bring into view";
+    EXPECT_TRUE(fnd::isEqual(short_->answer(), fnd::Array::of({fnd::makeString("south")})));
+
+    fnd::Json many = screenstest::readFixture("question-single-choice");
+    for (int i = 0; i < 16; ++i) {
+        many["answerFormat"]["textChoices"].push_back(
+            {{"_class", "PLQTextChoice"}, {"text", "Quay " + std::to_string(i)}, {"value", i}});
+    }
+    fnd::Json workflow = {{"id", "61"}, {"identifier", "questions"}, {"name", "Questions"}};
+    workflow["steps"] = {many};
+    ASSERT_TRUE(h.start(workflow.dump()));
+    h.window->layoutIfNeeded();
+    auto screen = h.top<QuestionScreen>();
     ASSERT_TRUE(screen);
     auto table = screen->tableView();
-    ASSERT_TRUE(table);
     for (long row = 0; row < 3; ++row) {
         auto cell = table->cellForRow(ui::IndexPath::forRow(row, 0));
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->reuseIdentifier(), "PLQQuestionStepViewController" + std::to_string(row));
     }
-    ASSERT_TRUE(table->tableFooterView()) << "the footer scrolls after the rows";
-    table->setContentOffset({0, 0});
+    auto continueButton = screen->navigationFooterView()->continueButton();
+    auto buttonBottom = [&] { return continueButton->convertTo(continueButton->bounds(), table).maxY(); };
+    ASSERT_GT(buttonBottom(), table->bounds().height()) << "below the visible part at first";
     ASSERT_TRUE(h.tapRow(1));
-    EXPECT_GT(table->contentOffset().y, 0) << "the footer came into view";
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_LE(buttonBottom(), table->contentOffset().y + table->bounds().height()) << "the buttons came into view";
     EXPECT_TRUE(fnd::isEqual(screen->answer(), fnd::Array::of({fnd::makeString("south")})));
     EXPECT_TRUE(screen->hasChangedAnswer());
     EXPECT_TRUE(continueEnabled(screen));
@@ -339,6 +361,127 @@ TEST_F(PLQQuestionStepViewController, ChoiceTextAndDateQuestionsRenderAsTheRefer
     ASSERT_TRUE(arrived);
     settle();
     h.expectMatchesLightAndDarkReferences("question-date");
+}
+
+// --- Inside a tab
+
+// The skip button is wholly above the tab bar, and a tap at its centre (hit-tested from the window) skips.
+TEST(PLQTableContainerViewInATab, SkipStaysAboveTheTabBarAndTakesATap) {
+    fnd::Json manyChoices = screenstest::readFixture("question-single-choice");
+    auto& choices = manyChoices["answerFormat"]["textChoices"];
+    for (int i = 0; i < 16; ++i) {
+        choices.push_back({{"_class", "PLQTextChoice"}, {"text", "Quay " + std::to_string(i)}, {"value", i}});
+    }
+    fnd::Json form = screenstest::readFixture("form")["steps"][0];
+    struct Case {
+        const char* name;
+        fnd::Json step;
+    };
+    for (const auto& c : {Case{"short choice rows", screenstest::readFixture("question-single-choice")},
+                          Case{"long choice rows, scrolled to the end", manyChoices}, Case{"form", form}}) {
+        SCOPED_TRACE(c.name);
+        screenstest::StepScreenHarness h;
+        fnd::Json workflow = {{"id", "62"}, {"identifier", "tabbed"}, {"name", "Tabbed"}};
+        workflow["steps"] = {c.step, screenstest::readFixture("question-text")};
+        auto built = h.build(workflow.dump());
+        ASSERT_TRUE(built);
+        // The runner as the one tab of a tab-bar app.
+        h.runner = h.makeRunner(built);
+        h.runner->setTabBarItem(std::make_shared<ui::TabBarItem>("Tabbed", nullptr));
+        auto tabs = std::make_shared<ui::TabBarController>();
+        tabs->setViewControllers({h.runner});
+        h.showRoot(tabs);
+        h.settle();
+        h.window->layoutIfNeeded();
+        auto screen = h.top<pollaris::PLQStepViewController>();
+        ASSERT_TRUE(screen);
+        auto question = std::dynamic_pointer_cast<QuestionScreen>(screen);
+        auto formScreen = std::dynamic_pointer_cast<pollaris::PLQFormStepViewController>(screen);
+        auto table = question ? question->tableView() : formScreen ? formScreen->tableView() : nullptr;
+        ASSERT_TRUE(table);
+        double end = table->contentSize().height + table->adjustedContentInset().bottom - table->bounds().height();
+        table->setContentOffset({0, std::max(end, 0.0)});
+        h.window->layoutIfNeeded();
+
+        auto skip = screen->navigationFooterView()->skipButton();
+        ASSERT_TRUE(skip);
+        ui::Rect inWindow = skip->convertTo(skip->bounds(), h.window);
+        double barTop = tabs->tabBar().convertTo(tabs->tabBar().bounds(), h.window).minY();
+        EXPECT_LE(inWindow.maxY(), barTop) << "the whole button shows above the bar";
+        EXPECT_GE(inWindow.minY(), table->convertTo(table->bounds(), h.window).minY());
+        ASSERT_TRUE(h.tapSkip()) << "the control is covered";
+        EXPECT_EQ(h.topIdentifier(), "notes") << "skipped to the next step";
+    }
+}
+
+// A workflow that can be neither discarded nor dismissed ends on its last step: the engine hides that step's
+// continue button, and it stays hidden when the question is answered.
+TEST(PLQQuestionStepViewControllerOnTheLastStep, NoDoneBeforeOrAfterAnAnswer) {
+    for (const char* fixture : {"question-text-field", "question-yes-no"}) {
+        SCOPED_TRACE(fixture);
+        testsupport::WorkflowHarness::Options options;
+        options.isDiscardable = false;
+        screenstest::StepScreenHarness h(options);
+        fnd::Json workflow = {{"id", "63"}, {"identifier", "last"}, {"name", "Last"}};
+        workflow["steps"] = {screenstest::readFixture(fixture)};
+        ASSERT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto screen = h.top<QuestionScreen>();
+        ASSERT_TRUE(screen);
+        const auto& footer = screen->navigationFooterView();
+        EXPECT_TRUE(footer->continueButton()->isHidden()) << "before an answer";
+        if (screen->tableView()) {
+            ASSERT_TRUE(h.tapRow(0));
+        } else {
+            ASSERT_TRUE(h.typeText(*screen->answerCell()->textField(), "PBXQ"));
+        }
+        h.window->layoutIfNeeded();
+        EXPECT_TRUE(screen->hasChangedAnswer());
+        EXPECT_TRUE(footer->continueButton()->isHidden()) << "after an answer";
+        EXPECT_FALSE(h.tapContinue());
+        EXPECT_FALSE(h.finishReason().has_value());
+    }
+}
+
+// The first don't-know button of a view tree, depth first.
+std::shared_ptr<pollaris::PLQDontKnowButton> findDontKnowButton(const std::shared_ptr<ui::View>& view) {
+    if (auto button = std::dynamic_pointer_cast<pollaris::PLQDontKnowButton>(view)) {
+        return button;
+    }
+    for (const auto& subview : view->subviews()) {
+        if (auto found = findDontKnowButton(subview)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A finger on "I don't know" presses it, on a question page (whose cell holder takes taps to focus the cell) and in
+// a form row alike.
+TEST(PLQDontKnowButtonByTouch, AFingerOnTheButtonPressesIt) {
+    fnd::Json question = screenstest::readFixture("question-date");
+    question["answerFormat"]["showDontKnowButton"] = true;
+    fnd::Json form = {{"type", "form"}, {"identifier", "when"}, {"uuid", "u-when"}, {"title", "Arrival"}};
+    form["formItems"] = {{{"_class", "PLQFormItem"},
+                          {"identifier", "arrived"},
+                          {"text", "Arrived"},
+                          {"answerFormat", question["answerFormat"]}}};
+    for (const auto& step : {question, form}) {
+        SCOPED_TRACE(step["type"].get<std::string>());
+        screenstest::StepScreenHarness h;
+        fnd::Json workflow = {{"id", "64"}, {"identifier", "dates"}, {"name", "Dates"}};
+        workflow["steps"] = {step};
+        ASSERT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto button = findDontKnowButton(h.window);
+        ASSERT_TRUE(button);
+        ASSERT_FALSE(button->isDontKnowButtonActive());
+        const ui::Rect frame = button->convertTo(button->bounds(), h.window);
+        ui::TouchDelivery touches(h.window);
+        touches.tap({frame.midX(), frame.midY()});
+        h.settle();
+        EXPECT_TRUE(button->isDontKnowButtonActive());
+    }
 }
 
 } // namespace

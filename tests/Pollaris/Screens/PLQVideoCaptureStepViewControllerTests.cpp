@@ -309,6 +309,7 @@ TEST_F(PLQVideoCaptureStepViewController, WithoutACameraTheErrorShowsAndNothingR
     start();
     ASSERT_TRUE(page()->error().has_value());
     EXPECT_EQ(errorText(), PLQLocalizedString("CAPTURE_ERROR_CAMERA_NOT_FOUND"));
+    screenstest::expectErrorTextBelowTheBar(*harness, *page()->headerView()->instructionLabel());
     EXPECT_EQ(page()->session(), nullptr);
     EXPECT_EQ(footer()->continueButtonItem(), nullptr);
     EXPECT_TRUE(screen->result()->results().empty());
@@ -321,7 +322,7 @@ TEST_F(PLQVideoCaptureStepViewController, WithoutAnOutputDirectoryARecordPressSh
     ASSERT_TRUE(harness->tapContinue()) << "record";
     ASSERT_TRUE(screenstest::waitForSessionQueue(*screen));
     harness->settle();
-    EXPECT_EQ(errorText(), PLQLocalizedString("CAPTURE_ERROR_NO_OUTPUT_DIRECTORY"));
+    EXPECT_EQ(errorText(), "There is no place to save the video.");
     EXPECT_FALSE(screen->isRecording());
     EXPECT_EQ(screen->fileURL(), std::nullopt);
     EXPECT_TRUE(screen->result()->results().empty());

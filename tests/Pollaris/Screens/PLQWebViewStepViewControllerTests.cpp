@@ -202,9 +202,9 @@ TEST(PLQWebViewStepViewController, StylesThePageWithTheBuiltInOrTheCustomStyle) 
     }
     for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
         SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "built-in, dark" : "built-in, light");
+        // Only the window is in the style: the screen is built before it is in the window.
         auto traits = ui::TraitCollection::current();
         traits.userInterfaceStyle = style;
-        ui::ScopedTraitCollection scoped(traits);
         WebScene scene;
         scene.harness.setInterfaceStyle(style);
         auto screen = scene.start("web-page");
@@ -217,6 +217,19 @@ TEST(PLQWebViewStepViewController, StylesThePageWithTheBuiltInOrTheCustomStyle) 
         EXPECT_EQ(scene.text(*screen, "getComputedStyle(document.body).fontSize"), "17px");
         EXPECT_EQ(scene.text(*screen, "getComputedStyle(document.body).paddingLeft"),
                   fmt::format("{:g}px", screen->leftRightPadding()));
+    }
+    {
+        SCOPED_TRACE("built-in, the window turning dark while the page shows");
+        WebScene scene;
+        auto screen = scene.start("web-page");
+        ASSERT_NE(screen, nullptr);
+        scene.harness.setInterfaceStyle(ui::UserInterfaceStyle::dark);
+        auto dark = ui::TraitCollection::current();
+        dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+        EXPECT_EQ(hexOfComputedColour(scene.text(*screen, "getComputedStyle(document.body).backgroundColor")),
+                  PLQWebViewStepViewController::hexStringForColor(ui::Color::systemBackground().resolved(dark)));
+        EXPECT_EQ(hexOfComputedColour(scene.text(*screen, "getComputedStyle(document.body).color")),
+                  PLQWebViewStepViewController::hexStringForColor(ui::Color::label().resolved(dark)));
     }
 }
 

@@ -110,7 +110,7 @@ public:
         step->bvSession = stepInfo.session;
         step->uuid = stepInfo.data.uuid;
         step->disableBackOnNextStep = stepInfo.data.disableBackOnNextStep;
-        return std::make_shared<pollaris::PLQStepAdapter>(step, stepInfo.data.type);
+        return std::make_shared<pollaris::PLQStepAdapter>(step);
     }
 };
 

@@ -151,7 +151,7 @@ TEST(StepViewControllerDelegateBridge, QuestionFormAndSignatureScreensTakeTheGro
 TEST(StepViewControllerDelegateBridge, EachShowingOfAStepGetsANewScreenWithAnEmptyResult) {
     auto step = bridgeStep("shown");
     auto added = pollaris::PLQTextQuestionResult::create("kept");
-    auto adapter = std::make_shared<pollaris::PLQStepAdapter>(step, "pollaris");
+    auto adapter = std::make_shared<pollaris::PLQStepAdapter>(step);
     auto first = adapter->instantiateViewController();
     auto second = adapter->instantiateViewController();
     ASSERT_NE(first, nullptr);

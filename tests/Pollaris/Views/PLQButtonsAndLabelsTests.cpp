@@ -167,7 +167,8 @@ TEST(PollarisButtonsAndLabels, CheckmarkShowsNothingUntilSetThenTheImageOfItsSta
         ui::Image::systemNamed("circle", ui::SymbolConfiguration::withFont(ui::Font::preferredFont(ui::TextStyle::body),
                                                                            ui::SymbolScale::large));
     EXPECT_EQ(mark->uncheckedImage()->size(), circle->size());
-    EXPECT_EQ(testsupport::compareImages(mark->uncheckedImage()->bitmap(), circle->bitmap(), 0).differing, 0)
+    EXPECT_EQ(
+        testsupport::compareImages(mark->uncheckedImage()->bitmap(), circle->bitmap(), {.tolerance = 0}).differing, 0)
         << "the \"circle\" symbol";
 
     auto bare = PLQCheckmarkView::createWithDefaultsWithoutCircle();

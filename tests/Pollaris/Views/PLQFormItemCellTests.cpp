@@ -316,8 +316,7 @@ TEST_F(PLQFormItemTextFieldBasedCell, ReturnShowsTheErrorOfARejectedTextAndStill
     ASSERT_TRUE(ui::typeText(*numeric->textField(), "500"));
     ui::pressReturn(*numeric->textField());
     EXPECT_FALSE(numeric->textField()->isFirstResponder());
-    std::string range = pollaris::PLQLocalizedString("RANGE_ALERT_TITLE");
-    EXPECT_EQ(errorText(*numeric), errorSymbol + " " + range.substr(0, range.find(':')));
+    EXPECT_EQ(errorText(*numeric), errorSymbol + " 500 is above the highest allowed value, 100.");
     ASSERT_TRUE(ui::deleteBackward(*numeric->textField()));
     EXPECT_EQ(errorText(*numeric), "") << "the next edit removes the error";
     EXPECT_EQ(number(numeric->answer()), 50);
@@ -426,7 +425,7 @@ TEST_F(PLQFormItemTextFieldCell, PastesPastTheLimitAreRefusedAndLineBreaksAreDro
     EXPECT_EQ(text(cell->answer()), "onetwo");
     ASSERT_TRUE(ui::paste(*field, "-too-long"));
     EXPECT_EQ(field->text(), "onetwo") << "refused";
-    EXPECT_EQ(errorText(*cell), errorSymbol + " ");
+    EXPECT_EQ(errorText(*cell), errorSymbol + " The text must not be longer than 10 characters.");
     EXPECT_EQ(text(cell->answer()), "onetwo");
     ASSERT_TRUE(ui::deleteBackward(*field, 6));
     EXPECT_EQ(cell->answer(), PLQNullAnswerValue()) << "an emptied field is the null value, not an empty text";

@@ -8,6 +8,7 @@
 #include "ViewsTestSupport.h"
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,28 @@ TEST(PLQQuestionStepCellHolderView, ACardWithAnErrorLineRendersAsTheReference) {
     ASSERT_TRUE(f.cell->textField()->resignFirstResponder());
     f.settle();
     viewstest::expectMatchesLightAndDarkReferences(*f.window, "cell-holder");
+}
+
+TEST(PLQQuestionStepCellHolderView, AHeldCellShowsTheCardFaceInBothAppearances) {
+    HolderPage f(390, 420);
+    f.holder->useCardViewWithTitle("Number plate", std::nullopt, nullptr, std::nullopt, std::nullopt, false);
+    f.showPage();
+    // Beside the field, near the cell's right end, where the cell draws nothing of its own.
+    const ui::Rect cell = f.inWindow(f.cell);
+    const ui::Point spot{cell.maxX() - 6, cell.midY()};
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
+        auto traits = ui::TraitCollection::current();
+        traits.userInterfaceStyle = style;
+        ui::ScopedTraitCollection scoped(traits);
+        f.window->setOverrideTraitCollection(traits);
+        auto image = ui::renderToImage(*f.window, 1);
+        ASSERT_TRUE(image);
+        const auto shown = image->bitmap().pixel(int(spot.x), int(spot.y));
+        const auto face = *ui::Color::secondarySystemGroupedBackground().resolved(traits).getRGBA();
+        EXPECT_NEAR(shown.red, face.red * 255, 2);
+        EXPECT_NEAR(shown.green, face.green * 255, 2);
+        EXPECT_NEAR(shown.blue, face.blue * 255, 2);
+    }
+    f.window->setOverrideTraitCollection(std::nullopt);
 }

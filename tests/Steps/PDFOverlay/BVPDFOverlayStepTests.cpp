@@ -107,10 +107,10 @@ TEST(BVPDFOverlayStep, BuildReadsTheURLPageRectangleAndSignatureKeyFromTextOnly)
             session);
         EXPECT_TRUE(data.has_value());
         return brivant::coreStepClass(brivant::CoreStepType::pdfOverlay)
-            ->build(brivant::StepInfo{*data,
-                                      brivant::StepContext{"App", "Visit", brivant::Theme::current(), std::nullopt},
-                                      session},
-                    services);
+            .build(brivant::StepInfo{*data,
+                                     brivant::StepContext{"App", "Visit", brivant::Theme::current(), std::nullopt},
+                                     session},
+                   services);
     };
 
     struct Case {

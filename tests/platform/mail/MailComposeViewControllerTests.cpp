@@ -1,6 +1,11 @@
 #include "foundation/Data.h"
 #include "mail/MailComposeViewController.h"
+#include "support/DeviceScreens.h"
+#include "support/ReferenceImage.h"
+#include "support/SourceTree.h"
 #include "support/TempDirectory.h"
+#include "ui/Label.h"
+#include "ui/NavigationBar.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +212,93 @@ TEST_F(MailComposeTest, OutsideTextsCannotAddHeadersOrParts) {
     EXPECT_FALSE(message.parts[1].headers.contains("X-Evil"));
     EXPECT_EQ(message.parts[2].headers["Content-Disposition"], R"(attachment; filename="a \"quoted\" name.jpg")");
     EXPECT_EQ(message.parts[2].bytes, fnd::Data{4});
+}
+
+// Bytes that are no UTF-8 (a run of continuation bytes longer than one encoded word) still end in encoded words,
+// read as replacement characters.
+TEST_F(MailComposeTest, IllFormedTextEndsAsEncodedWords) {
+    mail::MailComposeViewController::setOutbox(mail::MailOutbox{outbox, "in\xffspector@example.com"});
+    auto mail = composer();
+    mail->setToRecipients({"a@example.com"});
+    mail->setSubject("Report " + std::string(60, '\x80') + "\xe2\x82");
+    mail->simulateSend();
+    auto files = filesIn(outbox);
+    ASSERT_EQ(files.size(), 1u);
+
+    auto message = parse(readFile(files[0]));
+    std::string replacements;
+    for (int i = 0; i < 61; ++i) {
+        replacements += "\uFFFD";
+    }
+    const std::string subject = decodedWords(message.headers["Subject"]);
+    EXPECT_TRUE(subject == "Report " + replacements || subject == "Report " + replacements.substr(3)) << subject;
+    EXPECT_EQ(decodedWords(message.headers["From"]), "in\uFFFDspector@example.com");
+}
+
+TEST(MailPlainText, HTMLBodiesReadAsTheirText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"<p>Fender  broken</p><p>at <b>North</b>\n quay</p>", "Fender broken\nat North quay"},
+        {"Line one<br>Line two<br/>", "Line one\nLine two"},
+        {"<style>p { color: red }</style><script>if (a < b) x();</script>Kept", "Kept"},
+        {"Fish &amp; chips &lt;3 &#233;t&#xE9; &bogus; &#0;", "Fish & chips <3 \u00e9t\u00e9 &bogus; \uFFFD"},
+        {"<ul><li>One</li><li>Two</li></ul>", "One\nTwo"},
+        {"Unclosed <b", "Unclosed"},
+    };
+    for (const auto& [html, text] : cases) {
+        EXPECT_EQ(mail::plainTextOfHTML(html), text) << html;
+    }
+}
+
+TEST(MailPlainText, FileSizesReadAsAFileListShowsThem) {
+    const std::pair<std::size_t, std::string> cases[] = {{0, "0 bytes"}, {1, "1 byte"},     {999, "999 bytes"},
+                                                         {1000, "1 KB"}, {14'499, "14 KB"}, {2'345'678, "2.3 MB"}};
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(mail::fileSizeText(bytes), text) << bytes;
+    }
+}
+
+// Every label's text in the view's tree.
+void collectTexts(const ui::View& view, std::vector<std::string>& texts) {
+    if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text()) {
+        texts.push_back(*label->text());
+    }
+    for (const auto& subview : view.subviews()) {
+        collectTexts(*subview, texts);
+    }
+}
+
+TEST_F(MailComposeTest, ItsScreenShowsTheMessageOnPhoneAndTablet) {
+    for (const auto& device : testsupport::deviceShapes) {
+        for (const auto& look : testsupport::appearances) {
+            SCOPED_TRACE(testsupport::referenceName("mail", device, look));
+            testsupport::DeviceWindow shown(device, look.style);
+            auto mail = composer();
+            mail->setToRecipients({"master@harbourside.example", "quay@harbourside.example"});
+            mail->setSubject("Damage at the north quay");
+            mail->setMessageBody("<p>Kind of damage: <b>Mooring line</b></p><p>Vessel: Northern Light</p>", true);
+            mail->addAttachmentData(fnd::Data(48'200, 1), "application/pdf", "damage-form.pdf");
+            mail->addAttachmentData(fnd::Data(2'450'000, 2), "image/jpeg", "quay.jpg");
+            shown.present(mail);
+
+            std::vector<std::string> texts;
+            collectTexts(*mail->view(), texts);
+            for (const std::string expected : {"To:", "master@harbourside.example, quay@harbourside.example",
+                                               "Subject:", "Kind of damage: Mooring line\nVessel: Northern Light",
+                                               "damage-form.pdf", "48 KB", "quay.jpg", "2.5 MB", "Cancel", "Send"}) {
+                EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected;
+            }
+            testsupport::expectMatchesReference(*shown.window, testsupport::sourcePath("tests/platform/mail/reference"),
+                                                testsupport::referenceName("mail", device, look));
+
+            // The bar's Send writes the message, as the user's tap would.
+            auto& bar = mail->navigationBar();
+            auto send = bar.viewForItem(mail->topViewController()->navigationItem().rightBarButtonItems().at(0));
+            ASSERT_TRUE(send);
+            ASSERT_TRUE(ui::simulateTap(*std::static_pointer_cast<ui::Control>(send)));
+            EXPECT_EQ(delegate->results.back(), mail::MailComposeResult::sent);
+        }
+    }
+    EXPECT_EQ(filesIn(outbox).size(), 4u);
 }
 
 } // namespace

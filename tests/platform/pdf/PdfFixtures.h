@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace pdffixtures {
 
 // A document with one page per text, each 600 x 800 points, its text in large type near the top left.
@@ -43,6 +45,34 @@ inline fnd::Data encrypted(const fnd::Data& data, const char* userPassword, cons
     writer.write();
     auto buffer = writer.getBufferSharedPointer();
     return fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+}
+
+// `pages` pages of one size that all draw one content stream, written as text: fast for any number of pages.
+inline fnd::Data sharedContentPages(int pages, ui::Size size, const std::string& content) {
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += fmt::format("{} 0 obj\n{}\nendobj\n", offsets.size(), body);
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i) {
+        kids += fmt::format("{} 0 R ", i + 4);
+    }
+    object(fmt::format("<< /Type /Pages /Count {} /MediaBox [0 0 {} {}] /Kids [{}] >>", pages, size.width, size.height,
+                       kids));
+    object(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size() + 1, content));
+    for (int i = 0; i < pages; ++i) {
+        object("<< /Type /Page /Parent 2 0 R /Contents 3 0 R >>");
+    }
+    auto xref = pdf.size();
+    pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", offsets.size() + 1);
+    for (auto offset : offsets) {
+        pdf += fmt::format("{:010} 00000 n \n", offset);
+    }
+    pdf += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", offsets.size() + 1, xref);
+    return fnd::Data(pdf.begin(), pdf.end());
 }
 
 } // namespace pdffixtures

@@ -4,6 +4,7 @@
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/ViewTestSupport.h"
+#include "ui/GraphicsImageRenderer.h"
 #include "ui/TouchDelivery.h"
 #include "ui/Window.h"
 
@@ -151,6 +152,46 @@ TEST(PdfView, RendersTheDocumentWithItsThumbnails) {
     screen->layoutIfNeeded();
     view->scrollView()->setContentOffset({0, 100});
     testsupport::expectMatchesReference(*screen, pdfReferenceDirectory, "pdf-view-three-pages");
+}
+
+// A draw paints a bounded number of pages, however many are shown: 1 point tall pages 9 points apart fill 2000
+// points with over 200 of them.
+TEST(PdfView, DrawsABoundedNumberOfPagesAtOnce) {
+    auto document = pdf::Document::create(pdffixtures::sharedContentPages(400, {4, 1}, "0 g 0 0 4 1 re f"));
+    ASSERT_TRUE(document);
+    auto view = pdf::View::create(ui::Rect(0, 0, 40, 2000));
+    view->setDocument(document);
+    view->layoutIfNeeded();
+    ASSERT_EQ(view->scaleFactor(), 1);
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    auto image = ui::GraphicsImageRenderer(ui::Size{4, 2000}, format).image([&](ui::GraphicsContext& context) {
+        view->drawPages(context, ui::Rect(0, 0, 4, 2000));
+    });
+    int dark = 0;
+    for (int y = 0; y < 2000; ++y) {
+        auto pixel = image->bitmap().pixel(2, y);
+        dark += pixel.alpha > 0 && pixel.red < 128 ? 1 : 0;
+    }
+    EXPECT_EQ(dark, pdf::View::maxPagesDrawn);
+}
+
+// A hundred thousand pages are laid out from their sizes alone; a page is made when it is shown.
+TEST(PdfView, LaysOutAHundredThousandPages) {
+    constexpr int pages = 100000;
+    auto document = pdf::Document::create(pdffixtures::sharedContentPages(pages, {100, 50}, "0 g 0 0 10 10 re f"));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), pages);
+    auto view = pdf::View::create(ui::Rect(0, 0, 200, 400));
+    view->setAutoScales(true);
+    view->setDocument(document);
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->scaleFactor(), 2);
+    EXPECT_EQ(view->documentView()->bounds().height(),
+              2 * (pages * (50 + pdf::View::pageSpacing) - pdf::View::pageSpacing));
+    view->go(document->page(pages - 1));
+    EXPECT_EQ(view->currentPage(), document->page(pages - 1));
+    EXPECT_EQ(view->page(ui::Point{100, 399}, false), document->page(pages - 1));
 }
 
 } // namespace

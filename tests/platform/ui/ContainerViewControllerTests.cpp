@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 
 using namespace ui;
@@ -222,6 +224,36 @@ TEST_F(TabBarControllerTest, OnlyTheSelectedScreenAppearsAndSelectingSwapsThem) 
     EXPECT_EQ(a->view()->superview(), nullptr);
     tabs->setSelectedIndex(5);
     EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+TEST_F(TabBarControllerTest, ItemTitlesStandInEqualPartsInsetFromEachOtherAndTheEdges) {
+    std::vector<std::shared_ptr<ViewController>> screens;
+    for (const char* title : {"Daily inspections", "Harbour walks", "Photos", "Settings and account"}) {
+        auto tab = screen(title);
+        tab->setTitle(title);
+        screens.push_back(tab);
+    }
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers(screens);
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+
+    std::vector<Rect> titles;
+    for (const auto& view : tabs->tabBar().subviews()) {
+        if (auto label = std::dynamic_pointer_cast<Label>(view); label && label->text()) {
+            titles.push_back(label->convertTo(label->bounds(), nullptr));
+        }
+    }
+    ASSERT_EQ(titles.size(), 4u);
+    std::ranges::sort(titles, {}, [](const Rect& r) { return r.minX(); });
+    const double part = window->bounds().width() / 4;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(titles[i].width(), 0);
+        EXPECT_GE(titles[i].minX(), part * double(i) + 4) << "inside its own part, inset";
+        EXPECT_LE(titles[i].maxX(), part * double(i + 1) - 4);
+    }
 }
 
 using SplitViewControllerTest = WindowFixture;

@@ -1,3 +1,4 @@
+#include "ui/Button.h"
 #include "ui/GestureRecognizers.h"
 #include "ui/TouchDelivery.h"
 #include "ui/View.h"
@@ -333,3 +334,33 @@ TEST_F(Gestures, DelegateCanKeepTouchesAwayOrStopTheBeginning) {
 }
 
 } // namespace
+
+TEST_F(Gestures, AControlTracksTheTouchThatLandsOnItBeforeTheTapAroundIt) {
+    // A cell with its own tap and a button inside it.
+    attach<ui::TapGestureRecognizer>("cell");
+    auto button = ui::Button::create(ui::ButtonType::system);
+    button->setTitle("I don't know", ui::ControlState::normal);
+    button->setFrame(ui::Rect{20, 20, 80, 40}); // (40, 120) to (120, 160) in the window
+    button->addAction(ui::Action("press", [this] { actions.push_back("button"); }), ui::ControlEvents::touchUpInside);
+    button->addAction(ui::Action("out", [this] { actions.push_back("outside"); }), ui::ControlEvents::touchUpOutside);
+    target->addSubview(button);
+
+    EXPECT_TRUE(touches.tap({80, 140}));
+    EXPECT_EQ(actions, (Log{"button"})) << "the button is pressed, the cell's tap does not see it";
+    EXPECT_TRUE(target->log.empty());
+
+    auto touch = touches.touchDown({80, 140});
+    EXPECT_TRUE(button->isHighlighted());
+    touches.touchMove(touch, {110, 150});
+    EXPECT_TRUE(button->isHighlighted()) << "a finger near the button still holds it";
+    touches.touchMove(touch, {300, 400});
+    EXPECT_FALSE(button->isHighlighted());
+    touches.touchUp(touch);
+    EXPECT_EQ(actions, (Log{"button", "outside"})) << "lifted away from it, the button is not pressed";
+
+    button->setEnabled(false);
+    EXPECT_TRUE(touches.tap({80, 140}));
+    EXPECT_EQ(actions, (Log{"button", "outside", "cell ended"})) << "a disabled button leaves the touch to the cell";
+
+    EXPECT_FALSE(touches.tap({300, 450})) << "nothing there reacts to a touch";
+}

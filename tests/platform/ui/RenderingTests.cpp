@@ -178,7 +178,7 @@ TEST(Rendering, AReferenceComparisonAllowsScatteredPixelsButNoLineOfThem) {
         }
         return *Bitmap::fromRGBA(100, 40, rgba.data(), 400);
     };
-    std::vector<std::pair<int, int>> scattered, across, down, tooMany;
+    std::vector<std::pair<int, int>> scattered, across, down, tooMany, blot;
     for (int i = 0; i < 15; ++i) {
         scattered.push_back({i * 6, i % 7});
         across.push_back({20 + i, 10});
@@ -187,15 +187,59 @@ TEST(Rendering, AReferenceComparisonAllowsScatteredPixelsButNoLineOfThem) {
     for (int i = 0; i < 21; ++i) {
         tooMany.push_back({i * 4, i % 3 * 10});
     }
+    for (int i = 0; i < 16; ++i) {
+        blot.push_back({61 + i % 4, 22 + i / 4});
+    }
     EXPECT_TRUE(testsupport::compareImages(changed(scattered), reference).passes(reference));
     EXPECT_TRUE(testsupport::compareImages(changed(across), reference).passes(reference)) << "15 in a row";
+    EXPECT_TRUE(testsupport::compareImages(changed(blot), reference).passes(reference)) << "16 in a tile";
     across.push_back({35, 10});
     down.push_back({50, 20});
+    blot.push_back({66, 25});
     EXPECT_FALSE(testsupport::compareImages(changed(across), reference).passes(reference)) << "16 in a row";
     EXPECT_FALSE(testsupport::compareImages(changed(down), reference).passes(reference)) << "16 in a column";
     EXPECT_FALSE(testsupport::compareImages(changed(tooMany), reference).passes(reference)) << "over 1 in 200";
+    EXPECT_FALSE(testsupport::compareImages(changed(blot), reference).passes(reference)) << "17 in a tile across two";
     auto small = *Bitmap::fromRGBA(100, 39, white.data(), 400);
     EXPECT_FALSE(testsupport::compareImages(small, reference).passes(small));
+}
+
+// A word erased from a committed reference, painted over in the colour beside it, as a screen that lost a title or
+// a row's text would draw. However small the word, it is far too little of the screen for any budget of the whole.
+TEST(Rendering, AReferenceComparisonNoticesALostWord) {
+    struct Erased {
+        const char* reference;
+        const char* word;
+        Rect box; // in pixels
+    };
+    const Erased cases[] = {
+        {"navigation-tabs-light", "the back button's Settings", Rect(24, 13, 71, 20)},
+        {"navigation-tabs-light", "the bar item Edit", Rect(271, 13, 34, 17)},
+        {"navigation-tabs-light", "the tab title Photos", Rect(63, 547, 35, 12)},
+        {"navigation-table", "the row's Bluetooth", Rect(31, 129, 85, 18)},
+    };
+    for (const auto& erased : cases) {
+        auto reference = Image::fromFile(referenceDirectory / (std::string(erased.reference) + ".png"));
+        ASSERT_TRUE(reference) << erased.reference;
+        const Bitmap& original = reference->bitmap();
+        int width = original.width(), height = original.height();
+        auto background = original.pixel(int(erased.box.minX()) - 1, int(erased.box.minY()) - 1);
+        std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                bool inside = erased.box.contains({x + 0.5, y + 0.5});
+                auto pixel = inside ? background : original.pixel(x, y);
+                std::uint8_t* out = &rgba[(std::size_t(y) * width + x) * 4];
+                out[0] = pixel.red, out[1] = pixel.green, out[2] = pixel.blue, out[3] = pixel.alpha;
+            }
+        }
+        auto without = *Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4);
+        auto comparison = testsupport::compareImages(without, original);
+        EXPECT_GT(comparison.differing, 100) << erased.word << " was erased";
+        EXPECT_FALSE(comparison.passes(without)) << erased.word << " lost, " << comparison.differing
+                                                 << " pixels differ, the most in one tile " << comparison.densestTile;
+        EXPECT_TRUE(testsupport::compareImages(original, original).passes(original)) << erased.reference;
+    }
 }
 
 TEST(Rendering, AFailedReferenceComparisonKeepsTheRenderingAndTheDifference) {

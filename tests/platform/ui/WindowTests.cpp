@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ui;
 using namespace vctest;
 
@@ -97,8 +99,9 @@ TEST_F(WindowTest, SizeChangesReachTheControllersBeforeTheyHappenAndTraitChanges
 
     window->setFrame(Rect(0, 0, 844, 390));
     EXPECT_EQ(take(), (Log{"Root.willTransition(844x390)", "Child.willTransition(844x390)",
+                           "Root.traitsChanged(from light)", "Child.traitsChanged(from light)",
                            "Root.transitionCompleted(844)", "Child.transitionCompleted(844)"}))
-        << "completions run once the new size is set";
+        << "the size classes change with the size; completions run once the new size is set";
     window->layoutIfNeeded();
     EXPECT_EQ(take(), (Log{"Root.willLayout", "Root.didLayout", "Child.willLayout", "Child.didLayout"}));
 
@@ -107,9 +110,79 @@ TEST_F(WindowTest, SizeChangesReachTheControllersBeforeTheyHappenAndTraitChanges
     window->setTraitCollection(traits);
     EXPECT_EQ(take(), (Log{"Root.traitsChanged(from light)", "Child.traitsChanged(from light)"}));
     EXPECT_EQ(root->traitCollection().userInterfaceStyle, UserInterfaceStyle::dark);
+
+    // Made and loaded outside the window, it takes the window's style as it joins, and hears of it once.
+    auto pushed = std::make_shared<Probe>("Pushed", log);
+    pushed->loadViewIfNeeded();
+    EXPECT_EQ(pushed->traitCollection().userInterfaceStyle, UserInterfaceStyle::light);
+    navigation->pushViewController(pushed, false);
+    settle();
+    EXPECT_EQ(pushed->traitCollection().userInterfaceStyle, UserInterfaceStyle::dark);
+    EXPECT_EQ(std::ranges::count(take(), std::string("Pushed.traitsChanged(from light)")), 1);
+    traits.userInterfaceStyle = UserInterfaceStyle::light;
+    window->setTraitCollection(traits);
+    EXPECT_EQ(take(), (Log{"Root.traitsChanged(from dark)", "Child.traitsChanged(from dark)",
+                           "Pushed.traitsChanged(from dark)"}))
+        << "every screen on the stack, shown or not, once";
     window->setScale(2);
     EXPECT_EQ(root->traitCollection().displayScale, 2);
     EXPECT_EQ(window->scale(), 2);
+}
+
+TEST(WindowSizeClasses, FollowTheSizeAndIdiom) {
+    using enum UserInterfaceSizeClass;
+    struct Case {
+        const char* name;
+        Size size;
+        UserInterfaceIdiom idiom;
+        Window::SizeClasses expected;
+    };
+    const Case cases[] = {
+        {"phone portrait", {390, 844}, UserInterfaceIdiom::phone, {compact, regular}},
+        {"phone landscape", {844, 390}, UserInterfaceIdiom::phone, {compact, compact}},
+        {"largest phone landscape", {926, 428}, UserInterfaceIdiom::phone, {regular, compact}},
+        {"tablet portrait", {768, 1024}, UserInterfaceIdiom::pad, {regular, regular}},
+        {"tablet landscape", {1024, 768}, UserInterfaceIdiom::pad, {regular, regular}},
+        {"tablet slide over", {320, 1024}, UserInterfaceIdiom::pad, {compact, regular}},
+    };
+    for (const auto& c : cases) {
+        ScopedDeviceIdiom idiom(c.idiom);
+        auto window = Window::create(Rect({0, 0}, c.size));
+        const auto traits = window->traitCollection();
+        EXPECT_EQ((Window::SizeClasses{traits.horizontalSizeClass, traits.verticalSizeClass}), c.expected) << c.name;
+        EXPECT_EQ(traits.userInterfaceIdiom, c.idiom) << c.name;
+    }
+}
+
+TEST_F(WindowTest, SizeClassesChangeWithTheWindowAndItsIdiomAndScreensHear) {
+    std::vector<TraitCollection> heard;
+    class Listener : public ViewController {
+    public:
+        explicit Listener(std::vector<TraitCollection>& heard) : heard_(heard) {}
+        void traitCollectionDidChange(const TraitCollection&) override { heard_.push_back(traitCollection()); }
+
+    private:
+        std::vector<TraitCollection>& heard_;
+    };
+    auto root = std::make_shared<Listener>(heard);
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+
+    window->setFrame(Rect(0, 0, 844, 390));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].verticalSizeClass, UserInterfaceSizeClass::compact);
+    window->setFrame(Rect(0, 0, 844, 390));
+    EXPECT_EQ(heard.size(), 1u) << "no change, no word";
+
+    auto traits = window->traitCollection();
+    traits.userInterfaceIdiom = UserInterfaceIdiom::pad;
+    window->setTraitCollection(traits);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].horizontalSizeClass, UserInterfaceSizeClass::regular);
+    EXPECT_EQ(heard[1].verticalSizeClass, UserInterfaceSizeClass::regular) << "a tablet's height is regular lying too";
+    window->setBounds(Rect(0, 0, 320, 1024));
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].horizontalSizeClass, UserInterfaceSizeClass::compact);
 }
 
 TEST_F(WindowTest, StatusBarAndOrientationAnswersComeFromTheScreenInCharge) {
@@ -162,4 +235,24 @@ TEST_F(WindowTest, AShakeReachesTheScreenThatBecameFirstResponderOnAppearing) {
 
     window->setRootViewController(quiet);
     EXPECT_FALSE(listening->isFirstResponder()) << "it gives the status up once it has disappeared";
+}
+
+TEST_F(WindowTest, AShakeAfterAFullScreenPresentationReachesThePresentedScreen) {
+    auto covered = std::make_shared<Probe>("Covered", log);
+    covered->takesMotions = true;
+    window->setRootViewController(covered);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(covered->isFirstResponder());
+
+    // The screen that listens sits inside the presented container, as a workflow does.
+    auto presented = std::make_shared<Probe>("Presented", log);
+    presented->takesMotions = true;
+    auto navigation = NavigationController::create(presented);
+    navigation->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+    covered->present(navigation, true);
+    settle();
+    EXPECT_TRUE(presented->isFirstResponder());
+    log->clear();
+    window->sendShake();
+    EXPECT_EQ(take(), (Log{"Presented.shake"}));
 }

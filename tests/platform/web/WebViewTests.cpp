@@ -86,6 +86,18 @@ TEST(WebView, PagePostsScriptMessage) {
     EXPECT_TRUE(scene.recorder->failures.empty());
 }
 
+// Nothing here shows a dialog: the page gets its answers at once and goes on.
+TEST(WebView, ScriptDialogsAndPrintAnswerAtOnce) {
+    WebScene scene;
+    const std::string html = R"(<html><body><script>
+const answers = [String(alert('a')), String(confirm('b')), String(prompt('c', 'default')), String(print())];
+window.webkit.messageHandlers.test.postMessage(answers.join(' '));
+</script></body></html>)";
+    ASSERT_TRUE(scene.recorder->load(*scene.view, html, std::nullopt)) << "no load finished";
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return !scene.recorder->messages.empty(); }, webWait));
+    EXPECT_EQ(scene.recorder->messages[0].body.as<std::string>(), "undefined false null undefined");
+}
+
 TEST(WebView, ASameOriginFrameEndsPostingAndOtherFramesDoNot) {
     auto base = fnd::URL::parse("https://pages.example/step/");
     {

@@ -927,9 +927,8 @@ void PLQFormStepViewController::scrollToTopLater(const ui::IndexPath& indexPath)
 }
 
 void PLQFormStepViewController::scrollTableFooterIntoView() {
-    const auto& footer = tableView_ ? tableView_->tableFooterView() : nullptr;
-    if (footer) {
-        tableView_->scrollRectToVisible(footer->convertTo(footer->bounds(), tableView_), true);
+    if (tableContainer_) {
+        tableContainer_->scrollFooterButtonsVisible(true);
     }
 }
 

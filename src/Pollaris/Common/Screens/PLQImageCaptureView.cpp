@@ -152,12 +152,15 @@ void PLQImageCaptureView::updateConstraints() {
                                                                  {"_navigationFooterView", navigationFooterView()},
                                                                  {"_headerView", headerView()}};
     const std::map<std::string, double> metrics{{"bottomMargin", safeAreaInsets().bottom}};
-    for (const char* format :
-         {"H:|[_headerView]|", "H:|[_previewView]|", "V:|[_headerView]-(>=0)-|", "H:|[_navigationFooterView]|",
-          "V:|[_previewView]-[_navigationFooterView]-bottomMargin-|"}) {
+    for (const char* format : {"H:|[_headerView]|", "H:|[_previewView]|", "H:|[_navigationFooterView]|",
+                               "V:|[_previewView]-[_navigationFooterView]-bottomMargin-|"}) {
         auto made = ui::LayoutConstraint::constraintsWithVisualFormat(format, {}, metrics, views);
         variableConstraints_.insert(variableConstraints_.end(), made.begin(), made.end());
     }
+    // The error text starts below the bars, where it can be read.
+    variableConstraints_.insert(variableConstraints_.end(),
+                                {headerView()->topAnchor().constraintEqualTo(safeAreaLayoutGuide()->topAnchor()),
+                                 bottomAnchor().constraintGreaterThanOrEqualTo(headerView()->bottomAnchor())});
     if (const auto& color = navigationFooterView()->backgroundColor()) {
         navigationFooterView()->setBackgroundColor(color->withAlphaComponent(0));
     }

@@ -34,8 +34,8 @@ namespace {
 
 template <class Cell> PLQAnswerCellClass answerCellClass() {
     return {[](ui::TableViewCellStyle style, std::string reuseIdentifier, const std::shared_ptr<PLQQuestionStep>& step,
-               fnd::Id answer, const std::shared_ptr<PLQSurveyAnswerCellDelegate>& delegate)
-                -> std::shared_ptr<PLQSurveyAnswerCell> {
+               fnd::Id answer,
+               const std::shared_ptr<PLQSurveyAnswerCellDelegate>& delegate) -> std::shared_ptr<PLQSurveyAnswerCell> {
                 return PLQSurveyAnswerCell::make<Cell>(style, std::move(reuseIdentifier), step, std::move(answer),
                                                        delegate);
             },
@@ -100,8 +100,7 @@ void PLQQuestionStepViewController::initWithStep(std::shared_ptr<PLQStep> step) 
     PLQStepViewController::initWithStep(std::move(step));
 }
 
-void PLQQuestionStepViewController::initWithStep(std::shared_ptr<PLQStep> step,
-                                                 std::shared_ptr<PLQStepResult> result) {
+void PLQQuestionStepViewController::initWithStep(std::shared_ptr<PLQStep> step, std::shared_ptr<PLQStepResult> result) {
     initWithStep(std::move(step));
     if (!result || result->results().empty()) {
         return;
@@ -151,7 +150,8 @@ void PLQQuestionStepViewController::answerDidChange() {
         customQuestionView_->setAnswer(answer());
     } else {
         if (questionView_) {
-            if (auto holder = std::dynamic_pointer_cast<PLQQuestionStepCustomView>(questionView_->questionCustomView())) {
+            if (auto holder =
+                    std::dynamic_pointer_cast<PLQQuestionStepCustomView>(questionView_->questionCustomView())) {
                 holder->setAnswer(answer());
             }
         }
@@ -322,7 +322,8 @@ void PLQQuestionStepViewController::buildQuestionPage(bool wideScreen) {
         cellHolder_->setCell(cell);
         if (cell) {
             auto parent = this->parent();
-            ui::LayoutConstraint::activate(cell->suggestedCellHeightConstraintsForView(parent ? parent->view() : view()));
+            ui::LayoutConstraint::activate(
+                cell->suggestedCellHeightConstraintsForView(parent ? parent->view() : view()));
         }
         cellHolder_->setAnswer(answer());
         cellHolder_->setUserInteractionEnabled(true);
@@ -553,7 +554,8 @@ void PLQQuestionStepViewController::keyboardWillShow(const fnd::Notification& no
         return;
     }
     const ui::Rect keyboard = view()->convertFrom(*frame, nullptr);
-    const ui::Rect cellFrame = cell->superview() ? view()->convertFrom(cell->frame(), cell->superview()) : cell->frame();
+    const ui::Rect cellFrame =
+        cell->superview() ? view()->convertFrom(cell->frame(), cell->superview()) : cell->frame();
     if (cellFrame.maxY() < keyboard.minY()) {
         return;
     }
@@ -635,7 +637,8 @@ std::optional<double> PLQQuestionStepViewController::heightForRow(ui::TableView&
 void PLQQuestionStepViewController::willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell,
                                                     const ui::IndexPath&) {
     cell.setLayoutMargins({});
-    cell.setSeparatorInset(ui::EdgeInsets{0, PLQStandardLeftMarginForTableViewCell(tableView.shared_from_this()), 0, 0});
+    cell.setSeparatorInset(
+        ui::EdgeInsets{0, PLQStandardLeftMarginForTableViewCell(tableView.shared_from_this()), 0, 0});
 }
 
 std::optional<ui::IndexPath> PLQQuestionStepViewController::willSelectRow(ui::TableView&,
@@ -651,8 +654,8 @@ void PLQQuestionStepViewController::didSelectRow(ui::TableView& tableView, const
     tableView.deselectRow(indexPath, true);
     auto choices = std::dynamic_pointer_cast<const PLQTextChoiceAnswerFormat>(answerFormat_);
     if (choices && choices->style() == PLQChoiceAnswerStyle::SingleChoice && !hasAnswer()) {
-        if (const auto& footer = tableView.tableFooterView()) {
-            tableView.scrollRectToVisible(tableView.convertFrom(footer->bounds(), footer), true);
+        if (tableContainer_) {
+            tableContainer_->scrollFooterButtonsVisible(true);
         }
     }
     if (choiceCellGroup_) {
@@ -675,8 +678,7 @@ void PLQQuestionStepViewController::answerCellInvalidInputAlertWithMessage(PLQSu
     showValidityAlertWithMessage(message);
 }
 
-void PLQQuestionStepViewController::answerCellInvalidInputAlertWithTitle(PLQSurveyAnswerCell&,
-                                                                         const std::string& title,
+void PLQQuestionStepViewController::answerCellInvalidInputAlertWithTitle(PLQSurveyAnswerCell&, const std::string& title,
                                                                          const std::string& message) {
     showValidityAlertWithTitle(title, message);
 }
@@ -733,7 +735,7 @@ PLQQuestionStepViewController::currentFirstResponderCellForTableContainerView(PL
     return currentFirstResponderCell_.lock();
 }
 
-void PLQQuestionStepViewController::learnMoreButtonPressedWithStep(const std::shared_ptr<PLQLearnMoreInstructionStep>&) {
-}
+void PLQQuestionStepViewController::learnMoreButtonPressedWithStep(
+    const std::shared_ptr<PLQLearnMoreInstructionStep>&) {}
 
 } // namespace pollaris

@@ -13,8 +13,7 @@ namespace pollaris {
 // screen the one its screen class makes for a new empty step result.
 class PLQStepAdapter final : public brivant::Step {
 public:
-    // `type` is the definition's type text, named by the unsupported-step screen while the screen class is missing.
-    PLQStepAdapter(std::shared_ptr<PLQStep> step, std::string type);
+    explicit PLQStepAdapter(std::shared_ptr<PLQStep> step);
 
     const std::shared_ptr<PLQStep>& plqStep() const { return step_; }
 
@@ -30,12 +29,11 @@ public:
     void setDisableBackOnNextStep(bool disable) override { step_->disableBackOnNextStep = disable; }
     std::shared_ptr<brivant::Theme> theme() const override { return brivant::Theme::current(); }
 
-    // The unsupported-step screen for the type while this build has no maker for the screen class.
+    // The screen of the step's screen class; raises for a screen class without a maker (a programming error).
     std::shared_ptr<brivant::StepViewController> instantiateViewController() override;
 
 private:
     std::shared_ptr<PLQStep> step_;
-    std::string type_;
 };
 
 } // namespace pollaris

@@ -395,7 +395,7 @@ void PLQStepViewController::setBvDelegate(const std::shared_ptr<brivant::StepVie
 
 std::shared_ptr<brivant::Step> PLQStepViewController::bvStep() const {
     if (!workflowStep_ && step_) {
-        workflowStep_ = std::make_shared<PLQStepAdapter>(step_, std::string(step_->stepViewControllerClass()));
+        workflowStep_ = std::make_shared<PLQStepAdapter>(step_);
     }
     return workflowStep_;
 }

@@ -290,8 +290,8 @@ void PLQVideoCaptureStepViewController::capturePressed(std::function<void()> han
         if (handler) {
             handler();
         }
-        handleError(directory ? PLQCaptureError("CAPTURE_ERROR_CANNOT_WRITE_FILE", PLQCaptureFileErrorCode)
-                              : PLQCaptureError("CAPTURE_ERROR_NO_OUTPUT_DIRECTORY", PLQCaptureFileErrorCode));
+        handleError(directory ? PLQCaptureError("VIDEO_CAPTURE_ERROR_CANNOT_WRITE_FILE", PLQCaptureFileErrorCode)
+                              : PLQCaptureError("VIDEO_CAPTURE_ERROR_NO_OUTPUT_DIRECTORY", PLQCaptureFileErrorCode));
         return;
     }
     // Named here and handed over, so that the session queue never shares the screen's fields.

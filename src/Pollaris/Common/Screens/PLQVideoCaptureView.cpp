@@ -230,7 +230,8 @@ void PLQVideoCaptureView::updateConstraints() {
     const auto& player = playerViewController_->view();
     const auto& safeArea = safeAreaLayoutGuide();
     variableConstraints_ = {
-        header->topAnchor().constraintEqualTo(topAnchor()),
+        // The error text starts below the bars, where it can be read.
+        header->topAnchor().constraintEqualTo(safeArea->topAnchor()),
         header->leftAnchor().constraintEqualTo(safeArea->leftAnchor()),
         header->rightAnchor().constraintEqualTo(safeArea->rightAnchor()),
         player->topAnchor().constraintEqualTo(topAnchor()),

@@ -98,6 +98,27 @@ std::string PLQWebViewStepViewController::styleSheet() {
                        hexStringForColor(ui::Color::label().resolved(traits)));
 }
 
+void PLQWebViewStepViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
+    Subclass::traitCollectionDidChange(previous);
+    if (traitCollection().userInterfaceStyle != previous.userInterfaceStyle && styleSheet() != scriptedStyle_) {
+        restyle();
+    }
+}
+
+void PLQWebViewStepViewController::restyle() {
+    auto webStep = webViewStep();
+    if (!webView_ || (webStep && webStep->customCSS)) {
+        return;
+    }
+    // One element of its own, replaced at each change; it follows the page's style, so it wins over it.
+    webView_->evaluateJavaScript(
+        "var style = document.getElementById('appearance-style'); if (!style) { style = "
+        "document.createElement('style'); style.id = 'appearance-style'; document.head.appendChild(style); } "
+        "style.innerHTML = " +
+            javaScriptStringLiteral(styleSheet()) + "; 1",
+        {});
+}
+
 void PLQWebViewStepViewController::viewDidLoad() {
     Subclass::viewDidLoad();
     // The step is set before the view exists, so the page is built now.
@@ -160,8 +181,9 @@ void PLQWebViewStepViewController::stepDidChange() {
     auto window = page->window();
     leftRightPadding_ = webStep->useExtendedPadding ? PLQStepContainerExtendedLeftRightPaddingForWindow(window)
                                                     : PLQStepContainerLeftRightPaddingForWindow(window);
+    scriptedStyle_ = styleSheet();
     configuration.userContentController->addUserScript(
-        {"var style = document.createElement('style'); style.innerHTML = " + javaScriptStringLiteral(styleSheet()) +
+        {"var style = document.createElement('style'); style.innerHTML = " + javaScriptStringLiteral(scriptedStyle_) +
              "; document.head.appendChild(style);",
          web::UserScriptInjectionTime::atDocumentEnd, true});
     brivant::configureAppBoundDomains(configuration);
@@ -330,6 +352,10 @@ void PLQWebViewStepViewController::didCommit(web::WebView& webView) {
 void PLQWebViewStepViewController::didFinish(web::WebView& webView) {
     if (&webView != webView_.get()) {
         return;
+    }
+    // The appearance changed while the page loaded: the script gave it the style of before.
+    if (styleSheet() != scriptedStyle_) {
+        restyle();
     }
     std::weak_ptr<PLQWebViewStepViewController> weak =
         std::static_pointer_cast<PLQWebViewStepViewController>(shared_from_this());

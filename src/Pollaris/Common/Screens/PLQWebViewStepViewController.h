@@ -74,6 +74,8 @@ public:
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // The built-in style follows the appearance of the window the page shows in.
+    void traitCollectionDidChange(const ui::TraitCollection& previous) override;
     void stepDidChange() override;
     void setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) override;
     std::shared_ptr<PLQStepResult> result() const override;
@@ -109,6 +111,8 @@ public:
 private:
     void tearDownPage();
     void measure(std::uint64_t load);
+    // Puts the built-in style of the current appearance on the shown document.
+    void restyle();
 
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::shared_ptr<web::WebView> webView_;
@@ -117,6 +121,8 @@ private:
     std::vector<ui::LayoutConstraintPtr> constraints_;
     ui::LayoutConstraintPtr heightConstraint_;
     double leftRightPadding_ = 0;
+    // The style the page's script gave the document when the web view was made.
+    std::string scriptedStyle_;
     double bottomOffset_ = 0;
     bool shouldScrollAfterSignature_ = false;
     std::weak_ptr<PLQWebViewStepDelegate> webViewDelegate_;

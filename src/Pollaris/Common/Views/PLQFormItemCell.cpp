@@ -286,9 +286,9 @@ std::shared_ptr<const PLQAnswerFormat> PLQFormItemTextFieldBasedCell::impliedFor
     return formItem() ? formItem()->impliedAnswerFormat() : nullptr;
 }
 
-std::optional<std::string> PLQFormItemTextFieldBasedCell::invalidValueMessage() const {
+std::optional<std::string> PLQFormItemTextFieldBasedCell::invalidValueMessage(const std::string& text) const {
     auto format = impliedFormat();
-    return format ? format->localizedInvalidValueStringWithAnswerString(std::string()) : std::nullopt;
+    return format ? format->localizedInvalidValueStringWithAnswerString(text) : std::nullopt;
 }
 
 bool PLQFormItemTextFieldBasedCell::showsEmptyAnswer() {
@@ -554,7 +554,7 @@ bool PLQFormItemTextFieldBasedCell::textFieldShouldEndEditing(ui::TextField& fie
     }
     auto format = impliedFormat();
     if (!trimmed.empty() && format && !format->isAnswerValidWithString(trimmed)) {
-        updateErrorLabelWithMessage(invalidValueMessage());
+        updateErrorLabelWithMessage(invalidValueMessage(trimmed));
         return true;
     }
     clearErrorLabel();
@@ -586,7 +586,7 @@ bool PLQFormItemTextFieldBasedCell::textFieldShouldReturn(ui::TextField& field) 
     if (!format || format->isAnswerValidWithString(field.text())) {
         clearErrorLabel();
     } else {
-        updateErrorLabelWithMessage(invalidValueMessage());
+        updateErrorLabelWithMessage(invalidValueMessage(field.text()));
     }
     field.resignFirstResponder();
     ui::accessibility::post(ui::AccessibilityNotification::layoutChanged);

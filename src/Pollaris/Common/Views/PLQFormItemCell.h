@@ -242,8 +242,8 @@ public:
 protected:
     // The item's implied format.
     std::shared_ptr<const PLQAnswerFormat> impliedFormat() const;
-    // The format's invalid-value text for an empty text.
-    std::optional<std::string> invalidValueMessage() const;
+    // The format's invalid-value text for the text it refuses (an empty text would give an empty message).
+    std::optional<std::string> invalidValueMessage(const std::string& text) const;
     std::shared_ptr<ui::TextFieldDelegate> selfAsTextFieldDelegate();
     // Shows the don't-know answer (the button on) or the null answer value as an empty field; answers whether the
     // answer was one of them.

@@ -118,7 +118,7 @@ bool PLQFormItemTextFieldCell::textFieldShouldChangeCharactersInRange(ui::TextFi
         text = std::move(single);
         auto format = textFormat();
         if (format && format->maximumLength >= 1 && fnd::utf16Length(text) > std::size_t(format->maximumLength)) {
-            updateErrorLabelWithMessage(invalidValueMessage());
+            updateErrorLabelWithMessage(invalidValueMessage(text));
             return false;
         }
     }
@@ -189,12 +189,12 @@ bool PLQFormItemConfirmTextCell::textFieldShouldChangeCharactersInRange(ui::Text
 
 bool PLQFormItemConfirmTextCell::textFieldShouldEndEditing(ui::TextField& field) {
     PLQFormItemTextFieldCell::textFieldShouldEndEditing(field);
-    if (!field.text().empty() && !isAnswerValidWithString(field.text())) {
+    if (const std::string refused = field.text(); !refused.empty() && !isAnswerValidWithString(refused)) {
         field.setText("");
         if (answer()) {
             inputValueDidClear();
         }
-        updateErrorLabelWithMessage(invalidValueMessage());
+        updateErrorLabelWithMessage(invalidValueMessage(refused));
     }
     return true;
 }

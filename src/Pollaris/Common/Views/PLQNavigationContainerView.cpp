@@ -102,6 +102,10 @@ void PLQNavigationContainerView::setSkipEnabled(bool enabled) {
 
 void PLQNavigationContainerView::setNeverHasContinueButton(bool never) {
     neverHasContinueButton_ = never;
+    // At once: a button still shown until the next change of the items would be pressed meanwhile.
+    if (never) {
+        continueButton_->setHidden(true);
+    }
     setNeedsUpdateConstraints();
 }
 

@@ -72,7 +72,15 @@ void PLQQuestionStepCellHolderView::setCell(const std::shared_ptr<PLQSurveyAnswe
         cell_->setShowBottomSeparator(true);
     }
     containerView_->addSubview(cell_);
+    showCardFaceThroughCell();
     setUpCellConstraints();
+}
+
+void PLQQuestionStepCellHolderView::showCardFaceThroughCell() {
+    // A table cell paints the system background, which in the dark is a black band across the grey card.
+    if (cardView_ && cell_) {
+        cell_->setBackgroundColor(ui::Color::clear());
+    }
 }
 
 void PLQQuestionStepCellHolderView::setUpCellConstraints() {
@@ -125,6 +133,7 @@ void PLQQuestionStepCellHolderView::useCardViewWithTitle(std::optional<std::stri
     title_ = std::move(title);
     cardView_ = true;
     setBackgroundColor(ui::Color::clear());
+    showCardFaceThroughCell();
     setUpCardHeader(std::move(detailText), std::move(learnMoreView), std::move(progressText), std::move(tagText),
                     hasMultipleChoiceFormItem);
     setupConstraints();

@@ -80,6 +80,7 @@ private:
     void setupContainerView();
     void setupConstraints();
     void setUpCellConstraints();
+    void showCardFaceThroughCell();
     void setMaskLayers();
     void setUpCardHeader(std::optional<std::string> detailText, std::shared_ptr<PLQLearnMoreView> learnMoreView,
                          std::optional<std::string> progressText, std::optional<std::string> tagText,

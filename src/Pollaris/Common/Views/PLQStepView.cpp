@@ -6,6 +6,13 @@
 
 namespace pollaris {
 
+namespace {
+// The page ends on the safe area's bottom, so that its footer stands above a tab bar rather than behind it.
+ui::LayoutConstraintPtr scrollViewBottomOnSafeArea(ui::View& scrollView, ui::View& page) {
+    return scrollView.bottomAnchor().constraintEqualTo(page.safeAreaLayoutGuide()->bottomAnchor());
+}
+} // namespace
+
 void ScrollView::setContentSize(ui::Size size) {
     ui::ScrollView::setContentSize(size);
     fnd::NotificationCenter::defaultCenter()->post(std::string(PLQScrollContentChangedNotification));
@@ -179,7 +186,7 @@ void PLQStepContainerView::setupStaticConstraints() {
     }
     ui::LayoutConstraint::deactivate(staticConstraints_);
     scrollViewTopConstraint_ = makeScrollViewTopConstraint();
-    scrollViewBottomConstraint_ = scrollView_->bottomAnchor().constraintEqualTo(bottomAnchor());
+    scrollViewBottomConstraint_ = scrollViewBottomOnSafeArea(*scrollView_, *this);
     stepContentTopConstraint_ = makeStepContentTopConstraint();
     auto containerHeight = scrollContainer_->heightAnchor().constraintEqualTo(scrollView_->heightAnchor());
     // Taller content makes the container grow, and the page scroll.
@@ -208,7 +215,9 @@ void PLQStepContainerView::placeNavigationContainerView() {
                                                                : std::static_pointer_cast<ui::View>(scrollView_);
     parent->addSubview(footer);
     std::shared_ptr<ui::View> anchor = scrollable || !pinNavigationContainer_ ? scrollContainer_ : shared_from_this();
-    navigationContainerConstraints_ = {footer->bottomAnchor().constraintEqualTo(anchor->bottomAnchor()),
+    // Pinned over the page, the footer stands on the safe area's bottom: above a tab bar, not behind it.
+    const auto& bottom = anchor == scrollContainer_ ? anchor->bottomAnchor() : safeAreaLayoutGuide()->bottomAnchor();
+    navigationContainerConstraints_ = {footer->bottomAnchor().constraintEqualTo(bottom),
                                        footer->leftAnchor().constraintEqualTo(anchor->leftAnchor()),
                                        footer->rightAnchor().constraintEqualTo(anchor->rightAnchor())};
     pending_.add(navigationContainerConstraints_);
@@ -220,7 +229,7 @@ void PLQStepContainerView::placeNavigationContainerView() {
         navigationContainerTopConstraint_ = nullptr;
     }
     if (!scrollable) {
-        pending_.replace(scrollViewBottomConstraint_, scrollView_->bottomAnchor().constraintEqualTo(bottomAnchor()));
+        pending_.replace(scrollViewBottomConstraint_, scrollViewBottomOnSafeArea(*scrollView_, *this));
     }
     setNeedsUpdateConstraints();
 }

@@ -181,8 +181,14 @@ void PLQTableContainerView::resizeFooterToFit() {
         tableView_->layoutIfNeeded();
         const auto& current = tableView_->tableFooterView();
         double rows = tableView_->contentSize().height - (current ? current->frame().height() : 0);
-        double free = tableView_->bounds().height() - rows + 20;
-        ui::Rect frame(0, 0, tableView_->bounds().width(), free >= height ? free : height);
+        // The free height is measured from the visible part, and the footer keeps the bar's height under it, so
+        // that after the last row of a long table it can still be scrolled out from under the bar.
+        double covered = uncoveredBottomBarHeight();
+        double free = tableView_->bounds().height() - covered - rows + 20;
+        ui::Rect frame(0, 0, tableView_->bounds().width(), (free >= height ? free : height) + covered);
+        if (footerBottomConstraint_ && footerBottomConstraint_->constant() != -covered) {
+            footerBottomConstraint_->setConstant(-covered);
+        }
         if (footerView_->frame().size != frame.size) {
             footerView_->setFrame(frame);
         }
@@ -197,6 +203,31 @@ void PLQTableContainerView::resizeFooterToFit() {
     if (tableView_->tableFooterView() != footerView_) {
         tableView_->setTableFooterView(footerView_);
     }
+}
+
+double PLQTableContainerView::uncoveredBottomBarHeight() const {
+    // A bar over the table's bottom (a tab bar) that no content inset leaves room for.
+    return std::max(0.0, tableView_->safeAreaInsets().bottom - tableView_->adjustedContentInset().bottom);
+}
+
+void PLQTableContainerView::scrollFooterButtonsVisible(bool animated) {
+    const auto& footer = tableView_->tableFooterView();
+    if (!footer) {
+        return;
+    }
+    std::optional<ui::Rect> buttons;
+    const std::shared_ptr<ui::View> continueButton = navigationFooterView_->continueButton();
+    const std::shared_ptr<ui::View> skipButton = navigationFooterView_->skipButton();
+    for (const auto& button : {continueButton, skipButton}) {
+        if (!button || button->isHidden() || button->alpha() == 0 || !button->isDescendantOf(*footer)) {
+            continue;
+        }
+        ui::Rect frame = button->convertTo(button->bounds(), tableView_);
+        buttons = buttons ? buttons->unionWith(frame) : frame;
+    }
+    ui::Rect target = buttons.value_or(footer->convertTo(footer->bounds(), tableView_));
+    target.size.height += uncoveredBottomBarHeight();
+    tableView_->scrollRectToVisible(target, animated);
 }
 
 void PLQTableContainerView::sizeHeaderToFit() {

@@ -53,6 +53,10 @@ public:
     // would never settle.
     void sizeHeaderAndFooterForNewWidth();
     void scrollCellVisible(const std::shared_ptr<ui::TableViewCell>& cell, bool animated);
+    // Scrolls the table as little as shows the footer's buttons above any bar over its bottom. The footer's padding
+    // and the slack under it may stay out of sight, so a page that fits keeps its header where it is, clear of the
+    // navigation bar. Nothing happens without a table footer view.
+    void scrollFooterButtonsVisible(bool animated);
     // The part of the container the keyboard's end frame covers.
     ui::Size keyboardIntersectionSizeFromNotification(const fnd::Notification& notification);
     bool viewHasFirstResponderOrTableViewCellContainingPoint(const std::shared_ptr<ui::View>& view, ui::Point point);
@@ -71,6 +75,7 @@ protected:
     void init_PLQTableContainerView(ui::TableViewStyle style, bool pinNavigationContainer);
 
 private:
+    double uncoveredBottomBarHeight() const;
     void setupTableViewWithStyle(ui::TableViewStyle style);
     void setupFooterView();
     void removeFooterView();
