@@ -69,7 +69,7 @@ std::string escaped(const std::string& text) {
 // A web page loads, and is measured, on the engine's thread.
 bool webPageBusy(const ui::View& view) {
     if (const auto* page = dynamic_cast<const web::WebView*>(&view);
-        page && (page->isLoading() || page->pendingScriptEvaluations() > 0)) {
+        page && (page->isLoading() || page->pendingScriptEvaluations() > 0 || page->pendingRedraws() > 0)) {
         return true;
     }
     for (const auto& subview : view.subviews()) {

@@ -325,9 +325,43 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
     }
 
     void snapshotThen(ui::Size documentSize) {
+        snapshot([side = shared_from_this(), documentSize](std::shared_ptr<ui::Image> image) {
+            onMain([owner = side->owner, url = side->currentURL(), documentSize, image] {
+                if (auto view = owner.lock()) {
+                    view->engineDidFinish(url, documentSize, image);
+                }
+            });
+        });
+    }
+
+    // A shown page is pictured again once the engine has laid it out at its new size: GTK applies a window's size
+    // in its resize idle, which runs before this one.
+    void resizeAndRedraw(ui::Size size) {
+        resize(size);
         struct Pending {
             std::shared_ptr<EngineSide> side;
-            ui::Size size;
+        };
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer data) -> gboolean {
+                std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                pending->side->snapshot([owner = pending->side->owner](std::shared_ptr<ui::Image> image) {
+                    onMain([owner, image] {
+                        if (auto view = owner.lock()) {
+                            view->engineDidRedraw(image);
+                        }
+                    });
+                });
+                return G_SOURCE_REMOVE;
+            },
+            new Pending{shared_from_this()}, nullptr);
+    }
+
+    // The visible part of the page, handed over on the engine thread (null when the engine could not picture it).
+    void snapshot(std::function<void(std::shared_ptr<ui::Image>)> taken) {
+        struct Pending {
+            std::shared_ptr<EngineSide> side;
+            std::function<void(std::shared_ptr<ui::Image>)> taken;
         };
         webkit_web_view_get_snapshot(
             view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
@@ -339,14 +373,9 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                     image = imageOf(surface);
                     cairo_surface_destroy(surface);
                 }
-                const auto& side = pending->side;
-                onMain([owner = side->owner, url = side->currentURL(), size = pending->size, image] {
-                    if (auto view = owner.lock()) {
-                        view->engineDidFinish(url, size, image);
-                    }
-                });
+                pending->taken(std::move(image));
             },
-            new Pending{shared_from_this(), documentSize});
+            new Pending{shared_from_this(), std::move(taken)});
     }
 
     // A copy in an image surface of our own, readable on any thread.
@@ -621,8 +650,16 @@ void WebView::layoutSubviews() {
     auto size = bounds().size;
     if (size != engineSize_ && !Engine::shared().startError()) {
         engineSize_ = size;
-        Engine::shared().post([side = engine_, size] {
-            if (side->view != nullptr) {
+        // A page already pictured is pictured again at its new size, as a real view redraws when it grows.
+        const bool redraw = !loading_ && snapshot_;
+        pendingRedraws_ += redraw ? 1 : 0;
+        Engine::shared().post([side = engine_, size, redraw] {
+            if (side->view == nullptr) {
+                return;
+            }
+            if (redraw) {
+                side->resizeAndRedraw(size);
+            } else {
                 side->resize(size);
             }
         });
@@ -666,6 +703,15 @@ void WebView::engineDidFinish(std::optional<fnd::URL> url, ui::Size documentSize
     setNeedsDisplay();
     if (auto delegate = navigationDelegate()) {
         delegate->didFinish(*this);
+    }
+}
+
+void WebView::engineDidRedraw(std::shared_ptr<ui::Image> snapshot) {
+    --pendingRedraws_;
+    // A load begun since shows its own picture when it finishes.
+    if (!loading_ && snapshot) {
+        snapshot_ = std::move(snapshot);
+        setNeedsDisplay();
     }
 }
 
