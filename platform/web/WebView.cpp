@@ -8,6 +8,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace web {
 
 namespace {
@@ -234,8 +237,12 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                          this);
     }
 
+    static std::pair<int, int> pixelSize(ui::Size size) {
+        return {std::max(1, int(size.width)), std::max(1, int(size.height))};
+    }
+
     void resize(ui::Size size) {
-        int width = std::max(1, int(size.width)), height = std::max(1, int(size.height));
+        auto [width, height] = pixelSize(size);
         gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
         gtk_window_resize(GTK_WINDOW(window), width, height);
     }
@@ -334,27 +341,42 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
         });
     }
 
-    // A shown page is pictured again once the engine has laid it out at its new size: GTK applies a window's size
-    // in its resize idle, which runs before this one.
+    // A shown page is pictured again at its new size. The page process hears of the size after GTK has applied
+    // it, so a picture of the old size is taken again, a bounded number of times.
     void resizeAndRedraw(ui::Size size) {
         resize(size);
-        struct Pending {
-            std::shared_ptr<EngineSide> side;
-        };
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            +[](gpointer data) -> gboolean {
-                std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-                pending->side->snapshot([owner = pending->side->owner](std::shared_ptr<ui::Image> image) {
-                    onMain([owner, image] {
-                        if (auto view = owner.lock()) {
-                            view->engineDidRedraw(image);
-                        }
-                    });
-                });
-                return G_SOURCE_REMOVE;
-            },
-            new Pending{shared_from_this()}, nullptr);
+        redraw(size, redrawAttempts);
+    }
+
+    static constexpr int redrawAttempts = 100;
+    static constexpr unsigned redrawRetryMilliseconds = 10;
+
+    void redraw(ui::Size size, int attempts) {
+        snapshot([side = shared_from_this(), size, attempts](std::shared_ptr<ui::Image> image) {
+            const auto wanted = pixelSize(size);
+            if (attempts > 1 &&
+                (!image || image->bitmap().width() != wanted.first || image->bitmap().height() != wanted.second)) {
+                struct Retry {
+                    std::shared_ptr<EngineSide> side;
+                    ui::Size size;
+                    int attempts;
+                };
+                g_timeout_add_full(
+                    G_PRIORITY_DEFAULT, redrawRetryMilliseconds,
+                    +[](gpointer data) -> gboolean {
+                        std::unique_ptr<Retry> retry(static_cast<Retry*>(data));
+                        retry->side->redraw(retry->size, retry->attempts - 1);
+                        return G_SOURCE_REMOVE;
+                    },
+                    new Retry{side, size, attempts}, nullptr);
+                return;
+            }
+            onMain([owner = side->owner, image] {
+                if (auto view = owner.lock()) {
+                    view->engineDidRedraw(image);
+                }
+            });
+        });
     }
 
     // The visible part of the page, handed over on the engine thread (null when the engine could not picture it).
