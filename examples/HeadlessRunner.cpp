@@ -70,7 +70,7 @@ std::string escaped(const std::string& text) {
 // A web page loads, and is measured, on the engine's thread.
 bool webPageBusy(const ui::View& view) {
     if (const auto* page = dynamic_cast<const web::WebView*>(&view);
-        page && (page->isLoading() || page->pendingScriptEvaluations() > 0)) {
+        page && (page->isLoading() || page->pendingScriptEvaluations() > 0 || page->pendingRedraws() > 0)) {
         return true;
     }
     for (const auto& subview : view.subviews()) {
@@ -79,6 +79,14 @@ bool webPageBusy(const ui::View& view) {
         }
     }
     return false;
+}
+
+std::string joinedTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const auto& text : texts) {
+        joined += (joined.empty() ? "" : ", ") + text;
+    }
+    return joined;
 }
 
 bool shown(const ui::View& view) {
@@ -234,7 +242,7 @@ HeadlessRunner::~HeadlessRunner() {
     dispatch::drainMain();
 }
 
-void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
+std::optional<std::string> HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
     delegate_ = delegate;
     // Answers wait for the runner, so that each screen is pictured at the same app time however fast they come.
     net::URLSessionTask::holdCompletions(true);
@@ -247,38 +255,68 @@ void HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& dele
     ui::Device::current().setUserInterfaceIdiom(options_.isTablet() ? ui::UserInterfaceIdiom::pad
                                                                     : ui::UserInterfaceIdiom::phone);
     scene_ = ui::WindowScene::create(delegate);
-    scene_->connect();
+    ui::SceneConnectionOptions launch;
+    if (options_.launchLink) {
+        launch.urlContexts.push_back({*options_.launchLink, {}});
+    }
+    scene_->connect(launch);
     if (auto window = delegate_->window()) {
         auto traits = window->traitCollection();
         traits.userInterfaceStyle = options_.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
         traits.displayScale = options_.scale;
         window->setTraitCollection(traits);
     }
-    settle();
+    return settle();
 }
 
-void HeadlessRunner::settle() {
-    using namespace std::chrono_literals;
+std::string HeadlessRunner::pendingWork() const {
+    std::vector<std::string> parts;
+    auto requests = net::URLSessionTask::unfinishedRequests();
+    if (!requests.empty()) {
+        parts.push_back(std::to_string(requests.size()) + (requests.size() == 1 ? " request (" : " requests (") +
+                        joinedTexts(requests) + ")");
+    }
+    if (auto work = dispatch::backgroundWorkCount()) {
+        parts.push_back(std::to_string(work) + (work == 1 ? " task" : " tasks") + " on background queues");
+    }
+    auto window = delegate_ ? delegate_->window() : nullptr;
+    if (window && webPageBusy(*window)) {
+        parts.push_back("a web page loading");
+    }
+    return joinedTexts(parts);
+}
+
+std::optional<std::string> HeadlessRunner::settle() {
     // The definition's first load shows the state screen until it answers.
     auto loading = [this] {
         auto window = delegate_->window();
         auto state =
             window ? std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()) : nullptr;
-        return (state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty()) ||
+        return state && state->stateView()->buttonAction() == nullptr && window->presentationChain().empty();
+    };
+    // Work on other threads: requests in flight, background queues, a web page the engine loads or measures.
+    auto busyElsewhere = [this] {
+        auto window = delegate_->window();
+        return net::URLSessionTask::unfinishedCount() > 0 || dispatch::backgroundWorkCount() > 0 ||
                (window && webPageBusy(*window));
     };
-    auto elsewhere = [] { return net::URLSessionTask::unfinishedCount() + dispatch::backgroundWorkCount(); };
+    // Work that may wait for an answer the runner holds back (a definition's image loaded while it is parsed) is
+    // handed the answers held so far.
+    auto waitsOnHeldAnswer = [] {
+        return net::URLSessionTask::heldCompletionCount() > 0 && net::URLSessionTask::unfinishedCount() == 0;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + options_.idleLimit;
+    bool overdue = false;
     // Runs the main queue until it is empty and no work is left on other threads, with the clock standing still:
-    // however fast another thread is, its work reaches the app at the same app time. Work that outlasts a wait (a
-    // request to a host that does not answer, which times out on the app clock) is waited for once, not each round.
-    auto quiesce = [this, &elsewhere] {
+    // however fast another thread is, its work reaches the app at the same app time. Nothing is waited for by the
+    // clock on the wall: only the limit on the whole wait is.
+    auto quiesce = [&] {
         bool ran = false;
-        for (int turn = 0; turn < 1000; ++turn) {
+        while (!overdue) {
             while (dispatch::drainMain() > 0) {
                 ran = true;
             }
-            stalled_ = std::min(stalled_, elsewhere());
-            if (elsewhere() <= stalled_) {
+            if (!busyElsewhere()) {
                 if (dispatch::drainMain() == 0) {
                     break;
                 }
@@ -286,26 +324,35 @@ void HeadlessRunner::settle() {
                 continue;
             }
             ran = true;
-            if (!dispatch::runMainUntil([this, &elsewhere] { return elsewhere() <= stalled_; }, dispatch::Seconds(2))) {
-                stalled_ = elsewhere();
+            if (waitsOnHeldAnswer()) {
+                net::URLSessionTask::releaseHeldCompletions();
+                continue;
             }
+            const auto left = deadline - std::chrono::steady_clock::now();
+            overdue = !dispatch::runMainUntil([&] { return !busyElsewhere() || waitsOnHeldAnswer(); },
+                                              std::chrono::duration_cast<dispatch::Seconds>(left));
         }
         return ran;
     };
     const void* previous = nullptr;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
+        // Laid out first: a screen that has just come in makes its views (and starts their loads) as it is laid out.
+        if (auto window = delegate_->window()) {
+            window->layoutIfNeeded();
+        }
         bool ran = quiesce();
-        clock_.advance(1s);
+        clock_.advance(std::chrono::seconds(1));
         ran = quiesce() || ran;
-        if (loading()) {
-            dispatch::runMainUntil([] { return false; }, dispatch::Seconds(0.1));
+        if (overdue) {
+            return "the app was still busy after " + std::to_string(options_.idleLimit.count()) +
+                   " s: " + pendingWork();
         }
         const void* now = topmost().get();
         bool held = net::URLSessionTask::heldCompletionCount() > 0;
         quietRounds = (!ran && now == previous && !held && !loading()) ? quietRounds + 1 : 0;
         // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
-        // loading state lasts as long as real time makes it: announced only when the run ends on it.
+        // loading state is announced only when the run ends on it: how long it shows depends on the machine.
         if (now == previous && !loading()) {
             if (auto window = delegate_->window()) {
                 window->layoutIfNeeded();
@@ -322,6 +369,7 @@ void HeadlessRunner::settle() {
         window->layoutIfNeeded();
     }
     announceScreen();
+    return std::nullopt;
 }
 
 std::shared_ptr<ui::ViewController> HeadlessRunner::topmost() const {
@@ -598,6 +646,17 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         scene_->openURLContexts({{*url, {}}});
         return std::nullopt;
     }
+    if (command == "activity") {
+        // A universal link the user followed: the system continues its web-browsing activity in the app's scene.
+        auto url = fnd::URL::parse(argument);
+        if (!url) {
+            return "not a URL";
+        }
+        auto activity = std::make_shared<ui::UserActivity>(ui::UserActivity::browsingWebType);
+        activity->setWebpageURL(*url);
+        scene_->continueUserActivity(activity);
+        return std::nullopt;
+    }
     if (command == "shake") {
         if (window) {
             window->sendShake();
@@ -739,13 +798,22 @@ std::optional<ScriptFailure> HeadlessRunner::runScript(const std::vector<std::st
         std::string raw = space == std::string::npos ? "" : line.substr(space + 1);
         // Only the pages of a scan come as several quoted texts.
         std::string argument = command == "pages" ? raw : quotedArgument(raw);
-        settle();
-        if (auto failure = run(command, argument)) {
+        auto failure = settle();
+        if (!failure) {
+            failure = run(command, argument);
+        }
+        if (!failure) {
+            failure = settle();
+        }
+        if (failure) {
             return ScriptFailure{index + 1, *failure};
         }
-        settle();
     }
     return std::nullopt;
+}
+
+void HeadlessRunner::noteDefinitionSource(const std::string& source) {
+    std::fprintf(transcript_, "definition: %s\n", escaped(source).c_str());
 }
 
 void HeadlessRunner::noteDiagnostic(const std::string& line) {

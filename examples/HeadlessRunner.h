@@ -2,9 +2,11 @@
 
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/Clock.h"
+#include "foundation/URL.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,10 @@ struct RunOptions {
     // A tablet or a phone; when not given, a tablet from 768 points wide.
     std::optional<bool> tablet;
     bool dark = false;
+    // The longest the runner waits, on the clock on the wall, for the app to finish its work after a command.
+    std::chrono::seconds idleLimit{60};
+    // The link the app is launched with, as a phone hands it over when a link starts the app.
+    std::optional<fnd::URL> launchLink;
 
     bool isTablet() const { return tablet.value_or(width >= 768); }
 };
@@ -44,8 +50,9 @@ public:
     HeadlessRunner(RunOptions options, std::FILE* transcript);
     ~HeadlessRunner();
 
-    // Connects a window scene with the delegate and lets the first screen come up.
-    void start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate);
+    // Connects a window scene with the delegate and lets the first screen come up; what kept the app busy past the
+    // limit, if anything did.
+    std::optional<std::string> start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate);
     // Each line of the script in turn; the first failure ends the run.
     std::optional<ScriptFailure> runScript(const std::vector<std::string>& lines);
     // The root session's values with their secrets masked.
@@ -54,10 +61,14 @@ public:
     std::vector<std::string> visibleTexts() const;
     // The workflow ends the app's analytics reported, as transcript lines.
     void noteDiagnostic(const std::string& line);
+    // Where the app's definition was loaded from ("cache", "file", "download <path>"), as a transcript line.
+    void noteDefinitionSource(const std::string& source);
 
 private:
-    // Until no main-queue work, transition or load is pending; then the new screen, if any, is announced.
-    void settle();
+    // Until no main-queue work, transition or load is pending; then the new screen, if any, is announced. What was
+    // still pending when the idle limit passed, if it did.
+    std::optional<std::string> settle();
+    std::string pendingWork() const;
     void announceScreen();
     std::optional<std::string> run(const std::string& command, const std::string& argument);
     std::shared_ptr<ui::ViewController> topmost() const;
@@ -75,8 +86,6 @@ private:
     const void* lastScreen_ = nullptr;
     std::string lastName_;
     int screenCount_ = 0;
-    // Work off the main thread that outlasted a wait: not waited for again.
-    std::size_t stalled_ = 0;
 };
 
 } // namespace example

@@ -7,6 +7,7 @@
 #include "Configuration/AppData.h"
 #include "ExampleSceneDelegate.h"
 #include "HeadlessRunner.h"
+#include "HostBundle.h"
 #include "Network/ImageLoadingService.h"
 #include "Shell/BVSceneDelegate.h"
 #include "WebPagePlugin.h"
@@ -194,6 +195,16 @@ std::optional<HostArguments> parseArguments(int argc, char** argv, std::string& 
             arguments.fresh = true;
         } else if (argument == "--example-server") {
             arguments.exampleServer = true;
+        } else if (argument == "--link") {
+            auto given = value();
+            if (!given) {
+                return std::nullopt;
+            }
+            arguments.run.launchLink = fnd::URL::parse(*given);
+            if (!arguments.run.launchLink) {
+                problem = "--link takes a URL";
+                return std::nullopt;
+            }
         } else if (argument.starts_with("--")) {
             problem = "unknown option " + argument;
             return std::nullopt;
@@ -217,6 +228,19 @@ std::filesystem::path defaultHome(std::int64_t appId) {
         base = std::filesystem::temp_directory_path();
     }
     return base / "brivant" / std::to_string(appId);
+}
+
+// The app links the host declares: a scanned or opened link of this scheme comes back to the app's scene.
+constexpr const char* appLinkScheme = "harbourside";
+// The API version of the definitions app links download.
+constexpr const char* definitionsVersion = "v1";
+
+// The port the example server had in this container, if it kept one.
+int keptPort(const std::filesystem::path& file) {
+    std::string problem;
+    auto text = readText(file.string(), problem);
+    int port = 0;
+    return text && std::sscanf(text->c_str(), "%d", &port) == 1 ? port : 0;
 }
 
 std::optional<std::vector<std::string>> readLines(const std::filesystem::path& path) {
@@ -291,24 +315,40 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(home, failed);
     fnd::FileManager::setContainerRoot(home);
-    // The server's files lie beside the host program, as its definition does.
+    // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over
+    // this container, where the cached definition still names it.
     std::unique_ptr<example::ExampleServer> server;
     if (arguments->exampleServer) {
         auto files = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "server-files";
-        server = std::make_unique<example::ExampleServer>(files, home / "example-server" / "uploads");
+        auto portFile = home / "example-server" / "port";
+        server =
+            std::make_unique<example::ExampleServer>(files, home / "example-server" / "uploads", keptPort(portFile));
+        std::filesystem::create_directories(portFile.parent_path(), failed);
+        std::ofstream(portFile) << server->port() << "\n";
         std::fprintf(stderr, "example server: %s\n", server->origin().c_str());
     }
-    // The host's bundle holds the definition as its "app.json", pointed at the example server when there is one.
-    auto bundle = std::filesystem::temp_directory_path() / ("brivant-host-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(bundle, failed);
+    // The host's bundle holds the definition as its "app.json", pointed at the example server when there is one, and
+    // declares the scheme of the app's links.
+    auto temporary = std::filesystem::temp_directory_path(failed);
+    if (failed) {
+        std::fprintf(stderr, "no temporary directory: %s\n", failed.message().c_str());
+        return 2;
+    }
+    auto bundle = example::HostBundle::create(temporary, problem);
+    if (!bundle) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     if (server) {
         server->redirect(*json);
-        std::ofstream(bundle / "app.json", std::ios::binary) << json->dump(4);
-    } else {
-        std::filesystem::copy_file(path, bundle / "app.json", std::filesystem::copy_options::overwrite_existing,
-                                   failed);
     }
-    fnd::Bundle::setMain(fnd::Bundle::create(bundle));
+    fnd::Json info = fnd::Json::object();
+    info["URLSchemes"] = fnd::Json::array({appLinkScheme});
+    if (!bundle->write("app.json", server ? json->dump(4) : *text) || !bundle->write("Info.json", info.dump(4))) {
+        std::fprintf(stderr, "cannot write the host's bundle in %s\n", bundle->path().c_str());
+        return 2;
+    }
+    fnd::Bundle::setMain(fnd::Bundle::create(bundle->path()));
 
     int status = 0;
     {
@@ -320,26 +360,35 @@ int main(int argc, char** argv) {
             runner.noteDiagnostic(line);
             std::fprintf(stderr, "%s\n", line.c_str());
         });
-        std::shared_ptr<brivant::BVSceneDelegate> delegate =
-            std::make_shared<example::ExampleSceneDelegate>(example::firstServerId(*json));
+        auto delegate = std::make_shared<example::ExampleSceneDelegate>(
+            example::firstServerId(*json),
+            [&runner](const std::string& source) { runner.noteDefinitionSource(source); });
         delegate->setCanShakeToClearApp(true);
         delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
-        runner.start(delegate);
-        if (script) {
-            if (auto failure = runner.runScript(*script)) {
-                std::fprintf(stderr, "line %zu: %s\n", failure->line, failure->message.c_str());
-                std::fprintf(stderr, "shown:\n");
-                for (const auto& shown : runner.visibleTexts()) {
-                    std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
-                }
+        // App links to the example server (the development host) download their definition from it.
+        delegate->useSchemeManager(
+            brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));
+        auto failure = runner.start(delegate);
+        if (failure) {
+            std::fprintf(stderr, "at start: %s\n", failure->c_str());
+            status = 1;
+        } else if (script) {
+            if (auto scripted = runner.runScript(*script)) {
+                std::fprintf(stderr, "line %zu: %s\n", scripted->line, scripted->message.c_str());
                 status = 1;
+                failure = scripted->message;
+            }
+        }
+        if (failure) {
+            std::fprintf(stderr, "shown:\n");
+            for (const auto& shown : runner.visibleTexts()) {
+                std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
             }
         }
         std::printf("session: %s\n", runner.sessionJSON().c_str());
         std::fflush(stdout);
         fnd::DiagnosticsLog::setSink(std::move(previous));
     }
-    std::filesystem::remove_all(bundle, failed);
     return status;
 }
 

@@ -25,6 +25,8 @@ namespace {
 
 // Where the definition's analytics address points.
 constexpr std::string_view eventsPath = "/events";
+// Where the app definitions for download lie.
+constexpr std::string_view definitionsFolder = "api";
 
 // The path's components below the files directory; none when a component could leave it or names a hidden file.
 std::optional<std::filesystem::path> relativeFilePath(const std::string& path) {
@@ -142,8 +144,23 @@ struct ExampleServer::State {
         if (request.has_param("q")) {
             body = searched(*body, request.get_param_value("q"));
         }
+        auto relative = file->lexically_relative(files);
+        if (!relative.empty() && relative.begin()->string() == definitionsFolder && file->extension() == ".json") {
+            // A definition is the app's: only for a link that carries its authorization.
+            if (request.get_param_value("authorization").empty()) {
+                response.status = 401;
+                response.set_content(R"({"error": "an authorization is needed"})", "application/json");
+                return;
+            }
+            if (auto definition = fnd::jsonRead(*body)) {
+                redirect(*definition);
+                body = definition->dump(2);
+            }
+        }
         response.set_content(*body, contentType(*file).c_str());
     }
+
+    void redirect(fnd::Json& definition) const;
 
     // A list searched as a list screen searches: the rows whose "text" holds the query, whatever the case. Anything
     // but a list of rows is answered as it is.
@@ -234,7 +251,69 @@ struct ExampleServer::State {
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
 
-ExampleServer::ExampleServer(std::filesystem::path files, std::filesystem::path uploads)
+void ExampleServer::State::redirect(fnd::Json& definition) const {
+    if (!definition.is_object()) {
+        return;
+    }
+    // The servers' own addresses, for the addresses below them.
+    std::vector<std::string> bases;
+    if (auto servers = definition.find("servers"); servers != definition.end() && servers->is_array()) {
+        for (auto& server : *servers) {
+            if (server.is_object() && server.contains("url")) {
+                if (server["url"].is_string()) {
+                    bases.push_back(server["url"].get<std::string>());
+                }
+                server["url"] = origin();
+            }
+        }
+    }
+    // The background location address: below a server's address it keeps its path under that server's, else its
+    // own path.
+    auto location = definition.find("backgroundLocationService");
+    if (location != definition.end() && location->is_object() && location->contains("properties") &&
+        (*location)["properties"].is_object()) {
+        auto& properties = (*location)["properties"];
+        if (auto url = properties.find("url"); url != properties.end() && url->is_string()) {
+            const auto address = url->get<std::string>();
+            std::string path;
+            for (const auto& base : bases) {
+                if (!base.empty() && address.starts_with(base)) {
+                    path = address.substr(base.size());
+                    break;
+                }
+            }
+            if (path.empty()) {
+                auto parsed = fnd::URL::parse(address);
+                path = parsed ? parsed->path() : "";
+            }
+            *url = origin() + (path.starts_with('/') ? "" : "/") + path;
+        }
+    }
+    if (auto analytics = definition.find("analyticsURL"); analytics != definition.end() && analytics->is_string()) {
+        *analytics = origin() + std::string(eventsPath);
+    }
+    // The player reads local files only: a video named by a path of this server is handed over as that file.
+    auto workflows = definition.find("workflows");
+    if (workflows == definition.end() || !workflows->is_array()) {
+        return;
+    }
+    for (auto& workflow : *workflows) {
+        if (!workflow.is_object() || !workflow.contains("steps") || !workflow["steps"].is_array()) {
+            continue;
+        }
+        for (auto& step : workflow["steps"]) {
+            auto video = step.is_object() ? step.find("videoURL") : step.end();
+            if (video == step.end() || !video->is_string() || !video->get_ref<const std::string&>().starts_with('/')) {
+                continue;
+            }
+            if (auto file = fileFor(video->get<std::string>())) {
+                *video = fnd::URL::fileURLWithPath(file->string()).absoluteString();
+            }
+        }
+    }
+}
+
+ExampleServer::ExampleServer(std::filesystem::path files, std::filesystem::path uploads, int preferredPort)
     : state_(std::make_shared<State>()) {
     auto* state = state_.get();
     state->files = std::move(files);
@@ -250,7 +329,11 @@ ExampleServer::ExampleServer(std::filesystem::path files, std::filesystem::path 
         state->receive(request, response);
     };
     state->server.Post(any, receive).Put(any, receive).Patch(any, receive).Delete(any, receive);
-    state->port = state->server.bind_to_any_port("127.0.0.1");
+    if (preferredPort > 0 && preferredPort < 65536 && state->server.bind_to_port("127.0.0.1", preferredPort)) {
+        state->port = preferredPort;
+    } else {
+        state->port = state->server.bind_to_any_port("127.0.0.1");
+    }
     if (state->port <= 0) {
         throw std::runtime_error("the example server cannot bind a loopback port");
     }
@@ -275,39 +358,12 @@ std::string ExampleServer::origin() const {
     return state_->origin();
 }
 
+int ExampleServer::port() const {
+    return state_->port;
+}
+
 void ExampleServer::redirect(fnd::Json& definition) const {
-    if (!definition.is_object()) {
-        return;
-    }
-    if (auto servers = definition.find("servers"); servers != definition.end() && servers->is_array()) {
-        for (auto& server : *servers) {
-            if (server.is_object() && server.contains("url")) {
-                server["url"] = origin();
-            }
-        }
-    }
-    if (auto analytics = definition.find("analyticsURL"); analytics != definition.end() && analytics->is_string()) {
-        *analytics = origin() + std::string(eventsPath);
-    }
-    // The player reads local files only: a video named by a path of this server is handed over as that file.
-    auto workflows = definition.find("workflows");
-    if (workflows == definition.end() || !workflows->is_array()) {
-        return;
-    }
-    for (auto& workflow : *workflows) {
-        if (!workflow.is_object() || !workflow.contains("steps") || !workflow["steps"].is_array()) {
-            continue;
-        }
-        for (auto& step : workflow["steps"]) {
-            auto video = step.is_object() ? step.find("videoURL") : step.end();
-            if (video == step.end() || !video->is_string() || !video->get_ref<const std::string&>().starts_with('/')) {
-                continue;
-            }
-            if (auto file = state_->fileFor(video->get<std::string>())) {
-                *video = fnd::URL::fileURLWithPath(file->string()).absoluteString();
-            }
-        }
-    }
+    state_->redirect(definition);
 }
 
 } // namespace example

@@ -2,6 +2,8 @@
 
 #include "net/TransferEngine.h"
 
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +11,26 @@ namespace net {
 
 namespace {
 std::atomic<std::size_t> unfinished{0};
+
+struct Running {
+    std::mutex mutex;
+    std::map<std::uint64_t, std::string> requests;
+    std::uint64_t next = 0;
+};
+
+Running& running() {
+    static Running* shared = new Running();
+    return *shared;
+}
+
+std::string requestText(const URLRequest& request) {
+    const auto& url = request.url();
+    std::string address = url.scheme().value_or("") + "://" + url.host().value_or("");
+    if (auto port = url.port()) {
+        address += ":" + std::to_string(*port);
+    }
+    return request.httpMethod() + " " + address + url.path();
+}
 
 struct Held {
     std::mutex mutex;
@@ -53,6 +75,25 @@ std::size_t URLSessionTask::unfinishedCount() {
     return unfinished.load();
 }
 
+std::vector<std::string> URLSessionTask::unfinishedRequests() {
+    std::lock_guard lock(running().mutex);
+    std::vector<std::string> texts;
+    for (const auto& [key, text] : running().requests) {
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+void URLSessionTask::countDown() {
+    if (counted_.exchange(false)) {
+        {
+            std::lock_guard lock(running().mutex);
+            running().requests.erase(runningKey_);
+        }
+        --unfinished;
+    }
+}
+
 URLSessionTask::URLSessionTask(std::uint64_t identifier, URLRequest request,
                                std::weak_ptr<detail::TransferEngine> engine, dispatch::Queue queue,
                                DataTaskCompletion completion)
@@ -63,6 +104,11 @@ void URLSessionTask::resume() {
     State expected = State::suspended;
     if (!state_.compare_exchange_strong(expected, State::running)) {
         return;
+    }
+    {
+        std::lock_guard lock(running().mutex);
+        runningKey_ = ++running().next;
+        running().requests[runningKey_] = requestText(request_);
     }
     counted_ = true;
     ++unfinished;
@@ -109,22 +155,16 @@ bool URLSessionTask::finish(DataTaskResult result) {
         if (held().holding) {
             // Counted down with the lock held, so a host never sees the task neither unfinished nor held.
             held().deliveries.push_back(std::move(deliver));
-            if (counted_.exchange(false)) {
-                --unfinished;
-            }
+            countDown();
             return true;
         }
         lock.unlock();
         // Counted down first: whoever the answer reaches sees the task finished.
-        if (counted_.exchange(false)) {
-            --unfinished;
-        }
+        countDown();
         deliver();
         return true;
     }
-    if (counted_.exchange(false)) {
-        --unfinished;
-    }
+    countDown();
     return true;
 }
 

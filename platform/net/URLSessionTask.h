@@ -11,6 +11,8 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace net {
 
@@ -42,6 +44,9 @@ public:
 
     // Tasks of every session, resumed and not yet finished: what a host waits for before it calls the app idle.
     static std::size_t unfinishedCount();
+    // The same tasks by method and address (without query or fragment, which may hold secrets), oldest first: what a
+    // host names when it gives up waiting.
+    static std::vector<std::string> unfinishedRequests();
     // While held, a finished task keeps its completion back until releaseHeldCompletions(), so that a host running
     // the app on its own clock chooses when an answer arrives. Ending the hold releases what was held.
     static void holdCompletions(bool hold);
@@ -64,6 +69,10 @@ private:
     DataTaskCompletion completion_;
     std::atomic<State> state_{State::suspended};
     std::atomic<bool> counted_{false};
+    // Its place among the unfinished requests while it runs.
+    std::uint64_t runningKey_ = 0;
+    // Counts the task down once, however it ends.
+    void countDown();
     std::weak_ptr<URLSessionTask> self_;
 };
 

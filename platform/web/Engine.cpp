@@ -43,8 +43,22 @@ bool displayInUse(int number) {
 }
 
 // Ahead of the C++ initializers too (priority 101), so that none of them sees DISPLAY change.
+// A local display no X server serves counts as none: a program started by one of ours inherits the display its parent
+// reserved but never started.
+bool servedOrRemote(const char* display) {
+    if (display == nullptr || *display == '\0') {
+        return false;
+    }
+    if (display[0] != ':') {
+        return true;
+    }
+    char* end = nullptr;
+    long number = std::strtol(display + 1, &end, 10);
+    return end == display + 1 || displayInUse(int(number));
+}
+
 [[gnu::constructor(101)]] void reserveDisplay() {
-    if (const char* set = std::getenv("DISPLAY"); set != nullptr && *set != '\0') {
+    if (servedOrRemote(std::getenv("DISPLAY"))) {
         return;
     }
     // Spread by process id, so that processes started side by side pick different numbers.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace web {
 
@@ -238,12 +239,15 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                          this);
     }
 
+    std::pair<int, int> pixelSize(ui::Size size) const {
+        return {std::max(1, int(std::lround(size.width * scale))), std::max(1, int(std::lround(size.height * scale)))};
+    }
+
     // The page is laid out at the size in points and drawn at the screen's scale: the widget has that many pixels
     // and the page is zoomed to fill them, so that text is as sharp as the screen's own.
     void resize(ui::Size size, double pixelsPerPoint) {
         scale = pixelsPerPoint > 0 ? pixelsPerPoint : 1;
-        int width = std::max(1, int(std::lround(size.width * scale)));
-        int height = std::max(1, int(std::lround(size.height * scale)));
+        auto [width, height] = pixelSize(size);
         webkit_web_view_set_zoom_level(view, scale);
         gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
         gtk_window_resize(GTK_WINDOW(window), width, height);
@@ -334,9 +338,58 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
     }
 
     void snapshotThen(ui::Size documentSize) {
+        snapshot([side = shared_from_this(), documentSize](std::shared_ptr<ui::Image> image) {
+            onMain([owner = side->owner, url = side->currentURL(), documentSize, image] {
+                if (auto view = owner.lock()) {
+                    view->engineDidFinish(url, documentSize, image);
+                }
+            });
+        });
+    }
+
+    // A shown page is pictured again at its new size. The page process hears of the size after GTK has applied
+    // it, so a picture of the old size is taken again, a bounded number of times.
+    void resizeAndRedraw(ui::Size size, double pixelsPerPoint) {
+        resize(size, pixelsPerPoint);
+        redraw(size, redrawAttempts);
+    }
+
+    static constexpr int redrawAttempts = 100;
+    static constexpr unsigned redrawRetryMilliseconds = 10;
+
+    void redraw(ui::Size size, int attempts) {
+        snapshot([side = shared_from_this(), size, attempts](std::shared_ptr<ui::Image> image) {
+            const auto wanted = side->pixelSize(size);
+            if (attempts > 1 &&
+                (!image || image->bitmap().width() != wanted.first || image->bitmap().height() != wanted.second)) {
+                struct Retry {
+                    std::shared_ptr<EngineSide> side;
+                    ui::Size size;
+                    int attempts;
+                };
+                g_timeout_add_full(
+                    G_PRIORITY_DEFAULT, redrawRetryMilliseconds,
+                    +[](gpointer data) -> gboolean {
+                        std::unique_ptr<Retry> retry(static_cast<Retry*>(data));
+                        retry->side->redraw(retry->size, retry->attempts - 1);
+                        return G_SOURCE_REMOVE;
+                    },
+                    new Retry{side, size, attempts}, nullptr);
+                return;
+            }
+            onMain([owner = side->owner, image] {
+                if (auto view = owner.lock()) {
+                    view->engineDidRedraw(image);
+                }
+            });
+        });
+    }
+
+    // The visible part of the page, handed over on the engine thread (null when the engine could not picture it).
+    void snapshot(std::function<void(std::shared_ptr<ui::Image>)> taken) {
         struct Pending {
             std::shared_ptr<EngineSide> side;
-            ui::Size size;
+            std::function<void(std::shared_ptr<ui::Image>)> taken;
             double scale;
         };
         webkit_web_view_get_snapshot(
@@ -349,14 +402,9 @@ struct WebView::EngineSide : std::enable_shared_from_this<WebView::EngineSide> {
                     image = imageOf(surface, pending->scale);
                     cairo_surface_destroy(surface);
                 }
-                const auto& side = pending->side;
-                onMain([owner = side->owner, url = side->currentURL(), size = pending->size, image] {
-                    if (auto view = owner.lock()) {
-                        view->engineDidFinish(url, size, image);
-                    }
-                });
+                pending->taken(std::move(image));
             },
-            new Pending{shared_from_this(), documentSize, scale});
+            new Pending{shared_from_this(), std::move(taken), scale});
     }
 
     // A copy in an image surface of our own, readable on any thread.
@@ -634,8 +682,16 @@ void WebView::layoutSubviews() {
     if ((size != engineSize_ || scale != engineScale_) && !Engine::shared().startError()) {
         engineSize_ = size;
         engineScale_ = scale;
-        Engine::shared().post([side = engine_, size, scale] {
-            if (side->view != nullptr) {
+        // A page already pictured is pictured again at its new size, as a real view redraws when it grows.
+        const bool redraw = !loading_ && snapshot_;
+        pendingRedraws_ += redraw ? 1 : 0;
+        Engine::shared().post([side = engine_, size, scale, redraw] {
+            if (side->view == nullptr) {
+                return;
+            }
+            if (redraw) {
+                side->resizeAndRedraw(size, scale);
+            } else {
                 side->resize(size, scale);
             }
         });
@@ -687,6 +743,15 @@ void WebView::engineDidFinish(std::optional<fnd::URL> url, ui::Size documentSize
     setNeedsDisplay();
     if (auto delegate = navigationDelegate()) {
         delegate->didFinish(*this);
+    }
+}
+
+void WebView::engineDidRedraw(std::shared_ptr<ui::Image> snapshot) {
+    --pendingRedraws_;
+    // A load begun since shows its own picture when it finishes.
+    if (!loading_ && snapshot) {
+        snapshot_ = std::move(snapshot);
+        setNeedsDisplay();
     }
 }
 

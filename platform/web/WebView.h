@@ -74,6 +74,8 @@ public:
     void evaluateJavaScript(const std::string& script, JavaScriptCompletion completion);
     // Scripts asked for whose answers have not been handed over yet (an answer's own follow-ups count before it ends).
     int pendingScriptEvaluations() const { return pendingScripts_; }
+    // Pictures of the shown page asked for after a resize that have not arrived yet.
+    int pendingRedraws() const { return pendingRedraws_; }
 
     std::shared_ptr<NavigationDelegate> navigationDelegate() const { return navigationDelegate_.lock(); }
     void setNavigationDelegate(const std::shared_ptr<NavigationDelegate>& delegate) { navigationDelegate_ = delegate; }
@@ -81,7 +83,7 @@ public:
     // Its content size is the document's size after each load.
     const std::shared_ptr<ui::ScrollView>& scrollView();
     std::shared_ptr<ViewPrintFormatter> viewPrintFormatter();
-    // What the engine showed after the last load.
+    // What the engine shows of the page: taken after each load and again after a resize.
     const std::shared_ptr<ui::Image>& snapshot() const { return snapshot_; }
 
     void layoutSubviews() override;
@@ -92,6 +94,7 @@ public:
     void engineDidStart();
     void engineDidCommit(std::optional<fnd::URL> url);
     void engineDidFinish(std::optional<fnd::URL> url, ui::Size documentSize, std::shared_ptr<ui::Image> snapshot);
+    void engineDidRedraw(std::shared_ptr<ui::Image> snapshot);
     void engineDidFail(const fnd::Error& error);
     void engineDecidePolicy(const NavigationAction& action, std::function<void(NavigationActionPolicy)> decide);
     // Prints the page with WebKit's print operation into a PDF file of pages of that size without margins; the
@@ -111,6 +114,7 @@ private:
     bool loading_ = false;
     bool installed_ = false;
     int pendingScripts_ = 0;
+    int pendingRedraws_ = 0;
     ui::Size engineSize_;
     double engineScale_ = 1;
 };

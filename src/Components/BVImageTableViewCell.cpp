@@ -131,6 +131,8 @@ void BVImageTableViewCell::configure(const std::optional<std::string>& title,
     }
     titleLabel_->setText(title);
     titleVStack_->setHidden(!title.has_value());
+    // The button over the picture shows no text of its own.
+    button_->setAccessibilityLabel(title.value_or("Image"));
     setNeedsLayout();
     layoutIfNeeded();
 }

@@ -6,6 +6,7 @@ namespace brivant {
 
 void BVVideoTableViewCell::configure() {
     button()->setImage(largeTitleSymbol("play.fill"), ui::ControlState::normal);
+    button()->setAccessibilityLabel("Play");
     backgroundImageView()->setImage(backgroundImage());
 }
 

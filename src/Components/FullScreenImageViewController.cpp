@@ -27,6 +27,7 @@ FullScreenImageViewController::create(std::string imageUrl, std::shared_ptr<Sess
                                                                            }
                                                                        }),
                                                             screen));
+    item.rightBarButtonItem()->setAccessibilityLabel("Close");
     // Only the close symbol is drawn over the image. The platform's appearances look the same on every idiom.
     ui::NavigationBarAppearance appearance;
     appearance.configureWithTransparentBackground();

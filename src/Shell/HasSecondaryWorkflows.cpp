@@ -25,16 +25,23 @@ void configureSecondaryWorkflowsButton(StepViewController& stepViewController, c
         return;
     }
     std::shared_ptr<ui::Image> image;
+    // The button shows a symbol only: its label names it for those who cannot see it.
+    std::string label = "More";
     if (ids.size() == 1) {
         if (auto workflow = firstWorkflowWithId(workflows, ids.front())) {
             image = workflowSymbolImage(*workflow);
+            if (image && workflow->title()) {
+                label = *workflow->title();
+            }
         }
     }
     if (!image) {
         image = ui::Image::systemNamed("ellipsis.circle");
     }
-    stepViewController.setUtilityButtonItem(
-        ui::BarButtonItem::withImage(std::move(image), ui::BarButtonItem::Style::plain, std::move(action), target));
+    auto item =
+        ui::BarButtonItem::withImage(std::move(image), ui::BarButtonItem::Style::plain, std::move(action), target);
+    item->setAccessibilityLabel(std::move(label));
+    stepViewController.setUtilityButtonItem(std::move(item));
 }
 
 void showSecondaryWorkflows(StepViewController& stepViewController, const WorkflowFactories& workflows,

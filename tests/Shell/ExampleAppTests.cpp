@@ -1,5 +1,6 @@
 // Runs the example host program as a user would from the command line.
 
+#include "HostBundle.h"
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/TempDirectory.h"
@@ -56,6 +57,32 @@ std::filesystem::path writeExampleFile(const std::filesystem::path& path, const 
     return path;
 }
 
+// The run's transcript against the committed one (re-recorded on request).
+void expectTranscript(const HostRun& run, const std::filesystem::path& committed) {
+    auto expected = exampleFileText(committed);
+    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
+        writeExampleFile(committed, run.out);
+        expected = run.out;
+    }
+    EXPECT_EQ(run.out, expected);
+}
+
+// Every screen drawn against its reference picture.
+void expectScreens(const std::filesystem::path& screens, const std::filesystem::path& references) {
+    std::vector<std::filesystem::path> drawn;
+    for (const auto& entry : std::filesystem::directory_iterator(screens)) {
+        drawn.push_back(entry.path());
+    }
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& file : drawn) {
+        SCOPED_TRACE(file.filename().string());
+        auto image = ui::Image::fromFile(file);
+        ASSERT_NE(image, nullptr);
+        testsupport::expectMatchesReference(*image, references, file.stem().string());
+    }
+}
+
 } // namespace
 
 TEST(ExampleApp, Tour) {
@@ -67,12 +94,7 @@ TEST(ExampleApp, Tour) {
                                             (app / "tour.script").string(), "--screens", screens.string(), "--language",
                                             "en", "--example-server"});
     ASSERT_EQ(run.status, 0) << run.err;
-    auto expected = exampleFileText(app / "tour.transcript");
-    if (std::getenv("BRIVANT_UPDATE_REFERENCE_IMAGES") != nullptr) {
-        writeExampleFile(app / "tour.transcript", run.out);
-        expected = run.out;
-    }
-    EXPECT_EQ(run.out, expected);
+    expectTranscript(run, app / "tour.transcript");
 
     // What the network steps sent reached the example server: the typed account (its password, under a name that
     // says nothing, masked by its secure entry where it is kept), the signature the inspection's upload asked for and
@@ -98,18 +120,21 @@ TEST(ExampleApp, Tour) {
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
 
-    std::vector<std::filesystem::path> drawn;
-    for (const auto& entry : std::filesystem::directory_iterator(screens)) {
-        drawn.push_back(entry.path());
-    }
-    std::sort(drawn.begin(), drawn.end());
-    ASSERT_FALSE(drawn.empty());
-    for (const auto& file : drawn) {
-        SCOPED_TRACE(file.filename().string());
-        auto image = ui::Image::fromFile(file);
-        ASSERT_NE(image, nullptr);
-        testsupport::expectMatchesReference(*image, app / "screens", file.stem().string());
-    }
+    expectScreens(screens, app / "screens");
+}
+
+// The small list-style app, then the primary-workflow app a link downloads, its secondary workflows opened by the
+// symbol-only button's label.
+TEST(ExampleApp, CrewTour) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app");
+    auto screens = work.path() / "screens";
+    auto run = runExampleHost(work.path(), {(app / "crew.json").string(), "--home", (work.path() / "home").string(),
+                                            "--fresh", "--script", (app / "crew.script").string(), "--screens",
+                                            screens.string(), "--language", "en", "--example-server"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectTranscript(run, app / "crew.transcript");
+    expectScreens(screens, app / "crew-screens");
 }
 
 TEST(ExampleApp, BadInput) {
@@ -167,4 +192,163 @@ TEST(ExampleApp, BadInput) {
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("is not a regular file"), std::string::npos) << run.err;
     }
+}
+
+namespace {
+
+// A definition file changed from the example's: the same app (same id) with another text on its first row.
+std::filesystem::path renamedCrewDefinition(const std::filesystem::path& directory) {
+    auto text = exampleFileText(testsupport::sourcePath("examples/app/crew.json"));
+    auto at = text.find("Start a shift");
+    text.replace(at, std::string("Start a shift").size(), "Begin a shift");
+    return writeExampleFile(directory / "renamed.json", text);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(ExampleApp, SecondRunStartsFromTheCache) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto crew = testsupport::sourcePath("examples/app/crew.json");
+    auto script = writeExampleFile(work.path() / "script.txt", "expect \"Start a shift\"\n");
+    auto first = runExampleHost(work.path(), {crew.string(), "--home", home.string(), "--fresh", "--script",
+                                              script.string(), "--example-server"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("definition: file\nscreen 1: list"), std::string::npos) << first.out;
+
+    // The file of the second run is not what the app shows: the cache of the first run is, at once.
+    auto renamed = renamedCrewDefinition(work.path());
+    auto second = runExampleHost(
+        work.path(), {renamed.string(), "--home", home.string(), "--script", script.string(), "--example-server"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.out.find("definition: cache\nscreen 1: list"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("definition: file"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("loading"), std::string::npos) << second.out;
+
+    // --fresh empties the container: the file is read again.
+    auto fresh = runExampleHost(work.path(),
+                                {renamed.string(), "--home", home.string(), "--fresh", "--script",
+                                 writeExampleFile(work.path() / "fresh.txt", "expect \"Begin a shift\"\n").string()});
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("definition: file"), std::string::npos) << fresh.out;
+}
+
+TEST(ExampleApp, LinksReachTheSceneAsOnAPhone) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto crew = testsupport::sourcePath("examples/app/crew.json");
+    // A launch link names a workflow of the bundled app; a followed web link names another; an app link downloads
+    // the served app and opens the workflow it names over it.
+    auto script =
+        writeExampleFile(work.path() / "script.txt",
+                         "expect \"Two people on every mooring.\"\n"
+                         "tap \"Done\"\n"
+                         "activity \"https://crew.harbourside.example/open?uuid=1\"\n"
+                         "expect \"Which shift?\"\n"
+                         "link \"harbourside://127.0.0.1?app_id=4300&authorization=crew-pass&workflow_id=3\"\n"
+                         "expect \"The roster is made every Friday.\"\n");
+    auto run = runExampleHost(work.path(), {crew.string(), "--home", home.string(), "--fresh", "--example-server",
+                                            "--link", "harbourside://open?uuid=2", "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("definition: download /api/v1/apps/4300.json"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("crew-pass"), std::string::npos) << "the link's authorization is never printed";
+
+    // A link the server refuses (no authorization) shows the error; its OK leads to the scanner, where the code of a
+    // good link loads the app.
+    script = writeExampleFile(work.path() / "script.txt",
+                              "link \"harbourside://127.0.0.1?app_id=4300&authorization=\"\n"
+                              "scan \"harbourside://127.0.0.1?app_id=4300&authorization=crew-pass\"\n"
+                              "tap \"OK\"\n"
+                              "expect \"Today's roster\"\n");
+    run = runExampleHost(work.path(), {crew.string(), "--home", home.string(), "--fresh", "--example-server",
+                                       "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("screen 2: error"), std::string::npos) << run.out;
+    EXPECT_EQ(occurrences(run.out, "definition: download /api/v1/apps/4300.json"), 2u) << run.out;
+}
+
+TEST(ExampleApp, ScannedAppLinkAfterAReset) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto crew = testsupport::sourcePath("examples/app/crew.json");
+    // The app's data removed by a shake leaves the scanner; the code of an app link held to the camera loads the app
+    // it names. A shake that is cancelled changes nothing.
+    auto script = writeExampleFile(work.path() / "script.txt",
+                                   "shake\n"
+                                   "tap \"Cancel\"\n"
+                                   "expect \"Start a shift\"\n"
+                                   "shake\n"
+                                   "scan \"harbourside://127.0.0.1?app_id=4300&authorization=crew-pass\"\n"
+                                   "tap \"Remove\"\n"
+                                   "expect \"Today's roster\"\n");
+    auto run = runExampleHost(work.path(), {crew.string(), "--home", home.string(), "--fresh", "--example-server",
+                                            "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_EQ(occurrences(run.out, "screen "), 5u) << run.out;
+    EXPECT_NE(run.out.find("tap \"Remove\"\ndefinition: download /api/v1/apps/4300.json"), std::string::npos)
+        << run.out;
+
+    // Without a camera the scanner says so in an alert, which the transcript names.
+    script = writeExampleFile(work.path() / "script.txt", "shake\ntap \"Remove\"\n");
+    run = runExampleHost(work.path(), {crew.string(), "--home", home.string(), "--fresh", "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("tap \"Remove\"\nscreen 3: alert \""), std::string::npos) << run.out;
+}
+
+TEST(ExampleApp, LocationUploadsReachTheExampleServer) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto app = testsupport::sourcePath("examples/app/app.json");
+    auto script = writeExampleFile(work.path() / "script.txt", "location 52.1 4.3\n");
+    auto run = runExampleHost(work.path(), {app.string(), "--home", home.string(), "--fresh", "--example-server",
+                                            "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::string trail;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "example-server" / "uploads")) {
+        if (entry.path().filename().string().find("POST_trail") != std::string::npos) {
+            trail = exampleFileText(entry.path());
+        }
+    }
+    EXPECT_NE(trail.find("52.1"), std::string::npos) << trail;
+    EXPECT_NE(trail.find("4.3"), std::string::npos) << trail;
+    EXPECT_EQ(run.err.find("could not be found"), std::string::npos) << run.err;
+}
+
+TEST(ExampleApp, HostBundleIsPrivateAndStaleOnesGo) {
+    testsupport::TempDirectory work;
+    // One left by a killed run (its lock free), one of a run still going (locked by it), one of another name.
+    std::filesystem::create_directories(work.path() / "brivant-host-killed");
+    writeExampleFile(work.path() / "brivant-host-killed" / ".lock", "");
+    std::filesystem::create_directories(work.path() / "other-folder");
+    std::string problem;
+    auto running = example::HostBundle::create(work.path(), problem);
+    ASSERT_TRUE(running) << problem;
+
+    auto bundle = example::HostBundle::create(work.path(), problem);
+    ASSERT_TRUE(bundle) << problem;
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "brivant-host-killed"));
+    EXPECT_TRUE(std::filesystem::exists(running->path()));
+    EXPECT_TRUE(std::filesystem::exists(work.path() / "other-folder"));
+    EXPECT_NE(bundle->path(), running->path());
+    EXPECT_TRUE(bundle->path().filename().string().starts_with("brivant-host-"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(bundle->path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_TRUE(bundle->write("app.json", "{}"));
+    ASSERT_EQ(::stat((bundle->path() / "app.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(exampleFileText(bundle->path() / "app.json"), "{}");
+
+    auto path = bundle->path();
+    bundle.reset();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "removed when the run ends";
 }

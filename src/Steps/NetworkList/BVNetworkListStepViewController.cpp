@@ -127,6 +127,7 @@ void BVNetworkListStepViewController::configureFilterButton() {
                                                              screen->openFilter();
                                                          }
                                                      }));
+    filterButtonItem_->setAccessibilityLabel("Sort");
     updateBarButtonItems();
 }
 

@@ -171,9 +171,15 @@ TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     const auto before = net::URLSessionTask::unfinishedCount();
 
     std::shared_ptr<net::URLSessionTask> running;
-    auto answer = start(*session, makeRequest(server.url("/slow")), &running);
+    auto answer = start(*session, makeRequest(server.url("/slow?token=secret")), &running);
     awaitArrival(arrived);
     EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before + 1) << "the running task, not the suspended one";
+    // Named by method and address, its query (which may hold a secret) left out.
+    auto named = net::URLSessionTask::unfinishedRequests();
+    EXPECT_NE(std::ranges::find(named, "GET " + server.url("/slow")), named.end());
+    for (const auto& request : named) {
+        EXPECT_EQ(request.find("secret"), std::string::npos) << request;
+    }
     running->cancel();
     running->cancel();
     auto result = await(answer);
@@ -181,6 +187,7 @@ TEST(URLSession, CancellingASlowRequestAnswersCancelledOnce) {
     EXPECT_EQ(result.error(), fnd::URLError::make(fnd::URLError::cancelled));
     EXPECT_EQ(running->state(), net::URLSessionTask::State::completed);
     EXPECT_EQ(net::URLSessionTask::unfinishedCount(), before);
+    EXPECT_EQ(net::URLSessionTask::unfinishedRequests().size(), before);
     session.reset(); // joins the worker: a late second answer would now be queued
     dispatch::drainMain();
     EXPECT_EQ(answer->calls, 1);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <string_view>
@@ -30,8 +31,8 @@ public:
     bool ready = false;
 };
 
-// Run by the test below in a process of its own, started without DISPLAY: shows a page that posts, then keeps its web
-// process busy for good, and writes "ready" to the descriptor it was given.
+// Run by the test below in a process of its own, started without a served DISPLAY: shows a page that posts, then keeps
+// its web process busy for good, and writes "ready" to the descriptor it was given.
 TEST(WebEngineChild, ShowsABusyPage) {
     const char* descriptor = std::getenv(childVariable);
     if (descriptor == nullptr) {
@@ -78,47 +79,62 @@ bool ended(pid_t pid) {
     return close == std::string::npos || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
 }
 
+// The child's page shows, and its web processes end with it, whether it was started without a display or with a
+// local one no X server serves (as a program run by another inherits the display that one reserved).
 TEST(WebEngine, EndsItsWebProcessesWithTheProgram) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string_view(*variable).starts_with("DISPLAY=")) {
-            continue;
+    int unserved = 4242;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(unserved) + "-lock") ||
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) {
+        ++unserved;
+    }
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>(), std::optional(":" + std::to_string(unserved))}) {
+        SCOPED_TRACE(display.value_or("no DISPLAY"));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (std::string_view(*variable).starts_with("DISPLAY=")) {
+                continue;
+            }
+            variables.emplace_back(*variable);
         }
-        variables.emplace_back(*variable);
-    }
-    variables.push_back(std::string(childVariable) + "=" + std::to_string(fds[1]));
-    std::vector<char*> envp;
-    for (auto& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe"), filter = "--gtest_filter=WebEngineChild.*";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    ::close(fds[1]);
-    std::string answer;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') {
-        answer += c;
-    }
-    ::close(fds[0]);
-    ASSERT_EQ(answer, "ready");
-    auto helpers = webKitChildren(child);
-    ASSERT_FALSE(helpers.empty());
+        if (display) {
+            variables.push_back("DISPLAY=" + *display);
+        }
+        variables.push_back(std::string(childVariable) + "=" + std::to_string(fds[1]));
+        std::vector<char*> envp;
+        for (auto& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = std::filesystem::read_symlink("/proc/self/exe"),
+                    filter = "--gtest_filter=WebEngineChild.*";
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        ::close(fds[1]);
+        std::string answer;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            answer += c;
+        }
+        ::close(fds[0]);
+        ASSERT_EQ(answer, "ready");
+        auto helpers = webKitChildren(child);
+        ASSERT_FALSE(helpers.empty());
 
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    // The kills were sent before the program ended; the kernel takes a moment to carry them out.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (auto pid : helpers) {
-        while (!ended(pid) && std::chrono::steady_clock::now() < deadline) {
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        // The kills were sent before the program ended; the kernel takes a moment to carry them out.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (auto pid : helpers) {
+            while (!ended(pid) && std::chrono::steady_clock::now() < deadline) {
+            }
+            EXPECT_TRUE(ended(pid)) << "web process " << pid << " outlived the program";
         }
-        EXPECT_TRUE(ended(pid)) << "web process " << pid << " outlived the program";
     }
 }
 

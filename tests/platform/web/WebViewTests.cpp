@@ -255,4 +255,21 @@ TEST(WebView, PicturedAtTheScreensScale) {
     }
 }
 
+TEST(WebView, PageLoadedWhileFlatIsPicturedOnceItGrows) {
+    WebScene scene;
+    // As a step lays out its page: no height until the document has been measured.
+    scene.view->setFrame(ui::Rect(0, 0, 320, 0));
+    scene.view->layoutIfNeeded();
+    ASSERT_TRUE(scene.recorder->load(*scene.view, "<html><body style='background: rgb(255, 0, 0)'></body></html>",
+                                     std::nullopt));
+    scene.view->setFrame(ui::Rect(0, 0, 320, 240));
+    scene.view->layoutIfNeeded();
+    EXPECT_EQ(scene.view->pendingRedraws(), 1);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return scene.view->pendingRedraws() == 0; }, webWait));
+    auto image = ui::renderToImage(*scene.view, 1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap().pixel(160, 200).red, 255);
+    EXPECT_EQ(image->bitmap().pixel(160, 200).green, 0);
+}
+
 } // namespace

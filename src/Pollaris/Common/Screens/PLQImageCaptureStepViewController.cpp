@@ -15,15 +15,14 @@ namespace pollaris {
 
 namespace {
 
-
 // One capture's photos, gathered on the photo output's queue and handed to the screen on the main queue as a
 // whole, so that no field is shared between the queues. Keeps itself alive until the capture ends, since the
 // output holds its delegate weakly.
 class ImageCapturePhotoDelivery final : public media::CapturePhotoCaptureDelegate,
-                           public std::enable_shared_from_this<ImageCapturePhotoDelivery> {
+                                        public std::enable_shared_from_this<ImageCapturePhotoDelivery> {
 public:
     ImageCapturePhotoDelivery(std::weak_ptr<PLQImageCaptureStepViewController> screen, dispatch::Queue sessionQueue,
-                 std::shared_ptr<media::CaptureSession> session, bool raw, std::string extension)
+                              std::shared_ptr<media::CaptureSession> session, bool raw, std::string extension)
         : screen_(std::move(screen)), sessionQueue_(std::move(sessionQueue)), session_(std::move(session)), raw_(raw),
           extension_(std::move(extension)) {}
 
@@ -33,7 +32,8 @@ public:
         output->capturePhoto(settings, self_);
     }
 
-    void captureOutputDidFinishProcessingPhoto(media::CapturePhotoOutput&, const std::shared_ptr<media::CapturePhoto>& photo,
+    void captureOutputDidFinishProcessingPhoto(media::CapturePhotoOutput&,
+                                               const std::shared_ptr<media::CapturePhoto>& photo,
                                                const std::optional<fnd::Error>&) override {
         const auto& data = photo->fileDataRepresentation();
         if (raw_ && photo->isRawPhoto()) {
@@ -128,10 +128,12 @@ void PLQImageCaptureStepViewController::initWithStep(std::shared_ptr<PLQStep> st
                                                                          }
                                                                      }),
                                                           self));
+        utilityButtonItem()->setAccessibilityLabel("Photo library");
     }
 }
 
-void PLQImageCaptureStepViewController::initWithStep(std::shared_ptr<PLQStep> step, std::shared_ptr<PLQStepResult> result) {
+void PLQImageCaptureStepViewController::initWithStep(std::shared_ptr<PLQStep> step,
+                                                     std::shared_ptr<PLQStepResult> result) {
     Subclass::initWithStep(std::move(step), result);
     if (!result || result->results().empty()) {
         return;
@@ -156,7 +158,8 @@ std::shared_ptr<PLQImageCaptureStep> PLQImageCaptureStepViewController::imageCap
     return std::dynamic_pointer_cast<PLQImageCaptureStep>(step());
 }
 
-void PLQImageCaptureStepViewController::onSessionQueue(std::function<void(const std::shared_ptr<media::CaptureSession>&)> work) const {
+void PLQImageCaptureStepViewController::onSessionQueue(
+    std::function<void(const std::shared_ptr<media::CaptureSession>&)> work) const {
     if (!sessionQueue_) {
         return;
     }
@@ -174,11 +177,13 @@ void PLQImageCaptureStepViewController::viewDidLoad() {
         sessionState_->position = imageCapturePosition(s->devicePosition);
         sessionState_->compressionQuality = s->compressionQuality;
     }
-    std::weak_ptr<PLQImageCaptureStepViewController> weak = std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
+    std::weak_ptr<PLQImageCaptureStepViewController> weak =
+        std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
     sessionQueue_->async([state = sessionState_, weak] { queue_SetupCaptureSession(*state, weak); });
 }
 
-void PLQImageCaptureStepViewController::queue_SetupCaptureSession(SessionState& state, const std::weak_ptr<PLQImageCaptureStepViewController>& weak) {
+void PLQImageCaptureStepViewController::queue_SetupCaptureSession(
+    SessionState& state, const std::weak_ptr<PLQImageCaptureStepViewController>& weak) {
     auto session = media::CaptureSession::create();
     state.captureSession = session;
     session->beginConfiguration();
@@ -260,7 +265,8 @@ void PLQImageCaptureStepViewController::capturePressed(std::function<void(bool)>
     if (!sessionQueue_) {
         return;
     }
-    std::weak_ptr<PLQImageCaptureStepViewController> weak = std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
+    std::weak_ptr<PLQImageCaptureStepViewController> weak =
+        std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
     sessionQueue_->async([weak, queue = *sessionQueue_, state = sessionState_, handler = std::move(handler)] {
         if (const auto& output = state->photoOutput) {
             std::shared_ptr<media::CapturePhotoSettings> settings;
@@ -286,7 +292,8 @@ void PLQImageCaptureStepViewController::capturePressed(std::function<void(bool)>
     });
 }
 
-void PLQImageCaptureStepViewController::photoCaptured(std::optional<fnd::Data> data, std::shared_ptr<ui::Image> preview, std::string extension) {
+void PLQImageCaptureStepViewController::photoCaptured(std::optional<fnd::Data> data, std::shared_ptr<ui::Image> preview,
+                                                      std::string extension) {
     if (data) {
         previewImage_ = std::move(preview);
         imageDataExtension_ = std::move(extension);
@@ -295,7 +302,8 @@ void PLQImageCaptureStepViewController::photoCaptured(std::optional<fnd::Data> d
 }
 
 void PLQImageCaptureStepViewController::retakePressed(std::function<void()> handler) {
-    std::weak_ptr<PLQImageCaptureStepViewController> weak = std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
+    std::weak_ptr<PLQImageCaptureStepViewController> weak =
+        std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
     onSessionQueue([weak, handler = std::move(handler)](const std::shared_ptr<media::CaptureSession>& session) {
         if (session) {
             session->startRunning();
@@ -341,8 +349,9 @@ void PLQImageCaptureStepViewController::imagePickerPressed(std::function<void()>
 }
 
 void PLQImageCaptureStepViewController::imagePickerControllerDidFinishPicking(ui::ImagePickerController& picker,
-                                                   const ui::ImagePickerInfo& info) {
-    std::weak_ptr<PLQImageCaptureStepViewController> weak = std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
+                                                                              const ui::ImagePickerInfo& info) {
+    std::weak_ptr<PLQImageCaptureStepViewController> weak =
+        std::static_pointer_cast<PLQImageCaptureStepViewController>(shared_from_this());
     std::weak_ptr<ui::ViewController> weakPicker = picker.shared_from_this();
     auto image = info.originalImage;
     onSessionQueue([weak, weakPicker, image](const std::shared_ptr<media::CaptureSession>& session) {
@@ -378,7 +387,8 @@ void PLQImageCaptureStepViewController::setCapturedImageData(std::optional<fnd::
     notifyDelegateOnResultChange();
 }
 
-std::optional<fnd::URL> PLQImageCaptureStepViewController::writeCapturedDataWithError(std::optional<fnd::Error>* error) {
+std::optional<fnd::URL>
+PLQImageCaptureStepViewController::writeCapturedDataWithError(std::optional<fnd::Error>* error) {
     auto fail = [&](const char* key) -> std::optional<fnd::URL> {
         if (error) {
             *error = PLQCaptureError(key, PLQCaptureFileErrorCode);
