@@ -338,6 +338,8 @@ TEST_F(PLQFormStepViewController, AFilledCardFormRendersAsTheReferencesAndStacks
     ui::pressReturn(*field(screen, 1));
     ASSERT_TRUE(h.tapRow(0, 1));
     settle();
+    // Moving the focus scrolled into the footer's slack; with the keyboard gone the header shows whole again.
+    EXPECT_EQ(screen->tableView()->contentOffset().y, 0);
     h.expectMatchesLightAndDarkReferences("form");
 
     ui::Application::shared()->sendContentSizeCategoryChange(ui::ContentSizeCategory::accessibilityLarge);

@@ -20,6 +20,8 @@
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 
+#include "ui/PickerView.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -361,6 +363,29 @@ TEST_F(PLQQuestionStepViewController, ChoiceTextAndDateQuestionsRenderAsTheRefer
     ASSERT_TRUE(arrived);
     settle();
     h.expectMatchesLightAndDarkReferences("question-date");
+}
+
+// The wheel of a value question spans its card, and its rows sit centred on it, also after the relayouts of a
+// change between light and dark.
+TEST_F(PLQQuestionStepViewController, AValuePickerWheelSpansItsCardWithItsRowsCentred) {
+    auto quay = start("question-value-picker");
+    ASSERT_TRUE(quay);
+    auto cell = std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForPicker>(quay->answerCell());
+    ASSERT_TRUE(cell);
+    auto wheel = std::dynamic_pointer_cast<ui::PickerView>(cell->picker()->pickerView());
+    ASSERT_TRUE(wheel);
+    wheel->selectRowByUser(2, 0);
+    settle();
+    auto expectCentred = [&] {
+        EXPECT_EQ(wheel->frame().width(), cell->bounds().width());
+        auto row = wheel->viewForRow(2, 0);
+        ASSERT_TRUE(row);
+        EXPECT_DOUBLE_EQ(row->frame().midX(), wheel->bounds().midX());
+        EXPECT_DOUBLE_EQ(row->frame().midY(), wheel->bounds().midY());
+    };
+    expectCentred();
+    h.expectMatchesLightAndDarkReferences("question-value-picker");
+    expectCentred();
 }
 
 // --- Inside a tab

@@ -791,6 +791,9 @@ void PLQFormStepViewController::keyboardWillHide(const fnd::Notification&) {
     if (tableView_) {
         tableView_->setContentInset({});
     }
+    if (tableContainer_) {
+        tableContainer_->scrollToTopWhenPageFits(true);
+    }
 }
 
 void PLQFormStepViewController::formItemCellDidBecomeFirstResponder(PLQFormItemCell& cell) {
@@ -920,7 +923,11 @@ void PLQFormStepViewController::handleAutoScrollForNonKeyboardCell(const std::sh
 
 void PLQFormStepViewController::scrollToTopLater(const ui::IndexPath& indexPath) {
     dispatch::Queue::main().asyncAfter(dispatch::Seconds(autoScrollDelay), [screen = self(), indexPath] {
-        if (auto table = screen->tableView_) {
+        auto table = screen->tableView_;
+        // On a page that fits, with no keyboard's inset, the row is in view: scrolling it up could only use the
+        // footer's slack and push the header under the navigation bar.
+        bool fits = screen->tableContainer_ && screen->tableContainer_->pageFits();
+        if (table && !(fits && table->contentInset().bottom == 0)) {
             table->scrollToRow(indexPath, ui::TableViewScrollPosition::top, true);
         }
     });

@@ -86,6 +86,11 @@ void PLQSurveyAnswerCellForPicker::setupConstraintsForView(const std::shared_ptr
         view->centerXAnchor().constraintEqualTo(centerXAnchor()),
         view->topAnchor().constraintEqualTo(topAnchor()),
     };
+    // A wheel of values has no width of its own: without one it collapsed to nothing at the cell's centre, its rows
+    // drawn from there on. It spans the cell, as a date wheel (which has a width) does not.
+    if (view->intrinsicContentSize().width == ui::View::noIntrinsicMetric) {
+        constraints.push_back(view->widthAnchor().constraintEqualTo(widthAnchor()));
+    }
     if (dontKnowButton_ && dividerView_) {
         auto area = PLQDontKnowAreaConstraints(*this, *dividerView_, *dontKnowButton_, view->bottomAnchor(),
                                                dividerTopSpacing, buttonTopSpacing);

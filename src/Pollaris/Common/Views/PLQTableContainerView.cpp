@@ -185,7 +185,8 @@ void PLQTableContainerView::resizeFooterToFit() {
         // that after the last row of a long table it can still be scrolled out from under the bar.
         double covered = uncoveredBottomBarHeight();
         double free = tableView_->bounds().height() - covered - rows + 20;
-        ui::Rect frame(0, 0, tableView_->bounds().width(), (free >= height ? free : height) + covered);
+        pageFits_ = free >= height;
+        ui::Rect frame(0, 0, tableView_->bounds().width(), (pageFits_ ? free : height) + covered);
         if (footerBottomConstraint_ && footerBottomConstraint_->constant() != -covered) {
             footerBottomConstraint_->setConstant(-covered);
         }
@@ -197,6 +198,7 @@ void PLQTableContainerView::resizeFooterToFit() {
         }
         return;
     }
+    pageFits_ = false;
     if (footerView_) {
         footerView_->setFrame({});
     }
@@ -228,6 +230,13 @@ void PLQTableContainerView::scrollFooterButtonsVisible(bool animated) {
     ui::Rect target = buttons.value_or(footer->convertTo(footer->bounds(), tableView_));
     target.size.height += uncoveredBottomBarHeight();
     tableView_->scrollRectToVisible(target, animated);
+}
+
+void PLQTableContainerView::scrollToTopWhenPageFits(bool animated) {
+    const auto offset = tableView_->contentOffset();
+    if (pageFits_ && offset.y > 0) {
+        tableView_->setContentOffset({offset.x, 0}, animated);
+    }
 }
 
 void PLQTableContainerView::sizeHeaderToFit() {

@@ -57,6 +57,11 @@ public:
     // and the slack under it may stay out of sight, so a page that fits keeps its header where it is, clear of the
     // navigation bar. Nothing happens without a table footer view.
     void scrollFooterButtonsVisible(bool animated);
+    // Whether the rows and buttons fit the page, so that only the footer's slack (or a keyboard's inset) scrolls.
+    bool pageFits() const { return pageFits_; }
+    // A page that fits goes back to its top, so that a scroll made while a keyboard was up does not leave its
+    // header under the navigation bar.
+    void scrollToTopWhenPageFits(bool animated);
     // The part of the container the keyboard's end frame covers.
     ui::Size keyboardIntersectionSizeFromNotification(const fnd::Notification& notification);
     bool viewHasFirstResponderOrTableViewCellContainingPoint(const std::shared_ptr<ui::View>& view, ui::Point point);
@@ -95,6 +100,8 @@ private:
     std::shared_ptr<ui::TapGestureRecognizer> tapRecognizer_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     double sizedWidth_ = -1;
+    // The footer view took the free height under the rows: the page fits.
+    bool pageFits_ = false;
 };
 
 } // namespace pollaris
