@@ -9,6 +9,7 @@ function(brivant_write_test_suites executable list_file timeout environment suit
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
     set(suites "")
+    set(suite "")
     foreach(line IN LISTS lines)
         # Suite lines start in column one ("Suite." or "Prefix/Suite/0.  # TypeParam = int"); test lines are indented.
         if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
@@ -16,18 +17,24 @@ function(brivant_write_test_suites executable list_file timeout environment suit
             if(NOT suite MATCHES "(^|/)DISABLED_")
                 list(APPEND suites "${suite}")
             endif()
+        elseif(line MATCHES "^  ([^ #][^ ]*)" AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+            list(APPEND "tests_of_${suite}" "${CMAKE_MATCH_1}")
         endif()
     endforeach()
 
     set(script "")
-    # A long suite runs alone and is started first, so that it does not end the run alone on a machine of few cores.
+    # Each test of a long suite runs alone, under its own time limit, and is started first, so that the suite neither
+    # ends the run alone on a machine of few cores nor adds its tests' times up against one limit.
     foreach(suite IN LISTS long_suites)
         list(FIND suites "${suite}" found)
         if(found GREATER_EQUAL 0)
             list(REMOVE_AT suites ${found})
-            string(APPEND script "add_test([==[${suite}]==] [==[${executable}]==] [==[--gtest_filter=${suite}.*]==])\n")
-            string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES TIMEOUT ${timeout} COST 1000 "
-                                 "ENVIRONMENT [==[${environment}]==])\n")
+            foreach(test IN LISTS "tests_of_${suite}")
+                set(name "${suite}.${test}")
+                string(APPEND script "add_test([==[${name}]==] [==[${executable}]==] [==[--gtest_filter=${name}]==])\n")
+                string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST 1000 "
+                                     "ENVIRONMENT [==[${environment}]==])\n")
+            endforeach()
         endif()
     endforeach()
     list(LENGTH suites count)
