@@ -2,8 +2,10 @@
 
 #include "ui/Button.h"
 #include "ui/Device.h"
+#include "ui/GestureRecognizers.h"
 #include "ui/Label.h"
 #include "ui/LayoutDiagnostics.h"
+#include "ui/PopoverPresentationController.h"
 #include "ui/TextField.h"
 
 #include <algorithm>
@@ -95,6 +97,22 @@ void AlertController::loadView() {
     auto& root = view();
     // Dims what it covers, a little more in the dark.
     root->setBackgroundColor(Color::dynamic(Color::rgba(0, 0, 0, 0.2), Color::rgba(0, 0, 0, 0.48)));
+    // A popover goes when a finger lands beside its cards, taking none of its actions.
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    tap->addAction("dismissForTouchOutside", [weak = weak_from_this()](GestureRecognizer& recognizer) {
+        auto self = std::static_pointer_cast<AlertController>(weak.lock());
+        auto popover = self ? self->popoverPresentationController() : nullptr;
+        if (!popover) {
+            return;
+        }
+        for (const auto& card : {self->card_, self->cancelCard_}) {
+            if (card && !card->isHidden() && card->bounds().contains(recognizer.location(card))) {
+                return;
+            }
+        }
+        popover->dismissForTouchOutside();
+    });
+    root->addGestureRecognizer(tap);
     rebuild();
 }
 

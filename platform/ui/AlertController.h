@@ -42,7 +42,8 @@ private:
 };
 
 // An alert or an action sheet: a title, a message and actions. Shown over its presenter without covering it; an
-// action sheet on a pad is a popover. Tapping an action dismisses the alert, then runs the action's handler.
+// action sheet on a pad is a popover, which a touch beside its cards dismisses without taking an action (its
+// popover's delegate hears that). Tapping an action dismisses the alert, then runs the action's handler.
 // Drawn as the platform draws them over a dimmed screen: an alert is a card in the middle (title, message, text
 // fields, then two actions side by side, or more stacked, the cancel action left or last); an action sheet is a
 // card of its title, message and actions at the bottom, with the cancel action in a card of its own below.

@@ -1,6 +1,7 @@
 #include "ui/PopoverPresentationController.h"
 
 #include "ui/View.h"
+#include "ui/ViewController.h"
 
 namespace ui {
 
@@ -10,6 +11,21 @@ Rect PopoverPresentationController::sourceRect() const {
     }
     auto view = sourceView_.lock();
     return view ? view->bounds() : Rect();
+}
+
+bool PopoverPresentationController::dismissForTouchOutside() {
+    auto presented = presented_.lock();
+    if (!presented || !presented->presentingViewController() || presented->isBeingPresented() ||
+        presented->isBeingDismissed()) {
+        return false;
+    }
+    presented->dismiss(true, [presented] {
+        auto popover = presented->popoverPresentationController();
+        if (auto delegate = popover ? popover->delegate() : nullptr) {
+            delegate->popoverPresentationControllerDidDismissPopover(*popover);
+        }
+    });
+    return true;
 }
 
 } // namespace ui

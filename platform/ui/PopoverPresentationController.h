@@ -9,8 +9,17 @@
 namespace ui {
 
 class BarButtonItem;
+class PopoverPresentationController;
 class View;
 class ViewController;
+
+// Hears a popover that a touch outside it dismissed; a dismissal by its screen or by code is not told.
+class PopoverPresentationControllerDelegate {
+public:
+    virtual ~PopoverPresentationControllerDelegate() = default;
+    // Once the popover is gone.
+    virtual void popoverPresentationControllerDidDismissPopover(PopoverPresentationController& controller) = 0;
+};
 
 enum class PopoverArrowDirection : unsigned {
     up = 1u << 0,
@@ -42,8 +51,16 @@ public:
     // Whether it has something to point at, which a popover shown as one needs.
     bool hasAnchor() const { return barButtonItem_ != nullptr || !sourceView_.expired(); }
 
+    // Held weakly.
+    std::shared_ptr<PopoverPresentationControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<PopoverPresentationControllerDelegate>& delegate) { delegate_ = delegate; }
+    // A touch outside the shown popover: dismisses it (animated), then tells the delegate. Answers false, doing
+    // nothing, while it is not shown or still coming or going.
+    bool dismissForTouchOutside();
+
 private:
     std::weak_ptr<ViewController> presented_;
+    std::weak_ptr<PopoverPresentationControllerDelegate> delegate_;
     std::shared_ptr<BarButtonItem> barButtonItem_;
     std::weak_ptr<View> sourceView_;
     std::optional<Rect> sourceRect_;

@@ -139,7 +139,11 @@ std::shared_ptr<StepViewController> BVWorkflowViewController::makeStepViewContro
 
 void BVWorkflowViewController::stepWillAppear(StepViewController& stepViewController) {
     auto step = stepViewController.bvStep();
-    if (step) {
+    // A screen that a step screen shows inside itself (a network question's question) appears as part of that
+    // step, which logged its opening. It is not on the stack; it reaches here before it even has a parent.
+    const auto& stack = viewControllers();
+    bool ownScreen = std::find(stack.begin(), stack.end(), stepViewController.asViewController()) != stack.end();
+    if (step && ownScreen) {
         if (auto uuid = step->uuid()) {
             logEvent(AppEvent::stepOpened(workflow_->id(), *uuid, step->identifier()));
         }

@@ -16,6 +16,7 @@
 #include "Shell/PrimaryWorkflowStyleViewController.h"
 #include "Shell/SidebarNavigationStyleViewController.h"
 #include "Steps/Scanners/QRScannerViewController.h"
+#include "Workflow/WorkflowFactory.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/Json.h"
 #include "security/InMemoryKeychain.h"
@@ -460,6 +461,62 @@ TEST_F(RootCoordinatorTest, RootScreensFollowTheNavigationStyle) {
         EXPECT_EQ(state->stateView()->buttonAction(), nullptr);
         EXPECT_TRUE(openedEvents(log).empty());
     }
+}
+
+// A definition is checked when it loads, so a workflow that stops building when opened is made here by hand: its
+// one step twice, under one identifier.
+TEST_F(RootCoordinatorTest, AWorkflowThatDoesNotBuildWhenOpenedShowsItsErrorAndOpensNothing) {
+    auto path = writeDefinition("app.json", rootDefinition(12, "list", server.url("/api")));
+    fnd::UserDefaults::standard()->set(RootCoordinator::hasCompletedOnboardingKey, true);
+    makeCoordinator({});
+    coordinator->start(harness.window);
+    ASSERT_TRUE(loadAndWait(file(path), 12));
+    auto configuration = *coordinator->currentAppConfiguration();
+    auto data = configuration.workflows[0]->data();
+    data.steps.push_back(data.steps.front());
+    auto broken = std::make_shared<brivant::WorkflowFactory>(data, configuration.workflows[0]->dependencies());
+    auto namesTheStep = [](const std::optional<std::string>& text) {
+        return text && text->find("'n1'") != std::string::npos;
+    };
+
+    auto asPrimary = configuration;
+    asPrimary.navigationStyle = brivant::AppNavigationStyle::primaryWorkflow;
+    asPrimary.primaryWorkflow = broken;
+    coordinator->showApp(asPrimary, std::nullopt, std::nullopt, false);
+    auto state = rootAs<brivant::StateViewController>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(namesTheStep(state->stateView()->subtitleLabel()->text()));
+
+    // Linked: the app comes up, with the error over it.
+    brivant::WorkflowPresentation linked;
+    linked.workflow = broken;
+    linked.session = configuration.session;
+    coordinator->showApp(configuration, std::nullopt, linked, false);
+    harness.settle();
+    auto navigation = rootAs<brivant::ListNavigationController>();
+    ASSERT_NE(navigation, nullptr);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(navigation->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(namesTheStep(alert->message()));
+    ASSERT_TRUE(alert->simulateTap(brivant::localizations::alert::okTitle()));
+    harness.settle();
+    ASSERT_EQ(navigation->presentedViewController(), nullptr);
+
+    // Picked from the list: the error from the top, and no workflow.
+    configuration.workflows[0] = broken;
+    coordinator->showApp(configuration, std::nullopt, std::nullopt, false);
+    harness.settle();
+    navigation = rootAs<brivant::ListNavigationController>();
+    ASSERT_NE(navigation, nullptr);
+    auto list = std::dynamic_pointer_cast<brivant::ListNavigationStyleViewController>(navigation->topViewController());
+    ASSERT_NE(list, nullptr);
+    list->tableView()->tapRow(ui::IndexPath::forRow(0, 0));
+    harness.settle();
+    alert = std::dynamic_pointer_cast<ui::AlertController>(navigation->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(namesTheStep(alert->message()));
+    EXPECT_EQ(presentedRunner(list), nullptr);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 TEST_F(RootCoordinatorTest, ALinkedWorkflowRunsOverTheOldRootThenTheAppComes) {

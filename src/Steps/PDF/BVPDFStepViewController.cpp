@@ -16,6 +16,7 @@
 #include "ui/LayoutConstraint.h"
 #include "ui/PopoverPresentationController.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,16 @@ struct PDFLoadContext {
     std::shared_ptr<BVPDFStepViewController> lockScreen() const {
         return std::static_pointer_cast<BVPDFStepViewController>(screen.lock());
     }
+};
+
+// Runs its work when a touch beside the popover dismisses it.
+class OnPopoverDismissed : public ui::PopoverPresentationControllerDelegate {
+public:
+    explicit OnPopoverDismissed(std::function<void()> work) : work_(std::move(work)) {}
+    void popoverPresentationControllerDidDismissPopover(ui::PopoverPresentationController&) override { work_(); }
+
+private:
+    std::function<void()> work_;
 };
 
 PDFViewAction actionFor(const PDFAppOption& option, const fnd::Data& data, const std::filesystem::path& path) {
@@ -416,14 +427,21 @@ rx::AnyPublisher<PDFViewAction, fnd::Error> BVPDFStepViewController::viewAction(
                                        promise(actionFor(option, data, path));
                                    }));
                            }
-                           // Cancelling (or tapping beside the popover on a pad) reads the document here, so the load
-                           // never waits for an answer that does not come.
-                           sheet->addAction(ui::AlertAction::create(
-                               localizations::alert::cancelTitle(), ui::AlertAction::Style::cancel,
-                               [promise, data](ui::AlertAction&) { promise(InApp{data}); }));
+                           // Cancelling, or a touch beside the popover on a pad, reads the document here, so the
+                           // load never waits for an answer that does not come.
+                           auto readHere = [promise, data] { promise(InApp{data}); };
+                           // The sheet's cancel action keeps the popover's delegate while the sheet lives.
+                           auto dismissed = std::make_shared<OnPopoverDismissed>(readHere);
+                           sheet->addAction(ui::AlertAction::create(localizations::alert::cancelTitle(),
+                                                                    ui::AlertAction::Style::cancel,
+                                                                    [readHere, dismissed](ui::AlertAction&) {
+                                                                        (void)dismissed;
+                                                                        readHere();
+                                                                    }));
                            if (auto popover = sheet->popoverPresentationController()) {
                                popover->setSourceView(screen->view());
                                popover->setSourceRect(screen->view()->bounds());
+                               popover->setDelegate(dismissed);
                            }
                            screen->present(sheet, true);
                        }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using brivant::BVNetworkQuestionStep;
 using brivant::BVNetworkQuestionStepViewController;
@@ -245,4 +246,28 @@ TEST(NetworkQuestionEndToEnd, ASignInRequestRunsTheSignInWorkflowAndAsksAgainAft
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"built 1", "built 3", "finished 3"}));
     EXPECT_EQ(primary->presentedViewController(), nullptr) << "no alert";
     EXPECT_NE(run.question(), nullptr);
+}
+
+// The order of the first two events is the runner's: the first screen appears while it is pushed.
+TEST(NetworkQuestionEndToEnd, EachAppearanceLogsOneStepOpenedAndTheFirstStaysBeforeWorkflowOpened) {
+    QuestionRun run;
+    run.app.server().route("GET", "/questions/PBXQ", jsonAnswer(textQuestion));
+    ASSERT_TRUE(run.app.run("ask"));
+    ASSERT_TRUE(run.answered(1));
+    ASSERT_NE(run.question(), nullptr);
+    EXPECT_EQ(run.harness.eventNames(), (std::vector<std::string>{"step_opened", "workflow_opened"}));
+
+    auto field = run.question()->answerCell()->textField();
+    ASSERT_TRUE(run.harness.typeText(*field, "B4"));
+    ASSERT_TRUE(run.harness.tapContinue());
+    ASSERT_TRUE(run.harness.tapBack());
+    ASSERT_TRUE(run.answered(2));
+    ASSERT_NE(run.question(), nullptr);
+    std::vector<std::string> opened;
+    for (const auto& event : run.harness.worker->events) {
+        if (event.name == "step_opened") {
+            opened.push_back(event.parameters->at("step_identifier").as<std::string>().value_or(""));
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"berth", "after", "berth"}));
 }

@@ -6,8 +6,11 @@
 #include "Steps/StepsTestSupport.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
+#include "ui/Device.h"
 #include "ui/PdfContext.h"
+#include "ui/PopoverPresentationController.h"
 #include "ui/TextMeasurement.h"
+#include "ui/TouchDelivery.h"
 
 #include <gtest/gtest.h>
 
@@ -289,9 +292,11 @@ TEST(PdfViewerEndToEnd, TheOfferedAppsDecideWhereTheDocumentOpens) {
     }
 }
 
-TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelReadsHere) {
-    for (const char* choice : {"Viewer", "in app", "cancel"}) {
+TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelOrATouchBesideItsPopoverReadsHere) {
+    for (const char* choice : {"Viewer", "in app", "cancel", "beside"}) {
         SCOPED_TRACE(choice);
+        bool beside = std::string(choice) == "beside";
+        ui::ScopedDeviceIdiom device(beside ? ui::UserInterfaceIdiom::pad : ui::UserInterfaceIdiom::phone);
         PdfRun run(true);
         run.apps->apps = std::vector<brivant::PDFAppOption>{PDFInApp{}, PDFExternalApp{"viewer", "Viewer"}};
         run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
@@ -306,10 +311,16 @@ TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelReadsHere) {
         EXPECT_EQ(sheet->actions()[1]->title(), "Viewer");
         EXPECT_EQ(sheet->actions()[2]->style(), ui::AlertAction::Style::cancel);
         run.harness.settle();
-        std::string tapped = std::string(choice) == "Viewer"   ? "Viewer"
-                             : std::string(choice) == "in app" ? brivant::localizations::pdfStep::inAppName()
-                                                               : brivant::localizations::alert::cancelTitle();
-        ASSERT_TRUE(sheet->simulateTap(tapped));
+        if (beside) {
+            ASSERT_NE(sheet->popoverPresentationController(), nullptr);
+            ui::TouchDelivery touches{run.harness.window};
+            touches.tap({2, 2});
+        } else {
+            std::string tapped = std::string(choice) == "Viewer"   ? "Viewer"
+                                 : std::string(choice) == "in app" ? brivant::localizations::pdfStep::inAppName()
+                                                                   : brivant::localizations::alert::cancelTitle();
+            ASSERT_TRUE(sheet->simulateTap(tapped));
+        }
         run.harness.settle();
         ASSERT_TRUE(run.app.pumpUntil(
             [&] { return run.screen()->pdfView()->document() != nullptr || !run.apps->opened.empty(); }));

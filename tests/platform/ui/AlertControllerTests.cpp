@@ -7,6 +7,7 @@
 #include "ui/ImagePickerController.h"
 #include "ui/PopoverPresentationController.h"
 #include "ui/TextField.h"
+#include "ui/TouchDelivery.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,48 @@ TEST_F(AlertControllerTest, AnActionSheetOnAPadIsAPopoverThatNeedsAnAnchor) {
     EXPECT_EQ(root->presentedViewController(), sheet);
     EXPECT_EQ(AlertController::create("A", "B", AlertController::Style::alert)->popoverPresentationController(),
               nullptr);
+}
+
+namespace {
+
+struct DismissalCounter : PopoverPresentationControllerDelegate {
+    int dismissed = 0;
+    void popoverPresentationControllerDidDismissPopover(PopoverPresentationController&) override { ++dismissed; }
+};
+
+} // namespace
+
+TEST_F(AlertControllerTest, ATouchBesideAPopoversCardsDismissesItWithoutAnAction) {
+    auto run = [&](UserInterfaceIdiom idiom, Point (*where)(AlertController&)) {
+        ScopedDeviceIdiom device(idiom);
+        auto sheet = AlertController::create("Open in", std::nullopt, AlertController::Style::actionSheet);
+        int handled = 0;
+        sheet->addAction(AlertAction::create("Viewer", AlertAction::Style::default_, [&](AlertAction&) { ++handled; }));
+        sheet->addAction(AlertAction::create("Cancel", AlertAction::Style::cancel, [&](AlertAction&) { ++handled; }));
+        auto counter = std::make_shared<DismissalCounter>();
+        if (auto popover = sheet->popoverPresentationController()) {
+            popover->setSourceView(root->view());
+            popover->setDelegate(counter);
+        }
+        root->present(sheet, false);
+        settle();
+        window->layoutIfNeeded();
+        TouchDelivery touches{window};
+        touches.tap(where(*sheet));
+        settle();
+        std::tuple outcome{root->presentedViewController() == nullptr, counter->dismissed, handled};
+        root->dismiss(false);
+        settle();
+        return outcome;
+    };
+    auto beside = [](AlertController&) { return Point{5, 5}; };
+    auto onTheTitle = [](AlertController& sheet) {
+        auto card = sheet.view()->subviews().front();
+        return Point{card->frame().midX(), card->frame().minY() + 4};
+    };
+    EXPECT_EQ(run(UserInterfaceIdiom::pad, beside), std::tuple(true, 1, 0));
+    EXPECT_EQ(run(UserInterfaceIdiom::pad, onTheTitle), std::tuple(false, 0, 0));
+    EXPECT_EQ(run(UserInterfaceIdiom::phone, beside), std::tuple(false, 0, 0)) << "a sheet that is no popover stays";
 }
 
 using ActivityViewControllerTest = SystemScreens;
