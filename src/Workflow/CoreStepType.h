@@ -3,7 +3,6 @@
 #include "Workflow/Plugin.h"
 
 #include <functional>
-
 #include <memory>
 #include <optional>
 #include <string_view>
