@@ -1,5 +1,7 @@
 #include "media/FrameSource.h"
 
+#include "media/PhotoEncoding.h"
+
 #include <algorithm>
 #include <array>
 
@@ -38,6 +40,24 @@ std::shared_ptr<ui::Image> patternImage(VideoDimensions size, std::uint64_t inde
     return bitmap ? ui::Image::create(*bitmap) : nullptr;
 }
 
+// The camera's pixels for a picture of the scene as one holding the phone upright sees it: the sensor lies landscape
+// right, so they are the picture turned a quarter counter-clockwise (a portrait preview turns them back).
+std::shared_ptr<ui::Image> sensorFrame(const std::shared_ptr<ui::Image>& scene) {
+    auto upright = detail::uprightBitmap(scene->bitmap(), scene->orientation());
+    auto turned = upright ? detail::uprightBitmap(*upright, ui::Image::Orientation::left) : std::nullopt;
+    return turned ? ui::Image::create(*turned) : nullptr;
+}
+
+std::vector<std::shared_ptr<ui::Image>> sensorFrames(const std::vector<std::shared_ptr<ui::Image>>& scenes) {
+    std::vector<std::shared_ptr<ui::Image>> frames;
+    for (const auto& scene : scenes) {
+        if (auto frame = scene ? sensorFrame(scene) : nullptr) {
+            frames.push_back(std::move(frame));
+        }
+    }
+    return frames;
+}
+
 } // namespace
 
 FrameSource::FrameSource(Private, std::vector<std::shared_ptr<ui::Image>> images, VideoDimensions pattern, double rate)
@@ -45,8 +65,7 @@ FrameSource::FrameSource(Private, std::vector<std::shared_ptr<ui::Image>> images
 
 std::shared_ptr<FrameSource> FrameSource::images(std::vector<std::shared_ptr<ui::Image>> images,
                                                  double framesPerSecond) {
-    std::erase(images, nullptr);
-    return std::make_shared<FrameSource>(Private{}, std::move(images), VideoDimensions{}, framesPerSecond);
+    return std::make_shared<FrameSource>(Private{}, sensorFrames(images), VideoDimensions{}, framesPerSecond);
 }
 
 std::shared_ptr<FrameSource> FrameSource::pattern(VideoDimensions dimensions, double framesPerSecond) {
@@ -87,9 +106,9 @@ std::shared_ptr<ui::Image> FrameSource::nextFrameImage() const {
 }
 
 void FrameSource::setImages(std::vector<std::shared_ptr<ui::Image>> images) {
-    std::erase(images, nullptr);
+    auto frames = sensorFrames(images);
     std::lock_guard lock(mutex_);
-    images_ = std::move(images);
+    images_ = std::move(frames);
     firstIndex_.reset();
 }
 

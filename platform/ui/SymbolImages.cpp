@@ -1,166 +1,213 @@
 #include "ui/GraphicsImageRenderer.h"
 #include "ui/Image.h"
+#include "ui/PangoSupport.h"
 
-#include <functional>
+#include <algorithm>
 #include <map>
-#include <numbers>
+#include <pango/pangocairo.h>
 
 namespace ui {
 
 namespace {
 
-// Glyphs are drawn in a box one unit high and `aspect` units wide, with lines of the given width.
-struct Glyph {
-    double aspect;
-    std::function<void(GraphicsContext&, double line)> draw;
+// Symbols are glyphs of the icon font that scripts/deps installs; a few are one glyph drawn inside another (an
+// outlined circle around a mark), as the font has no such glyph of its own.
+constexpr const char* iconFamily = "FontAwesome";
+
+struct Symbol {
+    char32_t glyph;
+    char32_t inner = 0;
 };
 
-void strokeLines(GraphicsContext& context, std::initializer_list<Point> points, double line) {
-    auto path = BezierPath::create();
-    for (Point p : points) {
-        path->currentPoint() ? path->addLineTo(p) : path->moveTo(p);
-    }
-    path->lineWidth = line;
-    path->lineCapStyle = LineCap::round;
-    path->lineJoinStyle = LineJoin::round;
-    context.stroke(*path);
-}
-
-void strokeOval(GraphicsContext& context, const Rect& rect, double line) {
-    auto path = BezierPath::ovalIn(rect.insetBy(line / 2, line / 2));
-    path->lineWidth = line;
-    context.stroke(*path);
-}
-
-void fillOval(GraphicsContext& context, Point centre, double radius) {
-    context.fill(*BezierPath::ovalIn(Rect(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius)));
-}
-
-void fillPolygon(GraphicsContext& context, std::initializer_list<Point> points) {
-    auto path = BezierPath::create();
-    for (Point p : points) {
-        path->currentPoint() ? path->addLineTo(p) : path->moveTo(p);
-    }
-    path->close();
-    context.fill(*path);
-}
-
-// Runs drawing that erases instead of painting.
-void knockOut(GraphicsContext& context, const std::function<void()>& draw) {
-    context.saveGState();
-    context.setBlendMode(BlendMode::clear);
-    draw();
-    context.restoreGState();
-}
-
-void checkmark(GraphicsContext& context, const Rect& box, double line) {
-    auto at = [&](double x, double y) { return Point{box.minX() + x * box.width(), box.minY() + y * box.height()}; };
-    strokeLines(context, {at(0.15, 0.55), at(0.4, 0.8), at(0.85, 0.22)}, line);
-}
-
-void exclamationmark(GraphicsContext& context, double line) {
-    strokeLines(context, {{0.5, 0.24}, {0.5, 0.56}}, line);
-    fillOval(context, {0.5, 0.75}, line * 0.65);
-}
-
-void arrow(GraphicsContext& context, double x, bool up, double line) {
-    double tip = up ? 0.1 : 0.9;
-    double tail = up ? 0.9 : 0.1;
-    double barb = up ? 0.4 : 0.6;
-    strokeLines(context, {{x, tail}, {x, tip}}, line);
-    strokeLines(context, {{x - 0.3, barb}, {x, tip}, {x + 0.3, barb}}, line);
-}
-
-void photo(GraphicsContext& context, const Rect& frame, double line) {
-    auto border = BezierPath::roundedRect(frame.insetBy(line / 2, line / 2), 0.12);
-    border->lineWidth = line;
-    context.stroke(*border);
-    auto at = [&](double x, double y) {
-        return Point{frame.minX() + x * frame.width(), frame.minY() + y * frame.height()};
+// Names a definition or the framework may ask for, and the glyphs that stand for them.
+const std::map<std::string, Symbol, std::less<>>& symbols() {
+    static const std::map<std::string, Symbol, std::less<>> table{
+        {"archivebox", {0xf187}},
+        {"arrow.clockwise", {0xf01e}},
+        {"arrow.counterclockwise", {0xf0e2}},
+        {"arrow.down", {0xf063}},
+        {"arrow.left", {0xf060}},
+        {"arrow.right", {0xf061}},
+        {"arrow.triangle.2.circlepath", {0xf021}},
+        {"arrow.up", {0xf062}},
+        {"arrow.up.arrow.down", {0xf0dc}},
+        {"barcode", {0xf02a}},
+        {"bell", {0xf0a2}},
+        {"bell.fill", {0xf0f3}},
+        {"bolt", {0xf0e7}},
+        {"bolt.fill", {0xf0e7}},
+        {"bookmark", {0xf097}},
+        {"bookmark.fill", {0xf02e}},
+        {"calendar", {0xf133}},
+        {"camera", {0xf030}},
+        {"camera.fill", {0xf030}},
+        {"car", {0xf1b9}},
+        {"checklist", {0xf0ae}},
+        {"checkmark", {0xf00c}},
+        {"checkmark.circle", {0xf05d}},
+        {"checkmark.circle.fill", {0xf058}},
+        {"checkmark.square", {0xf046}},
+        {"chevron.down", {0xf078}},
+        {"chevron.left", {0xf053}},
+        {"chevron.right", {0xf054}},
+        {"chevron.up", {0xf077}},
+        {"circle", {0xf10c}},
+        {"circle.fill", {0xf111}},
+        {"clipboard", {0xf0ea}},
+        {"clock", {0xf017}},
+        {"clock.fill", {0xf017}},
+        {"cloud", {0xf0c2}},
+        {"cloud.fill", {0xf0c2}},
+        {"cube", {0xf1b2}},
+        {"doc", {0xf016}},
+        {"doc.fill", {0xf15b}},
+        {"doc.on.doc", {0xf0c5}},
+        {"doc.plaintext", {0xf0f6}},
+        {"doc.text", {0xf0f6}},
+        {"doc.text.fill", {0xf15c}},
+        {"ellipsis", {0xf141}},
+        {"ellipsis.circle", {0xf10c, 0xf141}},
+        {"envelope", {0xf003}},
+        {"envelope.fill", {0xf0e0}},
+        {"exclamationmark", {0xf12a}},
+        {"exclamationmark.circle", {0xf10c, 0xf12a}},
+        {"exclamationmark.circle.fill", {0xf06a}},
+        {"exclamationmark.triangle", {0xf071}},
+        {"exclamationmark.triangle.fill", {0xf071}},
+        {"eye", {0xf06e}},
+        {"eye.slash", {0xf070}},
+        {"flag", {0xf11d}},
+        {"flag.fill", {0xf024}},
+        {"flame", {0xf06d}},
+        {"folder", {0xf114}},
+        {"folder.fill", {0xf07b}},
+        {"gear", {0xf013}},
+        {"gearshape", {0xf013}},
+        {"globe", {0xf0ac}},
+        {"heart", {0xf08a}},
+        {"heart.fill", {0xf004}},
+        {"house", {0xf015}},
+        {"house.fill", {0xf015}},
+        {"info", {0xf129}},
+        {"info.circle", {0xf10c, 0xf129}},
+        {"info.circle.fill", {0xf05a}},
+        {"key", {0xf084}},
+        {"key.fill", {0xf084}},
+        {"leaf", {0xf06c}},
+        {"leaf.fill", {0xf06c}},
+        {"line.3.horizontal", {0xf0c9}},
+        {"line.3.horizontal.decrease.circle", {0xf0b0}},
+        {"link", {0xf0c1}},
+        {"list.bullet", {0xf0ca}},
+        {"list.bullet.rectangle", {0xf022}},
+        {"list.number", {0xf0cb}},
+        {"location", {0xf124}},
+        {"location.fill", {0xf124}},
+        {"lock", {0xf023}},
+        {"lock.fill", {0xf023}},
+        {"lock.open", {0xf09c}},
+        {"magnifyingglass", {0xf002}},
+        {"map", {0xf278}},
+        {"map.fill", {0xf279}},
+        {"mappin", {0xf041}},
+        {"mappin.and.ellipse", {0xf041}},
+        {"mic", {0xf130}},
+        {"mic.fill", {0xf130}},
+        {"minus", {0xf068}},
+        {"minus.circle", {0xf056}},
+        {"minus.circle.fill", {0xf056}},
+        {"paperclip", {0xf0c6}},
+        {"paperplane", {0xf1d9}},
+        {"paperplane.fill", {0xf1d8}},
+        {"pencil", {0xf040}},
+        {"person", {0xf007}},
+        {"person.2", {0xf0c0}},
+        {"person.2.fill", {0xf0c0}},
+        {"person.badge.key", {0xf2c1}},
+        {"person.circle", {0xf2be}},
+        {"person.circle.fill", {0xf2bd}},
+        {"person.crop.circle", {0xf2be}},
+        {"person.fill", {0xf007}},
+        {"phone", {0xf095}},
+        {"phone.fill", {0xf095}},
+        {"photo", {0xf03e}},
+        {"photo.on.rectangle", {0xf1c5}},
+        {"play", {0xf04b}},
+        {"play.circle", {0xf01d}},
+        {"play.circle.fill", {0xf144}},
+        {"play.fill", {0xf04b}},
+        {"plus", {0xf067}},
+        {"plus.circle", {0xf055}},
+        {"plus.circle.fill", {0xf055}},
+        {"printer", {0xf02f}},
+        {"qrcode", {0xf029}},
+        {"qrcode.viewfinder", {0xf029}},
+        {"questionmark", {0xf128}},
+        {"questionmark.circle", {0xf29c}},
+        {"questionmark.circle.fill", {0xf059}},
+        {"shippingbox", {0xf1b2}},
+        {"slider.horizontal.3", {0xf1de}},
+        {"square", {0xf096}},
+        {"square.and.arrow.down", {0xf019}},
+        {"square.and.arrow.up", {0xf045}},
+        {"square.grid.2x2", {0xf009}},
+        {"star", {0xf006}},
+        {"star.fill", {0xf005}},
+        {"tag", {0xf02b}},
+        {"tag.fill", {0xf02b}},
+        {"thermometer", {0xf2c9}},
+        {"tray", {0xf01c}},
+        {"trash", {0xf014}},
+        {"trash.fill", {0xf1f8}},
+        {"truck.box", {0xf0d1}},
+        {"video", {0xf03d}},
+        {"video.fill", {0xf03d}},
+        {"water.waves", {0xf043}},
+        {"wifi", {0xf1eb}},
+        {"wrench", {0xf0ad}},
+        {"xmark", {0xf00d}},
+        {"xmark.circle", {0xf05c}},
+        {"xmark.circle.fill", {0xf057}},
     };
-    fillOval(context, at(0.3, 0.32), 0.09);
-    fillPolygon(context, {at(0.08, 0.88), at(0.38, 0.5), at(0.6, 0.72), at(0.75, 0.56), at(0.92, 0.88)});
+    return table;
 }
 
-const std::map<std::string, Glyph, std::less<>>& catalogue() {
-    static const std::map<std::string, Glyph, std::less<>> glyphs{
-        {"circle", {1, [](GraphicsContext& c, double line) { strokeOval(c, Rect(0, 0, 1, 1), line); }}},
-        {"checkmark", {1, [](GraphicsContext& c, double line) { checkmark(c, Rect(0, 0, 1, 1), line); }}},
-        {"checkmark.circle.fill",
-         {1,
-          [](GraphicsContext& c, double line) {
-              c.fill(*BezierPath::ovalIn(Rect(0, 0, 1, 1)));
-              knockOut(c, [&] { checkmark(c, Rect(0.15, 0.15, 0.7, 0.7), line); });
-          }}},
-        {"exclamationmark.circle",
-         {1,
-          [](GraphicsContext& c, double line) {
-              strokeOval(c, Rect(0, 0, 1, 1), line);
-              exclamationmark(c, line);
-          }}},
-        {"exclamationmark.circle.fill",
-         {1,
-          [](GraphicsContext& c, double line) {
-              c.fill(*BezierPath::ovalIn(Rect(0, 0, 1, 1)));
-              knockOut(c, [&] { exclamationmark(c, line); });
-          }}},
-        {"ellipsis.circle",
-         {1,
-          [](GraphicsContext& c, double line) {
-              strokeOval(c, Rect(0, 0, 1, 1), line);
-              for (double x : {0.28, 0.5, 0.72}) {
-                  fillOval(c, {x, 0.5}, line * 0.7);
-              }
-          }}},
-        {"info.circle",
-         {1,
-          [](GraphicsContext& c, double line) {
-              strokeOval(c, Rect(0, 0, 1, 1), line);
-              fillOval(c, {0.5, 0.28}, line * 0.7);
-              strokeLines(c, {{0.5, 0.45}, {0.5, 0.76}}, line);
-          }}},
-        {"play.fill",
-         {0.85,
-          [](GraphicsContext& c, double) {
-              fillPolygon(c, {{0.08, 0.05}, {0.82, 0.5}, {0.08, 0.95}});
-          }}},
-        {"arrow.up", {0.8, [](GraphicsContext& c, double line) { arrow(c, 0.4, true, line); }}},
-        {"arrow.down", {0.8, [](GraphicsContext& c, double line) { arrow(c, 0.4, false, line); }}},
-        {"arrow.up.arrow.down",
-         {1.2,
-          [](GraphicsContext& c, double line) {
-              arrow(c, 0.35, true, line);
-              arrow(c, 0.85, false, line);
-          }}},
-        {"chevron.left",
-         {0.6,
-          [](GraphicsContext& c, double line) {
-              strokeLines(c, {{0.45, 0.1}, {0.15, 0.5}, {0.45, 0.9}}, line);
-          }}},
-        {"chevron.right",
-         {0.6,
-          [](GraphicsContext& c, double line) {
-              strokeLines(c, {{0.15, 0.1}, {0.45, 0.5}, {0.15, 0.9}}, line);
-          }}},
-        {"xmark",
-         {1,
-          [](GraphicsContext& c, double line) {
-              strokeLines(c, {{0.2, 0.2}, {0.8, 0.8}}, line);
-              strokeLines(c, {{0.8, 0.2}, {0.2, 0.8}}, line);
-          }}},
-        {"photo", {1.25, [](GraphicsContext& c, double line) { photo(c, Rect(0, 0.1, 1.25, 0.8), line); }}},
-        {"photo.on.rectangle",
-         {1.35,
-          [](GraphicsContext& c, double line) {
-              auto back = BezierPath::roundedRect(Rect(0.3, 0.05, 1.0, 0.68).insetBy(line / 2, line / 2), 0.1);
-              back->lineWidth = line;
-              c.stroke(*back);
-              Rect front(0.05, 0.27, 1.0, 0.68);
-              knockOut(c, [&] { c.fill(front); });
-              photo(c, front, line);
-          }}},
-    };
-    return glyphs;
+// For a name the table lacks: an empty square, which says "an icon goes here" and nothing else.
+constexpr Symbol neutral{0xf096};
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+    return out;
+}
+
+// One glyph of the icon font at a size (the em square's height); none when the font is not installed.
+detail::GObjectPtr<PangoLayout> glyphLayout(char32_t glyph, double size) {
+    detail::GObjectPtr<PangoLayout> layout(pango_layout_new(detail::pangoContext()));
+    detail::PangoFontDescriptionPtr font(pango_font_description_new());
+    pango_font_description_set_family(font.get(), iconFamily);
+    pango_font_description_set_absolute_size(font.get(), size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+    std::string text = utf8(glyph);
+    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+    if (pango_layout_get_unknown_glyphs_count(layout.get()) > 0) {
+        return nullptr;
+    }
+    return layout;
 }
 
 double scaleFactor(SymbolScale scale) {
@@ -174,9 +221,26 @@ double scaleFactor(SymbolScale scale) {
     }
 }
 
-double weightFactor(FontWeight weight) {
-    static constexpr double factors[] = {0.45, 0.6, 0.8, 1.0, 1.15, 1.3, 1.5, 1.75, 2.0};
-    return factors[static_cast<int>(weight)];
+// How much a weight thickens (or, below regular, thins) the glyph's strokes, as a share of the symbol's height. The
+// font has one weight; the others are its outline grown or worn away.
+double weightGrowth(FontWeight weight) {
+    static constexpr double growth[] = {-0.05, -0.04, -0.025, 0, 0.012, 0.024, 0.036, 0.05, 0.065};
+    return growth[static_cast<int>(weight)];
+}
+
+void fillWithWeight(cairo_t* cairo, double growth) {
+    cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+    cairo_fill_preserve(cairo);
+    if (growth != 0) {
+        cairo_save(cairo);
+        cairo_set_line_width(cairo, std::abs(growth) * 2);
+        if (growth < 0) {
+            cairo_set_operator(cairo, CAIRO_OPERATOR_DEST_OUT);
+        }
+        cairo_stroke_preserve(cairo);
+        cairo_restore(cairo);
+    }
+    cairo_new_path(cairo);
 }
 
 } // namespace
@@ -184,7 +248,7 @@ double weightFactor(FontWeight weight) {
 const std::vector<std::string>& Image::systemSymbolNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const auto& [name, glyph] : catalogue()) {
+        for (const auto& [name, symbol] : symbols()) {
             out.push_back(name);
         }
         return out;
@@ -194,10 +258,11 @@ const std::vector<std::string>& Image::systemSymbolNames() {
 
 std::shared_ptr<Image> Image::systemNamed(const std::string& name,
                                           const std::optional<SymbolConfiguration>& configuration) {
-    auto found = catalogue().find(name);
-    if (found == catalogue().end()) {
+    if (name.empty()) {
         return nullptr;
     }
+    auto found = symbols().find(name);
+    const Symbol symbol = found != symbols().end() ? found->second : neutral;
     SymbolConfiguration config = configuration.value_or(SymbolConfiguration{});
     double pointSize = 17;
     FontWeight weight = FontWeight::regular;
@@ -210,12 +275,41 @@ std::shared_ptr<Image> Image::systemNamed(const std::string& name,
     }
     weight = config.weight.value_or(weight);
     const double height = pointSize * scaleFactor(config.scale);
-    const Glyph& glyph = found->second;
-    auto image = GraphicsImageRenderer({height * glyph.aspect, height}).image([&](GraphicsContext& context) {
-        context.scaleBy(height, height);
-        context.setFillColor(Color::black());
-        context.setStrokeColor(Color::black());
-        glyph.draw(context, 0.09 * weightFactor(weight));
+    auto outer = glyphLayout(symbol.glyph, height);
+    auto inner = symbol.inner ? glyphLayout(symbol.inner, height) : nullptr;
+    if (!outer || (symbol.inner && !inner)) {
+        return nullptr;
+    }
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(outer.get(), &ink, &logical);
+    // The glyph's advance across, the em square's height down, with the glyph's baseline where the font puts it.
+    double width = detail::fromPangoUnits(logical.width);
+    double top = (height - detail::fromPangoUnits(logical.height)) / 2;
+    double growth = height * weightGrowth(weight);
+    auto image = GraphicsImageRenderer({width, height}).image([&](GraphicsContext& context) {
+        cairo_t* cairo = context.cairo();
+        cairo_set_source_rgb(cairo, 0, 0, 0);
+        cairo_move_to(cairo, 0, top);
+        pango_cairo_layout_path(cairo, outer.get());
+        fillWithWeight(cairo, growth);
+        if (inner) {
+            // The inner mark fills half the outer glyph's ink, at its centre.
+            PangoRectangle innerInk;
+            pango_layout_get_extents(inner.get(), &innerInk, nullptr);
+            double box = detail::fromPangoUnits(std::min(ink.width, ink.height)) * 0.5;
+            double fit = box / detail::fromPangoUnits(std::max(innerInk.width, innerInk.height));
+            double centreX = detail::fromPangoUnits(ink.x + ink.width / 2);
+            double centreY = top + detail::fromPangoUnits(ink.y + ink.height / 2);
+            cairo_save(cairo);
+            cairo_translate(cairo, centreX, centreY);
+            cairo_scale(cairo, fit, fit);
+            cairo_translate(cairo, -detail::fromPangoUnits(innerInk.x + innerInk.width / 2),
+                            -detail::fromPangoUnits(innerInk.y + innerInk.height / 2));
+            cairo_move_to(cairo, 0, 0);
+            pango_cairo_layout_path(cairo, inner.get());
+            cairo_restore(cairo);
+            fillWithWeight(cairo, growth);
+        }
     });
     if (image) {
         image->isSymbol_ = true;

@@ -2,6 +2,7 @@
 
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/PangoSupport.h"
 
 #include <algorithm>
@@ -23,6 +24,44 @@ void addAttribute(PangoAttrList* list, PangoAttribute* attribute, const Attribut
 
 int toPango(double value) {
     return static_cast<int>(std::lround(value * PANGO_SCALE));
+}
+
+// The image of an attachment, carried by the shape that keeps its room in the layout.
+using AttachedImage = std::shared_ptr<const Image>;
+
+gpointer copyAttachedImage(gconstpointer image) {
+    return new AttachedImage(*static_cast<const AttachedImage*>(image));
+}
+
+void deleteAttachedImage(gpointer image) {
+    delete static_cast<AttachedImage*>(image);
+}
+
+// Draws an attachment's image into its room, the current point on the line's baseline; a template image (a symbol)
+// takes the text's colour, which pango has made the source.
+void drawAttachment(cairo_t* cairo, PangoAttrShape* shape, gboolean doPath, gpointer) {
+    if (doPath || !shape->data) {
+        return;
+    }
+    const Image& image = **static_cast<const AttachedImage*>(shape->data);
+    double x = 0, y = 0;
+    cairo_get_current_point(cairo, &x, &y);
+    Rect room(x + fromPangoUnits(shape->ink_rect.x), y + fromPangoUnits(shape->ink_rect.y),
+              fromPangoUnits(shape->ink_rect.width), fromPangoUnits(shape->ink_rect.height));
+    cairo_new_path(cairo);
+    if (!drawsAsTemplate(image)) {
+        GraphicsContext context(cairo);
+        image.draw(context, room);
+        return;
+    }
+    cairo_push_group(cairo);
+    {
+        GraphicsContext context(cairo);
+        image.draw(context, room);
+    }
+    cairo_pattern_t* shapeMask = cairo_pop_group(cairo);
+    cairo_mask(cairo, shapeMask);
+    cairo_pattern_destroy(shapeMask);
 }
 
 detail::GObjectPtr<PangoLayout> makeLayout(const AttributedString& text, double width) {
@@ -52,7 +91,10 @@ detail::GObjectPtr<PangoLayout> makeLayout(const AttributedString& text, double 
             }
             PangoRectangle box{0, -toPango(bounds.minY() + bounds.height()), toPango(bounds.width()),
                                toPango(bounds.height())};
-            addAttribute(attributes, pango_attr_shape_new(&box, &box), run);
+            addAttribute(attributes,
+                         pango_attr_shape_new_with_data(&box, &box, new AttachedImage(a.attachment->image),
+                                                        copyAttachedImage, deleteAttachedImage),
+                         run);
         }
     }
     pango_layout_set_attributes(layout.get(), attributes);
@@ -138,6 +180,7 @@ void drawText(GraphicsContext& context, const AttributedString& text, Point orig
         pango_layout_set_height(layout.get(), -maximumLines);
         pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
     }
+    pango_cairo_context_set_shape_renderer(detail::pangoContext(), drawAttachment, nullptr, nullptr);
     cairo_t* cairo = context.cairo();
     cairo_save(cairo);
     cairo_set_source_rgba(cairo, 0, 0, 0, 1);

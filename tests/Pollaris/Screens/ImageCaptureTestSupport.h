@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -36,15 +37,16 @@ inline void expectErrorTextBelowTheBar(testsupport::WorkflowHarness& harness, co
     EXPECT_LE(shown.maxY(), harness.window->bounds().height());
 }
 
-// A landscape camera picture: a sky over a field with a dark square in the middle, so that both the turn and the
-// placement show.
-inline std::shared_ptr<ui::Image> scriptedCameraFrame(int width = 640, int height = 480) {
+// A picture of the scene as one holding the phone upright sees it: a sky over a field with a dark square in the
+// middle, so that both the turn and the placement show.
+inline std::shared_ptr<ui::Image> scriptedScene(int width = 480, int height = 640) {
     std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    const int side = std::min(width, height) / 6;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             auto* p = &rgba[(std::size_t(y) * width + x) * 4];
-            const bool square = std::abs(x - width / 2) < height / 6 && std::abs(y - height / 2) < height / 6;
-            const bool sky = x < width / 2;
+            const bool square = std::abs(x - width / 2) < side && std::abs(y - height / 2) < side;
+            const bool sky = y < height / 2;
             p[0] = square ? 40 : sky ? 120 : 70;
             p[1] = square ? 40 : sky ? 170 : 150;
             p[2] = square ? 40 : sky ? 230 : 60;
@@ -62,10 +64,10 @@ public:
     ScopedCameras(const ScopedCameras&) = delete;
     ScopedCameras& operator=(const ScopedCameras&) = delete;
 
-    // The back camera showing the scripted frame.
+    // The back camera showing the scripted scene.
     std::shared_ptr<media::CaptureDevice> addCamera(media::CaptureDeviceDescription description = {}) {
         if (!description.frameSource) {
-            description.frameSource = media::FrameSource::images({scriptedCameraFrame()}, 30);
+            description.frameSource = media::FrameSource::images({scriptedScene()}, 30);
         }
         return media::CaptureDeviceRegistry::add(std::move(description));
     }

@@ -155,7 +155,7 @@ TEST_F(PLQImageCaptureStepViewController, ALibraryPickIsAFullQualityJPEGAndStops
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(screen->presentedViewController(), picker);
 
-    auto picked = screenstest::scriptedCameraFrame(200, 100);
+    auto picked = screenstest::scriptedScene(200, 100);
     picker->simulatePick(picked);
     ASSERT_TRUE(screenstest::waitFor([&] { return screen->capturedImageData().has_value(); }));
     harness->settle();
@@ -252,7 +252,7 @@ TEST_F(PLQImageCaptureStepViewController, AnExistingFileIsReplacedAndAnIdentifie
 TEST_F(PLQImageCaptureStepViewController, AScreenMadeWithAFileResultNamesThatFileWithoutWriting) {
     cameras->addCamera();
     const auto earlier = file("earlier.jpg");
-    const auto bytes = screenstest::scriptedCameraFrame(40, 30)->jpegData(0.5);
+    const auto bytes = screenstest::scriptedScene(40, 30)->jpegData(0.5);
     ASSERT_TRUE(bytes);
     ASSERT_TRUE(fnd::FileManager::shared()->createFile(earlier, *bytes));
     auto step = PLQImageCaptureStep::create("photo");

@@ -63,7 +63,7 @@ TEST_F(PLQImageCaptureView, TheFooterFollowsTheStateAndANonOptionalStepNeverGets
     EXPECT_EQ(footer->skipButtonItem(), nullptr);
     EXPECT_EQ(page->headerView()->instructionLabel()->text(), " ");
 
-    page->setCapturedImage(screenstest::scriptedCameraFrame(8, 6));
+    page->setCapturedImage(screenstest::scriptedScene(8, 6));
     EXPECT_EQ(footer->continueButtonItem(), page->continueButtonItem());
     EXPECT_EQ(footer->skipButtonItem(), page->recaptureButtonItem());
     EXPECT_TRUE(page->previewView()->previewLayer()->isHidden());
@@ -110,7 +110,7 @@ TEST_F(PLQImageCaptureView, MagicTapCapturesRetakesOrDoesNothingWithAnError) {
         auto fresh = pollaris::PLQImageCaptureView::create();
         auto counting = std::make_shared<HeldDelegate>();
         fresh->setDelegate(counting);
-        fresh->setCapturedImage(c.captured ? screenstest::scriptedCameraFrame(8, 6) : nullptr);
+        fresh->setCapturedImage(c.captured ? screenstest::scriptedScene(8, 6) : nullptr);
         fresh->setError(c.error ? std::optional(fnd::Error::described("test", 1, "Broken")) : std::nullopt);
         EXPECT_EQ(fresh->accessibilityPerformMagicTap(), c.performed);
         EXPECT_EQ(counting->captures, c.captures);
@@ -122,7 +122,7 @@ TEST_F(PLQImageCaptureView, AnInterruptionForAnotherAppShowsItsTextUntilItEndsAn
     screenstest::SessionOver camera(cameras);
     camera.session->startRunning();
     page->setSession(camera.session);
-    page->setCapturedImage(screenstest::scriptedCameraFrame(8, 6));
+    page->setCapturedImage(screenstest::scriptedScene(8, 6));
 
     camera.session->simulateInterruption(media::CaptureSession::InterruptionReason::videoDeviceInUseByAnotherClient);
     dispatch::drainMain();

@@ -205,7 +205,7 @@ TEST_F(PLQVideoCaptureView, RendersReadyOverTheCameraAndItsErrorAsTheReferences)
     step->templateImageInsets = ui::EdgeInsets{0.1, 0.1, 0.1, 0.1};
     page->setVideoCaptureStep(step);
     page->setContinueButtonItem(ui::BarButtonItem::withTitle("Next"));
-    screenstest::SessionOver camera(cameras, media::FrameSource::images({screenstest::scriptedCameraFrame()}, 30));
+    screenstest::SessionOver camera(cameras, media::FrameSource::images({screenstest::scriptedScene()}, 30));
     const auto& session = camera.session;
     session->startRunning();
     page->setSession(session);

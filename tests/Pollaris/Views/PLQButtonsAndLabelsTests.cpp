@@ -1,6 +1,7 @@
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Views/PLQCheckmarkView.h"
 #include "Pollaris/Common/Views/PLQCompletionCheckmarkView.h"
+#include "Pollaris/Common/Views/PLQErrorLine.h"
 #include "Pollaris/Common/Views/PLQIconButton.h"
 #include "Pollaris/Common/Views/PLQLabelFamily.h"
 #include "Pollaris/Common/Views/PLQTextButton.h"
@@ -9,6 +10,7 @@
 #include "foundation/Exception.h"
 #include "ui/AppearanceDefaults.h"
 #include "ui/StackView.h"
+#include "ui/ViewRenderer.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -132,11 +134,11 @@ TEST(PollarisButtonsAndLabels, IconButtonPlacesItsTextAndIcon) {
     auto label = button->textLabel();
     auto icon = button->iconImageView();
     EXPECT_EQ(button->customView()->frame(), ui::Rect(0, 0, 300, 60));
-    EXPECT_DOUBLE_EQ(label->frame().minX(), 15);
-    EXPECT_DOUBLE_EQ(icon->frame().maxX(), 300 - 15);
-    EXPECT_DOUBLE_EQ(label->frame().maxX(), icon->frame().minX() - 10);
-    EXPECT_DOUBLE_EQ(label->frame().midY(), 30);
-    EXPECT_DOUBLE_EQ(icon->frame().midY(), 30);
+    EXPECT_NEAR(label->frame().minX(), 15, 1e-9);
+    EXPECT_NEAR(icon->frame().maxX(), 300 - 15, 1e-9);
+    EXPECT_NEAR(label->frame().maxX(), icon->frame().minX() - 10, 1e-9);
+    EXPECT_NEAR(label->frame().midY(), 30, 1e-9);
+    EXPECT_NEAR(icon->frame().midY(), 30, 1e-9);
     EXPECT_EQ(button->layer()->cornerRadius(), 10);
     EXPECT_FALSE(button->customView()->isUserInteractionEnabled());
     EXPECT_EQ(button->customView()->backgroundColor(), ui::Color::lightGray());
@@ -148,6 +150,27 @@ TEST(PollarisButtonsAndLabels, IconButtonPlacesItsTextAndIcon) {
     EXPECT_EQ(icon->tintColor(), ui::Color::systemRed());
     button->setButtonText(std::nullopt);
     EXPECT_EQ(label->text(), "");
+}
+
+TEST(PollarisButtonsAndLabels, AnErrorLineDrawsItsSymbolInTheLinesColour) {
+    auto label = PLQMakeErrorLabel(ui::Color::rgba(1, 0, 0));
+    auto configuration = ui::SymbolConfiguration::withPointSize(13);
+    label->setAttributedText(
+        PLQErrorLineText(std::string("Required: a value"), "exclamationmark.circle", configuration));
+    label->setFrame({0, 0, 240, 30});
+    label->layoutIfNeeded();
+    auto image = ui::renderToImage(*label, 2);
+    ASSERT_TRUE(image);
+    auto symbol = ui::Image::systemNamed("exclamationmark.circle", configuration);
+    int red = 0;
+    for (int y = 0; y < image->bitmap().height(); ++y) {
+        for (int x = 0; x < int(symbol->size().width * 2); ++x) {
+            auto pixel = image->bitmap().pixel(x, y);
+            red += pixel.alpha > 200 && pixel.red > 200 && pixel.green < 60;
+        }
+    }
+    // Where the symbol's room is, its ring and mark in the error colour, not a blank gap.
+    EXPECT_GT(red, 40);
 }
 
 TEST(PollarisButtonsAndLabels, CheckmarkShowsNothingUntilSetThenTheImageOfItsState) {

@@ -90,8 +90,9 @@ TEST(ListEndToEnd, SearchingAndTappingARowStoresItAndTheNextScreenReadsIt) {
     EXPECT_EQ(run.image(2)->size(), ui::Size(30, 30));
     ASSERT_NE(run.image(0), nullptr);
     EXPECT_TRUE(run.image(0)->isSymbolImage());
-    // A symbol name the catalogue lacks shows nothing.
-    EXPECT_EQ(run.image(3), nullptr);
+    // Any symbol name shows a symbol.
+    ASSERT_NE(run.image(3), nullptr);
+    EXPECT_TRUE(run.image(3)->isSymbolImage());
     EXPECT_TRUE(run.screen()->ongoingImageLoads().empty());
     run.harness.expectMatchesReference(referenceDirectory, "list-images");
 
@@ -210,12 +211,13 @@ TEST(ListScreen, ARowScrolledOutBeforeItsPictureArrivesNeverShowsIt) {
         auto cell = table->cellForRow(sandRow);
         return cell && cell->imageView()->image();
     }));
-    // The cells that the sand row's cell became meanwhile show no picture.
+    // The cells that the sand row's cell became meanwhile show no picture (at most their own symbol).
     table->scrollToRow(ui::IndexPath::forRow(7, 0), ui::TableViewScrollPosition::top, false);
     table->layoutIfNeeded();
     run.harness.settle();
     for (const auto& cell : table->visibleCells()) {
-        EXPECT_EQ(cell->imageView()->image(), nullptr) << cell->textLabel()->text().value_or("");
+        auto image = cell->imageView()->image();
+        EXPECT_TRUE(!image || image->isSymbolImage()) << cell->textLabel()->text().value_or("");
     }
 }
 
@@ -240,7 +242,7 @@ TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAs
     for (bool placeholder : {true, false}) {
         testsupport::WorkflowHarness harness;
         auto step = std::make_shared<PlaceholderListStep>(
-            std::vector<ListStepItem>{ListStepItem("1", "Nameless", std::nullopt, "no.such.symbol"),
+            std::vector<ListStepItem>{ListStepItem("1", "Nameless", std::nullopt, std::nullopt),
                                       ListStepItem("2", "Checked", std::nullopt, "checkmark")},
             placeholder, stepstest::servicesWith({}));
         auto screen = std::static_pointer_cast<BVListStepViewController>(step->instantiateViewController());

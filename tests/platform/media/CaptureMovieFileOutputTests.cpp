@@ -1,7 +1,9 @@
 #include "MediaTestSupport.h"
 
+#include "media/AssetImageGenerator.h"
 #include "media/CaptureMovieFileOutput.h"
 #include "support/TempDirectory.h"
+#include "ui/GraphicsImageRenderer.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -161,6 +163,31 @@ TEST_F(CaptureMovieFileOutputTest, RecordsMP4ThatRereadsWithItsDuration) {
         EXPECT_EQ(movie->hasAudio, withMicrophone);
         session->stopRunning();
     }
+}
+
+TEST_F(CaptureMovieFileOutputTest, AMovieOfTheSceneInPortraitPlaysUpright) {
+    auto session = makeSession({addCamera(FrameSource::images({mediatest::redTopScene(48, 64)}, 10))}, {output});
+    session->startRunning();
+    output->connectionWithMediaType(MediaType::video)->setVideoOrientation(CaptureVideoOrientation::portrait);
+    auto file = directory.path() / "portrait.mp4";
+    output->startRecording(fnd::URL::fileURLWithPath(file.string()), delegate);
+    advance(0.5);
+    output->stopRecording();
+    ASSERT_TRUE(waitFor([&] { return delegate->finished.load(); }));
+    ASSERT_FALSE(delegate->finishError);
+
+    auto generator = AssetImageGenerator::create(Asset::create(fnd::URL::fileURLWithPath(file.string())));
+    generator->setAppliesPreferredTrackTransform(true);
+    auto frame = generator->copyImageAtTime(Time::zero());
+    ASSERT_TRUE(frame.has_value());
+    ASSERT_EQ(frame->image->size(), (ui::Size{48, 64}));
+    ui::GraphicsImageRendererFormat onePixelAPoint;
+    onePixelAPoint.scale = 1;
+    auto shown = ui::GraphicsImageRenderer({48, 64}, onePixelAPoint).image([&](ui::GraphicsContext& context) {
+        frame->image->draw(context, {0, 0, 48, 64});
+    });
+    EXPECT_TRUE(mediatest::isRed(shown->bitmap().pixel(24, 8)));
+    EXPECT_FALSE(mediatest::isRed(shown->bitmap().pixel(24, 56)));
 }
 
 TEST_F(CaptureMovieFileOutputTest, MaximumDurationEndsTheFileWithTheFinishedKey) {

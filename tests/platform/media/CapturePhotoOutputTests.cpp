@@ -13,26 +13,6 @@ using namespace media;
 
 namespace {
 
-// Red on the left half, blue on the right: where red ends up shows how the photo was turned.
-std::shared_ptr<ui::Image> halves(int width, int height) {
-    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            auto* pixel = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-            const bool left = x < width / 2;
-            pixel[0] = left ? 255 : 0;
-            pixel[1] = 0;
-            pixel[2] = left ? 0 : 255;
-            pixel[3] = 255;
-        }
-    }
-    return ui::Image::create(*ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4));
-}
-
-bool isRed(ui::Bitmap::Pixel pixel) {
-    return pixel.red > 200 && pixel.blue < 60;
-}
-
 class PhotoDelegate : public CapturePhotoCaptureDelegate {
 public:
     void captureOutputDidFinishProcessingPhoto(CapturePhotoOutput&, const std::shared_ptr<CapturePhoto>& photo,
@@ -67,7 +47,8 @@ protected:
     std::shared_ptr<CaptureSession> runningSession(bool raw) {
         CaptureDeviceDescription description;
         description.supportsRaw = raw;
-        auto session = makeSession({addCamera(FrameSource::images({halves(64, 48)}, 30), description)}, {output});
+        auto session =
+            makeSession({addCamera(FrameSource::images({mediatest::redTopScene(48, 64)}, 30), description)}, {output});
         session->startRunning();
         advance(0);
         return session;
@@ -80,7 +61,7 @@ TEST_F(CapturePhotoOutputTest, DeliversJPEGOfScriptedFrame) {
     struct Case {
         CaptureVideoOrientation orientation;
         int width, height;
-        // Where the camera's left half shows in the photo.
+        // Where the scene's top half shows in the photo.
         int redX, redY;
     };
     const Case cases[] = {
@@ -108,8 +89,8 @@ TEST_F(CapturePhotoOutputTest, DeliversJPEGOfScriptedFrame) {
         ASSERT_TRUE(jpeg);
         EXPECT_EQ(jpeg->bitmap().width(), c.width);
         EXPECT_EQ(jpeg->bitmap().height(), c.height);
-        EXPECT_TRUE(isRed(jpeg->bitmap().pixel(c.redX, c.redY)));
-        EXPECT_FALSE(isRed(jpeg->bitmap().pixel(c.width - 1 - c.redX, c.height - 1 - c.redY)));
+        EXPECT_TRUE(mediatest::isRed(jpeg->bitmap().pixel(c.redX, c.redY)));
+        EXPECT_FALSE(mediatest::isRed(jpeg->bitmap().pixel(c.width - 1 - c.redX, c.height - 1 - c.redY)));
         EXPECT_EQ(delegate->settings.photoDimensions, (VideoDimensions{c.width, c.height}));
     }
 }
@@ -154,7 +135,7 @@ TEST_F(CapturePhotoOutputTest, RawCaptureDeliversLinearDNGThenItsJPEG) {
     EXPECT_EQ(orientation, 6);     // the portrait connection: turned a quarter clockwise
     std::vector<std::uint16_t> row(std::size_t(TIFFScanlineSize(tiff)) / 2);
     ASSERT_EQ(TIFFReadScanline(tiff, row.data(), 0, 0), 1);
-    EXPECT_EQ(row[0], 65535);         // full red, linear
+    EXPECT_EQ(row[0], 65535); // full red, linear
     EXPECT_EQ(row[1], 0);
     EXPECT_EQ(row[63 * 3 + 2], 65535); // blue at the right
     TIFFClose(tiff);

@@ -30,9 +30,10 @@ struct NotificationLog {
                           CaptureSession::interruptionEndedNotification}) {
             tokens.push_back(center->addObserver(std::string(name), &session, [this](const fnd::Notification& n) {
                 std::lock_guard lock(mutex);
-                const auto* reason =
-                    n.userInfoValue<CaptureSession::InterruptionReason>(std::string(CaptureSession::interruptionReasonKey));
-                entries.push_back({n.name, reason ? std::optional(*reason) : std::nullopt, dispatch::currentQueueLabel()});
+                const auto* reason = n.userInfoValue<CaptureSession::InterruptionReason>(
+                    std::string(CaptureSession::interruptionReasonKey));
+                entries.push_back(
+                    {n.name, reason ? std::optional(*reason) : std::nullopt, dispatch::currentQueueLabel()});
             }));
         }
     }
@@ -157,7 +158,8 @@ TEST_F(CaptureSessionTest, NotificationsAndConnectionsFollowTheSession) {
 
     // Taken away from another thread: no frames until it is given back.
     dispatch::Queue::global().sync([&] {
-        session->simulateInterruption(CaptureSession::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps);
+        session->simulateInterruption(
+            CaptureSession::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps);
     });
     EXPECT_TRUE(session->isInterrupted());
     EXPECT_FALSE(connection->isActive());

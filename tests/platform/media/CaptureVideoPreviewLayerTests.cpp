@@ -4,6 +4,7 @@
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/TempDirectory.h"
+#include "ui/GraphicsImageRenderer.h"
 #include "ui/View.h"
 #include "ui/ViewRenderer.h"
 
@@ -66,6 +67,43 @@ TEST_F(CaptureVideoPreviewLayerTest, ShowsTheLatestFrameTurnedForItsConnection) 
     layer->setSession(nullptr);
     EXPECT_FALSE(layer->contents());
     EXPECT_FALSE(layer->connection());
+}
+
+TEST_F(CaptureVideoPreviewLayerTest, APictureOfTheSceneIsShownUpright) {
+    // A portrait scene: the camera's landscape pixels hold it a quarter turned, the preview turns it back.
+    auto source = FrameSource::images({mediatest::redTopScene(48, 64)}, 10);
+    EXPECT_EQ(source->dimensions(), (VideoDimensions{64, 48})) << "the camera's own pixels lie landscape";
+    auto session = makeSession({addCamera(source)}, {});
+    auto layer = CaptureVideoPreviewLayer::create(session);
+    session->startRunning();
+    advance(0.1);
+    ASSERT_TRUE(layer->contents());
+    struct Case {
+        CaptureVideoOrientation orientation;
+        ui::Size size;
+        ui::Point red, blue; // in points of the turned picture
+    };
+    const Case cases[] = {
+        {CaptureVideoOrientation::portrait, {48, 64}, {24, 4}, {24, 60}},
+        {CaptureVideoOrientation::portraitUpsideDown, {48, 64}, {24, 60}, {24, 4}},
+        // Sideways, the camera's pixels as they lie (landscape right) or turned half round (left).
+        {CaptureVideoOrientation::landscapeRight, {64, 48}, {4, 24}, {60, 24}},
+        {CaptureVideoOrientation::landscapeLeft, {64, 48}, {60, 24}, {4, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.orientation));
+        layer->connection()->setVideoOrientation(c.orientation);
+        advance(0.1);
+        auto shown = layer->contents();
+        ASSERT_EQ(shown->size(), c.size);
+        ui::GraphicsImageRendererFormat onePixelAPoint;
+        onePixelAPoint.scale = 1;
+        auto upright = ui::GraphicsImageRenderer(c.size, onePixelAPoint).image([&](ui::GraphicsContext& context) {
+            shown->draw(context, ui::Rect({0, 0}, c.size));
+        });
+        EXPECT_TRUE(mediatest::isRed(upright->bitmap().pixel(int(c.red.x), int(c.red.y))));
+        EXPECT_FALSE(mediatest::isRed(upright->bitmap().pixel(int(c.blue.x), int(c.blue.y))));
+    }
 }
 
 TEST_F(CaptureVideoPreviewLayerTest, ScreenWithAPreviewRendersAsTheReference) {

@@ -5,13 +5,36 @@
 #include "media/CaptureDevice.h"
 #include "media/CaptureInput.h"
 #include "media/CaptureSession.h"
+#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace mediatest {
+
+// A scene as one holding the phone upright sees it: red on the top half, blue below, so that where red ends up shows
+// how a picture of it was turned.
+inline std::shared_ptr<ui::Image> redTopScene(int width, int height) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto* pixel = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            const bool top = y < height / 2;
+            pixel[0] = top ? 255 : 0;
+            pixel[1] = 0;
+            pixel[2] = top ? 0 : 255;
+            pixel[3] = 255;
+        }
+    }
+    return ui::Image::create(*ui::Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4));
+}
+
+inline bool isRed(ui::Bitmap::Pixel pixel) {
+    return pixel.red > 200 && pixel.blue < 60;
+}
 
 // A fresh device registry and a manual dispatch clock for each test; frames come only when the test moves it.
 class CaptureTest : public ::testing::Test {

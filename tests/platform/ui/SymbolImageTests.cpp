@@ -1,6 +1,15 @@
+#include "support/SourceTree.h"
 #include "ui/Image.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string_view>
 
 using ui::Image;
 using ui::SymbolConfiguration;
@@ -17,31 +26,117 @@ int inkedPixels(const Image& image) {
     return count;
 }
 
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool looksLikeSymbolName(std::string_view text) {
+    return !text.empty() && std::islower(static_cast<unsigned char>(text.front())) &&
+           std::ranges::all_of(text, [](char c) {
+               return std::islower(static_cast<unsigned char>(c)) || c == '.' ||
+                      std::isdigit(static_cast<unsigned char>(c));
+           });
+}
+
+// The contents of the string literals in a piece of source.
+std::vector<std::string_view> literals(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (auto open = text.find('"'); open != std::string_view::npos;) {
+        auto close = text.find('"', open + 1);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        out.push_back(text.substr(open + 1, close - open - 1));
+        open = text.find('"', close + 1);
+    }
+    return out;
+}
+
+// Every symbol name the framework, its bundle and the example app ask for: the names in a statement that hands a
+// name to systemNamed or to a helper that does (a symbol maker, an error line, a sort action), and every
+// "sfSymbolName" of a definition.
+std::set<std::string> usedSymbolNames() {
+    std::set<std::string> names;
+    for (const char* folder : {"src", "resources", "examples"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sourcePath(folder))) {
+            auto extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".json")) {
+                continue;
+            }
+            const std::string text = fileText(entry.path());
+            if (extension == ".json") {
+                auto parts = literals(text);
+                for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+                    if (parts[i] == "sfSymbolName") {
+                        names.emplace(parts[i + 1]);
+                    }
+                }
+                continue;
+            }
+            for (std::string_view rest = text; !rest.empty();) {
+                auto end = std::min(rest.find(';'), rest.size());
+                std::string_view statement = rest.substr(0, end);
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+                if (std::ranges::none_of(std::array{"systemNamed(", "Symbol(", "PLQErrorLineText(", "sortAction("},
+                                         [&](const char* carrier) { return statement.contains(carrier); })) {
+                    continue;
+                }
+                for (auto literal : literals(statement)) {
+                    if (looksLikeSymbolName(literal)) {
+                        names.emplace(literal);
+                    }
+                }
+            }
+        }
+    }
+    return names;
+}
+
 } // namespace
 
-TEST(SymbolImages, EveryCataloguedNameDrawsAShape) {
+TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseIsInTheTable) {
     const auto& names = Image::systemSymbolNames();
-    for (const char* used :
-         {"photo", "play.fill", "checkmark", "checkmark.circle.fill", "circle", "exclamationmark.circle",
-          "exclamationmark.circle.fill", "ellipsis.circle", "arrow.up", "arrow.down", "arrow.up.arrow.down",
-          "chevron.left", "chevron.right", "photo.on.rectangle", "xmark", "info.circle"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), used), names.end()) << used;
+    auto used = usedSymbolNames();
+    for (const char* named : {"checklist", "doc.text", "doc.plaintext", "exclamationmark.triangle", "person.badge.key",
+                              "chevron.left", "photo.on.rectangle", "exclamationmark.circle", "arrow.down"}) {
+        EXPECT_TRUE(used.contains(named)) << named << " is no longer found where the names are looked for";
     }
-    for (const std::string& name : names) {
-        auto image = Image::systemNamed(name);
-        ASSERT_TRUE(image) << name;
-        EXPECT_TRUE(image->isSymbolImage());
-        int inked = inkedPixels(*image);
-        int total = image->bitmap().width() * image->bitmap().height();
-        EXPECT_GT(inked, total / 20) << name;
-        EXPECT_LT(inked, total) << name; // a shape, not a filled box
-        // Drawn in black, so that tinting decides the colour.
-        EXPECT_EQ(image->bitmap().pixel(image->bitmap().width() / 2, image->bitmap().height() / 2).red, 0) << name;
+    for (const std::string& name : used) {
+        EXPECT_TRUE(std::ranges::binary_search(names, name)) << name;
     }
 }
 
-TEST(SymbolImages, UnknownNamesGiveNoImage) {
-    EXPECT_EQ(Image::systemNamed("no.such.symbol"), nullptr);
+TEST(SymbolImages, EveryTableNameDrawsAShapeAtTheAskedPointSize) {
+    for (const std::string& name : Image::systemSymbolNames()) {
+        for (double pointSize : {12.0, 30.0}) {
+            auto image = Image::systemNamed(name, SymbolConfiguration::withPointSize(pointSize));
+            ASSERT_TRUE(image) << name;
+            EXPECT_TRUE(image->isSymbolImage());
+            EXPECT_EQ(image->size().height, pointSize) << name;
+            EXPECT_GT(image->size().width, 0) << name;
+            int inked = inkedPixels(*image);
+            int total = image->bitmap().width() * image->bitmap().height();
+            EXPECT_GT(inked, total / 20) << name << " at " << pointSize;
+            EXPECT_LT(inked, total) << name; // a shape, not a filled box
+        }
+    }
+    // Drawn in black, so that tinting decides the colour.
+    auto filled = Image::systemNamed("circle.fill", SymbolConfiguration::withPointSize(30));
+    auto centre = filled->bitmap().pixel(filled->bitmap().width() / 2, filled->bitmap().height() / 2);
+    EXPECT_EQ(centre, (ui::Bitmap::Pixel{0, 0, 0, 255}));
+}
+
+TEST(SymbolImages, ANameTheTableLacksDrawsOneNeutralSymbol) {
+    auto unknown = Image::systemNamed("no.such.symbol"), other = Image::systemNamed("water.tower.fill.badge");
+    ASSERT_TRUE(unknown);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(unknown->isSymbolImage());
+    EXPECT_GT(inkedPixels(*unknown), 0);
+    EXPECT_EQ(unknown->pngData(), other->pngData());
+    EXPECT_NE(unknown->pngData(), Image::systemNamed("checklist")->pngData());
     EXPECT_EQ(Image::systemNamed(""), nullptr);
 }
 
@@ -65,9 +160,14 @@ TEST(SymbolImages, ConfigurationSetsSizeAndWeight) {
             Image::systemNamed("photo", SymbolConfiguration::withTextStyle(ui::TextStyle::largeTitle))->size().height,
             60);
     }
-    auto thin = Image::systemNamed("circle", SymbolConfiguration::withPointSize(20, ui::FontWeight::ultraLight));
-    auto heavy = Image::systemNamed("circle", SymbolConfiguration::withPointSize(20, ui::FontWeight::black));
-    EXPECT_GT(inkedPixels(*heavy), inkedPixels(*thin));
+    for (const char* name : {"circle", "checklist", "info.circle"}) {
+        auto inkAt = [&](ui::FontWeight weight) {
+            return inkedPixels(*Image::systemNamed(name, SymbolConfiguration::withPointSize(20, weight)));
+        };
+        EXPECT_LT(inkAt(ui::FontWeight::ultraLight), inkAt(ui::FontWeight::regular)) << name;
+        EXPECT_LT(inkAt(ui::FontWeight::regular), inkAt(ui::FontWeight::bold)) << name;
+        EXPECT_LT(inkAt(ui::FontWeight::bold), inkAt(ui::FontWeight::black)) << name;
+    }
     auto fromFont = SymbolConfiguration::withFont(ui::Font::preferredFont(ui::TextStyle::body), ui::SymbolScale::large);
     EXPECT_EQ(fromFont.pointSize, 17);
 }

@@ -1,3 +1,5 @@
+#include "ui/GraphicsContext.h"
+#include "ui/GraphicsImageRenderer.h"
 #include "ui/Image.h"
 #include "ui/TextMeasurement.h"
 
@@ -84,7 +86,7 @@ TEST(TextMeasurement, AttributedRunsFontsParagraphsAndAttachments) {
     withIcon.append(AttributedString(" Required", smallRun));
     auto iconMetrics = measureText(withIcon);
     EXPECT_NEAR(iconMetrics.firstBaseline, 40, 1e-6);
-    EXPECT_GT(iconMetrics.size.width, 40);
+    EXPECT_GT(iconMetrics.size.width, icon->size().width);
 }
 
 TEST(TextMeasurement, HyphenationAddsAHyphenWhereAWordBreaks) {
@@ -99,4 +101,73 @@ TEST(TextMeasurement, HyphenationAddsAHyphenWhereAWordBreaks) {
     EXPECT_GT(withoutHyphen.lineCount, 1);
     EXPECT_GE(withHyphen.lineCount, withoutHyphen.lineCount);
     EXPECT_NE(withHyphen.size, withoutHyphen.size);
+}
+
+namespace {
+
+// Text drawn on white at scale 1, so that a point is a pixel.
+std::shared_ptr<ui::Image> drawnOnWhite(const AttributedString& text, ui::Size size) {
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    return ui::GraphicsImageRenderer(size, format).image([&](ui::GraphicsContext& context) {
+        context.setFillColor(ui::Color::white());
+        context.fill(ui::Rect(0, 0, size.width, size.height));
+        ui::drawText(context, text, {0, 0});
+    });
+}
+
+} // namespace
+
+TEST(TextDrawing, AnAttachmentIsDrawnInItsRoomAndASymbolTakesTheTextsColour) {
+    ui::TextAttributes red;
+    red.font = Font::systemFont(12);
+    red.foregroundColor = ui::Color::rgba(1, 0, 0);
+    auto dot = ui::Image::systemNamed("circle.fill", ui::SymbolConfiguration::withPointSize(20));
+    std::vector<std::uint8_t> blue(10 * 10 * 4, 255);
+    for (std::size_t i = 0; i < blue.size(); i += 4) {
+        blue[i] = blue[i + 1] = 0;
+    }
+    auto square = ui::Image::create(*ui::Bitmap::fromRGBA(10, 10, blue.data(), 40));
+
+    AttributedString line = AttributedString::withAttachment({dot, {}});
+    line.append(AttributedString(" Required ", red));
+    line.append(AttributedString::withAttachment({square, ui::Rect(0, 0, 10, 10)}));
+    ui::TextAttributes colour;
+    colour.foregroundColor = red.foregroundColor;
+    line.addAttributes(colour, 0, line.length()); // as a label colours its whole text
+    auto image = drawnOnWhite(line, {200, 40});
+    auto metrics = measureText(line);
+    const auto& pixels = image->bitmap();
+
+    // The symbol's room is the line's start, up to the baseline.
+    auto centre = pixels.pixel(int(dot->size().width / 2), int(metrics.firstBaseline - dot->size().height / 2));
+    EXPECT_EQ(centre, (ui::Bitmap::Pixel{255, 0, 0, 255})) << "the symbol in the text's red";
+    // The square at the end, as it is, its bottom on the baseline.
+    auto last = pixels.pixel(int(metrics.size.width - 5), int(metrics.firstBaseline - 5));
+    EXPECT_EQ(last, (ui::Bitmap::Pixel{0, 0, 255, 255})) << "the image in its own colours";
+    EXPECT_EQ(pixels.pixel(int(metrics.size.width - 5), int(metrics.firstBaseline + 2)),
+              (ui::Bitmap::Pixel{255, 255, 255, 255}));
+}
+
+TEST(TextDrawing, ACharacterTheSystemFontLacksIsDrawnByTheFallbackFont) {
+    // The bullet of bullet items: a round spot, not the box of a missing glyph.
+    ui::TextAttributes black;
+    black.font = Font::systemFont(40);
+    auto image = drawnOnWhite(AttributedString("\u2981", black), {80, 60});
+    const auto& pixels = image->bitmap();
+    int minX = 80, minY = 60, maxX = -1, maxY = -1, inked = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            if (pixels.pixel(x, y).red < 128) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+                ++inked;
+            }
+        }
+    }
+    ASSERT_GT(inked, 0) << "nothing drawn";
+    int width = maxX - minX + 1, height = maxY - minY + 1;
+    EXPECT_NEAR(double(width) / height, 1, 0.2) << "as wide as high";
+    EXPECT_GT(inked, width * height * 0.7) << "a filled spot, not a box around a code";
+    EXPECT_LT(pixels.pixel((minX + maxX) / 2, (minY + maxY) / 2).red, 128);
 }

@@ -1,6 +1,9 @@
 #include "Pollaris/Common/Model/PLQESerializationContext.h"
 
+#include "ui/Image.h"
 #include "ui/TraitCollection.h"
+
+#include <algorithm>
 
 namespace pollaris {
 
@@ -29,8 +32,10 @@ std::shared_ptr<ui::Image> PLQESerializationBundleImageProvider::imageForReferen
     if (!name) {
         return nullptr;
     }
-    if (auto symbol = ui::Image::systemNamed(*name)) {
-        return symbol;
+    // A symbol only when the name is one: an unknown name draws a placeholder symbol, which must not hide the
+    // bundle's image of that name.
+    if (std::ranges::binary_search(ui::Image::systemSymbolNames(), *name)) {
+        return ui::Image::systemNamed(*name);
     }
     ui::TraitCollection traits;
     traits.userInterfaceIdiom = ui::TraitCollection::current().userInterfaceIdiom;
