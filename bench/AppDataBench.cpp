@@ -1,8 +1,9 @@
-#include "Configuration/AppConfiguration.h"
 #include "Configuration/AppData.h"
 #include "Network/CredentialStore.h"
 #include "Network/SecurityStore.h"
 #include "Session/Session.h"
+#include "Shell/AppConfiguration.h"
+#include "Shell/AppConfigurationDependencies.h"
 #include "Workflow/BVStepFactory.h"
 #include "Workflow/PollarisStepFactory.h"
 #include "foundation/FileManager.h"
@@ -175,6 +176,7 @@ void jsonParseAndAppData(benchmark::State& state) {
 
 // Everything a load does after parsing: services, themes, and every workflow built and checked once.
 void configurationBuild(benchmark::State& state) {
+    brivant::AppConfigurationDependencies::registerBuiltIns();
     auto images = std::make_shared<ReadyImages>();
     auto session = std::make_shared<brivant::Session>(brivant::Session::ProviderTable{},
                                                       fnd::FileManager::defaultManager(), brivant::ValueFormatter(),

@@ -72,7 +72,7 @@ struct AppData {
 
     // Everything the definition's steps will use, with every workflow built once as a check: the first error met
     // (a plugin's, or a workflow's as a ParseError) ends the build. Shared objects are changed only by the result's
-    // commit. Defined with AppConfiguration.
+    // commit. Defined with AppConfiguration, in the shell that composes the app.
     std::expected<AppConfiguration, fnd::Error>
     makeAppConfiguration(const std::shared_ptr<Session>& session,
                          const AppConfigurationBuildDependencies& dependencies) const;

@@ -1,6 +1,6 @@
 #include "Session/SignatureResult.h"
 
-#include "Network/TemporaryImage.h"
+#include "Session/TemporaryImage.h"
 #include "foundation/ValueObjects.h"
 #include "ui/BezierPathValue.h"
 #include "ui/GraphicsImageRenderer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Session/URLFormatter.h"
-#include "Shell/Analytics.h"
+#include "Workflow/Analytics.h"
 #include "dispatch/Queue.h"
 #include "foundation/Any.h"
 #include "foundation/Coding.h"

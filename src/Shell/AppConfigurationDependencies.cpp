@@ -2,13 +2,24 @@
 
 #include "Network/AuthenticationService.h"
 #include "Network/SecurityStore.h"
+#include "Pollaris/Common/Screens/PLQWorkflowEngineRegistration.h"
 #include "Shell/EventService.h"
+#include "Steps/CoreStepClasses.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Application.h"
 
+#include <mutex>
 #include <utility>
 
 namespace brivant {
+
+void AppConfigurationDependencies::registerBuiltIns() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerCoreStepTypes();
+        pollaris::PLQRegisterWithWorkflowEngine();
+    });
+}
 
 AppConfigurationDependencies
 AppConfigurationDependencies::makeDefault(std::string appId, std::vector<std::shared_ptr<const Plugin>> plugins,

@@ -42,6 +42,11 @@ struct AppConfigurationDependencies {
     makeDefault(std::string appId, std::vector<std::shared_ptr<const Plugin>> plugins,
                 const std::shared_ptr<AppEventDelegator>& eventDelegator,
                 const std::shared_ptr<QueueControllerProvider>& queueControllerProvider);
+
+    // Fills in what the engine leaves to the layers above it: the built-in step types and the Pollaris screens give
+    // it their classes and makers. Once per process, however often called; the configuration manager calls it, so
+    // every app has them before its first definition is read.
+    static void registerBuiltIns();
 };
 
 } // namespace brivant

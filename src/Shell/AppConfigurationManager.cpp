@@ -101,6 +101,7 @@ AppConfigurationManager::AppConfigurationManager(Passkey, Parts parts)
       configLoadingNetworkService_(parts.configLoadingNetworkService), queueController_(parts.queueController),
       responseErrorTypes_(parts.responseErrorTypes), cacheStorage_(definitionCache(parts, keyLabelFor(parts))),
       imageLoadingService_(parts.imageLoadingService) {
+    AppConfigurationDependencies::registerBuiltIns();
     // Pollaris and step screens write captured files through the shared manager.
     fnd::FileManager::setShared(session_->fileManager());
     if (!imageLoadingService_) {

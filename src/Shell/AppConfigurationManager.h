@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Configuration/AppConfiguration.h"
 #include "Configuration/AppData.h"
 #include "Network/CacheStorage.h"
 #include "Network/ImageLoadingService.h"
 #include "Network/InterceptedNetworkAsyncTaskService.h"
+#include "Shell/AppConfiguration.h"
 #include "Shell/AppConfigurationDependencies.h"
 #include "dispatch/Queue.h"
 #include "foundation/Bundle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shell/WorkflowPresentation.h"
+#include "Shell/WorkflowPresentationValue.h"
 #include "Workflow/WorkflowViewController.h"
 #include "ui/ViewController.h"
 

@@ -3,7 +3,7 @@
 #include "Configuration/Theme.h"
 #include "Session/Session.h"
 #include "Shell/LazyLoadWorkflowViewController.h"
-#include "Shell/WorkflowLookup.h"
+#include "Workflow/WorkflowLookup.h"
 #include "ui/TableViewController.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Shell/MarginContainerViewController.h"
 
-#include "Shell/ViewControllerHelpers.h"
+#include "Components/ViewControllerHelpers.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
 #include "ui/LayoutConstraint.h"

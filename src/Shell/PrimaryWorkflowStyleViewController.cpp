@@ -1,7 +1,7 @@
 #include "Shell/PrimaryWorkflowStyleViewController.h"
 
-#include "Shell/HasSecondaryWorkflows.h"
-#include "Shell/ViewControllerHelpers.h"
+#include "Components/ViewControllerHelpers.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 #include "ui/BarButtonItem.h"
 
 #include <utility>

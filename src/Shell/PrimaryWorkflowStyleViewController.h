@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Shell/LazyLoadWorkflowViewController.h"
-#include "Shell/WorkflowLookup.h"
 #include "Workflow/BVWorkflowViewController.h"
-#include "Workflow/WorkflowPresentation.h"
+#include "Workflow/WorkflowLookup.h"
+#include "Workflow/WorkflowPresentationContracts.h"
 
 #include <memory>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "Steps/CoreStepClasses.h"
 
+#include "Configuration/Localizations.h"
 #include "Steps/Completion/BVCompletionStep.h"
 #include "Steps/Display/BVStackStep.h"
 #include "Steps/DocumentCapture/BVDocumentCaptureStep.h"
@@ -13,7 +14,9 @@
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/PDFOverlay/BVPDFOverlayStep.h"
+#include "Steps/Shared/BVInstructionStepViewController.h"
 #include "Steps/SimulateNetwork/BVSimulateNetworkStep.h"
+#include "Workflow/UnsupportedStep.h"
 
 #include <utility>
 
@@ -51,6 +54,21 @@ BuildableStep coreStepClass(CoreStepType type) {
         return BuildableStep::of<BVNetworkQuestionStep>();
     }
     std::unreachable();
+}
+
+void registerCoreStepTypes() {
+    registerCoreStepClasses(coreStepClass);
+    UnsupportedStep::registerScreenMaker([](const std::shared_ptr<UnsupportedStep>& step) {
+        auto screen = std::make_shared<BVInstructionStepViewController>(step);
+        std::weak_ptr<ui::ViewController> weak = screen->weak_from_this();
+        screen->configureWithTitle(
+            step->errorTitle(), step->errorBody(), localizations::unsupportedStep::continueButtonTitle(), [weak] {
+                if (auto screen = std::dynamic_pointer_cast<BVInstructionStepViewController>(weak.lock())) {
+                    screen->goForward();
+                }
+            });
+        return std::static_pointer_cast<StepViewController>(screen);
+    });
 }
 
 } // namespace brivant

@@ -1,11 +1,13 @@
 #include "Workflow/BVWorkflowViewController.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Session/Selection.h"
 #include "Session/StepResult.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Workflow/BVStepViewController.h"
+#include "Workflow/EngineRegistration.h"
 #include "dispatch/Queue.h"
+#include "foundation/Exception.h"
 #include "foundation/UnicodeText.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Event.h"
@@ -16,6 +18,13 @@
 #include <utility>
 
 namespace brivant {
+
+namespace {
+EngineRegistration<BVWorkflowViewController::DelegateBridgeMaker>& delegateBridgeMaker() {
+    static EngineRegistration<BVWorkflowViewController::DelegateBridgeMaker> maker;
+    return maker;
+}
+} // namespace
 
 BVWorkflowViewController::BVWorkflowViewController(std::shared_ptr<Workflow> workflow, std::shared_ptr<Theme> theme,
                                                    std::optional<Analytics> analytics)
@@ -69,11 +78,19 @@ bool BVWorkflowViewController::canGoBack(StepViewController& stepViewController)
     return !(step && step->disableBackOnNextStep());
 }
 
-std::shared_ptr<StepViewControllerDelegateBridge> BVWorkflowViewController::delegateBridge() {
+std::shared_ptr<StepDelegateForwarder> BVWorkflowViewController::delegateBridge() {
     if (!delegateBridge_) {
-        delegateBridge_ = std::make_shared<StepViewControllerDelegateBridge>(self());
+        auto maker = delegateBridgeMaker().get();
+        if (!maker) {
+            fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "No step delegate bridge is registered");
+        }
+        delegateBridge_ = maker(self());
     }
     return delegateBridge_;
+}
+
+void BVWorkflowViewController::registerDelegateBridgeMaker(DelegateBridgeMaker maker) {
+    delegateBridgeMaker().set(std::move(maker));
 }
 
 std::shared_ptr<StepViewController> BVWorkflowViewController::makeStepViewController(const std::shared_ptr<Step>& step,

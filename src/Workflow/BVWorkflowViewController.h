@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Configuration/Theme.h"
-#include "Shell/Analytics.h"
-#include "Pollaris/Common/Screens/StepViewControllerDelegateBridge.h"
+#include "Workflow/Analytics.h"
+#include "Workflow/StepDelegateForwarder.h"
 #include "Workflow/WorkflowViewController.h"
 #include "foundation/ClassBuilder.h"
 #include "ui/NavigationController.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,8 +61,12 @@ public:
     // What every Cancel item the runner makes sends.
     void cancelAction(const fnd::Id& sender);
     virtual void applyTheme();
-    // Made on first use, with this runner as its delegate.
-    virtual std::shared_ptr<StepViewControllerDelegateBridge> delegateBridge();
+    // Made on first use by the registered maker, with this runner as its delegate; raises when none is registered.
+    virtual std::shared_ptr<StepDelegateForwarder> delegateBridge();
+    // The Pollaris screens make the bridge; the composition root registers their maker at start-up.
+    using DelegateBridgeMaker =
+        std::function<std::shared_ptr<StepDelegateForwarder>(const std::shared_ptr<StepViewControllerDelegate>&)>;
+    static void registerDelegateBridgeMaker(DelegateBridgeMaker maker);
     // A configured screen for the step; a selection on the previous screen may title it.
     virtual std::shared_ptr<StepViewController> makeStepViewController(const std::shared_ptr<Step>& step,
                                                                        StepViewController* previous);
@@ -100,7 +105,7 @@ private:
     std::optional<fnd::URL> outputDirectory_;
     const std::optional<Analytics> analytics_;
     const std::shared_ptr<Theme> theme_;
-    std::shared_ptr<StepViewControllerDelegateBridge> delegateBridge_;
+    std::shared_ptr<StepDelegateForwarder> delegateBridge_;
     bool finished_ = false;
 };
 

@@ -1,6 +1,6 @@
 #include "Workflow/CoreStepType.h"
 
-#include "Steps/CoreStepClasses.h"
+#include "Workflow/EngineRegistration.h"
 #include "foundation/RawValueTable.h"
 
 namespace brivant {
@@ -22,7 +22,16 @@ constexpr auto coreStepTypeRawValues = fnd::rawValueTable<CoreStepType>({
     {CoreStepType::email, "email"},
     {CoreStepType::networkQuestion, "networkQuestion"},
 });
+
+EngineRegistration<std::function<BuildableStep(CoreStepType)>>& coreStepClasses() {
+    static EngineRegistration<std::function<BuildableStep(CoreStepType)>> registration;
+    return registration;
+}
 } // namespace
+
+void registerCoreStepClasses(std::function<BuildableStep(CoreStepType)> stepClass) {
+    coreStepClasses().set(std::move(stepClass));
+}
 
 std::string_view rawValue(CoreStepType type) {
     return coreStepTypeRawValues.rawValue(type);
@@ -44,7 +53,8 @@ const std::vector<CoreStepType>& allCoreStepTypes() {
 }
 
 BuildableStep CoreStepTypeEntry::stepClass() const {
-    return coreStepClass(type_);
+    auto stepClass = coreStepClasses().get();
+    return stepClass ? stepClass(type_) : BuildableStep{};
 }
 
 const std::vector<std::shared_ptr<const StepType>>& coreStepTypes() {

@@ -2,6 +2,7 @@
 
 #include "Workflow/Plugin.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -36,7 +37,11 @@ std::optional<CoreStepType> coreStepType(std::string_view rawValue);
 // In declaration order.
 const std::vector<CoreStepType>& allCoreStepTypes();
 
-// A built-in type as a registered step type: its raw value as type name, its class from the built-in steps.
+// The built-in step classes live with the step types, above the engine; the composition root registers them at
+// start-up. A type without a registered class has an empty one.
+void registerCoreStepClasses(std::function<BuildableStep(CoreStepType)> stepClass);
+
+// A built-in type as a registered step type: its raw value as type name, its class the registered one.
 class CoreStepTypeEntry final : public StepType {
 public:
     explicit CoreStepTypeEntry(CoreStepType type) : type_(type) {}

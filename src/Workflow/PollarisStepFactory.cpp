@@ -4,8 +4,9 @@
 #include "Pollaris/Common/Model/PLQESerializer.h"
 #include "Pollaris/Common/Model/PLQFormItem.h"
 #include "Pollaris/Common/Model/PLQFormStep.h"
-#include "Pollaris/Common/Screens/PLQStepAdapter.h"
+#include "Workflow/EngineRegistration.h"
 #include "Workflow/StepServices.h"
+#include "foundation/Exception.h"
 #include "foundation/RawValueTable.h"
 
 #include <map>
@@ -28,7 +29,16 @@ constexpr auto pollarisStepClassNames = fnd::rawValueTable<PollarisStepType>({
     {PollarisStepType::videoCapture, "PLQVideoCaptureStep"},
     {PollarisStepType::signature, "PLQSignatureStep"},
 });
+
+EngineRegistration<PollarisStepFactory::StepAdapterMaker>& stepAdapterMaker() {
+    static EngineRegistration<PollarisStepFactory::StepAdapterMaker> maker;
+    return maker;
+}
 } // namespace
+
+void PollarisStepFactory::registerStepAdapterMaker(StepAdapterMaker maker) {
+    stepAdapterMaker().set(std::move(maker));
+}
 
 std::string_view rawValue(PollarisStepType type) {
     return pollarisStepTypeRawValues.rawValue(type);
@@ -89,7 +99,11 @@ PollarisStepFactory::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
     step->bvSession = stepInfo.session;
     step->uuid = data.uuid;
     step->disableBackOnNextStep = data.disableBackOnNextStep;
-    return std::make_shared<pollaris::PLQStepAdapter>(step);
+    auto adapter = stepAdapterMaker().get();
+    if (!adapter) {
+        fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "No adapter is registered for Pollaris steps");
+    }
+    return adapter(step);
 }
 
 } // namespace brivant

@@ -3,8 +3,14 @@
 #include "Workflow/Plugin.h"
 #include "Workflow/StepFactory.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
+
+namespace pollaris {
+class PLQStep;
+}
 
 namespace brivant {
 
@@ -26,6 +32,11 @@ public:
     // the build; the step gets its image (given, or loaded now from its URL), the session, uuid and back flag.
     std::expected<std::shared_ptr<Step>, fnd::Error>
     build(const StepInfo& stepInfo, const std::shared_ptr<StepServices>& services) const override;
+
+    // A Pollaris step runs in a workflow as the step the Pollaris screens wrap it in; the composition root registers
+    // how at start-up. A build before that raises.
+    using StepAdapterMaker = std::function<std::shared_ptr<Step>(const std::shared_ptr<pollaris::PLQStep>&)>;
+    static void registerStepAdapterMaker(StepAdapterMaker maker);
 };
 
 } // namespace brivant

@@ -1,10 +1,18 @@
 #include "Workflow/UnsupportedStep.h"
 
 #include "Configuration/Localizations.h"
-#include "Steps/Shared/BVInstructionStepViewController.h"
+#include "Workflow/EngineRegistration.h"
+#include "foundation/Exception.h"
 #include "foundation/FileManager.h"
 
 namespace brivant {
+
+namespace {
+EngineRegistration<UnsupportedStep::ScreenMaker>& screenMaker() {
+    static EngineRegistration<UnsupportedStep::ScreenMaker> maker;
+    return maker;
+}
+} // namespace
 
 UnsupportedStep::UnsupportedStep(std::string identifier, const std::string& type, std::shared_ptr<Theme> theme)
     : BVStep(std::move(identifier), std::nullopt, std::nullopt, std::nullopt, std::move(theme)),
@@ -18,15 +26,16 @@ std::shared_ptr<Session> UnsupportedStep::session() const {
 }
 
 std::shared_ptr<StepViewController> UnsupportedStep::instantiateViewController() {
-    auto screen = std::make_shared<BVInstructionStepViewController>(
-        std::dynamic_pointer_cast<InstructionStep>(BVStep::shared_from_this()));
-    std::weak_ptr<ui::ViewController> weak = screen->weak_from_this();
-    screen->configureWithTitle(errorTitle_, errorBody_, localizations::unsupportedStep::continueButtonTitle(), [weak] {
-        if (auto screen = std::dynamic_pointer_cast<BVInstructionStepViewController>(weak.lock())) {
-            screen->goForward();
-        }
-    });
-    return screen;
+    auto maker = screenMaker().get();
+    if (!maker) {
+        fnd::Exception::raise(fnd::ExceptionName::internalInconsistency,
+                              "No screen is registered for unsupported steps");
+    }
+    return maker(std::dynamic_pointer_cast<UnsupportedStep>(BVStep::shared_from_this()));
+}
+
+void UnsupportedStep::registerScreenMaker(ScreenMaker maker) {
+    screenMaker().set(std::move(maker));
 }
 
 } // namespace brivant

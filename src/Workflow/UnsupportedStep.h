@@ -1,8 +1,9 @@
 #pragma once
 
-#include "Steps/Instructions/InstructionStep.h"
 #include "Workflow/BVStep.h"
+#include "Workflow/InstructionStep.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,8 +27,13 @@ public:
     // None: the instruction screen asks only to load a picture, which this step never has.
     std::shared_ptr<StepServices> services() const override { return nullptr; }
 
-    // An instruction screen with the error texts and one button that goes forward.
+    // An instruction screen with the error texts and one button that goes forward, made by the registered maker.
     std::shared_ptr<StepViewController> instantiateViewController() override;
+
+    // The instruction screen lives with the step types; the composition root registers how it is made for this step.
+    // A step asked for its screen before that raises.
+    using ScreenMaker = std::function<std::shared_ptr<StepViewController>(const std::shared_ptr<UnsupportedStep>&)>;
+    static void registerScreenMaker(ScreenMaker maker);
 
 private:
     std::string errorTitle_;

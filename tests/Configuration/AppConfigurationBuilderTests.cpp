@@ -1,4 +1,4 @@
-#include "Configuration/AppConfiguration.h"
+#include "Shell/AppConfiguration.h"
 
 #include "FakeImageLoadingService.h"
 #include "Network/AuthenticationTaskInterceptor.h"

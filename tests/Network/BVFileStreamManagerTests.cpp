@@ -1,6 +1,6 @@
 #include "Network/BVFileStreamManager.h"
 #include "Network/StreamProvider.h"
-#include "Network/TemporaryImage.h"
+#include "Session/TemporaryImage.h"
 #include "foundation/UUID.h"
 
 #include "support/TempDirectory.h"

@@ -1,4 +1,5 @@
-#include "Shell/Analytics.h"
+#include "Shell/ConsoleWorker.h"
+#include "Workflow/Analytics.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Shell/PrimaryWorkflowStyleViewController.h"
 
 #include "Session/DictionaryResult.h"
-#include "Shell/HasSecondaryWorkflows.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 #include "support/WorkflowHarness.h"
 #include "ui/Device.h"
 #include "ui/Layer.h"

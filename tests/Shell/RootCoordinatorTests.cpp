@@ -8,6 +8,7 @@
 #include "Session/Session.h"
 #include "Shell/AhoyWorker.h"
 #include "Shell/AppDownloadError.h"
+#include "Shell/ConsoleWorker.h"
 #include "Shell/EventService.h"
 #include "Shell/ListNavigationController.h"
 #include "Shell/LocationService.h"

@@ -1,4 +1,4 @@
-#include "Shell/WorkflowPresentation.h"
+#include "Shell/WorkflowPresentationValue.h"
 #include "support/ViewControllerTestSupport.h"
 #include "ui/Layer.h"
 

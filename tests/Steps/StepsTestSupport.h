@@ -4,7 +4,6 @@
 // from its definition as the step factory builds it, and an app definition of tests/Steps/fixtures run in the
 // workflow harness as the app runs it.
 
-#include "Configuration/AppConfiguration.h"
 #include "Configuration/AppData.h"
 #include "Configuration/FakeImageLoadingService.h"
 #include "Configuration/StepData.h"
@@ -17,6 +16,7 @@
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
 #include "Network/UploadQueue/Reachability.h"
 #include "Session/Session.h"
+#include "Shell/AppConfiguration.h"
 #include "Shell/AppConfigurationManager.h"
 #include "Steps/CoreStepClasses.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"

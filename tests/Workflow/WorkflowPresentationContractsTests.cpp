@@ -1,4 +1,4 @@
-#include "Workflow/WorkflowPresentation.h"
+#include "Workflow/WorkflowPresentationContracts.h"
 
 #include "Configuration/Localizations.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"

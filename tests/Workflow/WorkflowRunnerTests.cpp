@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
+#include "Pollaris/Common/Screens/StepViewControllerDelegateBridge.h"
 #include "Session/PollarisResultBridge.h"
 #include "foundation/Boxed.h"
 #include "support/SourceTree.h"

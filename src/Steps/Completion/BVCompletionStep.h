@@ -2,9 +2,9 @@
 
 #include "Configuration/StepContext.h"
 #include "Steps/Completion/CompletionView.h"
-#include "Steps/Instructions/InstructionStep.h"
 #include "Steps/Shared/BVInstructionStepViewController.h"
 #include "Workflow/BVStep.h"
+#include "Workflow/InstructionStep.h"
 #include "foundation/Error.h"
 
 #include <expected>

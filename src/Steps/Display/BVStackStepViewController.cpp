@@ -1,8 +1,8 @@
 #include "Steps/Display/BVStackStepViewController.h"
 
 #include "Components/FullScreenImageViewController.h"
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Steps/Display/StackStepItemRepresentation.h"
 #include "Workflow/StepServices.h"
 #include "foundation/Bundle.h"

@@ -6,7 +6,7 @@
 #include "Steps/Display/StackStep.h"
 #include "Steps/Shared/SuccessAction.h"
 #include "Workflow/BVTableStepViewController.h"
-#include "Workflow/WorkflowPresentation.h"
+#include "Workflow/WorkflowPresentationContracts.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/URL.h"
 #include "media/PlayerViewController.h"

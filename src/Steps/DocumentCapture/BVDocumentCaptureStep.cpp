@@ -1,9 +1,9 @@
 #include "Steps/DocumentCapture/BVDocumentCaptureStep.h"
 
 #include "Components/ImageHelpers.h"
+#include "Components/ViewControllerHelpers.h"
 #include "Session/BinaryContentType.h"
 #include "Session/FileResult.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Steps/DocumentCapture/PDFImageRenderer.h"
 #include "dispatch/Queue.h"
 

@@ -1,11 +1,11 @@
 #include "Steps/Email/BVEmailStepViewController.h"
 
 #include "Components/StringHelpers.h"
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Session/BinaryProvider.h"
 #include "Session/FileLoading.h"
 #include "Session/StringConvertableValue.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "dispatch/Queue.h"
 
 #include <algorithm>

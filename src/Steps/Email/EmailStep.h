@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Steps/Instructions/InstructionStep.h"
+#include "Workflow/InstructionStep.h"
 
 #include <optional>
 #include <string>

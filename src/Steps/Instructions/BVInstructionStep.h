@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Configuration/StepContext.h"
-#include "Steps/Instructions/InstructionStep.h"
 #include "Workflow/BVStep.h"
+#include "Workflow/InstructionStep.h"
 #include "foundation/Error.h"
 
 #include <expected>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Shell/HasSecondaryWorkflows.h"
 #include "Steps/List/ListStep.h"
 #include "Workflow/BVTableStepViewController.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 #include "reactive/Cancellable.h"
 #include "ui/IndexPath.h"
 #include "ui/SearchController.h"

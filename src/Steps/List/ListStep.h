@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Configuration/StepContext.h"
-#include "Shell/HasSecondaryWorkflows.h"
 #include "Steps/List/ListStepItem.h"
 #include "Workflow/BVStep.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 #include "Workflow/TableStep.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Workflow/StepServices.h"
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/Json.h"

@@ -1,7 +1,8 @@
 #include "Steps/NetworkList/BVNetworkListStepViewController.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
-#include "Shell/ViewControllerHelpers.h"
+#include "Steps/NetworkList/FilterSheet.h"
 #include "dispatch/Queue.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UnicodeText.h"

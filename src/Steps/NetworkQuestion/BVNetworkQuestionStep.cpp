@@ -1,8 +1,8 @@
 #include "Steps/NetworkQuestion/BVNetworkQuestionStep.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Workflow/StepServices.h"
 #include "foundation/Json.h"
 

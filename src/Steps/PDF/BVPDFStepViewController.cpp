@@ -1,10 +1,10 @@
 #include "Steps/PDF/BVPDFStepViewController.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Network/HexDigest.h"
 #include "Network/URLAsyncTask.h"
 #include "Session/Session.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Workflow/StepServices.h"
 #include "foundation/Exception.h"
 #include "foundation/FileManager.h"

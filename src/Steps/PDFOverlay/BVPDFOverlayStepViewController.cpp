@@ -1,10 +1,10 @@
 #include "Steps/PDFOverlay/BVPDFOverlayStepViewController.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Session/FileResult.h"
 #include "Session/Session.h"
 #include "Session/SignatureResult.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "foundation/Date.h"
 #include "foundation/Exception.h"
 #include "foundation/FileManager.h"

@@ -1,7 +1,7 @@
 #include "Steps/Scanners/BarcodeScannerViewController.h"
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Theme.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Steps/Scanners/BarcodeScannerError.h"
 #include "dispatch/Queue.h"
 #include "media/CaptureDevice.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Components/StateView.h"
-#include "Steps/Instructions/InstructionStep.h"
 #include "Steps/Shared/StepLabels.h"
 #include "Workflow/BVContentStepViewController.h"
+#include "Workflow/InstructionStep.h"
 #include "reactive/Cancellable.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutConstraint.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Network/ResponseError.h"
 #include "Session/Session.h"
-#include "Shell/ViewControllerHelpers.h"
 #include "Steps/Shared/RemoteContentStep.h"
-#include "Workflow/WorkflowPresentation.h"
+#include "Workflow/WorkflowPresentationContracts.h"
 #include "Workflow/WorkflowViewController.h"
 #include "foundation/Error.h"
 #include "foundation/URL.h"

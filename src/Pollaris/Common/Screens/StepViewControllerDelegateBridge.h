@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Pollaris/Common/Screens/PLQStepViewController.h"
-#include "Workflow/StepViewController.h"
+#include "Workflow/StepDelegateForwarder.h"
 #include "foundation/ClassBuilder.h"
 #include "foundation/Object.h"
 
@@ -16,7 +16,7 @@ namespace brivant {
 // screen's notice that its result changed goes no further. Without a runner calls do nothing and questions answer
 // false.
 class StepViewControllerDelegateBridge : public fnd::Subclass<StepViewControllerDelegateBridge, fnd::Object>,
-                                         public StepViewControllerDelegate,
+                                         public StepDelegateForwarder,
                                          public pollaris::PLQStepViewControllerDelegate {
 public:
     static void describe(fnd::ClassBuilder<StepViewControllerDelegateBridge>& builder) {
@@ -27,7 +27,7 @@ public:
     explicit StepViewControllerDelegateBridge(const std::shared_ptr<StepViewControllerDelegate>& delegate)
         : delegate_(delegate) {}
 
-    std::shared_ptr<StepViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    std::shared_ptr<StepViewControllerDelegate> delegate() const override { return delegate_.lock(); }
 
     // A Pollaris screen's finish, passed on with the direction mapped.
     virtual void forwardDidFinish(StepViewController& stepViewController, std::int64_t direction);

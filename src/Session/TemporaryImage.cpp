@@ -1,4 +1,4 @@
-#include "Network/TemporaryImage.h"
+#include "Session/TemporaryImage.h"
 
 #include "foundation/UUID.h"
 

@@ -1,4 +1,4 @@
-#include "Shell/WorkflowLookup.h"
+#include "Workflow/WorkflowLookup.h"
 
 #include <algorithm>
 

@@ -1,6 +1,4 @@
-#include "Shell/Analytics.h"
-
-#include "foundation/DebugPrinting.h"
+#include "Workflow/Analytics.h"
 
 namespace brivant {
 
@@ -42,10 +40,6 @@ std::optional<fnd::Any::Map> AppEvent::parameters() const {
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-void ConsoleWorker::logEvent(const std::string& name, const std::optional<fnd::Any::Map>& parameters) {
-    fnd::debugPrint("Event: " + name + ", Parameters: " + fnd::debugDescription(parameters.value_or(fnd::Any::Map{})));
 }
 
 } // namespace brivant

@@ -1,4 +1,4 @@
-#include "Shell/HasSecondaryWorkflows.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 
 #include "ui/AlertController.h"
 #include "ui/Image.h"

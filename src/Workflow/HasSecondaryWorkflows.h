@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Shell/WorkflowLookup.h"
 #include "Workflow/StepViewController.h"
+#include "Workflow/WorkflowLookup.h"
 #include "ui/Action.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Geometry.h"

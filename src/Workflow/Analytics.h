@@ -9,6 +9,8 @@
 
 namespace brivant {
 
+// The events the engine logs and whom it hands them to; the shell supplies the workers.
+
 // Receives every logged event; decides itself what to do with it.
 class AnalyticsWorker {
 public:
@@ -58,12 +60,6 @@ private:
 
     Kind kind_;
     std::vector<std::string> payload_;
-};
-
-// Prints each event as one debug line: "Event: NAME, Parameters: DICT".
-class ConsoleWorker : public AnalyticsWorker {
-public:
-    void logEvent(const std::string& name, const std::optional<fnd::Any::Map>& parameters) override;
 };
 
 } // namespace brivant

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Components/LayoutHelpers.h"
-#include "Steps/NetworkList/SortFieldItem.h"
 #include "foundation/Error.h"
 #include "ui/AlertController.h"
 #include "ui/ViewController.h"
@@ -57,12 +56,5 @@ std::expected<void, SystemActionError> performSystemAction(ui::ViewController& h
 
 // The share sheet; on a pad its popover points at the rectangle of the host's view.
 void presentActivitySheet(ui::ViewController& host, std::vector<std::any> activityItems, const ui::Rect& sourceRect);
-
-// The sort sheet of list steps: per option its ascending and descending entries (handlers get the option's name),
-// a reset entry when there is a reset handler, and cancel last.
-void showFilterSheet(ui::ViewController& host, const std::vector<SortFieldItem>& options,
-                     std::function<void(const std::string& name)> ascendingActionHandler,
-                     std::function<void(const std::string& name)> descendingActionHandler,
-                     std::function<void()> resetHandler, ui::AlertAction::Handler cancelHandler);
 
 } // namespace brivant

@@ -7,7 +7,7 @@
 #include "Network/CredentialStore.h"
 #include "Network/ImageLoadingService.h"
 #include "Network/ResponseError.h"
-#include "Shell/WorkflowPresentation.h"
+#include "Shell/WorkflowPresentationValue.h"
 #include "Workflow/Plugin.h"
 #include "Workflow/StepFactory.h"
 #include "Workflow/WorkflowFactory.h"

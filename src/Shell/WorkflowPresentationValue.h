@@ -2,7 +2,7 @@
 
 #include "Session/Session.h"
 #include "Workflow/WorkflowFactory.h"
-#include "Workflow/WorkflowPresentation.h"
+#include "Workflow/WorkflowPresentationContracts.h"
 #include "ui/ViewController.h"
 
 #include <memory>

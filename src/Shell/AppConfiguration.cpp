@@ -1,4 +1,4 @@
-#include "Configuration/AppConfiguration.h"
+#include "Shell/AppConfiguration.h"
 
 #include "Configuration/AppDataTheme.h"
 #include "Configuration/LocalizationService.h"

@@ -1,4 +1,5 @@
-#include "Shell/ViewControllerHelpers.h"
+#include "Components/ViewControllerHelpers.h"
+#include "Steps/NetworkList/FilterSheet.h"
 
 #include "Components/ErrorAlertComponents.h"
 #include "Configuration/Localizations.h"
