@@ -1,4 +1,5 @@
-# Shared build rules: warnings, and one static library plus its test executables per area.
+# Shared build rules: warnings, and one static library with an include root of its own, plus its test
+# executables, per area.
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 
@@ -62,19 +63,77 @@ function(brivant_batched_sources out name size)
     set(${out} ${batches} PARENT_SCOPE)
 endfunction()
 
-# brivant_area(<target> SOURCES_DIR <dir> INCLUDE_DIR <dir> TESTS_DIRS <dir>... [DEPS ...] [TEST_DEPS ...])
-# Sources and tests are picked up from their folders so that areas can grow independently.
+# brivant_include_root(<out-var> <name> <base> <entries>...): a folder of the build tree holding links to the entries
+# (folders or headers, relative to <base>) at their own relative paths, so that an include such as "Workflow/Step.h"
+# reaches through it exactly those entries. Remade at each configure, so that a removed entry goes with it.
+function(brivant_include_root out name base)
+    set(root "${CMAKE_BINARY_DIR}/include/${name}")
+    file(REMOVE_RECURSE "${root}")
+    foreach(entry IN LISTS ARGN)
+        cmake_path(GET entry PARENT_PATH parent)
+        file(MAKE_DIRECTORY "${root}/${parent}")
+        file(CREATE_LINK "${base}/${entry}" "${root}/${entry}" SYMBOLIC)
+    endforeach()
+    set(${out} "${root}" PARENT_SCOPE)
+endfunction()
+
+# brivant_area(<target> [SOURCES_DIRS <dir>...] [EXCLUDE_DIRS <dir>...] [INCLUDE_BASE <dir> EXPORTS <entry>...]
+#              [PRIVATE_HEADERS <entry>...] [TESTS_DIRS <dir>...] [DEPS ...] [TEST_DEPS ...])
+# One library: its sources are picked up from their folders (less the excluded ones), so that areas grow on their
+# own. It exports an include root of its own holding only its EXPORTS (folders or headers under INCLUDE_BASE), and
+# reaches other headers only through the roots of the libraries it links: an include that runs the wrong way fails
+# to compile. PRIVATE_HEADERS stay out of the exported root; the area's own sources and tests reach them.
 function(brivant_area target)
-    cmake_parse_arguments(A "" "SOURCES_DIR;INCLUDE_DIR" "TESTS_DIRS;DEPS;TEST_DEPS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${A_SOURCES_DIR}/*.cpp")
+    set(lists SOURCES_DIRS EXCLUDE_DIRS EXPORTS PRIVATE_HEADERS TESTS_DIRS DEPS TEST_DEPS)
+    cmake_parse_arguments(A "" "INCLUDE_BASE" "${lists}" ${ARGN})
+    set(sources "")
+    foreach(dir IN LISTS A_SOURCES_DIRS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(dir IN LISTS A_EXCLUDE_DIRS)
+        set(kept "")
+        foreach(source IN LISTS sources)
+            cmake_path(IS_PREFIX dir "${source}" NORMALIZE inside)
+            if(NOT inside)
+                list(APPEND kept "${source}")
+            endif()
+        endforeach()
+        set(sources ${kept})
+    endforeach()
+
+    set(include_root "")
+    set(private_root "")
+    if(A_EXPORTS)
+        set(exported ${A_EXPORTS})
+        if(A_PRIVATE_HEADERS)
+            # A flat area: its headers one by one, less the private ones; its own code sees the whole folder.
+            set(exported "")
+            foreach(entry IN LISTS A_EXPORTS)
+                file(GLOB headers CONFIGURE_DEPENDS RELATIVE "${A_INCLUDE_BASE}" "${A_INCLUDE_BASE}/${entry}/*.h")
+                list(APPEND exported ${headers})
+            endforeach()
+            list(REMOVE_ITEM exported ${A_PRIVATE_HEADERS})
+            brivant_include_root(private_root ${target}_private "${A_INCLUDE_BASE}" ${A_EXPORTS})
+        endif()
+        brivant_include_root(include_root ${target} "${A_INCLUDE_BASE}" ${exported})
+    endif()
+
     if(sources)
         brivant_batched_sources(sources ${target} ${BRIVANT_UNITY_BATCH_SIZE} ${sources})
         add_library(${target} STATIC ${sources})
-        target_include_directories(${target} PUBLIC "${A_INCLUDE_DIR}")
+        if(include_root)
+            target_include_directories(${target} PUBLIC "${include_root}")
+        endif()
+        if(private_root)
+            target_include_directories(${target} BEFORE PRIVATE "${private_root}")
+        endif()
         target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE brivant_warnings)
     else()
         add_library(${target} INTERFACE)
-        target_include_directories(${target} INTERFACE "${A_INCLUDE_DIR}")
+        if(include_root)
+            target_include_directories(${target} INTERFACE "${include_root}")
+        endif()
         target_link_libraries(${target} INTERFACE ${A_DEPS})
     endif()
 
@@ -95,6 +154,9 @@ function(brivant_area target)
             endif()
             brivant_add_test_executable(${executable} ${tests})
             target_link_libraries(${executable} PRIVATE ${target} ${A_TEST_DEPS})
+            if(private_root)
+                target_include_directories(${executable} BEFORE PRIVATE "${private_root}")
+            endif()
         endforeach()
     endif()
 endfunction()

@@ -1,6 +1,6 @@
 #include "Components/NavigationBarHelpers.h"
 
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"

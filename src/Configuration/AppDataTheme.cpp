@@ -1,6 +1,6 @@
 #include "Configuration/AppDataTheme.h"
 
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 #include "foundation/CLocaleNumber.h"
 #include "foundation/UnicodeText.h"
 

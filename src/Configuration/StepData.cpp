@@ -1,6 +1,6 @@
 #include "Configuration/StepData.h"
 
-#include "Configuration/JsonTextData.h"
+#include "Network/JsonTextData.h"
 
 #include <algorithm>
 #include <cctype>

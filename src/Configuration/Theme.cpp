@@ -1,6 +1,6 @@
 #include "Configuration/Theme.h"
 
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Configuration/NavigationRule.h"
 #include "Configuration/ParseError.h"
 #include "Configuration/StepData.h"
-#include "Workflow/NavigationRule.h"
 #include "foundation/Coding.h"
 #include "foundation/Json.h"
 

@@ -2,6 +2,7 @@
 
 #include "Session/JSONRepresentable.h"
 #include "foundation/Json.h"
+#include "foundation/PlatformObject.h"
 #include "foundation/UnicodeText.h"
 
 namespace brivant {
@@ -51,7 +52,7 @@ std::expected<NetworkStepResponse, fnd::Error> NetworkStepResponse::fromData(con
     if (!json) {
         return std::unexpected(std::move(json.error()));
     }
-    return fromDictionary(fnd::Any(platformObject(*json)).as<fnd::Any::Map>().value_or(fnd::Any::Map{}));
+    return fromDictionary(fnd::Any(fnd::platformObject(*json)).as<fnd::Any::Map>().value_or(fnd::Any::Map{}));
 }
 
 NetworkStepResponse NetworkStepResponse::fromDictionary(const fnd::Any::Map& dictionary) {

@@ -23,9 +23,6 @@ struct PDFInApp {
 // Where a PDF may be opened.
 using PDFAppOption = std::variant<PDFExternalApp, PDFInApp>;
 
-// What the user is shown for the option: the app's name, or the "pdfStep.inAppName" text.
-std::string title(const PDFAppOption& option);
-
 // Lists the ways in which the user may open a PDF, in the order they are to be offered.
 class PDFListAppsTask : public AsyncTask {
 public:

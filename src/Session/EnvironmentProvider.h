@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Configuration/Server.h"
 #include "Session/ContentProvider.h"
+#include "Session/Server.h"
 
 #include <optional>
 

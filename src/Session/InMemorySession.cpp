@@ -7,6 +7,7 @@
 #include "foundation/Dictionary.h"
 #include "foundation/Null.h"
 #include "foundation/Number.h"
+#include "foundation/PlatformObject.h"
 
 namespace brivant {
 
@@ -69,7 +70,7 @@ fnd::Any InMemorySession::fetchValue(std::string_view resource) const {
         }
         current = &*found;
     }
-    return fnd::Any(platformObject(*current));
+    return fnd::Any(fnd::platformObject(*current));
 }
 
 void encode(fnd::Encoder& encoder, const InMemorySession& session) {

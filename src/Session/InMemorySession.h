@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Configuration/Server.h"
 #include "Session/ContentProvider.h"
 #include "Session/EnvironmentProvider.h"
 #include "Session/FileInformation.h"
+#include "Session/Server.h"
 #include "Session/URLFormatter.h"
 #include "Session/ValueFormatter.h"
 #include "foundation/Coding.h"

@@ -167,38 +167,4 @@ std::optional<std::string> locationJSON(const pollaris::PLQLocation& location) {
     return coordinatePairs(location.coordinate()) + ", \"address\": " + *quoted + "}";
 }
 
-fnd::Id platformObject(const fnd::Json& json) {
-    switch (json.type()) {
-    case fnd::Json::value_t::boolean:
-        return fnd::Number::boolean(json.get<bool>());
-    case fnd::Json::value_t::number_integer:
-        return fnd::Number::integer(json.get<std::int64_t>());
-    case fnd::Json::value_t::number_unsigned:
-        if (json.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
-            return fnd::Number::integer(static_cast<std::int64_t>(json.get<std::uint64_t>()));
-        }
-        return fnd::Number::floating(json.get<double>());
-    case fnd::Json::value_t::number_float:
-        return fnd::Number::floating(json.get<double>());
-    case fnd::Json::value_t::string:
-        return fnd::makeString(json.get<std::string>());
-    case fnd::Json::value_t::array: {
-        std::vector<fnd::Id> elements;
-        for (const auto& element : json) {
-            elements.push_back(platformObject(element));
-        }
-        return fnd::Array::make(std::move(elements));
-    }
-    case fnd::Json::value_t::object: {
-        auto dictionary = fnd::Dictionary::make();
-        for (const auto& [key, element] : json.items()) {
-            dictionary->setObject(platformObject(element), key);
-        }
-        return dictionary;
-    }
-    default:
-        return fnd::Null::null();
-    }
-}
-
 } // namespace brivant

@@ -34,10 +34,6 @@ std::optional<fnd::Json> jsonValue(const fnd::Any& value);
 // The JSON writer's compact text for the value; nothing when the writer refuses it.
 std::optional<std::string> jsonText(const fnd::Json& json);
 
-// A JSON value as the platform JSON reader gives it: numbers, strings, arrays, dictionaries and the null as platform
-// objects.
-fnd::Id platformObject(const fnd::Json& json);
-
 // {"latitude": 52.5, "longitude": 13.0}: the numbers in their text form.
 std::string coordinateJSON(const fnd::Coordinate& coordinate);
 // The coordinate's text with a third pair, "address": the user input with line breaks as ", " ("" without one).

@@ -2,6 +2,7 @@
 
 #include "Session/ValueProviders.h"
 #include "foundation/Json.h"
+#include "foundation/PlatformObject.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ NetworkUploadStepResult NetworkUploadStepResult::decode(fnd::KeyedDecodingContai
     fnd::Any::Map response;
     if (data) {
         if (auto json = fnd::jsonRead(*data)) {
-            response = fnd::Any(platformObject(*json)).as<fnd::Any::Map>().value_or(fnd::Any::Map{});
+            response = fnd::Any(fnd::platformObject(*json)).as<fnd::Any::Map>().value_or(fnd::Any::Map{});
         }
     }
     return NetworkUploadStepResult(std::move(identifier), std::move(response), std::move(outputKeys));

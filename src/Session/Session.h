@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Configuration/Server.h"
 #include "Session/BinaryResource.h"
 #include "Session/ContentProvider.h"
 #include "Session/EnvironmentProvider.h"
+#include "Session/Server.h"
 #include "Session/StepResult.h"
 #include "Session/TrustedOrigins.h"
 #include "Session/URLFormatter.h"

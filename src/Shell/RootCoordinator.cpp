@@ -1,7 +1,7 @@
 #include "Shell/RootCoordinator.h"
 
-#include "Components/ColorHelpers.h"
 #include "Components/ViewControllerHelpers.h"
+#include "Configuration/ColorHelpers.h"
 #include "Configuration/Localizations.h"
 #include "Network/CachedImageLoadingService.h"
 #include "Network/SecurityStore.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Configuration/ServiceConfiguration.h"
 #include "Configuration/StepContext.h"
 #include "Network/AsyncTaskInterceptor.h"
 #include "Network/AsyncTaskService.h"
 #include "Network/CredentialStore.h"
+#include "Network/ServiceConfiguration.h"
 #include "Workflow/Step.h"
 #include "foundation/Any.h"
 #include "foundation/Coding.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Configuration/NavigationRule.h"
 #include "Session/Session.h"
-#include "Workflow/NavigationRule.h"
 #include "foundation/Any.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 #include "Pollaris/Common/ColorContrast.h"
 
 #include <gmock/gmock.h>

@@ -1,11 +1,11 @@
 #include "Configuration/LocationUploadServiceConfiguration.h"
-#include "Configuration/Server.h"
-#include "Configuration/ServiceConfiguration.h"
 #include "Configuration/Translation.h"
 #include "Configuration/WorkflowData.h"
+#include "Network/ServiceConfiguration.h"
+#include "Session/Server.h"
 
-#include "FakeImageLoadingService.h"
 #include "EncodedJson.h"
+#include "FakeImageLoadingService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Configuration/LocationUploadServiceConfiguration.h"
-#include "Configuration/Server.h"
+#include "Configuration/NavigationRule.h"
 #include "Configuration/StepData.h"
 #include "Configuration/Translation.h"
 #include "Configuration/WorkflowData.h"
-#include "Workflow/NavigationRule.h"
+#include "Session/Server.h"
 
 #include "FakeImageLoadingService.h"
 

@@ -1,9 +1,9 @@
 #include "Configuration/LocationUploadServiceConfiguration.h"
 #include "Configuration/SafeSubscript.h"
-#include "Configuration/Server.h"
-#include "Configuration/ServiceConfiguration.h"
 #include "Configuration/StringOrIntegerValue.h"
 #include "Configuration/Translation.h"
+#include "Network/ServiceConfiguration.h"
+#include "Session/Server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Configuration/Theme.h"
-#include "Pollaris/Common/Model/PLQColors.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 
 #include <gtest/gtest.h>
 

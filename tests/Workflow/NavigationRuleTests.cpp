@@ -1,4 +1,4 @@
-#include "Workflow/NavigationRule.h"
+#include "Configuration/NavigationRule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Configuration/NavigationRule.h"
 #include "Session/Session.h"
 #include "Workflow/BVStep.h"
-#include "Workflow/NavigationRule.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 

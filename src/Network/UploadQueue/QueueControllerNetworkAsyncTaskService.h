@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Configuration/ServiceConfiguration.h"
 #include "Network/AsyncTaskService.h"
 #include "Network/CredentialStore.h"
 #include "Network/MultipleFileUploadTask.h"
+#include "Network/ServiceConfiguration.h"
 #include "Network/UploadQueue/QueueControllerConfiguration.h"
 #include "Network/UploadQueue/QueueRepository.h"
 #include "Network/UploadQueue/Reachability.h"

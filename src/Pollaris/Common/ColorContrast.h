@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 
 namespace pollaris {
 

@@ -1,4 +1,5 @@
 #include "Steps/PDF/BVPDFStepViewController.h"
+#include "Steps/PDF/PDFAppOptionTitle.h"
 
 #include "Components/ViewControllerHelpers.h"
 #include "Configuration/Localizations.h"

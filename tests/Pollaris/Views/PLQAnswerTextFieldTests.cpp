@@ -1,6 +1,6 @@
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Views/PLQAnswerTextField.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "Pollaris/Common/Views/PLQUnitTextField.h"
 #include "ViewsTestSupport.h"
 #include "foundation/Exception.h"

@@ -2,6 +2,7 @@
 #include "Network/PDFTasks.h"
 #include "Steps/PDF/BVPDFStep.h"
 #include "Steps/PDF/BVPDFStepViewController.h"
+#include "Steps/PDF/PDFAppOptionTitle.h"
 #include "Steps/PDF/PdfAppsService.h"
 #include "Steps/StepsTestSupport.h"
 #include "support/SourceTree.h"

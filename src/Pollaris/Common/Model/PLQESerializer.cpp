@@ -2,12 +2,12 @@
 
 #include "Pollaris/Common/Model/PLQAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
-#include "Session/JSONRepresentable.h"
 #include "foundation/Array.h"
 #include "foundation/Dictionary.h"
 #include "foundation/Exception.h"
 #include "foundation/Null.h"
 #include "foundation/Number.h"
+#include "foundation/PlatformObject.h"
 #include "foundation/Predicate.h"
 
 #include <fmt/format.h>
@@ -120,7 +120,7 @@ public:
                 return nullptr;
             }
             if (jsonKindClass(json).isSubclassOf(*expected)) {
-                return brivant::platformObject(json);
+                return fnd::platformObject(json);
             }
         }
         if (!json.is_object()) {

@@ -1,7 +1,6 @@
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 
 #include "Pollaris/Common/Model/PLQChoiceAnswerFormats.h"
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQLocation.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
@@ -9,6 +8,7 @@
 #include "Pollaris/Common/Screens/PLQQuestionResultAdjustment.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForLocation.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForNumber.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForText.h"

@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Screens/PLQTableStepViewController.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "foundation/Exception.h"
 #include "ui/Accessibility.h"
 

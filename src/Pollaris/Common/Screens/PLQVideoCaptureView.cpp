@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Screens/PLQVideoCaptureView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "media/Player.h"
 #include "media/PlayerItem.h"
 

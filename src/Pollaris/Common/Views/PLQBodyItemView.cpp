@@ -1,8 +1,8 @@
 #include "Pollaris/Common/Views/PLQBodyItemView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQLearnMoreItem.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "Pollaris/Common/Views/PLQTagLabel.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Views/PLQChoiceViewCell.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "ui/BezierPath.h"
 #include "ui/LayerAnimation.h"
 #include "ui/TraitCollection.h"

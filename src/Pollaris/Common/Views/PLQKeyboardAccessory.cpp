@@ -1,6 +1,6 @@
 #include "Pollaris/Common/Views/PLQKeyboardAccessory.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 
 namespace pollaris {
 

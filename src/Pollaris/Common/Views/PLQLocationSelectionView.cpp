@@ -1,9 +1,9 @@
 #include "Pollaris/Common/Views/PLQLocationSelectionView.h"
 
 #include "Pollaris/Common/Model/PLQAnswerFormat.h"
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "foundation/Null.h"
 #include "foundation/PostalAddressFormatter.h"
 #include "geo/Annotation.h"

@@ -1,9 +1,9 @@
 #include "Pollaris/Common/Views/PLQNavigationContainerView.h"
 
 #include "Configuration/Theme.h"
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "dispatch/Queue.h"
 #include "ui/LayoutGuide.h"
 

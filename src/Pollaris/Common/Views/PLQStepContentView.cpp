@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Views/PLQStepContentView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/AttributedString.h"
 #include "ui/GraphicsImageRenderer.h"

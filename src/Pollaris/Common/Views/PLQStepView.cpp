@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Views/PLQStepView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "dispatch/Queue.h"
 
 namespace pollaris {

@@ -1,7 +1,7 @@
 #include "Pollaris/Common/Views/PLQTableContainerView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "ui/KeyboardNotifications.h"
 
 #include <algorithm>

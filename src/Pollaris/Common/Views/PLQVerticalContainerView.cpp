@@ -1,10 +1,10 @@
 #include "Pollaris/Common/Views/PLQVerticalContainerView.h"
 
-#include "Pollaris/Common/Model/PLQColors.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQInstructionStep.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Model/PLQViewHelpers.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 #include "foundation/StringFormat.h"
 #include "ui/AttributedString.h"
 #include "ui/KeyboardNotifications.h"
@@ -22,7 +22,8 @@ ui::LayoutConstraintPtr verticalContainerConstraint(const std::shared_ptr<ui::Vi
                                                     ui::LayoutAttribute attribute2, double multiplier = 1,
                                                     double constant = 0,
                                                     ui::LayoutPriority priority = ui::LayoutPriority::required) {
-    auto constraint = ui::LayoutConstraint::create(item1, attribute1, relation, item2, attribute2, multiplier, constant);
+    auto constraint =
+        ui::LayoutConstraint::create(item1, attribute1, relation, item2, attribute2, multiplier, constant);
     constraint->setPriority(priority);
     return constraint;
 }
@@ -34,8 +35,7 @@ ui::LayoutConstraintPtr withVerticalContainerPriority(ui::LayoutConstraintPtr co
 
 std::vector<ui::LayoutConstraintPtr> verticalContainerFormat(const std::string& format, const std::string& name,
                                                              const std::shared_ptr<ui::View>& view) {
-    return ui::LayoutConstraint::constraintsWithVisualFormat(format, ui::LayoutFormatOptions::none, {},
-                                                             {{name, view}});
+    return ui::LayoutConstraint::constraintsWithVisualFormat(format, ui::LayoutFormatOptions::none, {}, {{name, view}});
 }
 
 std::shared_ptr<ui::View> verticalContainerPart() {
@@ -200,7 +200,9 @@ void PLQVerticalContainerView::updateConstraints() {
     ui::LayoutConstraint::deactivate(variableConstraints_);
     variableConstraints_.clear();
     auto& c = variableConstraints_;
-    auto append = [&c](const std::vector<ui::LayoutConstraintPtr>& more) { c.insert(c.end(), more.begin(), more.end()); };
+    auto append = [&c](const std::vector<ui::LayoutConstraintPtr>& more) {
+        c.insert(c.end(), more.begin(), more.end());
+    };
 
     if (verticalCenteringEnabled_) {
         c.push_back(
@@ -229,7 +231,8 @@ void PLQVerticalContainerView::updateConstraints() {
         c.push_back(verticalContainerConstraint(part, A::right, R::greaterThanOrEqual, container_, A::rightMargin));
     }
     c.push_back(stepViewContainer_->widthAnchor().constraintLessThanOrEqualTo(container_->widthAnchor()));
-    for (const auto& part : {std::static_pointer_cast<ui::View>(headerView_), customViewContainer_, stepViewContainer_}) {
+    for (const auto& part :
+         {std::static_pointer_cast<ui::View>(headerView_), customViewContainer_, stepViewContainer_}) {
         c.push_back(part->centerXAnchor().constraintEqualTo(container_->centerXAnchor()));
         c.push_back(part->bottomAnchor().constraintLessThanOrEqualTo(container_->bottomAnchor()));
     }
@@ -389,7 +392,8 @@ void PLQVerticalContainerView::keyboardWillHide(const fnd::Notification& notific
 
 void PLQVerticalContainerView::animateForKeyboard(const fnd::Notification& notification, double overlapHeight) {
     const auto* duration = notification.userInfoValue<double>(ui::KeyboardNotifications::animationDurationUserInfoKey);
-    std::weak_ptr<PLQVerticalContainerView> weak = std::static_pointer_cast<PLQVerticalContainerView>(shared_from_this());
+    std::weak_ptr<PLQVerticalContainerView> weak =
+        std::static_pointer_cast<PLQVerticalContainerView>(shared_from_this());
     ui::View::animate(duration ? *duration : 0, 0, ui::AnimationOptions::beginFromCurrentState, [weak, overlapHeight] {
         auto self = weak.lock();
         if (!self) {
@@ -464,7 +468,7 @@ void PLQInstructionStepView::setInstructionStep(std::shared_ptr<PLQInstructionSt
     if (size.width > 0 && size.height > 0) {
         auto& c = imageContainerConstraints_;
         c.push_back(imageContainer_->heightAnchor().constraintLessThanOrEqualTo(imageContainer_->widthAnchor(),
-                                                                                 size.height / size.width, 0));
+                                                                                size.height / size.width, 0));
         imageContainerHeightConstraint_ = imageContainer_->heightAnchor().constraintLessThanOrEqualToConstant(300);
         c.push_back(imageContainerHeightConstraint_);
         for (const auto& [name, view] :

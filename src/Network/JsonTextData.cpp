@@ -1,4 +1,4 @@
-#include "Configuration/JsonTextData.h"
+#include "Network/JsonTextData.h"
 
 namespace brivant {
 

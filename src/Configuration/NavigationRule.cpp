@@ -1,4 +1,4 @@
-#include "Workflow/NavigationRule.h"
+#include "Configuration/NavigationRule.h"
 
 namespace brivant {
 

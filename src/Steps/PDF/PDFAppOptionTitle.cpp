@@ -1,4 +1,4 @@
-#include "Network/PDFTasks.h"
+#include "Steps/PDF/PDFAppOptionTitle.h"
 
 #include "Configuration/Localizations.h"
 

@@ -1,4 +1,4 @@
-#include "Components/ColorHelpers.h"
+#include "Configuration/ColorHelpers.h"
 
 #include "foundation/UnicodeText.h"
 

@@ -1,4 +1,5 @@
-#include "Configuration/Server.h"
+#include "Configuration/ParseError.h"
+#include "Session/Server.h"
 
 namespace brivant {
 
@@ -13,16 +14,6 @@ std::expected<Server, ParseError> Server::parse(const fnd::Json& json) {
         return std::unexpected(ParseError::invalidAppData("Invalid server url: " + *text));
     }
     return Server{*id, std::move(*url)};
-}
-
-void Server::encode(fnd::KeyedEncodingContainer& container) const {
-    container.encode("id", id);
-    container.encode("url", url);
-}
-
-Server Server::decode(fnd::KeyedDecodingContainer& container) {
-    auto id = container.decode<std::int64_t>("id");
-    return Server{id, container.decode<fnd::URL>("url")};
 }
 
 } // namespace brivant

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Configuration/ParseError.h"
 #include "foundation/Coding.h"
 #include "foundation/Json.h"
 #include "foundation/URL.h"
@@ -10,13 +9,16 @@
 
 namespace brivant {
 
+class ParseError;
+
 // An entry of the definition's "servers" list; one becomes the active server of a load.
 struct Server {
     std::int64_t id = 0;
     // A URL reference: it need not be absolute.
     fnd::URL url;
 
-    // Reads one object of "servers"; malformed entries are invalid app data.
+    // Reads one object of "servers"; malformed entries are invalid app data. Defined with the configuration that
+    // reads definitions.
     static std::expected<Server, ParseError> parse(const fnd::Json& json);
 
     // Archived as {"id", "url": the URL's absolute text}.

@@ -1,4 +1,4 @@
-#include "Pollaris/Common/Model/PLQColors.h"
+#include "Pollaris/Common/Views/PLQColors.h"
 
 #include "Components/ImageHelpers.h"
 #include "Configuration/Theme.h"

@@ -1,6 +1,6 @@
-#include "Configuration/ServiceConfiguration.h"
+#include "Network/ServiceConfiguration.h"
 
-#include "Configuration/JsonTextData.h"
+#include "Network/JsonTextData.h"
 
 namespace brivant {
 
