@@ -17,8 +17,11 @@ function(brivant_write_test_suites executable list_file timeout environment suit
             if(NOT suite MATCHES "(^|/)DISABLED_")
                 list(APPEND suites "${suite}")
             endif()
-        elseif(line MATCHES "^  ([^ #][^ ]*)" AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
-            list(APPEND "tests_of_${suite}" "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^  ([^ #][^ ]*)")
+            set(test "${CMAKE_MATCH_1}")
+            if(NOT test MATCHES "^DISABLED_")
+                list(APPEND "tests_of_${suite}" "${test}")
+            endif()
         endif()
     endforeach()
 
