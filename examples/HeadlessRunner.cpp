@@ -31,6 +31,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/PickerView.h"
 #include "ui/Screen.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchController.h"
@@ -203,9 +204,14 @@ std::optional<std::vector<std::string>> quotedArguments(const std::string& text)
     return values;
 }
 
-// From now on the device's one camera shows this picture.
+// From now on the device's one camera shows this picture (also to a capture session already running on it).
 void showToCamera(const std::shared_ptr<ui::Image>& image) {
-    for (const auto& device : media::CaptureDeviceRegistry::devices()) {
+    auto devices = media::CaptureDeviceRegistry::devices();
+    if (devices.size() == 1 && devices.front()->frameSource()) {
+        devices.front()->frameSource()->setImages({image});
+        return;
+    }
+    for (const auto& device : devices) {
         media::CaptureDeviceRegistry::remove(device);
     }
     media::CaptureDeviceDescription camera;
@@ -378,7 +384,16 @@ std::shared_ptr<ui::ViewController> HeadlessRunner::topmost() const {
         return nullptr;
     }
     auto chain = window->presentationChain();
-    return chain.empty() ? window->rootViewController() : chain.back();
+    auto top = chain.empty() ? window->rootViewController() : chain.back();
+    // A sheet that a screen shows over its own presentation context (a list with a search field) is not in the
+    // window's chain.
+    auto runner = runnerIn(top);
+    for (auto screen = runner ? runner->topViewController() : nullptr; screen; screen = screen->parent()) {
+        if (auto sheet = std::dynamic_pointer_cast<ui::AlertController>(screen->presentedViewController())) {
+            return sheet;
+        }
+    }
+    return top;
 }
 
 std::string HeadlessRunner::screenName(std::string* title) const {
@@ -542,17 +557,26 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         std::vector<std::shared_ptr<ui::View>> views;
         collectViews(top ? top->view() : nullptr, views);
         std::shared_ptr<ui::View> plain;
+        std::optional<std::string> unreachable;
         for (const auto& view : views) {
             if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
                 continue;
             }
-            // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it.
+            // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it, the
+            // first such control that is not covered (a keyboard's bar may hold a button of the same title).
             if (auto control = enclosing<ui::Control>(view); control && window) {
                 window->layoutIfNeeded();
                 const auto area = control->convertTo(control->bounds(), nullptr);
-                return ui::TouchDelivery(window).tap({area.midX(), area.midY()})
-                           ? std::nullopt
-                           : std::optional<std::string>("the control is covered or disabled");
+                const ui::Point centre{area.midX(), area.midY()};
+                auto hit = window->hitTest(centre);
+                if (!hit || (hit != control && !hit->isDescendantOf(*control))) {
+                    unreachable =
+                        unreachable.value_or("the control is covered (by " +
+                                             (hit ? hit->objectClass().name() : std::string("nothing")) + ")");
+                    continue;
+                }
+                return ui::TouchDelivery(window).tap(centre) ? std::nullopt
+                                                             : std::optional<std::string>("the control is disabled");
             }
             if (auto cell = enclosing<ui::TableViewCell>(view)) {
                 auto table = enclosing<ui::TableView>(cell);
@@ -563,6 +587,9 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 }
             }
             plain = plain ? plain : view;
+        }
+        if (unreachable && !plain) {
+            return unreachable;
         }
         // A text that is no control: the finger lands on it, for the gestures of the views around it.
         if (plain && window) {
@@ -656,6 +683,43 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         activity->setWebpageURL(*url);
         scene_->continueUserActivity(activity);
         return std::nullopt;
+    }
+    if (command == "pick") {
+        // The row of the wheel that the field being edited shows in the keyboard's place.
+        auto input = ui::Responder::currentFirstResponder();
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(input ? input->inputView() : nullptr, views);
+        for (const auto& view : views) {
+            auto wheel = std::dynamic_pointer_cast<ui::PickerView>(view);
+            auto delegate = wheel ? wheel->delegate() : nullptr;
+            for (int component = 0; wheel && component < wheel->numberOfComponents(); ++component) {
+                for (int row = 0; row < wheel->numberOfRowsInComponent(component); ++row) {
+                    auto title = delegate ? delegate->titleForRow(*wheel, row, component) : std::nullopt;
+                    if (!title && delegate) {
+                        auto attributed = delegate->attributedTitleForRow(*wheel, row, component);
+                        title = attributed ? std::optional<std::string>(attributed->string()) : std::nullopt;
+                    }
+                    if (title == argument) {
+                        wheel->selectRowByUser(row, component);
+                        return std::nullopt;
+                    }
+                }
+            }
+        }
+        return "no wheel shows \"" + escaped(argument) + "\"";
+    }
+    if (command == "pull") {
+        // The list the screen shows, pulled down until it refreshes.
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            auto table = std::dynamic_pointer_cast<ui::TableView>(view);
+            if (table && table->refreshControl()) {
+                table->refreshControl()->pullToRefresh();
+                return std::nullopt;
+            }
+        }
+        return std::string("no list that refreshes");
     }
     if (command == "shake") {
         if (window) {
@@ -813,7 +877,11 @@ std::optional<ScriptFailure> HeadlessRunner::runScript(const std::vector<std::st
 }
 
 void HeadlessRunner::noteDefinitionSource(const std::string& source) {
-    std::fprintf(transcript_, "definition: %s\n", escaped(source).c_str());
+    noteLine("definition: " + source);
+}
+
+void HeadlessRunner::noteLine(const std::string& line) {
+    std::fprintf(transcript_, "%s\n", escaped(line).c_str());
 }
 
 void HeadlessRunner::noteDiagnostic(const std::string& line) {

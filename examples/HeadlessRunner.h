@@ -63,6 +63,8 @@ public:
     void noteDiagnostic(const std::string& line);
     // Where the app's definition was loaded from ("cache", "file", "download <path>"), as a transcript line.
     void noteDefinitionSource(const std::string& source);
+    // A line of the host's own for the transcript.
+    void noteLine(const std::string& line);
 
 private:
     // Until no main-queue work, transition or load is pending; then the new screen, if any, is announced. What was

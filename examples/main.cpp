@@ -5,10 +5,12 @@
 // finds nothing to act on with status 1.
 
 #include "Configuration/AppData.h"
+#include "DocumentAppsService.h"
 #include "ExampleSceneDelegate.h"
 #include "HeadlessRunner.h"
 #include "HostBundle.h"
 #include "Network/ImageLoadingService.h"
+#include "PlacesGeocoder.h"
 #include "Shell/BVSceneDelegate.h"
 #include "WebPagePlugin.h"
 #include "foundation/Bundle.h"
@@ -350,6 +352,9 @@ int main(int argc, char** argv) {
     }
     fnd::Bundle::setMain(fnd::Bundle::create(bundle->path()));
 
+    // The phone's map service names positions and finds addresses.
+    geo::GeocodingService::setShared(std::make_shared<example::PlacesGeocoder>());
+
     int status = 0;
     {
         example::HeadlessRunner runner(arguments->run, stdout);
@@ -365,6 +370,11 @@ int main(int argc, char** argv) {
             [&runner](const std::string& source) { runner.noteDefinitionSource(source); });
         delegate->setCanShakeToClearApp(true);
         delegate->dependencies().plugins.push_back(std::make_shared<example::WebPagePlugin>());
+        // A PDF may also be opened in the phone's Files app.
+        auto& services = delegate->dependencies().asyncServices;
+        services.insert(services.begin(),
+                        std::make_shared<example::DocumentAppsService>(
+                            home / "Files", [&runner](const std::string& line) { runner.noteLine(line); }));
         // App links to the example server (the development host) download their definition from it.
         delegate->useSchemeManager(
             brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));

@@ -13,7 +13,9 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -77,6 +79,9 @@ std::string extensionFor(const std::string& type) {
     if (type.find("png") != std::string::npos) {
         return ".png";
     }
+    if (type.find("mp4") != std::string::npos) {
+        return ".mp4";
+    }
     return ".bin";
 }
 
@@ -117,6 +122,8 @@ struct ExampleServer::State {
     int port = 0;
     std::mutex mutex;
     int stored = 0;
+    // The rows removed from a list, by the list's path: the "name"s a DELETE of "<list path>/<name>" took out.
+    std::map<std::string, std::set<std::string>> removed;
 
     // The file a GET names: the path itself, or with ".json" added.
     std::optional<std::filesystem::path> fileFor(const std::string& path) const {
@@ -141,8 +148,12 @@ struct ExampleServer::State {
             response.set_content(R"({"error": "not found"})", "application/json");
             return;
         }
+        body = withoutRemoved(*body, request.path);
         if (request.has_param("q")) {
             body = searched(*body, request.get_param_value("q"));
+        }
+        if (request.has_param("sort")) {
+            body = sorted(*body, request.get_param_value("order") == "desc");
         }
         auto relative = file->lexically_relative(files);
         if (!relative.empty() && relative.begin()->string() == definitionsFolder && file->extension() == ".json") {
@@ -184,6 +195,69 @@ struct ExampleServer::State {
         return found.dump();
     }
 
+    // A list sorted as asked, whatever the field: by its rows' "text". Anything but a list of rows is answered as it
+    // is.
+    static std::string sorted(const std::string& body, bool descending) {
+        auto rows = fnd::jsonRead(body);
+        if (!rows || !rows->is_array()) {
+            return body;
+        }
+        auto text = [](const fnd::Json& row) {
+            return row.is_object() && row.contains("text") && row["text"].is_string() ? row["text"].get<std::string>()
+                                                                                      : std::string();
+        };
+        std::stable_sort(rows->begin(), rows->end(), [&](const fnd::Json& left, const fnd::Json& right) {
+            return descending ? text(right) < text(left) : text(left) < text(right);
+        });
+        return rows->dump();
+    }
+
+    // The list at the path without the rows this run removed from it.
+    std::string withoutRemoved(const std::string& body, const std::string& path) {
+        std::set<std::string> names;
+        {
+            std::lock_guard lock(mutex);
+            auto found = removed.find(path);
+            if (found == removed.end()) {
+                return body;
+            }
+            names = found->second;
+        }
+        auto rows = fnd::jsonRead(body);
+        if (!rows || !rows->is_array()) {
+            return body;
+        }
+        fnd::Json kept = fnd::Json::array();
+        for (const auto& row : *rows) {
+            bool named = row.is_object() && row.contains("name") && row["name"].is_string() &&
+                         names.contains(row["name"].get<std::string>());
+            if (!named) {
+                kept.push_back(row);
+            }
+        }
+        return kept.dump();
+    }
+
+    // A DELETE of "<list>/<name>" where the list is a served file takes the row of that name out of the list's later
+    // answers, and is answered with the rows left.
+    std::optional<std::string> remove(const std::string& path) {
+        auto slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) {
+            return std::nullopt;
+        }
+        auto list = path.substr(0, slash);
+        auto file = fileFor(list);
+        auto body = file ? readFile(*file) : std::nullopt;
+        if (!body) {
+            return std::nullopt;
+        }
+        {
+            std::lock_guard lock(mutex);
+            removed[list].insert(path.substr(slash + 1));
+        }
+        return withoutRemoved(*body, list);
+    }
+
     // Kept as the next numbered file, named after the path; a JSON or text body with its secrets masked. Only the
     // kept copy is masked: the answer is made from what was received.
     void keep(const httplib::Request& request) {
@@ -217,10 +291,17 @@ struct ExampleServer::State {
         }
     }
 
-    // A results upload is answered with where to send each file it lists; a request to a path that has a file gets
-    // the file (the list a changed item shows); anything else gets an empty answer.
+    // A results upload is answered with where to send each file it lists; a DELETE of a list's row with the rows
+    // left; a request to a path that has a file gets the file (the list a changed item shows); anything else gets an
+    // empty answer.
     void receive(const httplib::Request& request, httplib::Response& response) {
         keep(request);
+        if (request.method == "DELETE") {
+            if (auto left = remove(request.path)) {
+                response.set_content(*left, "application/json");
+                return;
+            }
+        }
         if (auto file = fileFor(request.path)) {
             if (auto body = readFile(*file)) {
                 response.set_content(*body, contentType(*file).c_str());

@@ -97,11 +97,12 @@ TEST(ExampleApp, Tour) {
     expectTranscript(run, app / "tour.transcript");
 
     // What the network steps sent reached the example server: the typed account (its password, under a name that
-    // says nothing, masked by its secure entry where it is kept), the signature the inspection's upload asked for and
-    // the photo of the posted notice.
+    // says nothing, masked by its secure entry where it is kept), the signature the inspection's upload asked for,
+    // the photo of the posted notice and the recorded film, converted to MP4.
     std::string signIn;
     bool signature = false;
     bool noticePhoto = false;
+    bool film = false;
     for (const auto& entry : std::filesystem::directory_iterator(home / "example-server" / "uploads")) {
         auto name = entry.path().filename().string();
         auto text = exampleFileText(entry.path());
@@ -112,6 +113,8 @@ TEST(ExampleApp, Tour) {
                                   text.size() > 2 && text.substr(0, 2) == "\xff\xd8");
         noticePhoto = noticePhoto || (name.find("PUT_uploads_posted-notice_jpg") != std::string::npos &&
                                       text.size() > 2 && text.substr(0, 2) == "\xff\xd8");
+        film = film || (name.find("PUT_uploads_quay-walk_mp4") != std::string::npos && text.size() > 8 &&
+                        text.substr(4, 4) == "ftyp");
     }
     EXPECT_NE(signIn.find("\"harbourmaster-7\""), std::string::npos) << signIn;
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
@@ -119,6 +122,16 @@ TEST(ExampleApp, Tour) {
     EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
+    EXPECT_TRUE(film) << "the film was converted and sent";
+
+    // The harbour rules handed to the phone's Files app are the served document.
+    std::vector<std::string> handedOver;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Files")) {
+        handedOver.push_back(exampleFileText(entry.path()));
+    }
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver.front(),
+              exampleFileText(testsupport::sourcePath("examples/server/files/documents/harbour-rules.pdf")));
 
     expectScreens(screens, app / "screens");
 }

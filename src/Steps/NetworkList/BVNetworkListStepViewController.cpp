@@ -20,6 +20,8 @@ namespace brivant {
 namespace {
 
 constexpr const char* sortSymbol = "arrow.up.arrow.down";
+// What a screen reader says for the sort button, which shows only its symbol.
+constexpr const char* sortLabel = "Sort";
 
 // Spaces and tabs only: line breaks stay.
 std::string trimmingSpacesAndTabs(const std::string& text) {
@@ -118,6 +120,7 @@ void BVNetworkListStepViewController::configureFilterButton() {
             const auto& bar = networkSearchController_->searchBar();
             bar->setShowsBookmarkButton(true);
             bar->setBookmarkImage(ui::Image::systemNamed(sortSymbol));
+            bar->bookmarkButton()->setAccessibilityLabel(sortLabel);
         }
         return;
     }
@@ -128,7 +131,7 @@ void BVNetworkListStepViewController::configureFilterButton() {
                                                              screen->openFilter();
                                                          }
                                                      }));
-    filterButtonItem_->setAccessibilityLabel("Sort");
+    filterButtonItem_->setAccessibilityLabel(sortLabel);
     updateBarButtonItems();
 }
 
