@@ -306,10 +306,12 @@ std::optional<std::string> HeadlessRunner::settle() {
         return net::URLSessionTask::unfinishedCount() > 0 || dispatch::backgroundWorkCount() > 0 ||
                (window && webPageBusy(*window));
     };
-    // Work that may wait for an answer the runner holds back (a definition's image loaded while it is parsed) is
-    // handed the answers held so far.
+    // Work that waits for an answer the runner holds back (a definition's image loaded while it is parsed) is
+    // handed the answers held so far. Other work is let finish first, so that the screen is pictured before the
+    // answers it waits for, however the threads run.
     auto waitsOnHeldAnswer = [] {
-        return net::URLSessionTask::heldCompletionCount() > 0 && net::URLSessionTask::unfinishedCount() == 0;
+        return net::URLSessionTask::heldCompletionCount() > 0 && net::URLSessionTask::unfinishedCount() == 0 &&
+               dispatch::blockedWaitCount() > 0;
     };
     const auto deadline = std::chrono::steady_clock::now() + options_.idleLimit;
     bool overdue = false;
@@ -563,7 +565,7 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 continue;
             }
             // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it, the
-            // first such control that is not covered (a keyboard's bar may hold a button of the same title).
+            // first such control that a finger can reach.
             if (auto control = enclosing<ui::Control>(view); control && window) {
                 window->layoutIfNeeded();
                 const auto area = control->convertTo(control->bounds(), nullptr);

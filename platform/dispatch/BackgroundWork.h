@@ -8,4 +8,16 @@ namespace dispatch {
 // the app idle.
 std::size_t backgroundWorkCount();
 
+// Threads blocked in a group's or a semaphore's wait: work that waits for another's answer, not its own.
+std::size_t blockedWaitCount();
+
+// Counts the calling thread as blocked for its lifetime.
+class BlockedWait {
+public:
+    BlockedWait();
+    ~BlockedWait();
+    BlockedWait(const BlockedWait&) = delete;
+    BlockedWait& operator=(const BlockedWait&) = delete;
+};
+
 } // namespace dispatch

@@ -1,5 +1,7 @@
 #include "dispatch/Group.h"
 
+#include "dispatch/BackgroundWork.h"
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +56,13 @@ void Group::notify(const Queue& queue, std::function<void()> work) const {
 }
 
 bool Group::wait(Seconds timeout) const {
+    BlockedWait blocked;
     std::unique_lock lock(state_->mutex);
     return state_->emptied.wait_for(lock, timeout, [&] { return state_->count == 0; });
 }
 
 void Group::wait() const {
+    BlockedWait blocked;
     std::unique_lock lock(state_->mutex);
     state_->emptied.wait(lock, [&] { return state_->count == 0; });
 }

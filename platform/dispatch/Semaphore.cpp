@@ -1,5 +1,7 @@
 #include "dispatch/Semaphore.h"
 
+#include "dispatch/BackgroundWork.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -22,12 +24,14 @@ void Semaphore::signal() const {
 }
 
 void Semaphore::wait() const {
+    BlockedWait blocked;
     std::unique_lock lock(state_->mutex);
     state_->signalled.wait(lock, [&] { return state_->value > 0; });
     --state_->value;
 }
 
 bool Semaphore::wait(Seconds timeout) const {
+    BlockedWait blocked;
     std::unique_lock lock(state_->mutex);
     if (!state_->signalled.wait_for(lock, timeout, [&] { return state_->value > 0; })) {
         return false;

@@ -3,6 +3,7 @@
 #include "dispatch/BackgroundWork.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -34,6 +35,22 @@ void ThreadPool::submit(QoS qos, std::function<void()> work) {
 
 std::size_t backgroundWorkCount() {
     return ThreadPool::shared().busyCount();
+}
+
+namespace {
+std::atomic<std::size_t> blockedWaits{0};
+} // namespace
+
+std::size_t blockedWaitCount() {
+    return blockedWaits.load();
+}
+
+BlockedWait::BlockedWait() {
+    ++blockedWaits;
+}
+
+BlockedWait::~BlockedWait() {
+    --blockedWaits;
 }
 
 std::size_t ThreadPool::busyCount() {

@@ -1,3 +1,4 @@
+#include "dispatch/BackgroundWork.h"
 #include "dispatch/Group.h"
 #include "dispatch/MainLoop.h"
 #include "dispatch/Once.h"
@@ -35,6 +36,34 @@ TEST(Group, WaitTimesOutWhileEnteredAndReturnsOnceAllLeft) {
     EXPECT_TRUE(group.wait(10s));
     EXPECT_EQ(finished.load(), 3);
     EXPECT_TRUE(group.wait(0s)) << "an empty group does not block";
+}
+
+// A host tells work that waits for another's answer from work that is still running by this count.
+TEST(BlockedWait, CountsThreadsWaitingOnGroupsAndSemaphores) {
+    const auto before = dispatch::blockedWaitCount();
+    dispatch::Group group;
+    group.enter();
+    dispatch::Semaphore semaphore;
+    std::atomic<int> running = 0;
+    dispatch::Queue::global().async([group, &running] {
+        ++running;
+        group.wait();
+    });
+    dispatch::Queue::global().async([semaphore, &running] {
+        ++running;
+        semaphore.wait();
+    });
+    while (dispatch::blockedWaitCount() < before + 2) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(running.load(), 2);
+
+    group.leave();
+    semaphore.signal();
+    while (dispatch::backgroundWorkCount() > 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(dispatch::blockedWaitCount(), before) << "a wait that returned no longer counts";
 }
 
 TEST(Group, NotifyRunsOnItsQueueAfterTheLastLeave) {
