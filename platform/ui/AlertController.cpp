@@ -155,6 +155,11 @@ void AlertController::rebuild() {
         bool bold = action == preferredAction_ || (cancel && (sheet || !preferredAction_));
         button->setTitle(action->title(), ControlState::normal);
         button->setImage(action->image(), ControlState::normal);
+        if (action->image() && action->title()) {
+            // A gap between symbol and title, taken half from each side so the pair stays centred.
+            button->setImageEdgeInsets({0, -4, 0, 4});
+            button->setTitleEdgeInsets({0, 4, 0, -4});
+        }
         button->titleLabel()->setFont(
             Font::systemFont(sheet ? 20 : 17, bold ? FontWeight::semibold : FontWeight::regular));
         Color color = action->style() == AlertAction::Style::destructive ? Color::systemRed() : root->tintColor();
