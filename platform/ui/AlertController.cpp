@@ -200,6 +200,13 @@ void AlertController::viewDidLayoutSubviews() {
     if (!root || !card_) {
         return;
     }
+    // The tint is the window's only once the alert is in it: titles take it here, as their symbols do.
+    for (std::size_t i = 0; i < buttons_.size() && i < actions_.size(); ++i) {
+        if (actions_[i]->style() != AlertAction::Style::destructive &&
+            buttons_[i]->titleColor(ControlState::normal) != root->tintColor()) {
+            buttons_[i]->setTitleColor(root->tintColor(), ControlState::normal);
+        }
+    }
     hairlinesUsed_ = 0;
     Rect b = root->bounds();
     EdgeInsets safe = root->safeAreaInsets();

@@ -56,7 +56,9 @@ TEST_F(AlertControllerTest, ATappedActionRunsItsHandlerAfterTheAlertIsDismissed)
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
-TEST_F(AlertControllerTest, AnActionsSymbolKeepsAGapBeforeItsTitle) {
+TEST_F(AlertControllerTest, AnActionsSymbolKeepsAGapBeforeItsTitleAndBothTakeTheWindowsTint) {
+    const Color purple = Color::rgba(0.4, 0.1, 0.6, 1);
+    window->setTintColor(purple);
     auto sheet = AlertController::create("Sort by", std::nullopt, AlertController::Style::actionSheet);
     auto up = AlertAction::create("price, lowest first", AlertAction::Style::default_);
     up->setImage(Image::systemNamed("arrow.up"));
@@ -71,6 +73,8 @@ TEST_F(AlertControllerTest, AnActionsSymbolKeepsAGapBeforeItsTitle) {
     EXPECT_GE(gap, 8) << "symbol and title do not touch";
     double left = button->imageView()->frame().minX(), right = button->titleLabel()->frame().maxX();
     EXPECT_NEAR(left + right, button->bounds().width(), 2) << "the pair stays centred";
+    EXPECT_EQ(button->titleColor(ControlState::normal), purple);
+    EXPECT_EQ(button->imageView()->tintColor(), purple);
 }
 
 TEST_F(AlertControllerTest, OnlyAnAlertTakesTextFields) {
