@@ -1,5 +1,5 @@
-// The leak checker's waivers name the library frames that keep memory for the process's life; a leak of the
-// program's own that passes through those libraries is still a leak.
+// The leak checker's waivers name only libraries the program never calls: a leak of the program's own through a
+// library it does call fails the program, even the one that shows web pages and so waives the most.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 // Made and dropped in a frame of its own, so that no stack slot the checker reads still points at it.
-[[gnu::noinline]] void dropAnImageSurfaceOfOurOwn() {
+[[gnu::noinline]] void dropAnImageSurface() {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     cairo_t* context = cairo_create(surface);
     cairo_paint(context);
@@ -23,12 +23,13 @@ namespace {
 TEST(LeakSuppressionsDeathTest, AProgramsLeakThroughCairoFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto failed = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+    // The stack ends in the library that allocated: cairo has no frame pointers to lead back to the caller.
     EXPECT_EXIT(
         {
-            dropAnImageSurfaceOfOurOwn();
+            dropAnImageSurface();
             std::exit(0);
         },
-        failed, "Direct leak.*dropAnImageSurfaceOfOurOwn");
+        failed, "Direct leak of [0-9]+ byte.*libcairo");
 }
 
 } // namespace
