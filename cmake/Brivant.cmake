@@ -162,9 +162,8 @@ function(brivant_area target)
 endfunction()
 
 # Every test process runs in the same zone and language, whatever the machine's: tests that need others set them.
-# The undefined-behaviour checker waives only what tests/support/ubsan.supp says (programs they start inherit it).
 set(BRIVANT_TEST_ENVIRONMENT "BRIVANT_RESOURCES=${BRIVANT_RESOURCES_DIR}" "TZ=UTC" "LANGUAGE=en_US" "LC_ALL=en_US.UTF-8"
-                             "LANG=en_US.UTF-8" "UBSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/ubsan.supp")
+                             "LANG=en_US.UTF-8")
 
 # Test code is glue around the framework's own: the undefined-behaviour checks cost a third of each test batch's
 # compile time, so test code keeps only the address checks; the framework keeps both. Those checks are calls rather
@@ -182,9 +181,23 @@ function(brivant_add_test_executable name)
     brivant_batched_sources(sources ${name} ${BRIVANT_TEST_UNITY_BATCH_SIZE} ${ARGN})
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE brivant_test_support brivant_warnings GTest::gmock GTest::gtest_main)
+    brivant_use_sanitizer_defaults(${name})
     brivant_test_code_options(${name})
     target_link_options(${name} PRIVATE -no-pie)
     brivant_add_test_suites(${name})
+endfunction()
+
+# The test programs that show web pages in their own process.
+set(BRIVANT_WEB_VIEW_TEST_PROGRAMS platform_web_tests brivant_pollaris_tests)
+
+function(brivant_use_sanitizer_defaults name)
+    if(TARGET brivant_sanitizer_defaults_plain)
+        set(variant plain)
+        if(name IN_LIST BRIVANT_WEB_VIEW_TEST_PROGRAMS)
+            set(variant web_engine)
+        endif()
+        target_sources(${name} PRIVATE $<TARGET_OBJECTS:brivant_sanitizer_defaults_${variant}>)
+    endif()
 endfunction()
 
 # tests/support: fixtures shared by every test executable (temporary directories, the loopback server).
@@ -193,10 +206,20 @@ function(brivant_add_test_support)
     if(sources)
         # The loopback HTTP server; the Debian build is a compiled library whose flags come from pkg-config.
         pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+        list(FILTER sources EXCLUDE REGEX "/SanitizerDefaults\\.cpp$")
         add_library(brivant_test_support STATIC ${sources})
         target_link_libraries(brivant_test_support PUBLIC GTest::gmock PRIVATE brivant_warnings PkgConfig::HTTPLIB
                                                                              Threads::Threads)
         brivant_test_code_options(brivant_test_support)
+        # The sanitizers' defaults are looked up by their runtime, never called: each test program links them as an
+        # object of its own (brivant_use_sanitizer_defaults), which no linking option that hides a library's symbols
+        # (the web tests') can hide. Programs that show web pages waive the web engine's own leaks; no other does.
+        foreach(variant IN ITEMS plain web_engine)
+            add_library(brivant_sanitizer_defaults_${variant} OBJECT
+                        "${PROJECT_SOURCE_DIR}/tests/support/SanitizerDefaults.cpp")
+            target_link_libraries(brivant_sanitizer_defaults_${variant} PRIVATE brivant_warnings)
+        endforeach()
+        target_compile_definitions(brivant_sanitizer_defaults_web_engine PRIVATE BRIVANT_WAIVE_WEB_ENGINE_LEAKS)
     else()
         add_library(brivant_test_support INTERFACE)
     endif()

@@ -221,6 +221,9 @@ bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
                 if (!scan(stream, scanner)) {
                     return false;
                 }
+                if (stream.isIndirect()) {
+                    seen.insert(stream.getObjGen());
+                }
             }
             queue(page.getAttribute("/Resources", false));
             while (!forms.empty()) {
@@ -234,7 +237,28 @@ bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
             }
         }
     } catch (const std::exception&) {
-        // A structure qpdf cannot follow: the readers that come next decide.
+        // A page tree qpdf cannot follow: the streams below are read all the same.
+    }
+    // poppler mends a damaged file its own way and can find pages, and content, where qpdf's page tree has none (a
+    // 79 KB file whose pages object was renumbered reached poppler with 50 million `q`s). Every other stream that can
+    // be content, one whose dictionary marks it as nothing else, is held to the same limits, each on its own.
+    try {
+        for (auto& object : pdf.getAllObjects()) {
+            if (!object.isStream() || seen.count(object.getObjGen()) != 0) {
+                continue;
+            }
+            auto dictionary = object.getDict();
+            if (dictionary.hasKey("/Type") || dictionary.hasKey("/Subtype") || dictionary.hasKey("/Length1") ||
+                dictionary.hasKey("/N")) {
+                continue;
+            }
+            ContentScanner scanner(limits, documentBytes);
+            if (!scan(object, scanner)) {
+                return false;
+            }
+        }
+    } catch (const std::exception&) {
+        // What qpdf cannot list, the readers that come next decide on.
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libheif/heif.h>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -59,6 +60,194 @@ bool decodableSize(std::uint64_t width, std::uint64_t height) {
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
            std::uint32_t{bytes[3]};
+}
+
+// Big-endian fields of an ISO media file, read in order; a read past the end leaves the reader failed.
+class FieldReader {
+public:
+    FieldReader(const std::uint8_t* begin, std::size_t size) : at_(begin), end_(begin + size) {}
+
+    std::uint64_t read(std::size_t bytes) {
+        if (bytes > 8 || left() < bytes) {
+            failed_ = true;
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            value = (value << 8) | *at_++;
+        }
+        return value;
+    }
+    void skip(std::uint64_t bytes) {
+        if (left() < bytes) {
+            failed_ = true;
+            return;
+        }
+        at_ += bytes;
+    }
+    std::size_t left() const { return failed_ ? 0 : static_cast<std::size_t>(end_ - at_); }
+    const std::uint8_t* position() const { return at_; }
+    bool failed() const { return failed_; }
+
+private:
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+    bool failed_ = false;
+};
+
+constexpr std::uint32_t fourCC(const char (&name)[5]) {
+    return (std::uint32_t(std::uint8_t(name[0])) << 24) | (std::uint32_t(std::uint8_t(name[1])) << 16) |
+           (std::uint32_t(std::uint8_t(name[2])) << 8) | std::uint32_t(std::uint8_t(name[3]));
+}
+
+struct Box {
+    std::uint32_t type;
+    const std::uint8_t* body;
+    std::size_t size;
+};
+
+// The boxes laid one after another in the bytes, up to the first that does not fit.
+std::vector<Box> boxesIn(const std::uint8_t* begin, std::size_t size) {
+    std::vector<Box> boxes;
+    FieldReader reader(begin, size);
+    while (reader.left() >= 8) {
+        const std::uint8_t* start = reader.position();
+        std::uint64_t length = reader.read(4);
+        auto type = static_cast<std::uint32_t>(reader.read(4));
+        if (length == 1) {
+            length = reader.read(8);
+        } else if (length == 0) {
+            length = static_cast<std::uint64_t>(reader.position() - start) + reader.left();
+        }
+        auto header = static_cast<std::uint64_t>(reader.position() - start);
+        if (reader.failed() || length < header || length - header > reader.left()) {
+            break;
+        }
+        boxes.push_back({type, reader.position(), static_cast<std::size_t>(length - header)});
+        reader.skip(length - header);
+    }
+    return boxes;
+}
+
+// The children of a box whose body starts with a version and flags.
+std::vector<Box> fullBoxChildren(const Box& box, std::size_t fieldsBeforeChildren = 0) {
+    std::size_t skipped = 4 + fieldsBeforeChildren;
+    return box.size < skipped ? std::vector<Box>{} : boxesIn(box.body + skipped, box.size - skipped);
+}
+
+struct ItemExtents {
+    std::uint32_t item;
+    int constructionMethod;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents; // offset, length (0: to the end)
+};
+
+std::vector<ItemExtents> itemLocations(const Box& iloc) {
+    std::vector<ItemExtents> items;
+    FieldReader reader(iloc.body, iloc.size);
+    auto version = reader.read(1);
+    reader.skip(3);
+    auto sizes = reader.read(2);
+    std::size_t offsetSize = (sizes >> 12) & 0xf, lengthSize = (sizes >> 8) & 0xf, baseOffsetSize = (sizes >> 4) & 0xf;
+    std::size_t indexSize = version == 0 ? 0 : sizes & 0xf;
+    auto count = reader.read(version < 2 ? 2 : 4);
+    for (std::uint64_t i = 0; i < count && !reader.failed(); ++i) {
+        ItemExtents item{static_cast<std::uint32_t>(reader.read(version < 2 ? 2 : 4)), 0, {}};
+        if (version != 0) {
+            item.constructionMethod = static_cast<int>(reader.read(2) & 0xf);
+        }
+        reader.skip(2); // data reference index
+        auto base = reader.read(baseOffsetSize);
+        auto extentCount = reader.read(2);
+        for (std::uint64_t e = 0; e < extentCount && !reader.failed(); ++e) {
+            reader.skip(indexSize);
+            auto offset = reader.read(offsetSize);
+            item.extents.emplace_back(base + offset, reader.read(lengthSize));
+        }
+        if (!reader.failed()) {
+            items.push_back(std::move(item));
+        }
+    }
+    return items;
+}
+
+// The first bytes of an item's data, gathered across its extents; short when the extents are.
+std::vector<std::uint8_t> itemPrefix(const ItemExtents& item, const fnd::Data& file, const Box* idat,
+                                     std::size_t wanted) {
+    std::vector<std::uint8_t> prefix;
+    const std::uint8_t* source = item.constructionMethod == 0 ? file.data() : idat ? idat->body : nullptr;
+    std::size_t sourceSize = item.constructionMethod == 0 ? file.size() : idat ? idat->size : 0;
+    if (item.constructionMethod > 1 || source == nullptr) {
+        return prefix;
+    }
+    for (auto [offset, length] : item.extents) {
+        if (offset >= sourceSize || prefix.size() >= wanted) {
+            break;
+        }
+        std::uint64_t available =
+            length == 0 ? sourceSize - offset : std::min<std::uint64_t>(length, sourceSize - offset);
+        auto take = static_cast<std::size_t>(std::min<std::uint64_t>(available, wanted - prefix.size()));
+        prefix.insert(prefix.end(), source + offset, source + offset + take);
+    }
+    return prefix;
+}
+
+// A grid or overlay item names the size of the canvas its tiles are drawn on, and libheif allocates that canvas as
+// named, checking only each side: a few bytes could ask for gigabytes. Every such canvas must have a decodable size;
+// one whose description cannot be read is refused too.
+bool heifCanvasesDecodable(const fnd::Data& data) {
+    for (const Box& meta : boxesIn(data.data(), data.size())) {
+        if (meta.type != fourCC("meta")) {
+            continue;
+        }
+        auto children = fullBoxChildren(meta);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> derivedItems; // item, type
+        const Box* idat = nullptr;
+        std::vector<ItemExtents> locations;
+        for (const Box& child : children) {
+            if (child.type == fourCC("idat") && idat == nullptr) {
+                idat = &child;
+            } else if (child.type == fourCC("iloc")) {
+                auto found = itemLocations(child);
+                locations.insert(locations.end(), found.begin(), found.end());
+            } else if (child.type == fourCC("iinf") && child.size >= 4) {
+                for (const Box& infe : fullBoxChildren(child, child.body[0] == 0 ? 2 : 4)) {
+                    FieldReader reader(infe.body, infe.size);
+                    auto version = reader.read(1);
+                    reader.skip(3);
+                    if (version < 2) {
+                        continue;
+                    }
+                    auto item = static_cast<std::uint32_t>(reader.read(version == 2 ? 2 : 4));
+                    reader.skip(2); // protection index
+                    auto type = static_cast<std::uint32_t>(reader.read(4));
+                    if (!reader.failed() && (type == fourCC("grid") || type == fourCC("iovl"))) {
+                        derivedItems.emplace_back(item, type);
+                    }
+                }
+            }
+        }
+        for (auto [item, type] : derivedItems) {
+            for (const ItemExtents& location : locations) {
+                if (location.item != item) {
+                    continue;
+                }
+                // A grid: version, flags, rows and columns less one; an overlay: version, flags, four fill values.
+                // Then the canvas's width and height, in two bytes each, or four when the flags say so.
+                std::size_t before = type == fourCC("grid") ? 4 : 10;
+                auto prefix = itemPrefix(location, data, idat, before + 8);
+                FieldReader reader(prefix.data(), prefix.size());
+                reader.skip(1);
+                std::size_t fieldSize = (reader.read(1) & 1) != 0 ? 4 : 2;
+                reader.skip(before - 2);
+                auto width = reader.read(fieldSize);
+                auto height = reader.read(fieldSize);
+                if (reader.failed() || !decodableSize(width, height)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -192,6 +381,9 @@ std::optional<Bitmap> decodeHeif(const fnd::Data& data) {
                                                                                     heif_image_handle_release);
     if (!decodableSize(static_cast<std::uint64_t>(std::max(heif_image_handle_get_width(handle.get()), 0)),
                        static_cast<std::uint64_t>(std::max(heif_image_handle_get_height(handle.get()), 0)))) {
+        return std::nullopt;
+    }
+    if (!heifCanvasesDecodable(data)) {
         return std::nullopt;
     }
     heif_image* rawImage = nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -265,7 +268,16 @@ Engine::Engine() : loop_(std::make_shared<Loop>()) {
         char** argv = args;
         int argc = 2;
         gdk_set_allowed_backends("x11");
-        if (!gtk_init_check(&argc, &argv)) {
+        // What GTK sets up here lives as long as the process, and the accessibility bridge loses some of it (its
+        // bus connection) rather than keeping it: the leak checker is told to ignore this one call.
+        bool initialised = false;
+        {
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan::ScopedDisabler processLifetimeSetUp;
+#endif
+            initialised = gtk_init_check(&argc, &argv);
+        }
+        if (!initialised) {
             report(engineError("GTK could not open the X display " + display + "."), nullptr);
             return;
         }

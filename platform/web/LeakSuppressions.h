@@ -2,23 +2,16 @@
 
 namespace web {
 
-// For a program's leak checker: memory the system libraries keep for the life of the process and never free.
-// Fontconfig's parsed configuration (any program that measures text) and what GLib, GTK, D-Bus, the web engine and
-// its drawing libraries hold once a web view has run. Not leaks of the program's.
+// For the leak checker of a program that shows web pages: the libraries that keep memory for the life of the process
+// and that the program never calls itself. The checker records a short stack for each block (frame pointers only: a
+// full unwind makes every test several times slower) and the system libraries keep no frame pointers, so a block is
+// known by the library that allocated it and little more. Hence no library the program calls is waived: a block the
+// program leaks through cairo, pango, GLib, GTK or WebKit is allocated there and reported. Waived:
+// - fontconfig: the patterns that pango's font maps cache for the web engine's GTK text, which live as long as that
+//   thread;
+// - JavaScriptCore: the atom strings each script context's global object interns.
+// What GTK sets up once (the display, the accessibility bus) is made with the checker off, where it is set up.
 inline constexpr const char* processLifetimeLeakSuppressions = "leak:libfontconfig.so\n"
-                                                               "leak:libglib-2.0.so\n"
-                                                               "leak:libgobject-2.0.so\n"
-                                                               "leak:libgio-2.0.so\n"
-                                                               "leak:libgtk-3.so\n"
-                                                               "leak:libgdk-3.so\n"
-                                                               "leak:libdbus-1.so\n"
-                                                               "leak:libwebkit2gtk-4.1.so\n"
-                                                               "leak:libjavascriptcoregtk-4.1.so\n"
-                                                               "leak:libcairo.so\n"
-                                                               "leak:libpango-1.0.so\n"
-                                                               "leak:libpangoft2-1.0.so\n"
-                                                               "leak:libharfbuzz.so\n"
-                                                               "leak:libX11.so\n"
-                                                               "leak:libgmodule-2.0.so\n";
+                                                               "leak:libjavascriptcoregtk-4.1.so\n";
 
 } // namespace web

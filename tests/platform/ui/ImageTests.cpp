@@ -1,13 +1,16 @@
 #include "ui/GraphicsImageRenderer.h"
 #include "ui/Image.h"
 
+#include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <libheif/heif.h>
+#include <string_view>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -147,6 +150,37 @@ TEST(ImageCoding, HeifFilesDecode) {
     auto jpeg = decoded->jpegData(1.0);
     ASSERT_TRUE(jpeg);
     EXPECT_EQ(Image::fromData(*jpeg)->bitmap().width(), 32);
+}
+
+// A grid picture names the canvas its tiles are drawn on; libheif allocates it as named. The fuzzer's 508-byte file
+// reads its grid past the end of the item data and asks for 14441 x 27759 pixels (2.7 GB while decoding). Its one
+// 64 x 64 tile, in a grid that asks for that size, is drawn.
+TEST(ImageCoding, HeifGridsAskingForHugeCanvasesGiveNoImage) {
+    std::ifstream in(testsupport::sourcePath("tests/fuzz/corpus/code_reader/huge-picture-oom.bin"), std::ios::binary);
+    fnd::Data found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(found.size(), 508u);
+    EXPECT_EQ(Image::fromData(found), nullptr);
+
+    auto at = [&](std::string_view bytes) {
+        auto place = std::ranges::search(found, bytes);
+        EXPECT_NE(place.begin(), found.end()) << bytes;
+        return static_cast<std::size_t>(place.begin() - found.begin());
+    };
+    // The grid item's place: in the item data box, from offset 7. Moved to offset 0, the grid's own eight bytes.
+    auto gridBase = at(std::string_view("\x00\x02\x00\x01\x00\x00\x00\x00\x00\x07", 10)) + 9;
+    auto gridData = at("idat") + 4;
+    struct Case {
+        std::array<std::uint8_t, 8> grid; // version, flags, rows - 1, columns - 1, width, height
+        int drawnWidth;                   // 0: no image
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0, 0, 64, 0, 64}, 64}, Case{{0, 0, 0, 0, 0x7f, 0xff, 0x7f, 0xff}, 0},
+                          Case{{0, 0, 0, 0, 0x20, 0x00, 0x20, 0x01}, 0}}) {
+        auto patched = found;
+        patched[gridBase] = 0;
+        std::ranges::copy(c.grid, patched.begin() + static_cast<std::ptrdiff_t>(gridData));
+        auto image = Image::fromData(patched);
+        EXPECT_EQ(image ? image->bitmap().width() : 0, c.drawnWidth) << int(c.grid[4]) << " " << int(c.grid[5]);
+    }
 }
 
 TEST(Image, CroppingAtScaleTwoCountsPixels) {
