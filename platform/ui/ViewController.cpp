@@ -52,7 +52,7 @@ bool coversPresenter(ModalPresentationStyle style) {
     return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::currentContext;
 }
 
-// A card stands above the screen it covers: in the dark it is lifted a shade off black, as a raised surface.
+// What a popover's card is drawn in: the elevated background, as the window's own views are not elevated.
 Color raisedBackground() {
     return Color::dynamic(Color::white(), Color::rgba(28 / 255.0, 28 / 255.0, 30 / 255.0));
 }
@@ -414,9 +414,11 @@ void ViewController::placePresentedView(View& container) {
     const bool showsCovered = style == ModalPresentationStyle::overFullScreen ||
                               style == ModalPresentationStyle::overCurrentContext ||
                               style == ModalPresentationStyle::none;
+    // A card stands above the screen it covers: its backgrounds are the elevated ones, a shade off black in the dark.
+    const bool raised = isSheet(style) || style == ModalPresentationStyle::popover;
+    view_->setUserInterfaceLevelOverride(raised ? std::optional(UserInterfaceLevel::elevated) : std::nullopt);
     if (!view_->backgroundColor() && !showsCovered) {
-        const bool raised = isSheet(style) || style == ModalPresentationStyle::popover;
-        view_->setBackgroundColor(raised ? raisedBackground() : Color::systemBackground());
+        view_->setBackgroundColor(Color::systemBackground());
     }
     container.addSubview(view_);
     placePresentation();

@@ -300,3 +300,24 @@ TEST(SheetPresentation, AnActionSheetFromABarItemIsAnAnchoredCardOnATablet) {
     EXPECT_FALSE(sheet->isShownAsPopoverCard());
     EXPECT_EQ(sheet->view()->frame(), Rect(0, 0, 390, 844));
 }
+
+TEST(SheetPresentation, CardsAreElevatedSoTheirBackgroundsLiftOffTheDark) {
+    testsupport::DeviceWindow shown(testsupport::phoneShape, UserInterfaceStyle::dark);
+    auto list = shown.window->rootViewController();
+    for (auto [style, level] : {std::pair{ModalPresentationStyle::pageSheet, UserInterfaceLevel::elevated},
+                                std::pair{ModalPresentationStyle::fullScreen, UserInterfaceLevel::base}}) {
+        auto screen = std::make_shared<NoteScreen>();
+        screen->loadViewIfNeeded();
+        screen->view()->setBackgroundColor(Color::systemBackground());
+        screen->setModalPresentationStyle(style);
+        shown.present(screen);
+        const auto traits = screen->view()->traitCollection();
+        EXPECT_EQ(traits.userInterfaceLevel, level);
+        const auto background = Color::systemBackground().resolved(traits).getRGBA();
+        ASSERT_TRUE(background);
+        EXPECT_NEAR(background->red * 255, level == UserInterfaceLevel::elevated ? 28 : 0, 1e-9);
+        EXPECT_EQ(list->view()->traitCollection().userInterfaceLevel, UserInterfaceLevel::base);
+        screen->dismiss(false);
+        shown.settle();
+    }
+}
