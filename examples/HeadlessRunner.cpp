@@ -33,6 +33,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/PickerView.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/SearchBar.h"
 #include "ui/SearchController.h"
 #include "ui/SearchTextField.h"
@@ -202,6 +203,65 @@ std::optional<std::vector<std::string>> quotedArguments(const std::string& text)
         return std::nullopt;
     }
     return values;
+}
+
+bool showsText(const ui::View& view, const std::string& text) {
+    return viewText(view) == text || view.accessibilityLabel() == text;
+}
+
+// Whether the view lies inside the window and inside every scrolling view around it, so that a finger reaches it.
+bool onScreen(const ui::View& view, const ui::Window& window) {
+    const auto area = view.convertTo(view.bounds(), nullptr);
+    const ui::Point middle{area.midX(), area.midY()};
+    if (!window.bounds().contains(middle)) {
+        return false;
+    }
+    for (auto around = view.superview(); around; around = around->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(around);
+            scroll && !scroll->convertTo(scroll->bounds(), nullptr).contains(middle)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool reachable(const std::shared_ptr<ui::View>& root, const ui::Window& window, const std::string& text) {
+    std::vector<std::shared_ptr<ui::View>> views;
+    collectViews(root, views);
+    return std::ranges::any_of(views,
+                               [&](const auto& view) { return showsText(*view, text) && onScreen(*view, window); });
+}
+
+// A text the screen holds beyond what its scrolling views show (a row not made yet, a button below the fold): each
+// is scrolled from its top a screen at a time, as a user looks for it, and stays where the text shows. Scrolling
+// views where it is nowhere go back to where they were.
+bool scrollToText(const std::shared_ptr<ui::View>& root, ui::Window& window, const std::string& text) {
+    std::vector<std::shared_ptr<ui::View>> views;
+    collectViews(root, views);
+    for (const auto& view : views) {
+        auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view);
+        if (!scroll || !scroll->isScrollEnabled()) {
+            continue;
+        }
+        const auto start = scroll->contentOffset();
+        const auto inset = scroll->adjustedContentInset();
+        const double top = -inset.top;
+        const double bottom = std::max(top, scroll->contentSize().height + inset.bottom - scroll->bounds().height());
+        const double page = std::max(1.0, scroll->bounds().height() * 0.8);
+        for (double y = top;; y = std::min(bottom, y + page)) {
+            scroll->setContentOffset({start.x, y});
+            window.layoutIfNeeded();
+            if (reachable(root, window, text)) {
+                return true;
+            }
+            if (y >= bottom) {
+                break;
+            }
+        }
+        scroll->setContentOffset(start);
+        window.layoutIfNeeded();
+    }
+    return false;
 }
 
 // From now on the device's one camera shows this picture (also to a capture session already running on it).
@@ -430,7 +490,9 @@ std::string HeadlessRunner::screenName(std::string* title) const {
         }
     }
     if (tabsRoot) {
-        setTitle(root->title());
+        // A sidebar's title is its list's.
+        auto sidebar = std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(root);
+        setTitle(sidebar ? sidebar->sidebarViewController()->title() : root->title());
         return "tabs";
     }
     if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(top)) {
@@ -556,12 +618,16 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 return item->press() ? std::nullopt : std::optional<std::string>("the button did nothing");
             }
         }
+        // Out of sight: scrolled to first, as a finger would.
+        if (window && top && !reachable(top->view(), *window, argument)) {
+            scrollToText(top->view(), *window, argument);
+        }
         std::vector<std::shared_ptr<ui::View>> views;
         collectViews(top ? top->view() : nullptr, views);
         std::shared_ptr<ui::View> plain;
         std::optional<std::string> unreachable;
         for (const auto& view : views) {
-            if (viewText(*view) != argument && view->accessibilityLabel() != argument) {
+            if (!showsText(*view, argument)) {
                 continue;
             }
             // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it, the

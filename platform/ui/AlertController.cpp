@@ -58,6 +58,12 @@ constexpr double sheetButtonHeight = 57;
 constexpr double sheetEdgeMargin = 8;
 constexpr double alertCornerRadius = 13;
 constexpr double alertPadding = 16;
+constexpr double popoverSheetWidth = 304;
+
+// Dims what it covers, a little more in the dark.
+Color alertDimming() {
+    return Color::dynamic(Color::rgba(0, 0, 0, 0.2), Color::rgba(0, 0, 0, 0.48));
+}
 
 Color alertCardColor() {
     return Color::dynamic(Color::rgba(0.96, 0.96, 0.96, 0.98), Color::rgba(0.17, 0.17, 0.18, 0.98));
@@ -95,8 +101,7 @@ double placeAlertLabel(Label& label, double x, double y, double width) {
 void AlertController::loadView() {
     ViewController::loadView();
     auto& root = view();
-    // Dims what it covers, a little more in the dark.
-    root->setBackgroundColor(Color::dynamic(Color::rgba(0, 0, 0, 0.2), Color::rgba(0, 0, 0, 0.48)));
+    root->setBackgroundColor(alertDimming());
     // A popover goes when a finger lands beside its cards, taking none of its actions.
     auto tap = std::make_shared<TapGestureRecognizer>();
     tap->addAction("dismissForTouchOutside", [weak = weak_from_this()](GestureRecognizer& recognizer) {
@@ -187,6 +192,11 @@ void AlertController::rebuild() {
         }
         buttons_.push_back(std::move(button));
     }
+    // A popover's card is as tall as the sheet.
+    if (modalPresentationStyle() == ModalPresentationStyle::popover) {
+        hairlinesUsed_ = 0;
+        setPreferredContentSize({popoverSheetWidth, layoutSheet(Rect(0, 0, popoverSheetWidth, 10000), true)});
+    }
     root->setNeedsLayout();
 }
 
@@ -212,8 +222,12 @@ void AlertController::viewDidLayoutSubviews() {
     EdgeInsets safe = root->safeAreaInsets();
     Rect area(b.minX() + safe.left, b.minY() + safe.top, std::max(0.0, b.width() - safe.left - safe.right),
               std::max(0.0, b.height() - safe.top - safe.bottom));
+    // A popover's card dims nothing, and is drawn by the popover: its view is the card.
+    const bool popoverCard = isShownAsPopoverCard();
+    root->setBackgroundColor(popoverCard ? std::nullopt : std::optional<Color>(alertDimming()));
+    card_->setBackgroundColor(popoverCard ? std::nullopt : std::optional<Color>(alertCardColor()));
     if (style_ == Style::actionSheet) {
-        layoutSheet(area);
+        layoutSheet(popoverCard ? b : area, popoverCard);
     } else {
         layoutAlert(area);
     }
@@ -301,8 +315,8 @@ double AlertController::layoutAlert(const Rect& area) {
     return height;
 }
 
-double AlertController::layoutSheet(const Rect& area) {
-    double width = std::max(0.0, std::min(area.width() - 2 * sheetEdgeMargin, 400.0));
+double AlertController::layoutSheet(const Rect& area, bool popoverCard) {
+    double width = popoverCard ? area.width() : std::max(0.0, std::min(area.width() - 2 * sheetEdgeMargin, 400.0));
     double inner = std::max(0.0, width - 2 * alertPadding);
     double y = 0;
     bool header = (titleLabel_->text() && !titleLabel_->text()->empty()) ||
@@ -329,8 +343,19 @@ double AlertController::layoutSheet(const Rect& area) {
         buttons_[i]->setFrame(Rect(0, y, width, sheetButtonHeight));
         y += sheetButtonHeight;
     }
+    if (popoverCard) {
+        if (cancelCard_) {
+            cancelCard_->setHidden(true);
+        }
+        card_->setHidden(false);
+        card_->setFrame(Rect(area.minX(), area.minY(), width, y));
+        return y;
+    }
     double bottom = area.maxY() - sheetEdgeMargin;
     double x = area.midX() - width / 2;
+    if (cancelCard_) {
+        cancelCard_->setHidden(false);
+    }
     if (cancelIndex) {
         cancelCard_->setFrame(Rect(x, bottom - sheetButtonHeight, width, sheetButtonHeight));
         buttons_[*cancelIndex]->setFrame(Rect(0, 0, width, sheetButtonHeight));
@@ -359,6 +384,11 @@ bool AlertController::simulateTap(std::size_t actionIndex) {
     auto root = viewIfLoaded();
     if (!root || !root->window()) {
         return false;
+    }
+    // A popover's card has no cancel button: a touch beside the card stands for it.
+    if (actions_[actionIndex]->style() == AlertAction::Style::cancel && isShownAsPopoverCard()) {
+        auto popover = popoverPresentationController();
+        return popover && popover->dismissForTouchOutside();
     }
     auto button = buttonForAction(actionIndex);
     return button && ui::simulateTap(*button);

@@ -87,7 +87,9 @@ private:
     void rebuild();
     void takeAction(const std::shared_ptr<AlertAction>& action);
     double layoutAlert(const Rect& area);
-    double layoutSheet(const Rect& area);
+    // As a popover's card the sheet fills its view from the top, without the cancel action (a touch beside the
+    // card cancels).
+    double layoutSheet(const Rect& area, bool popoverCard);
     void addHairline(const Rect& frame);
 
     std::optional<std::string> message_;

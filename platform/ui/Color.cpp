@@ -82,12 +82,39 @@ constexpr Shade palette[][2] = {
     {{88, 86, 214, 1}, {94, 92, 230, 1}},           // systemIndigo
 };
 
+// The backgrounds that lighten in the dark where the content is elevated, and what they become.
+struct ElevatedShade {
+    System which;
+    Shade dark;
+};
+constexpr ElevatedShade elevatedPalette[] = {
+    {System::systemBackground, {28, 28, 30, 1}},
+    {System::secondarySystemBackground, {44, 44, 46, 1}},
+    {System::systemGroupedBackground, {28, 28, 30, 1}},
+    {System::secondarySystemGroupedBackground, {44, 44, 46, 1}},
+    {System::tertiarySystemGroupedBackground, {58, 58, 60, 1}},
+};
+
 // Each system colour is made once, so that every read gives an equal colour.
 Color systemColor(System which) {
     static const std::vector<Color> colours = [] {
         std::vector<Color> out;
-        for (const auto& shades : palette) {
-            out.push_back(Color::dynamic(shades[0].color(), shades[1].color()));
+        for (std::size_t index = 0; index < std::size(palette); ++index) {
+            const auto& shades = palette[index];
+            auto elevated = std::ranges::find_if(elevatedPalette, [index](const ElevatedShade& shade) {
+                return static_cast<std::size_t>(shade.which) == index;
+            });
+            if (elevated == std::end(elevatedPalette)) {
+                out.push_back(Color::dynamic(shades[0].color(), shades[1].color()));
+                continue;
+            }
+            out.push_back(Color::dynamic([light = shades[0].color(), dark = shades[1].color(),
+                                          lifted = elevated->dark.color()](const TraitCollection& traits) {
+                if (traits.userInterfaceStyle != UserInterfaceStyle::dark) {
+                    return light;
+                }
+                return traits.userInterfaceLevel == UserInterfaceLevel::elevated ? lifted : dark;
+            }));
         }
         return out;
     }();

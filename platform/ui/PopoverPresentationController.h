@@ -50,6 +50,9 @@ public:
     void setPermittedArrowDirections(PopoverArrowDirection directions) { permittedArrowDirections_ = directions; }
     // Whether it has something to point at, which a popover shown as one needs.
     bool hasAnchor() const { return barButtonItem_ != nullptr || !sourceView_.expired(); }
+    // What it points at in the window's coordinates: the view a bar of the window shows for its bar button item,
+    // else the source rectangle of its source view; none while neither is in the window.
+    std::optional<Rect> anchorRect(const View& window) const;
 
     // Held weakly.
     std::shared_ptr<PopoverPresentationControllerDelegate> delegate() const { return delegate_.lock(); }

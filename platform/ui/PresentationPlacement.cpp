@@ -52,7 +52,85 @@ PresentationPlacement regularSheet(ModalPresentationStyle style, const Rect& bou
     return placement;
 }
 
+// A popover keeps this far from the edges of the safe area, and a card narrower or lower than this is no use.
+constexpr double popoverMargin = 10;
+constexpr double smallestPopover = 120;
+
 } // namespace
+
+PresentationPlacement popoverPlacement(const Rect& bounds, const EdgeInsets& safe, Size preferred, const Rect& anchor,
+                                       PopoverArrowDirection permitted) {
+    using enum PopoverArrowDirection;
+    const Rect area(bounds.minX() + safe.left + popoverMargin, bounds.minY() + safe.top + popoverMargin,
+                    std::max(0.0, bounds.width() - safe.left - safe.right - 2 * popoverMargin),
+                    std::max(0.0, bounds.height() - safe.top - safe.bottom - 2 * popoverMargin));
+    Size size = preferred.width > 0 && preferred.height > 0 ? preferred : defaultPopoverSize;
+    size.width = std::min(size.width, area.width());
+    size.height = std::min(size.height, area.height());
+    PresentationPlacement placement;
+    placement.cornerRadius = popoverCornerRadius;
+    placement.roundedCorners = RectCorner::allCorners;
+
+    // The room each way leaves the card along the way it points.
+    struct Way {
+        PopoverArrowDirection direction;
+        double room;
+        double needed;
+    };
+    const Way ways[] = {
+        {up, area.maxY() - anchor.maxY() - popoverArrowHeight, size.height},
+        {down, anchor.minY() - popoverArrowHeight - area.minY(), size.height},
+        {left, area.maxX() - anchor.maxX() - popoverArrowHeight, size.width},
+        {right, anchor.minX() - popoverArrowHeight - area.minX(), size.width},
+    };
+    const Way* chosen = nullptr;
+    for (const auto& way : ways) {
+        if (!contains(permitted, way.direction) || way.room < std::min(way.needed, smallestPopover)) {
+            continue;
+        }
+        if (way.room >= way.needed) {
+            chosen = &way;
+            break;
+        }
+        if (!chosen || way.room / way.needed > chosen->room / chosen->needed) {
+            chosen = &way;
+        }
+    }
+    if (!chosen) {
+        const Point centre{std::clamp(anchor.midX(), area.minX() + size.width / 2, area.maxX() - size.width / 2),
+                           std::clamp(anchor.midY(), area.minY() + size.height / 2, area.maxY() - size.height / 2)};
+        placement.frame = Rect(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
+        return placement;
+    }
+    // Along the anchor's side, centred on it as far as the area lets it; the tip on the anchor's middle, kept off
+    // the card's rounded corners.
+    const double inset = popoverCornerRadius + popoverArrowWidth / 2;
+    auto along = [](double middle, double length, double from, double to) {
+        return std::clamp(middle - length / 2, from, std::max(from, to - length));
+    };
+    PopoverArrow arrow{chosen->direction, {}};
+    Rect frame;
+    if (chosen->direction == up || chosen->direction == down) {
+        size.height = std::min(size.height, chosen->room);
+        const double x = along(anchor.midX(), size.width, area.minX(), area.maxX());
+        const double y = chosen->direction == up ? anchor.maxY() + popoverArrowHeight
+                                                 : anchor.minY() - popoverArrowHeight - size.height;
+        frame = Rect(x, y, size.width, size.height);
+        arrow.tip = {std::clamp(anchor.midX(), x + inset, std::max(x + inset, x + size.width - inset)),
+                     chosen->direction == up ? anchor.maxY() : anchor.minY()};
+    } else {
+        size.width = std::min(size.width, chosen->room);
+        const double y = along(anchor.midY(), size.height, area.minY(), area.maxY());
+        const double x = chosen->direction == left ? anchor.maxX() + popoverArrowHeight
+                                                   : anchor.minX() - popoverArrowHeight - size.width;
+        frame = Rect(x, y, size.width, size.height);
+        arrow.tip = {chosen->direction == left ? anchor.maxX() : anchor.minX(),
+                     std::clamp(anchor.midY(), y + inset, std::max(y + inset, y + size.height - inset))};
+    }
+    placement.frame = frame;
+    placement.arrow = arrow;
+    return placement;
+}
 
 PresentationPlacement presentationPlacement(ModalPresentationStyle style, const TraitCollection& traits,
                                             const Rect& bounds, const EdgeInsets& safe, Size preferred) {
@@ -61,12 +139,6 @@ PresentationPlacement presentationPlacement(ModalPresentationStyle style, const 
     }
     PresentationPlacement placement;
     placement.frame = bounds;
-    if (style == ModalPresentationStyle::popover) {
-        if (preferred != Size{}) {
-            placement.frame = Rect(bounds.origin, preferred);
-        }
-        return placement;
-    }
     const bool sheet = style == ModalPresentationStyle::pageSheet || style == ModalPresentationStyle::formSheet;
     // A sheet fills a screen too short for a card.
     if (!sheet || traits.verticalSizeClass == UserInterfaceSizeClass::compact) {

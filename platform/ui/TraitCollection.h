@@ -8,6 +8,8 @@ enum class UserInterfaceStyle { unspecified, light, dark };
 enum class UserInterfaceSizeClass { unspecified, compact, regular };
 enum class UserInterfaceIdiom { unspecified, phone, pad };
 enum class ForceTouchCapability { unknown, unavailable, available };
+// Elevated: content that stands above the screen below it (a sheet, a popover); dark backgrounds lighten there.
+enum class UserInterfaceLevel { unspecified, base, elevated };
 
 // The user's text size, smallest to largest; the last five are the accessibility sizes.
 enum class ContentSizeCategory {
@@ -41,6 +43,7 @@ struct TraitCollection {
     LayoutDirection layoutDirection = LayoutDirection::leftToRight;
     double displayScale = 3.0;
     ForceTouchCapability forceTouchCapability = ForceTouchCapability::unavailable;
+    UserInterfaceLevel userInterfaceLevel = UserInterfaceLevel::base;
 
     bool operator==(const TraitCollection&) const = default;
 

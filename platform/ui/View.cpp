@@ -554,12 +554,30 @@ void View::setContentMode(ContentMode mode) {
 
 TraitCollection View::traitCollection() const {
     requireMainThread();
+    // The nearest level override counts, under whatever traits come from further up.
+    std::optional<UserInterfaceLevel> level;
     for (const View* v = this; v != nullptr; v = v->superview_.lock().get()) {
+        level = level ? level : v->levelOverride_;
         if (v->overrideTraits_) {
-            return *v->overrideTraits_;
+            auto traits = *v->overrideTraits_;
+            traits.userInterfaceLevel = level.value_or(traits.userInterfaceLevel);
+            return traits;
         }
     }
-    return TraitCollection::current();
+    auto traits = TraitCollection::current();
+    traits.userInterfaceLevel = level.value_or(traits.userInterfaceLevel);
+    return traits;
+}
+
+void View::setUserInterfaceLevelOverride(std::optional<UserInterfaceLevel> level) {
+    requireMainThread();
+    if (level == levelOverride_) {
+        return;
+    }
+    auto before = snapshot(*this);
+    levelOverride_ = level;
+    tellChanges(before, false);
+    setNeedsLayout();
 }
 
 void View::setOverrideTraitCollection(std::optional<TraitCollection> traits) {

@@ -170,6 +170,9 @@ public:
     // The nearest override up the tree (windows and view controllers set one), else the current trait collection.
     TraitCollection traitCollection() const;
     void setOverrideTraitCollection(std::optional<TraitCollection> traits);
+    // The level of this view and its subviews, whatever traits they have from above; none: theirs.
+    std::optional<UserInterfaceLevel> userInterfaceLevelOverride() const { return levelOverride_; }
+    void setUserInterfaceLevelOverride(std::optional<UserInterfaceLevel> level);
     virtual void traitCollectionDidChange(const TraitCollection& previous) { (void)previous; }
 
     // --- The layout cycle
@@ -384,6 +387,7 @@ private:
     std::optional<Color> backgroundColor_;
     std::optional<Color> tintColor_;
     std::optional<TraitCollection> overrideTraits_;
+    std::optional<UserInterfaceLevel> levelOverride_;
     bool userInteractionEnabled_ = true;
     bool exclusiveTouch_ = false;
     ContentMode contentMode_ = ContentMode::scaleToFill;

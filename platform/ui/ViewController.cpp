@@ -6,6 +6,7 @@
 #include "ui/LayoutDiagnostics.h"
 #include "ui/MainThread.h"
 #include "ui/NavigationController.h"
+#include "ui/PopoverBackgroundView.h"
 #include "ui/PopoverPresentationController.h"
 #include "ui/PresentationPlacement.h"
 #include "ui/Screen.h"
@@ -49,6 +50,11 @@ ModalPresentationStyle effectiveStyle(ModalPresentationStyle style) {
 bool coversPresenter(ModalPresentationStyle style) {
     style = effectiveStyle(style);
     return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::currentContext;
+}
+
+// What a popover's card is drawn in: the elevated background, as the window's own views are not elevated.
+Color raisedBackground() {
+    return Color::dynamic(Color::white(), Color::rgba(28 / 255.0, 28 / 255.0, 30 / 255.0));
 }
 
 bool isSheet(ModalPresentationStyle style) {
@@ -408,12 +414,11 @@ void ViewController::placePresentedView(View& container) {
     const bool showsCovered = style == ModalPresentationStyle::overFullScreen ||
                               style == ModalPresentationStyle::overCurrentContext ||
                               style == ModalPresentationStyle::none;
+    // A card stands above the screen it covers: its backgrounds are the elevated ones, a shade off black in the dark.
+    const bool raised = isSheet(style) || style == ModalPresentationStyle::popover;
+    view_->setUserInterfaceLevelOverride(raised ? std::optional(UserInterfaceLevel::elevated) : std::nullopt);
     if (!view_->backgroundColor() && !showsCovered) {
-        // A card stands above the screen it covers: in the dark it is lifted a shade off black, as a raised surface.
-        const bool raised = isSheet(style) || style == ModalPresentationStyle::popover;
-        view_->setBackgroundColor(raised
-                                      ? Color::dynamic(Color::white(), Color::rgba(28 / 255.0, 28 / 255.0, 30 / 255.0))
-                                      : Color::systemBackground());
+        view_->setBackgroundColor(Color::systemBackground());
     }
     container.addSubview(view_);
     placePresentation();
@@ -431,8 +436,25 @@ void ViewController::placePresentation() {
         return;
     }
     removePresentationChrome();
-    const auto placement = presentationPlacement(modalPresentationStyle_, window->traitCollection(), window->bounds(),
-                                                 window->safeAreaInsets(), preferredContentSize_);
+    auto placement = presentationPlacement(modalPresentationStyle_, window->traitCollection(), window->bounds(),
+                                           window->safeAreaInsets(), preferredContentSize_);
+    // A popover on regular width is a card beside what it points at.
+    auto popover = popoverPresentationController();
+    auto anchor = popover && window->traitCollection().horizontalSizeClass == UserInterfaceSizeClass::regular
+                      ? popover->anchorRect(*window)
+                      : std::nullopt;
+    if (anchor) {
+        placement = popoverPlacement(window->bounds(), window->safeAreaInsets(), preferredContentSize_, *anchor,
+                                     popover->permittedArrowDirections());
+        popoverBackground_ = std::make_shared<PopoverBackgroundView>(
+            window->bounds(), placement.frame, placement.arrow, raisedBackground(), [weak = weak_from_this()] {
+                auto self = weak.lock();
+                if (auto popover = self ? self->popoverPresentationController() : nullptr) {
+                    popover->dismissForTouchOutside();
+                }
+            });
+        window->insertSubviewBelow(popoverBackground_, view_);
+    }
     view_->setFrame(placement.frame);
     if (placement.cornerRadius > 0) {
         view_->layer()->setCornerRadius(placement.cornerRadius);
@@ -464,7 +486,7 @@ void ViewController::placePresentation() {
 }
 
 void ViewController::removePresentationChrome() {
-    for (auto* view : {&dimming_, &backdrop_}) {
+    for (auto* view : {&dimming_, &backdrop_, &popoverBackground_}) {
         if (*view) {
             (*view)->removeFromSuperview();
             view->reset();

@@ -192,6 +192,9 @@ public:
     void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
     // There while the presentation style is popover.
     std::shared_ptr<PopoverPresentationController> popoverPresentationController();
+    // Whether it shows as a popover's card beside what it points at (a popover on regular width), rather than in
+    // the place a compact width gives it.
+    bool isShownAsPopoverCard() const { return popoverBackground_ != nullptr; }
     // The user's swipe down on a presented sheet: dismissed (animated) unless the screen or one of its children
     // is modal in presentation or the style is not a sheet. Returns whether it dismissed.
     bool simulateInteractiveDismissal();
@@ -273,6 +276,8 @@ private:
     std::shared_ptr<View> dimming_;
     std::shared_ptr<View> backdrop_;
     std::optional<PushedBack> pushedBack_;
+    // While shown as a popover's card: its shape and arrow under it, which takes the touches beside it.
+    std::shared_ptr<View> popoverBackground_;
 
     AppearState appearState_ = AppearState::disappeared;
     bool appearanceAnimated_ = false;

@@ -1,6 +1,7 @@
 #include "support/DeviceScreens.h"
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
+#include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/BezierPath.h"
 #include "ui/Label.h"
@@ -176,4 +177,147 @@ TEST(SheetPresentation, TurningThePhonePlacesTheSheetAnew) {
     EXPECT_EQ(sheet->view()->frame(), Rect(0, 30, 390, 814));
     EXPECT_EQ(list->view()->bounds().size, Size(390, 844));
     EXPECT_FALSE(list->view()->transform().isIdentity());
+}
+
+TEST(PresentationPlacement, APopoverHangsBesideItsAnchorWhereThereIsRoom) {
+    const Rect tablet(0, 0, 768, 1024);
+    using enum PopoverArrowDirection;
+    struct Case {
+        const char* name;
+        Rect anchor;
+        Size preferred;
+        PopoverArrowDirection permitted;
+        Rect frame;
+        std::optional<PopoverArrow> arrow;
+    };
+    const Case cases[] = {
+        {"below a bar item at the top right, kept 10 from the edge",
+         {710, 10, 44, 44},
+         {304, 200},
+         any,
+         {454, 67, 304, 200},
+         PopoverArrow{up, {732, 54}}},
+        {"the default size without a preferred one",
+         {710, 10, 44, 44},
+         {},
+         any,
+         {438, 67, 320, 480},
+         PopoverArrow{up, {732, 54}}},
+        {"above an anchor near the foot",
+         {300, 950, 100, 40},
+         {304, 200},
+         any,
+         {198, 737, 304, 200},
+         PopoverArrow{down, {350, 950}}},
+        {"to the right where only that is permitted",
+         {100, 500, 40, 40},
+         {304, 200},
+         left,
+         {153, 420, 304, 200},
+         PopoverArrow{left, {140, 520}}},
+        {"beside, as neither below nor above leaves the height",
+         {300, 400, 100, 40},
+         {304, 600},
+         any,
+         {413, 120, 304, 600},
+         PopoverArrow{left, {400, 420}}},
+        {"shrunk to the roomier way when none fits",
+         {300, 400, 100, 40},
+         {304, 600},
+         up | down,
+         {198, 453, 304, 561},
+         PopoverArrow{up, {350, 440}}},
+        {"over an anchor that leaves no room, without an arrow",
+         {0, 0, 768, 1024},
+         {304, 200},
+         any,
+         {232, 412, 304, 200},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placement = popoverPlacement(tablet, {}, c.preferred, c.anchor, c.permitted);
+        EXPECT_EQ(placement.frame, c.frame);
+        EXPECT_EQ(placement.arrow, c.arrow);
+        EXPECT_FALSE(placement.dims);
+        EXPECT_EQ(placement.roundedCorners, RectCorner::allCorners);
+    }
+}
+
+TEST(SheetPresentation, AnActionSheetFromABarItemIsAnAnchoredCardOnATablet) {
+    for (const auto& look : testsupport::appearances) {
+        SCOPED_TRACE(look.name);
+        testsupport::DeviceWindow shown(testsupport::tabletShape, look.style);
+        auto navigation = std::dynamic_pointer_cast<NavigationController>(shown.window->rootViewController());
+        ASSERT_TRUE(navigation);
+        auto list = navigation->topViewController();
+        auto more = BarButtonItem::withTitle("More", BarButtonItem::Style::plain, Action("more", [] {}));
+        list->navigationItem().setRightBarButtonItem(more);
+        shown.window->layoutIfNeeded();
+        auto itemView = navigation->navigationBar().viewForItem(more);
+        ASSERT_TRUE(itemView);
+        const Rect item = itemView->convertTo(itemView->bounds(), nullptr);
+
+        auto sheet = AlertController::create("Fuel dock", std::nullopt, AlertController::Style::actionSheet);
+        int cancelled = 0;
+        sheet->addAction(AlertAction::create("Swap a shift", AlertAction::Style::default_, [](AlertAction&) {}));
+        sheet->addAction(AlertAction::create("Help", AlertAction::Style::default_, [](AlertAction&) {}));
+        sheet->addAction(AlertAction::create("Cancel", AlertAction::Style::cancel, [&](AlertAction&) { ++cancelled; }));
+        sheet->popoverPresentationController()->setBarButtonItem(more);
+        shown.present(sheet);
+
+        // A card just under the item, as tall as its actions, over an undimmed list.
+        ASSERT_TRUE(sheet->isShownAsPopoverCard());
+        const Rect card = sheet->view()->frame();
+        EXPECT_EQ(card.minY(), item.maxY() + popoverArrowHeight);
+        EXPECT_LE(card.maxX(), 758);
+        EXPECT_EQ(card.size.width, 304);
+        EXPECT_LT(card.size.height, 200) << "a title and two actions, the cancel action left out";
+        const auto image = renderToImage(*shown.window);
+        ASSERT_TRUE(image);
+        const auto listRow = image->bitmap().pixel(100, 300);
+        EXPECT_EQ(listRow, look.style == UserInterfaceStyle::dark ? (Bitmap::Pixel{0, 0, 0, 255})
+                                                                  : (Bitmap::Pixel{255, 255, 255, 255}))
+            << "nothing dimmed";
+        testsupport::expectMatchesReference(*image, sheetReferenceDirectory,
+                                            testsupport::referenceName("popover", testsupport::tabletShape, look));
+
+        // Its cancel is a touch beside it: gone, with no action taken.
+        EXPECT_TRUE(sheet->simulateTap("Cancel"));
+        shown.settle();
+        EXPECT_EQ(list->presentedViewController(), nullptr);
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_EQ(shown.window->subviews().size(), 1u) << "its card's shape went with it";
+    }
+
+    // On a phone the same sheet is the phone's, from the foot of the screen.
+    testsupport::DeviceWindow phone(testsupport::phoneShape, UserInterfaceStyle::light);
+    ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    auto sheet = AlertController::create("Fuel dock", std::nullopt, AlertController::Style::actionSheet);
+    sheet->addAction(AlertAction::create("Help", AlertAction::Style::default_, [](AlertAction&) {}));
+    sheet->popoverPresentationController()->setSourceView(phone.window->rootViewController()->view());
+    phone.present(sheet);
+    EXPECT_FALSE(sheet->isShownAsPopoverCard());
+    EXPECT_EQ(sheet->view()->frame(), Rect(0, 0, 390, 844));
+}
+
+TEST(SheetPresentation, CardsAreElevatedSoTheirBackgroundsLiftOffTheDark) {
+    testsupport::DeviceWindow shown(testsupport::phoneShape, UserInterfaceStyle::dark);
+    auto list = shown.window->rootViewController();
+    for (auto [style, level] : {std::pair{ModalPresentationStyle::pageSheet, UserInterfaceLevel::elevated},
+                                std::pair{ModalPresentationStyle::fullScreen, UserInterfaceLevel::base}}) {
+        auto screen = std::make_shared<NoteScreen>();
+        screen->loadViewIfNeeded();
+        screen->view()->setBackgroundColor(Color::systemBackground());
+        screen->setModalPresentationStyle(style);
+        shown.present(screen);
+        const auto traits = screen->view()->traitCollection();
+        EXPECT_EQ(traits.userInterfaceLevel, level);
+        const auto background = Color::systemBackground().resolved(traits).getRGBA();
+        ASSERT_TRUE(background);
+        EXPECT_NEAR(background->red * 255, level == UserInterfaceLevel::elevated ? 28 : 0, 1e-9);
+        EXPECT_EQ(list->view()->traitCollection().userInterfaceLevel, UserInterfaceLevel::base);
+        screen->dismiss(false);
+        shown.settle();
+    }
 }
