@@ -236,8 +236,8 @@ std::expected<QueueRepository::LoadedItem, fnd::Error> QueueRepository::loadQueu
         return std::unexpected(session.error().toError());
     }
     attachedFiles_[item.string()] = filePaths(*session);
-    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account(),
-                      decoded->queuedAt().value_or(lastWritten(item))};
+    auto queuedAt = decoded->queuedAt() ? *decoded->queuedAt() : lastWritten(item);
+    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account(), queuedAt};
 }
 
 std::expected<void, fnd::Error> QueueRepository::removeQueueItem(const Path& item, const InMemorySession& session,
