@@ -7,11 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace fnd {
@@ -84,6 +83,10 @@ std::expected<void, Error> outcome(const std::error_code& ec, const fs::path& wr
 
 // Creates the missing directories of the path with the mode; existing ones are left alone.
 int makeDirectories(const fs::path& path, mode_t mode) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        return 0;
+    }
     fs::path partial;
     for (const auto& component : path) {
         partial /= component;
@@ -174,6 +177,20 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
+// Whether flushing a file also makes lasting the names it was given before: true of the journaling file systems
+// whose journal is written in order (a file's flush commits every earlier change to its directory) and of those
+// that log a new file's name with it. Elsewhere the directory is flushed too.
+bool namesLastWithTheirFile(const fs::path& directory) {
+    constexpr decltype(statfs::f_type) ext4 = 0xEF53;
+    constexpr decltype(statfs::f_type) xfs = 0x58465342;
+    constexpr decltype(statfs::f_type) btrfs = 0x9123683E;
+    struct statfs info {};
+    if (::statfs(directory.c_str(), &info) != 0) {
+        return false;
+    }
+    return info.f_type == ext4 || info.f_type == xfs || info.f_type == btrfs;
+}
+
 struct Globals {
     std::mutex mutex;
     std::optional<fs::path> root;
@@ -262,6 +279,11 @@ FileManager::Path FileManager::temporaryDirectory() const {
 }
 
 void FileManager::tightenDirectory(const Path& directory) const {
+    // Almost always private already: only a directory that is not needs its place checked.
+    struct stat info {};
+    if (::stat(directory.c_str(), &info) != 0 || (info.st_mode & 077) == 0) {
+        return;
+    }
     std::error_code ec;
     Path root = fs::weakly_canonical(root_, ec);
     Path target = fs::weakly_canonical(directory, ec);
@@ -272,10 +294,7 @@ void FileManager::tightenDirectory(const Path& directory) const {
     if (rootEnd != root.end()) {
         return; // outside the container: not ours to change
     }
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
-        ::chmod(target.c_str(), privateDirectoryMode);
-    }
+    ::chmod(target.c_str(), privateDirectoryMode);
 }
 
 bool FileManager::fileExists(const Path& path, bool* isDirectory) const {
@@ -289,18 +308,33 @@ bool FileManager::fileExists(const Path& path, bool* isDirectory) const {
 }
 
 std::optional<Data> FileManager::contents(const Path& path) const {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    // Not blocking: a pipe in the file's place is no file and opens at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+    struct stat info {};
+    std::optional<Data> data;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // Read to the end, whatever the size said: the file may change while it is read.
+        data.emplace(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t filled = 0;
+        while (data) {
+            if (filled == data->size()) {
+                data->resize(data->size() * 2);
+            }
+            ssize_t got = ::read(fd, data->data() + filled, data->size() - filled);
+            if (got > 0) {
+                filled += static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                data->resize(filled);
+                break;
+            } else if (errno != EINTR) {
+                data.reset();
+            }
+        }
     }
-    Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
+    ::close(fd);
     return data;
 }
 
@@ -313,21 +347,35 @@ std::expected<void, Error> FileManager::createFile(const Path& path, const Data&
         return failure(errno, path, true);
     }
     mode_t mode = isProtected(protection) ? privateFileMode : plainFileMode;
-    bool written = writeAll(fd, contents) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+    bool written = writeAll(fd, contents) && ::fchmod(fd, mode) == 0;
     int errorNumber = errno;
+    // A new name takes the whole file at once and then one flush carries both where the file system allows: the
+    // device's flush is what a write costs. A file that is there already stays whole until the new one is flushed.
+    bool named = written && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+    if (written && !named && errno != EEXIST && errno != EINVAL && errno != ENOSYS) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        errorNumber = errno;
+    }
     if (::close(fd) != 0 && written) {
         written = false;
         errorNumber = errno;
     }
-    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written && !named && ::rename(temporary.c_str(), path.c_str()) != 0) {
         written = false;
         errorNumber = errno;
     }
     if (!written) {
-        ::unlink(temporary.c_str());
+        // A new name whose flush failed goes too: the write is reported failed, so nothing of it may stay.
+        ::unlink(named ? path.c_str() : temporary.c_str());
         return failure(errorNumber, path, true);
     }
-    syncDirectory(directory);
+    if (!named || !namesLastWithTheirFile(directory)) {
+        syncDirectory(directory);
+    }
     if (isProtected(protection)) {
         tightenDirectory(directory);
     }

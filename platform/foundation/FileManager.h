@@ -67,8 +67,9 @@ public:
 
     virtual bool fileExists(const Path& path, bool* isDirectory = nullptr) const;
     virtual std::optional<Data> contents(const Path& path) const;
-    // Writes atomically: a temporary file beside the target is filled, flushed and renamed over it, so a failure
-    // leaves the old file whole. A protected file gets mode 0600, and its directory 0700 when it lies in the container.
+    // Writes atomically: a temporary file beside the target is filled and renamed over it, so a failure leaves the
+    // old file whole and a reader sees the old file or the new one. On return the content and the name are on the
+    // device. A protected file gets mode 0600, and its directory 0700 when it lies in the container.
     virtual std::expected<void, Error> createFile(const Path& path, const Data& contents,
                                                   FileProtection protection = FileProtection::none);
     virtual std::expected<void, Error> createDirectory(const Path& path, bool withIntermediateDirectories,

@@ -423,12 +423,27 @@ void QueueControllerNetworkAsyncTaskService::resendAll() {
         (void)repository().reloadQueueItems();
         items = repository().queueItems();
     }
+    // A pass that is still going on goes on over the new listing.
+    passLeft_.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    continuePass();
+}
+
+void QueueControllerNetworkAsyncTaskService::continuePass() {
+    passScheduled_ = false;
+    if (!shadowNetworkService() || networkStatus() == ReachabilityStatus::offline) {
+        // Offline again: the next pass lists what is left anew.
+        passLeft_.clear();
+        return;
+    }
     auto mapper = taskMapper();
     std::optional<std::string> account;
-    for (const auto& item : items) {
+    for (std::size_t read = 0; read < kItemsReadPerTurn && !passLeft_.empty();) {
+        Path item = std::move(passLeft_.front());
+        passLeft_.pop_front();
         if (inFlight_.contains(item.string())) {
             continue;
         }
+        ++read;
         std::expected<QueueRepository::LoadedItem, fnd::Error> loaded = [&] {
             std::lock_guard lock(mutex_);
             return repository().loadQueueItem(item, mapper);
@@ -452,6 +467,13 @@ void QueueControllerNetworkAsyncTaskService::resendAll() {
             continue;
         }
         resendItem(item, std::move(*loaded));
+    }
+    if (!passLeft_.empty() && !std::exchange(passScheduled_, true)) {
+        dispatch::Queue::main().async([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->continuePass();
+            }
+        });
     }
 }
 

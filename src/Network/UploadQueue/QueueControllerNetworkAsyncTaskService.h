@@ -10,6 +10,7 @@
 #include "foundation/NotificationCenter.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,8 +36,8 @@ class SnapshotSession;
 // Every request of a queueable upload carries "Idempotency-Key": a UUID given before its first send, which is also
 // the name it is stored under, so a repeat after a lost answer carries the same key. Once an item's results are
 // accepted the item records that, in one step, and from then on sends only the files still missing.
-// Passes, status changes and answers to resent items run on the main queue; an item in flight is not sent again by
-// a later pass.
+// Passes, status changes and answers to resent items run on the main queue; a pass hands the items on in the listed
+// order, a few per turn, and an item in flight is not sent again by a later pass.
 class QueueControllerNetworkAsyncTaskService final
     : public AsyncTaskService,
       public std::enable_shared_from_this<QueueControllerNetworkAsyncTaskService> {
@@ -52,6 +53,8 @@ public:
     static constexpr std::string_view kQueuedSessionIdentifier = "com.brivant.core.upload-queue.background";
     // How long an item waits for the account that queued it before it is discarded.
     static constexpr std::chrono::hours kHeldItemAgeLimit{24 * 30};
+    // How many stored items one turn of the main queue reads and hands on in a pass.
+    static constexpr std::size_t kItemsReadPerTurn = 32;
     // The host the parameterless construction watches.
     static constexpr std::string_view kDefaultProbeHost = "example.com";
 
@@ -115,7 +118,11 @@ private:
     void startPass();
 
     // Main queue only, from here on.
+    // Lists the stored items and starts sending them, in the listed order.
     void resendAll();
+    // Reads and hands on the next few items of the pass; the rest follow in later turns of the main queue, so that
+    // a long queue never holds the main thread (or the app's start) for long.
+    void continuePass();
     void resendItem(const std::filesystem::path& item, QueueRepository::LoadedItem loaded);
     void resultsAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
                          bool queueFollowUp, const std::set<std::string>& listed, const std::string& key,
@@ -142,6 +149,9 @@ private:
 
     // Main queue only: the items whose upload has been handed on and not yet answered.
     std::set<std::string> inFlight_;
+    // Main queue only: the items of the pass still to read, and whether its next turn is queued.
+    std::deque<std::filesystem::path> passLeft_;
+    bool passScheduled_ = false;
 };
 
 } // namespace brivant

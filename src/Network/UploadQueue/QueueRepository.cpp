@@ -174,20 +174,12 @@ std::expected<void, fnd::Error> QueueRepository::replaceTask(const Path& item, c
     return {};
 }
 
-void QueueRepository::removeStaleTemporaries(const Path& directory) {
-    auto names = fileManager_->contentsOfDirectory(directory);
-    if (!names) {
-        return;
-    }
+bool QueueRepository::isStaleTemporary(const std::string& name) {
     // The file manager writes an item as ".<name>.backup.XXXXXX" and renames it; a kill in between leaves that.
     constexpr std::string_view infix = ".backup.";
     constexpr std::size_t suffix = 6;
-    for (const auto& name : *names) {
-        if (name.size() > 1 + infix.size() + suffix && name.front() == '.' &&
-            std::string_view(name).substr(name.size() - suffix - infix.size(), infix.size()) == infix) {
-            (void)fileManager_->removeItem(directory / name);
-        }
-    }
+    return name.size() > 1 + infix.size() + suffix && name.front() == '.' &&
+           std::string_view(name).substr(name.size() - suffix - infix.size(), infix.size()) == infix;
 }
 
 std::expected<void, fnd::Error> QueueRepository::reloadQueueItems() {
@@ -195,17 +187,18 @@ std::expected<void, fnd::Error> QueueRepository::reloadQueueItems() {
     if (!directory) {
         return std::unexpected(std::move(directory.error()));
     }
-    if (!std::exchange(reloaded_, true)) {
-        removeStaleTemporaries(*directory);
-    }
     auto names = fileManager_->contentsOfDirectory(*directory);
     if (!names) {
         return std::unexpected(std::move(names.error()));
     }
+    // One listing serves both: the first reload also deletes what killed writes left.
+    bool sweep = !std::exchange(reloaded_, true);
     std::vector<Path> items;
     for (const auto& name : *names) {
         Path file = *directory / name;
-        if (file.extension() == itemExtension) {
+        if (sweep && isStaleTemporary(name)) {
+            (void)fileManager_->removeItem(file);
+        } else if (file.extension() == itemExtension) {
             items.push_back(std::move(file));
         }
     }
@@ -236,8 +229,8 @@ std::expected<QueueRepository::LoadedItem, fnd::Error> QueueRepository::loadQueu
         return std::unexpected(session.error().toError());
     }
     attachedFiles_[item.string()] = filePaths(*session);
-    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account(),
-                      decoded->queuedAt().value_or(lastWritten(item))};
+    auto queuedAt = decoded->queuedAt() ? *decoded->queuedAt() : lastWritten(item);
+    return LoadedItem{std::move(*task), std::move(*session), decoded->name(), decoded->account(), queuedAt};
 }
 
 std::expected<void, fnd::Error> QueueRepository::removeQueueItem(const Path& item, const InMemorySession& session,

@@ -97,7 +97,7 @@ public:
 private:
     std::vector<std::string> filesListedByOtherItems(const Path& item);
     bool mayDelete(const std::string& path);
-    void removeStaleTemporaries(const Path& directory);
+    static bool isStaleTemporary(const std::string& name);
     void forget(const Path& item);
 
     std::shared_ptr<fnd::FileManager> fileManager_;

@@ -262,11 +262,16 @@ void BVPDFStepViewController::load(const std::optional<std::string>& pdfURL, Loa
         });
     };
     // Decides on the main queue, where the screen may ask; carries the decision out there too.
-    auto decide = [context, completion, fail, url = *url](const fnd::Data& data) {
-        dispatch::Queue::main().async([context, completion, fail, url, data] {
+    auto decide = [context, completion, fail, url = *url](const fnd::Data& data,
+                                                          std::shared_ptr<pdf::Document> document) {
+        dispatch::Queue::main().async([context, completion, fail, url, data, document = std::move(document)] {
             auto screen = context->lockScreen();
             if (!screen || !context->isRunning()) {
                 return;
+            }
+            screen->opened_.reset();
+            if (document) {
+                screen->opened_ = OpenedDocument{data, document};
             }
             screen->decision_ = screen->viewAction(data, url).sink(
                 [fail](const rx::Completion<fnd::Error>& end) {
@@ -296,7 +301,7 @@ void BVPDFStepViewController::load(const std::optional<std::string>& pdfURL, Loa
         }
         auto files = context->session->fileManager();
         if (auto kept = readableContents(*files, context->filePath)) {
-            decide(*kept);
+            decide(*kept, nullptr);
             return;
         }
         auto task = URLAsyncTask<fnd::Data>::build(url, HTTPMethod::GET, std::nullopt, context->session, std::nullopt,
@@ -309,11 +314,12 @@ void BVPDFStepViewController::load(const std::optional<std::string>& pdfURL, Loa
                     return;
                 }
                 loadQueue.async([context, decide, files, data = std::move(*body)] {
-                    if (pdf::Document::create(data)) {
+                    auto document = pdf::Document::create(data);
+                    if (document) {
                         // A copy that cannot be written is fetched again next time.
                         (void)files->createFile(context->filePath, data, fnd::FileProtection::complete);
                     }
-                    decide(data);
+                    decide(data, std::move(document));
                 });
             });
     });
@@ -326,6 +332,11 @@ BVPDFStepViewController::prepare(const std::shared_ptr<pdf::Document>& document)
 
 void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion completion) {
     auto running = startPipeline();
+    std::shared_ptr<pdf::Document> opened;
+    if (opened_ && opened_->data == data) {
+        opened = std::move(opened_->document);
+    }
+    opened_.reset();
     auto self = std::static_pointer_cast<BVPDFStepViewController>(shared_from_this());
     std::weak_ptr<ui::ViewController> weak = self;
     auto finish = [weak, running, completion](std::optional<fnd::Error> error) {
@@ -341,8 +352,8 @@ void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion
             }
         }
     };
-    loadQueue_.async([self, data, running, weak, completion, finish]() mutable {
-        auto document = pdf::Document::create(data);
+    loadQueue_.async([self, data, opened, running, weak, completion, finish]() mutable {
+        auto document = opened ? opened : pdf::Document::create(data);
         if (!document) {
             dispatch::Queue::main().async([finish] { finish(toError(BVPDFStepViewControllerError::unableToLoad)); });
             return;
@@ -376,6 +387,7 @@ void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion
 }
 
 void BVPDFStepViewController::presentOutside(const std::string& appId, const std::string& filePath) {
+    opened_.reset();
     auto step = pdfStep();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     step->services()->perform(PDFViewerTask(PDFViewInput{filePath, appId}), step->session(),

@@ -123,6 +123,13 @@ private:
     LoadToken running_;
     rx::AnyCancellable decision_;
     rx::AnyCancellable preparation_;
+    // The document a fetch already opened from its data (main queue only): shown in the screen, it is not opened
+    // a second time.
+    struct OpenedDocument {
+        fnd::Data data;
+        std::shared_ptr<pdf::Document> document;
+    };
+    std::optional<OpenedDocument> opened_;
 };
 
 } // namespace brivant

@@ -1,6 +1,7 @@
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
 
 #include "Network/MultipleFileUploadTask.h"
+#include "Network/URLAsyncTask.h"
 #include "UploadQueueFixture.h"
 #include "foundation/Json.h"
 #include "support/LogCapture.h"
@@ -182,6 +183,46 @@ TEST_F(QueueServiceTest, OverlappingPassesSendEachItemOnce) {
     report(false);
     report(true);
     EXPECT_EQ(server.requestCount(), 3u);
+}
+
+// Takes every upload handed to it, in order, and never answers.
+class HoldingService final : public brivant::AsyncTaskService {
+public:
+    std::vector<std::string> keys; // the "Idempotency-Key" of each request, as handed on
+
+    bool canPerform(const brivant::AsyncTask&) const override { return true; }
+    void performErasedOn(std::shared_ptr<const brivant::AsyncTask> task, std::shared_ptr<brivant::Session>,
+                         dispatch::Queue, brivant::AnyTaskCompletion) override {
+        auto request = std::dynamic_pointer_cast<const brivant::AnyURLAsyncTask>(task);
+        keys.push_back(request ? request->input().headers.at("Idempotency-Key") : "");
+    }
+};
+
+TEST_F(QueueServiceTest, ALongPassHandsItsItemsOnAFewPerTurnInTheListedOrderAndStopsWhenOffline) {
+    const std::size_t perTurn = Service::kItemsReadPerTurn;
+    auto service = storeOffline(int(perTurn) + 5);
+    std::vector<std::string> listed;
+    for (const auto& item : storedItems()) {
+        listed.push_back(item.stem().string());
+    }
+    std::sort(listed.begin(), listed.end());
+    auto holding = std::make_shared<HoldingService>();
+    service->updateShadowNetworkService(holding);
+
+    // The first turn hands on the first few; the main thread is free before the rest.
+    report(true);
+    EXPECT_EQ(holding->keys, std::vector<std::string>(listed.begin(), listed.begin() + perTurn));
+    // Offline before the next turn: the pass ends there.
+    report(false);
+    dispatch::drainMain();
+    dispatch::drainMain();
+    EXPECT_EQ(holding->keys.size(), perTurn);
+
+    // The next pass sends the rest, once each, and not what is still in flight.
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return holding->keys.size() >= listed.size(); }));
+    dispatch::drainMain();
+    EXPECT_EQ(holding->keys, listed);
 }
 
 TEST_F(QueueServiceTest, TheFilesTheServerAsksForAreSentBeforeTheItemIsDeletedAndEveryRequestNamesTheItem) {

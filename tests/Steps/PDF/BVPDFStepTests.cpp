@@ -5,12 +5,11 @@
 #include "Steps/PDF/PDFAppOptionTitle.h"
 #include "Steps/PDF/PdfAppsService.h"
 #include "Steps/StepsTestSupport.h"
+#include "platform/pdf/PdfFixtures.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
-#include "ui/PdfContext.h"
 #include "ui/PopoverPresentationController.h"
-#include "ui/TextMeasurement.h"
 #include "ui/TouchDelivery.h"
 
 #include <gtest/gtest.h>
@@ -76,21 +75,7 @@ TEST(PDFAppOption, EqualityAndTitles) {
 
 namespace {
 
-// A document of `count` pages, each with its number in large type.
-fnd::Data pdfPages(int count) {
-    const ui::Size pageSize{600, 800};
-    ui::PdfRenderer renderer(ui::Rect({0, 0}, pageSize));
-    auto data = renderer.pdfData([&](ui::PdfContext& pdf) {
-        for (int page = 1; page <= count; ++page) {
-            pdf.beginPage();
-            ui::TextAttributes attributes;
-            attributes.font = ui::Font::systemFont(48);
-            ui::drawText(pdf.graphicsContext(), ui::AttributedString("Terms, page " + std::to_string(page), attributes),
-                         {40, 40}, pageSize.width - 80);
-        }
-    });
-    return data.value_or(fnd::Data{});
-}
+using pdffixtures::numberedTermsPages;
 
 testsupport::LoopbackResponse pdfAnswer(const fnd::Data& data, int status = 200) {
     return testsupport::LoopbackResponse{status, {{"Content-Type", "application/pdf"}}, fnd::stringFromData(data)};
@@ -145,7 +130,7 @@ struct PdfRun {
 
 TEST(PdfViewerEndToEnd, TheServersDocumentShowsWithItsThumbnailsAndNextMovesOnWithNothingStored) {
     PdfRun run;
-    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(3)));
     ASSERT_TRUE(run.app.run("read"));
     ASSERT_TRUE(run.settled());
     auto screen = run.screen();
@@ -184,7 +169,7 @@ TEST(PdfViewerEndToEnd, AOnePageDocumentHasNoThumbnailsAndFailuresLeaveTheSpinne
         std::optional<std::string> message; // of the alert; none for a shown document
     };
     const Case cases[] = {
-        {"one page", pdfAnswer(pdfPages(1)), std::nullopt},
+        {"one page", pdfAnswer(numberedTermsPages(1)), std::nullopt},
         {"not found", pdfAnswer(fnd::Data{}, 404), std::nullopt},
         {"not a PDF", testsupport::LoopbackResponse{200, {{"Content-Type", "text/html"}}, "<html>hi</html>"},
          brivant::localizations::pdfStep::generalError()},
@@ -227,7 +212,7 @@ TEST(PdfViewerEndToEnd, AnUnresolvableAddressShowsItsAlertAtOnceWithoutASpinner)
 
 TEST(PdfViewerEndToEnd, CopiesAreKeptPerStepAndAddressAndStayInTheTemporaryDirectory) {
     PdfRun run;
-    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(2)));
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(2)));
     ASSERT_TRUE(run.app.run("read"));
     ASSERT_TRUE(run.settled());
     auto screen = run.screen();
@@ -265,7 +250,7 @@ TEST(PdfViewerEndToEnd, TheOfferedAppsDecideWhereTheDocumentOpens) {
         SCOPED_TRACE(c.name);
         PdfRun run(true);
         run.apps->apps = c.apps;
-        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(3)));
         ASSERT_TRUE(run.app.run("read"));
         ASSERT_TRUE(run.settled());
         auto screen = run.screen();
@@ -300,7 +285,7 @@ TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelOrATouchBesideItsPopoverRe
         ui::ScopedDeviceIdiom device(beside ? ui::UserInterfaceIdiom::pad : ui::UserInterfaceIdiom::phone);
         PdfRun run(true);
         run.apps->apps = std::vector<brivant::PDFAppOption>{PDFInApp{}, PDFExternalApp{"viewer", "Viewer"}};
-        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pdfPages(3)));
+        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(3)));
         ASSERT_TRUE(run.app.run("read"));
         ASSERT_TRUE(run.settled());
         auto sheet = run.alert();
@@ -351,7 +336,7 @@ struct PdfAnswerGate {
 TEST(PdfViewerEndToEnd, LeavingDuringTheDownloadShowsNothingWhenItArrives) {
     PdfRun run;
     PdfAnswerGate gate;
-    auto document = pdfPages(2);
+    auto document = numberedTermsPages(2);
     run.app.server().route("GET", "/files/terms.pdf",
                            [opened = gate.opened, document](const testsupport::LoopbackRequest&) {
                                opened.wait();

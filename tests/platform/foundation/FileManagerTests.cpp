@@ -73,29 +73,32 @@ TEST_F(FileManagerTest, ProtectedWriteTightensItsContainerDirectoryOnly) {
     EXPECT_EQ(modeOf(outside.path()), 0755u) << "a directory outside the container is not the manager's";
 }
 
-TEST_F(FileManagerTest, FailedWriteInTheMiddleLeavesTheOldFileWhole) {
+TEST_F(FileManagerTest, FailedWriteInTheMiddleLeavesTheOldFileWholeOrNoFileAtAll) {
     fs::path file = documents / "state.json";
     const Data old = fnd::dataFromString("{\"old\":true}");
     ASSERT_TRUE(files->createFile(file, old));
 
     // A file-size limit makes the kernel refuse the write part-way, as a full disk would.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    auto written = files->createFile(file, Data(1 << 20, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    for (const fs::path& target : {file, documents / "new.json"}) {
+        SCOPED_TRACE(target);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto written = files->createFile(target, Data(1 << 20, 'n'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
 
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().domain(), "NSCocoaErrorDomain");
-    EXPECT_EQ(written.error().code(), fnd::FileError::writeOutOfSpace);
-    ASSERT_NE(written.error().underlyingError(), nullptr);
-    EXPECT_EQ(written.error().underlyingError()->code(), EFBIG);
-    EXPECT_EQ(files->contents(file), old);
-    EXPECT_EQ(files->contentsOfDirectory(documents), std::vector<std::string>{"state.json"});
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().domain(), "NSCocoaErrorDomain");
+        EXPECT_EQ(written.error().code(), fnd::FileError::writeOutOfSpace);
+        ASSERT_NE(written.error().underlyingError(), nullptr);
+        EXPECT_EQ(written.error().underlyingError()->code(), EFBIG);
+        EXPECT_EQ(files->contents(file), old);
+        EXPECT_EQ(files->contentsOfDirectory(documents), std::vector<std::string>{"state.json"});
+    }
 }
 
 TEST_F(FileManagerTest, FirstWriteIntoADirectorySweepsStaleTemporariesOfInterruptedWrites) {
@@ -131,6 +134,8 @@ TEST_F(FileManagerTest, WritingIntoAMissingDirectoryFailsWithNoSuchFile) {
     EXPECT_EQ(written.error().userInfo().at("NSFilePath"), (documents / "missing" / "file").string());
     EXPECT_FALSE(files->contents(documents / "missing" / "file"));
     EXPECT_FALSE(files->contents(documents)) << "a directory has no contents";
+    ASSERT_EQ(::mkfifo((documents / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(files->contents(documents / "pipe")) << "nor has a pipe, which is not waited on either";
 }
 
 TEST_F(FileManagerTest, FileExistsTellsFilesFromDirectories) {

@@ -1,5 +1,10 @@
 #pragma once
 
+// qpdf's pointer setting, as the pdf area builds with it: included by tests of other areas and by benchmarks too.
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+
 #include "foundation/Data.h"
 #include "ui/PdfContext.h"
 #include "ui/TextMeasurement.h"
@@ -15,18 +20,28 @@
 namespace pdffixtures {
 
 // A document with one page per text, each 600 x 800 points, its text in large type near the top left.
-inline fnd::Data documentWithPages(const std::vector<std::string>& texts, ui::Size pageSize = {600, 800}) {
+inline fnd::Data documentWithPages(const std::vector<std::string>& texts, ui::Size pageSize = {600, 800},
+                                   double fontSize = 24) {
     ui::PdfRenderer renderer(ui::Rect({0, 0}, pageSize));
     auto data = renderer.pdfData([&](ui::PdfContext& pdf) {
         for (const auto& text : texts) {
             pdf.beginPage();
             ui::TextAttributes attributes;
-            attributes.font = ui::Font::systemFont(24);
+            attributes.font = ui::Font::systemFont(fontSize);
             ui::AttributedString string(text, attributes);
             ui::drawText(pdf.graphicsContext(), string, {40, 40}, pageSize.width - 80);
         }
     });
     return data.value_or(fnd::Data{});
+}
+
+// `count` pages of terms, each with its number in larger type still: "Terms, page <n>".
+inline fnd::Data numberedTermsPages(int count) {
+    std::vector<std::string> texts;
+    for (int page = 1; page <= count; ++page) {
+        texts.push_back("Terms, page " + std::to_string(page));
+    }
+    return documentWithPages(texts, {600, 800}, 48);
 }
 
 inline fnd::Data threePages() {
