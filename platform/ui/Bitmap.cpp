@@ -1,8 +1,32 @@
 #include "ui/Bitmap.h"
 
+#include <fontconfig/fontconfig.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVANT_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVANT_LEAK_CHECKED
+#endif
+#endif
+#if defined(BRIVANT_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace ui {
 
 namespace {
+
+#if defined(BRIVANT_LEAK_CHECKED)
+// Fontconfig loads its configuration once per process, for whoever asks first (a pango font map on a thread of its
+// own, poppler), and its parser loses a few hundred bytes while loading. The leak-checking builds load it as the
+// program starts, with the checker off for that one load: what fontconfig allocates afterwards stays checked. Here
+// because every program that draws, text or documents, links this file.
+[[maybe_unused]] const bool fontConfigurationLoaded = [] {
+    __lsan::ScopedDisabler configurationParserLeaks;
+    return FcInit() == FcTrue;
+}();
+#endif
 
 std::shared_ptr<cairo_surface_t> own(cairo_surface_t* surface) {
     return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);

@@ -1,25 +1,11 @@
 #include "ui/PangoSupport.h"
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace ui::detail {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig loads its configuration once per process, for whoever asks first (a font map on a thread of its own,
-// poppler), and its parser loses a few hundred bytes while loading. The leak-checking builds load it as the program
-// starts, with the checker off for that one load: what the text stack allocates afterwards stays checked.
-[[maybe_unused]] const bool fontConfigurationLoaded = [] {
-    __lsan::ScopedDisabler configurationParserLeaks;
-    return FcInit() == FcTrue;
-}();
-#endif
 
 struct ThreadPango {
     GObjectPtr<PangoFontMap> fontMap{pango_cairo_font_map_new()};

@@ -5,6 +5,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -25,6 +28,18 @@
 namespace web {
 
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+void handedOver(void* object) {
+    __tsan_release(object);
+}
+void takenOver(void* object) {
+    __tsan_acquire(object);
+}
+#else
+void handedOver(void*) {}
+void takenOver(void*) {}
+#endif
 
 constexpr long engineUnavailable = 1;
 
@@ -299,11 +314,15 @@ void Engine::post(std::function<void()> call) {
         return;
     }
     auto* box = new std::function<void()>(std::move(call));
+    // GLib hands the call over under its own lock, which the thread checker cannot see (GLib is not built for it):
+    // the hand-over is told to it, so that what the call captured reads as made before it runs.
+    handedOver(box);
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_callback(
         source,
         [](gpointer data) -> gboolean {
+            takenOver(data);
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
