@@ -20,14 +20,15 @@ void ListSlots::reset(const std::vector<long>& rowsPerSection,
         }
         add(ListSlot::Kind::footer, {section, 0});
     }
-    dirty_ = true;
+    origins_.resize(slots_.size());
+    current_ = 0;
 }
 
 void ListSlots::setHeight(std::size_t index, double height, bool measured) {
     auto& slot = slots_.at(index);
     if (slot.height != height) {
         slot.height = height;
-        dirty_ = true;
+        current_ = std::min(current_, index + 1);
     }
     slot.measured = measured;
 }
@@ -64,32 +65,25 @@ std::optional<std::size_t> ListSlots::indexOf(ListSlot::Kind kind, const IndexPa
 void ListSlots::setTop(double top) {
     if (top != top_) {
         top_ = top;
-        dirty_ = true;
+        current_ = 0;
     }
 }
 
-void ListSlots::recompute() {
-    if (!dirty_) {
-        return;
+void ListSlots::recompute(std::size_t count) {
+    count = std::min(count, slots_.size());
+    for (; current_ < count; ++current_) {
+        origins_[current_] = current_ == 0 ? top_ : origins_[current_ - 1] + slots_[current_ - 1].height;
     }
-    origins_.resize(slots_.size());
-    double y = top_;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        origins_[i] = y;
-        y += slots_[i].height;
-    }
-    end_ = y;
-    dirty_ = false;
 }
 
 double ListSlots::origin(std::size_t index) {
-    recompute();
+    recompute(index + 1);
     return origins_.at(index);
 }
 
 double ListSlots::end() {
     recompute();
-    return end_;
+    return slots_.empty() ? top_ : origins_.back() + slots_.back().height;
 }
 
 std::size_t ListSlots::firstEndingAfter(double y) {
