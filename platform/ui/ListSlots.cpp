@@ -20,15 +20,14 @@ void ListSlots::reset(const std::vector<long>& rowsPerSection,
         }
         add(ListSlot::Kind::footer, {section, 0});
     }
-    origins_.resize(slots_.size());
-    current_ = 0;
+    dirty_ = true;
 }
 
 void ListSlots::setHeight(std::size_t index, double height, bool measured) {
     auto& slot = slots_.at(index);
     if (slot.height != height) {
         slot.height = height;
-        current_ = std::min(current_, index + 1);
+        dirty_ = true;
     }
     slot.measured = measured;
 }
@@ -65,25 +64,32 @@ std::optional<std::size_t> ListSlots::indexOf(ListSlot::Kind kind, const IndexPa
 void ListSlots::setTop(double top) {
     if (top != top_) {
         top_ = top;
-        current_ = 0;
+        dirty_ = true;
     }
 }
 
-void ListSlots::recompute(std::size_t count) {
-    count = std::min(count, slots_.size());
-    for (; current_ < count; ++current_) {
-        origins_[current_] = current_ == 0 ? top_ : origins_[current_ - 1] + slots_[current_ - 1].height;
+void ListSlots::recompute() {
+    if (!dirty_) {
+        return;
     }
+    origins_.resize(slots_.size());
+    double y = top_;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        origins_[i] = y;
+        y += slots_[i].height;
+    }
+    end_ = y;
+    dirty_ = false;
 }
 
 double ListSlots::origin(std::size_t index) {
-    recompute(index + 1);
+    recompute();
     return origins_.at(index);
 }
 
 double ListSlots::end() {
     recompute();
-    return slots_.empty() ? top_ : origins_.back() + slots_.back().height;
+    return end_;
 }
 
 std::size_t ListSlots::firstEndingAfter(double y) {

@@ -63,18 +63,15 @@ public:
     std::optional<std::size_t> slotAt(double y);
 
 private:
-    // Makes the first `count` origins current. A height change leaves those above it current, so measuring the rows
-    // of a screen recomputes from them on once, not the whole list per row.
-    void recompute(std::size_t count);
-    void recompute() { recompute(slots_.size()); }
+    void recompute();
     std::size_t firstEndingAfter(double y);
 
     std::vector<ListSlot> slots_;
     std::vector<std::size_t> sectionStarts_;
     std::vector<double> origins_;
     double top_ = 0;
-    // How many leading origins are current.
-    std::size_t current_ = 0;
+    double end_ = 0;
+    bool dirty_ = true;
     std::map<std::size_t, std::shared_ptr<View>> visible_;
 };
 
