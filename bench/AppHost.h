@@ -4,6 +4,7 @@
 // at that server, kept for the whole run; apps started from it as the host starts them.
 
 #include "ExampleSceneDelegate.h"
+#include "Shell/AppConfigurationManager.h"
 #include "Shell/BVSceneDelegate.h"
 #include "Workflow/BVWorkflowViewController.h"
 #include "dispatch/Clock.h"
@@ -53,6 +54,12 @@ public:
     }
 
     std::optional<std::int64_t> serverId() const { return serverId_; }
+
+    // The definition cache the last start wrote: without it, the next start reads the bundle's definition again.
+    static void forgetCachedDefinition() {
+        std::filesystem::remove(fnd::FileManager(fnd::FileManager::containerRoot()).documentsDirectory() /
+                                std::string(brivant::AppConfigurationManager::cacheKey));
+    }
 
 private:
     std::filesystem::path root_ =
@@ -108,11 +115,13 @@ inline std::size_t drawWindow(ui::Window& window) {
     return image ? 1 : 0;
 }
 
-// From the bundle's definition to the first screen drawn, once per iteration.
+// From the bundle's definition text to the first screen drawn, once per iteration: a first start, as the one before
+// it left no cache (a later start would open the cache instead of the text).
 inline void startToFirstScreen(benchmark::State& state, AppHost& host) {
     dispatch::ManualClock clock;
     dispatch::ClockOverride useClock(clock);
     std::optional<RunningApp> app;
+    AppHost::forgetCachedDefinition();
     for (auto _ : state) {
         app.emplace(host);
         if (!app->start()) {
@@ -123,6 +132,7 @@ inline void startToFirstScreen(benchmark::State& state, AppHost& host) {
         benchmark::DoNotOptimize(drawWindow(*app->delegate->window()));
         state.PauseTiming();
         app.reset();
+        AppHost::forgetCachedDefinition();
         state.ResumeTiming();
     }
 }

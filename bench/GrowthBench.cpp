@@ -93,6 +93,8 @@ void BM_GrowthStartToFirstScreen(benchmark::State& state) {
 BENCHMARK(BM_GrowthStartToFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::string listWorkflow(int items) {
+    // The step types, as the app's configuration manager registers them (this benchmark may run alone).
+    brivant::AppConfigurationDependencies::registerBuiltIns();
     fnd::Json rows = fnd::Json::array();
     for (int id = 1; id <= items; ++id) {
         rows.push_back(

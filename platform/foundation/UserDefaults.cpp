@@ -185,8 +185,24 @@ std::optional<Json> UserDefaults::dictionaryForKey(const std::string& key) const
     return readAs<Json>(objectForKey(key), &Json::is_object);
 }
 
+namespace {
+
+// A primitive of the same kind and value: the file already says so. (Equal numbers of another kind, or structures,
+// whose numbers compare across kinds, are written again.)
+bool storesSame(const Json& stored, const Json& value) {
+    return stored.type() == value.type() && value.is_primitive() && stored == value;
+}
+
+} // namespace
+
 void UserDefaults::set(const std::string& key, Json value) {
     std::lock_guard lock(mutex_);
+    auto stored = values_.find(key);
+    bool unchanged = stored == values_.end() ? value.is_null() : storesSame(*stored, value);
+    // Nothing to write (start-up sets the same flags on every launch); an earlier failed write is still retried.
+    if (unchanged && !unsaved_) {
+        return;
+    }
     if (value.is_null()) {
         values_.erase(key);
     } else {

@@ -94,6 +94,7 @@ std::shared_ptr<AppConfigurationManager> AppConfigurationManager::create(Parts p
 
 AppConfigurationManager::AppConfigurationManager(Passkey, Parts parts)
     : operationQueue_(std::string(operationQueueLabel), dispatch::QoS::background),
+      cacheQueue_(std::string(operationQueueLabel) + ".Cache", dispatch::QoS::background),
       plugins_(parts.plugins), factories_{std::make_shared<BVStepFactory>(parts.plugins),
                                           std::make_shared<PollarisStepFactory>()},
       session_(parts.session), credentialStore_(parts.credentialStore), eventService_(parts.eventService),
@@ -123,8 +124,17 @@ std::expected<AppConfiguration, fnd::Error> AppConfigurationManager::makeConfigu
     return appData.makeAppConfiguration(session_, dependencies);
 }
 
-std::expected<void, fnd::Error> AppConfigurationManager::storeAppDataCache(const AppData& appData) const {
-    return cacheStorage_.storeCachedValue(appData, std::string(cacheKey), true);
+AppConfigurationManager::CacheWrite AppConfigurationManager::storeAppDataCache(const AppData& appData) const {
+    auto written = std::make_shared<std::promise<std::expected<void, fnd::Error>>>();
+    CacheWrite result = written->get_future().share();
+    cacheQueue_.async([storage = cacheStorage_, appData = std::make_shared<const AppData>(appData), written] {
+        written->set_value(storage.storeCachedValue(*appData, std::string(cacheKey), true));
+    });
+    return result;
+}
+
+void AppConfigurationManager::awaitCacheWrites() const {
+    cacheQueue_.sync([] {});
 }
 
 std::expected<AppData, fnd::Error> AppConfigurationManager::parseAppData(const fnd::Data& bytes,
@@ -172,7 +182,10 @@ void AppConfigurationManager::deliverConfiguration(rx::AnyPublisher<AppData, fnd
                 if (!self) {
                     return std::unexpected(fnd::URLError::make(fnd::URLError::cancelled));
                 }
-                return self->makeConfiguration(data);
+                auto configuration = self->makeConfiguration(data);
+                // A load answers with its definition on disk, as a later cache load expects it.
+                self->awaitCacheWrites();
+                return configuration;
             })
             .subscribeOn(operationQueue_)
             .receiveOn(std::move(answerQueue))
@@ -227,10 +240,13 @@ void AppConfigurationManager::loadFromServer(const std::string& urlTemplate, std
         if (!appData) {
             return std::unexpected(appData.error().toError());
         }
-        if (auto stored = self->storeAppDataCache(*appData); !stored) {
-            return std::unexpected(stored.error());
+        auto stored = self->storeAppDataCache(*appData);
+        auto configuration = self->makeConfiguration(*appData);
+        // Here a cache that cannot be written fails the load.
+        if (auto written = stored.get(); !written) {
+            return std::unexpected(written.error());
         }
-        return self->makeConfiguration(*appData);
+        return configuration;
     };
     auto task = URLAsyncTask<AppConfiguration>::build(std::move(*url), HTTPMethod::GET, std::nullopt, session_,
                                                       std::nullopt, {}, false, std::move(parser));

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,7 +111,8 @@ public:
     // drops it.
     void loadFromServer(const std::string& urlTemplate, std::optional<std::int64_t> serverId, Completion completion);
 
-    // Bytes to app data, each one also written to the cache (a failure to write is ignored here).
+    // Bytes to app data, each one also written to the cache (a failure to write is ignored here), before the
+    // delivery answers.
     rx::AnyPublisher<AppData, fnd::Error> parseAppDataPipeline(rx::AnyPublisher<fnd::Data, fnd::Error> data,
                                                                std::optional<std::int64_t> serverId);
     // Builds on the operation queue and answers on `answerQueue`; replaces the delivery in flight, which then never
@@ -119,11 +121,17 @@ public:
                               Completion completion);
 
 private:
-    std::expected<void, fnd::Error> storeAppDataCache(const AppData& appData) const;
+    using CacheWrite = std::shared_future<std::expected<void, fnd::Error>>;
+
+    // Writes a copy of the definition on the cache queue (encoding, sealing, the disk's wait), so that the writing
+    // overlaps the build; every answer waits for the writes started before it.
+    CacheWrite storeAppDataCache(const AppData& appData) const;
+    void awaitCacheWrites() const;
     std::expected<AppData, fnd::Error> parseAppData(const fnd::Data& bytes, std::optional<std::int64_t> serverId) const;
     std::expected<AppConfiguration, fnd::Error> makeConfiguration(const AppData& appData) const;
 
     dispatch::Queue operationQueue_;
+    dispatch::Queue cacheQueue_;
     std::optional<rx::AnyCancellable> currentTask_;
     std::vector<std::shared_ptr<const Plugin>> plugins_;
     std::vector<std::shared_ptr<const StepFactory>> factories_;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -51,6 +53,26 @@ public:
     std::shared_ptr<brivant::QueueControllerNetworkAsyncTaskService> queueController() const override { return queue; }
 };
 
+// The container's files, with the definition cache's writes held until released, as on a slow disk.
+class HeldCacheWrites final : public fnd::FileManager {
+public:
+    using FileManager::FileManager;
+    std::promise<void> release;
+    std::atomic<int> entered = 0;
+
+    std::expected<void, fnd::Error> createFile(const Path& path, const fnd::Data& contents,
+                                               fnd::FileProtection protection) override {
+        if (path.filename() == ".env") {
+            ++entered;
+            held_.wait_for(std::chrono::seconds(20));
+        }
+        return FileManager::createFile(path, contents, protection);
+    }
+
+private:
+    std::shared_future<void> held_ = release.get_future().share();
+};
+
 class ManagerTestBase : public ::testing::Test {
 protected:
     testsupport::TemporaryContainer container;
@@ -83,9 +105,11 @@ protected:
                  brivant::ResponseErrorType::of<brivant::SimpleResponseError>()}};
     }
 
-    std::shared_ptr<AppConfigurationManager> manager(std::optional<std::string> keyLabel = "Tests") const {
+    std::shared_ptr<AppConfigurationManager>
+    manager(std::optional<std::string> keyLabel = "Tests",
+            std::shared_ptr<fnd::FileManager> files = fnd::FileManager::defaultManager()) const {
         AppConfigurationManager::Parts parts;
-        parts.session = testsupport::makeSession(fnd::FileManager::defaultManager());
+        parts.session = testsupport::makeSession(std::move(files));
         parts.credentialStore = tokens;
         parts.eventService = events;
         parts.plugins = {plugin};
@@ -211,6 +235,35 @@ TEST_F(ConfigurationLoading, AFileLoadSealsTheCacheAndACacheLoadBuildsTheSameApp
     EXPECT_EQ(answers->at(1)->workflows[0]->dependencies().services->networkService() != nullptr, true);
     answers->at(1)->commit();
     EXPECT_EQ(loader->session()->environment(), testsupport::server(server.url("/")));
+}
+
+// The cache is written beside the build; a load still answers only once its definition is on disk, so that a cache
+// load right after it finds the definition.
+TEST_F(ConfigurationLoading, LoadsAnswerOnlyOnceTheirCacheIsWritten) {
+    auto files = std::make_shared<HeldCacheWrites>(fnd::FileManager::containerRoot());
+    auto loader = manager("Tests", files);
+    auto answers = std::make_shared<std::vector<Answer>>();
+    auto cacheWasWritten = std::make_shared<std::vector<bool>>();
+    auto noting = [answers, cacheWasWritten, file = cacheFile()](Answer answer) {
+        cacheWasWritten->push_back(std::filesystem::exists(file));
+        answers->push_back(std::move(answer));
+    };
+    server.route("GET", "/app.json", testsupport::LoopbackResponse{200, {}, managerDefinition(server.url("/"))});
+
+    loader->loadFromFile(writeFile("app.json", managerDefinition(server.url("/"))).string(), 1, dispatch::Queue::main(),
+                         noting);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->entered == 1; }, dispatch::Seconds(20)));
+    // The build of one step is done long before this; the answer waits for the held write.
+    EXPECT_FALSE(dispatch::runMainUntil([&] { return !answers->empty(); }, dispatch::Seconds(0.5)));
+    files->release.set_value();
+    ASSERT_TRUE(waitFor(answers));
+    ASSERT_TRUE(answers->at(0).has_value()) << answers->at(0).error().localizedDescription();
+
+    std::filesystem::remove(cacheFile());
+    loader->loadFromServer(server.url("/app.json"), 1, noting);
+    ASSERT_TRUE(waitFor(answers, 2));
+    ASSERT_TRUE(answers->at(1).has_value()) << answers->at(1).error().localizedDescription();
+    EXPECT_EQ(*cacheWasWritten, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ConfigurationLoading, UnreadableSourcesFailWithTheirErrors) {

@@ -163,6 +163,52 @@ TEST_F(UserDefaultsTest, AFailedWriteIsKeptUntilSynchronizeSucceeds) {
     EXPECT_EQ(reread->integerForKey("pending"), 7);
 }
 
+// Counts the writes of the file.
+class CountingWrites final : public fnd::FileManager {
+public:
+    using FileManager::FileManager;
+    int writes = 0;
+    std::expected<void, fnd::Error> createFile(const Path& path, const Data& contents,
+                                               fnd::FileProtection protection) override {
+        ++writes;
+        return FileManager::createFile(path, contents, protection);
+    }
+};
+
+TEST_F(UserDefaultsTest, OnlyAChangeIsWritten) {
+    struct Case {
+        const char* name;
+        Json first;
+        Json second;
+        int writes;
+    };
+    const Case cases[] = {
+        {"the same flag", true, true, 1},
+        {"the same text", "a", "a", 1},
+        {"another value", 1, 2, 2},
+        {"an equal number of another kind", 1, 1.0, 2},
+        {"a flag for a number", 1, true, 2},
+        {"an equal structure", Json::parse(R"({"a": [1]})"), Json::parse(R"({"a": [1]})"), 2},
+        {"a removal", 1, Json(), 2},
+        {"the removal of nothing", Json(), Json(), 0},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        auto files = std::make_shared<CountingWrites>(container.root());
+        auto defaults = std::make_shared<UserDefaults>(file, files);
+        defaults->set("key", c.first);
+        defaults->set("key", c.second);
+        EXPECT_EQ(files->writes, c.writes) << c.name;
+        auto reread = std::make_shared<UserDefaults>(file, fnd::FileManager::defaultManager());
+        if (c.second.is_null()) {
+            EXPECT_FALSE(reread->objectForKey("key")) << c.name;
+        } else {
+            // As written: 1.0 stays a floating number, true a flag.
+            EXPECT_EQ(reread->dictionaryRepresentation()["key"].dump(), c.second.dump()) << c.name;
+        }
+    }
+}
+
 TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
     auto defaults = UserDefaults::createAtPath(file);
     std::vector<std::thread> writers;
