@@ -160,6 +160,11 @@ void AlertController::rebuild() {
         bool bold = action == preferredAction_ || (cancel && (sheet || !preferredAction_));
         button->setTitle(action->title(), ControlState::normal);
         button->setImage(action->image(), ControlState::normal);
+        if (action->image() && action->title()) {
+            // A gap between symbol and title, taken half from each side so the pair stays centred.
+            button->setImageEdgeInsets({0, -4, 0, 4});
+            button->setTitleEdgeInsets({0, 4, 0, -4});
+        }
         button->titleLabel()->setFont(
             Font::systemFont(sheet ? 20 : 17, bold ? FontWeight::semibold : FontWeight::regular));
         Color color = action->style() == AlertAction::Style::destructive ? Color::systemRed() : root->tintColor();
@@ -204,6 +209,13 @@ void AlertController::viewDidLayoutSubviews() {
     auto root = viewIfLoaded();
     if (!root || !card_) {
         return;
+    }
+    // The tint is the window's only once the alert is in it: titles take it here, as their symbols do.
+    for (std::size_t i = 0; i < buttons_.size() && i < actions_.size(); ++i) {
+        if (actions_[i]->style() != AlertAction::Style::destructive &&
+            buttons_[i]->titleColor(ControlState::normal) != root->tintColor()) {
+            buttons_[i]->setTitleColor(root->tintColor(), ControlState::normal);
+        }
     }
     hairlinesUsed_ = 0;
     Rect b = root->bounds();

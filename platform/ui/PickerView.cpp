@@ -1,5 +1,7 @@
 #include "ui/PickerView.h"
 
+#include "ui/BezierPath.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 
 #include <algorithm>
@@ -216,6 +218,22 @@ void PickerView::showRows(int component) {
     for (const auto& view : spare) {
         view->removeFromSuperview();
     }
+}
+
+void PickerView::draw(GraphicsContext& context, const Rect& rect) {
+    View::draw(context, rect);
+    double height = 0;
+    for (int c = 0; c < numberOfComponents(); ++c) {
+        height = std::max(height, rowHeight(c));
+    }
+    if (height <= 0) {
+        return;
+    }
+    Rect band(bounds().minX() + 8, bounds().midY() - height / 2, std::max(bounds().width() - 16, 0.0), height);
+    context.saveGState();
+    context.setFillColor(Color::tertiarySystemFill());
+    context.fill(*BezierPath::roundedRect(band, 8));
+    context.restoreGState();
 }
 
 void PickerView::layoutSubviews() {

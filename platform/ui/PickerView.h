@@ -45,8 +45,8 @@ public:
 
     static void describe(fnd::ClassBuilder<PickerView>& builder) { builder.name("PickerView"); }
     static std::shared_ptr<PickerView> create(const Rect& frame = {});
-    PickerView() = default;
-    explicit PickerView(const Rect& frame) : Subclass(frame) {}
+    PickerView() { setClipsToBounds(true); }
+    explicit PickerView(const Rect& frame) : Subclass(frame) { setClipsToBounds(true); }
 
     std::shared_ptr<PickerViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(const std::shared_ptr<PickerViewDataSource>& dataSource);
@@ -70,6 +70,8 @@ public:
 
     Size intrinsicContentSize() const override { return {noIntrinsicMetric, defaultHeight}; }
     void layoutSubviews() override;
+    // The selection band across every wheel, behind the rows it holds.
+    void draw(GraphicsContext& context, const Rect& rect) override;
 
 private:
     struct Component {

@@ -56,6 +56,27 @@ TEST_F(AlertControllerTest, ATappedActionRunsItsHandlerAfterTheAlertIsDismissed)
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(AlertControllerTest, AnActionsSymbolKeepsAGapBeforeItsTitleAndBothTakeTheWindowsTint) {
+    const Color purple = Color::rgba(0.4, 0.1, 0.6, 1);
+    window->setTintColor(purple);
+    auto sheet = AlertController::create("Sort by", std::nullopt, AlertController::Style::actionSheet);
+    auto up = AlertAction::create("price, lowest first", AlertAction::Style::default_);
+    up->setImage(Image::systemNamed("arrow.up"));
+    sheet->addAction(up);
+    sheet->addAction(AlertAction::create("Cancel", AlertAction::Style::cancel));
+    root->present(sheet, false);
+    settle();
+    window->layoutIfNeeded();
+    auto button = sheet->buttonForAction(0);
+    ASSERT_TRUE(button && button->imageView() && button->titleLabel());
+    double gap = button->titleLabel()->frame().minX() - button->imageView()->frame().maxX();
+    EXPECT_GE(gap, 8) << "symbol and title do not touch";
+    double left = button->imageView()->frame().minX(), right = button->titleLabel()->frame().maxX();
+    EXPECT_NEAR(left + right, button->bounds().width(), 2) << "the pair stays centred";
+    EXPECT_EQ(button->titleColor(ControlState::normal), purple);
+    EXPECT_EQ(button->imageView()->tintColor(), purple);
+}
+
 TEST_F(AlertControllerTest, OnlyAnAlertTakesTextFields) {
     auto alert = AlertController::create("Name", std::nullopt, AlertController::Style::alert);
     alert->addTextField([](TextField& field) { field.setPlaceholder("First name"); });

@@ -96,6 +96,21 @@ TEST_F(PickerTest, RowsShowReusedDelegateViewsOrTitles) {
     EXPECT_EQ(label->text(), "0:8");
 }
 
+TEST_F(PickerTest, DrawsTheSelectionBandBehindTheSelectedRowAndKeepsRowsOnTheWheel) {
+    picker->setBackgroundColor(ui::Color::white());
+    picker->selectRow(5, 0);
+    auto image = ui::renderToImage(*picker);
+    ASSERT_TRUE(image);
+    const auto& bitmap = image->bitmap();
+    // A pixel of the band at its left end, where no title is drawn: grey, not the white background.
+    auto band = bitmap.pixel(12, 108);
+    EXPECT_LT(band.red, 250);
+    EXPECT_GT(band.red, 200);
+    EXPECT_EQ(bitmap.pixel(12, 60).red, 255) << "above the band";
+    EXPECT_EQ(bitmap.pixel(12, 160).red, 255) << "below the band";
+    EXPECT_TRUE(picker->clipsToBounds()) << "rows beyond the wheel's edge are not drawn over its neighbours";
+}
+
 struct DatePickerTest : ::testing::Test {
     std::shared_ptr<ui::DatePicker> picker = ui::DatePicker::create();
     fnd::Date noon = *fnd::dateFromISO8601("2024-03-10T12:00:00Z");

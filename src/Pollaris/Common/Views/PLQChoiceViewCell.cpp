@@ -258,12 +258,17 @@ void PLQChoiceViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
     updateSelectedItem();
     setMaskLayers();
-    // Only real changes: each of these asks for another layout pass, so repeating them would never settle.
-    if (primaryLabel_ && primaryLabel_->font() != choiceRowPrimaryFont()) {
-        primaryLabel_->setFont(choiceRowPrimaryFont());
-    }
+    followTextSize();
+    // Only a real change: bringing to front asks for another layout pass, so repeating it would never settle.
     if (subviews().empty() || subviews().back() != containerView_) {
         bringSubviewToFront(containerView_);
+    }
+}
+
+void PLQChoiceViewCell::followTextSize() {
+    // Only a real change: a new font asks for another layout pass.
+    if (primaryLabel_ && primaryLabel_->font() != choiceRowPrimaryFont()) {
+        primaryLabel_->setFont(choiceRowPrimaryFont());
     }
 }
 
@@ -271,6 +276,8 @@ double PLQChoiceViewCell::fittingHeight(double width) {
     if (!primaryLabel_ && !detailLabel_) {
         return TableViewCell::fittingHeight(width);
     }
+    // A row kept by its group is measured again after a text size change, before its next layout.
+    followTextSize();
     return systemLayoutSizeFitting({width, 0}, ui::LayoutPriority::required, ui::LayoutPriority::fittingSizeLevel)
         .height;
 }

@@ -93,6 +93,7 @@ protected:
 private:
     void makePrimaryLabel();
     void makeDetailLabel();
+    void followTextSize();
     ui::Color currentFillColor() const;
 
     double leftRightMargin_ = 0;
