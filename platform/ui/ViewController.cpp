@@ -443,9 +443,12 @@ void ViewController::placePresentation() {
     auto anchor = popover && window->traitCollection().horizontalSizeClass == UserInterfaceSizeClass::regular
                       ? popover->anchorRect(*window)
                       : std::nullopt;
-    if (anchor) {
-        placement = popoverPlacement(window->bounds(), window->safeAreaInsets(), preferredContentSize_, *anchor,
-                                     popover->permittedArrowDirections());
+    auto card = anchor ? popoverPlacement(window->bounds(), window->safeAreaInsets(), preferredContentSize_, *anchor,
+                                          popover->permittedArrowDirections())
+                       : PresentationPlacement{};
+    // One that has no room beside what it points at shows as on compact width.
+    if (card.arrow) {
+        placement = card;
         popoverBackground_ = std::make_shared<PopoverBackgroundView>(
             window->bounds(), placement.frame, placement.arrow, raisedBackground(), [weak = weak_from_this()] {
                 auto self = weak.lock();

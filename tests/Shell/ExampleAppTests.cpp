@@ -83,6 +83,31 @@ void expectScreens(const std::filesystem::path& screens, const std::filesystem::
     }
 }
 
+// A definition of the example app run through a script beside it, its transcript and every screen drawn against the
+// committed ones.
+void expectRecordedTour(const std::string& definition, const std::string& script, const std::string& transcript,
+                        const std::string& references, const std::vector<std::string>& options = {}) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app");
+    auto screens = work.path() / "screens";
+    std::vector<std::string> arguments{(app / definition).string(),
+                                       "--home",
+                                       (work.path() / "home").string(),
+                                       "--fresh",
+                                       "--script",
+                                       (app / script).string(),
+                                       "--screens",
+                                       screens.string(),
+                                       "--language",
+                                       "en",
+                                       "--example-server"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    auto run = runExampleHost(work.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectTranscript(run, app / transcript);
+    expectScreens(screens, app / references);
+}
+
 } // namespace
 
 TEST(ExampleApp, Tour) {
@@ -139,15 +164,20 @@ TEST(ExampleApp, Tour) {
 // The small list-style app, then the primary-workflow app a link downloads, its secondary workflows opened by the
 // symbol-only button's label.
 TEST(ExampleApp, CrewTour) {
-    testsupport::TempDirectory work;
-    auto app = testsupport::sourcePath("examples/app");
-    auto screens = work.path() / "screens";
-    auto run = runExampleHost(work.path(), {(app / "crew.json").string(), "--home", (work.path() / "home").string(),
-                                            "--fresh", "--script", (app / "crew.script").string(), "--screens",
-                                            screens.string(), "--language", "en", "--example-server"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    expectTranscript(run, app / "crew.transcript");
-    expectScreens(screens, app / "crew-screens");
+    expectRecordedTour("crew.json", "crew.script", "crew.transcript", "crew-screens");
+}
+
+// The tour on a tablet (from 768 points wide): the tabs as a sidebar beside their workflow, the welcome and the
+// display steps as form sheets, the camera steps in a margin container, a button below a sheet's fold scrolled to.
+TEST(ExampleApp, TabletTour) {
+    expectRecordedTour("app.json", "tour.script", "tablet.transcript", "tablet-screens", {"--size", "768x1024"});
+}
+
+// The list-style app on a tablet in the dark: the list and its workflows in a margin container, the secondary
+// workflows of the downloaded app in a popover under their button.
+TEST(ExampleApp, CrewTabletTour) {
+    expectRecordedTour("crew.json", "crew.script", "crew-tablet.transcript", "crew-tablet-screens",
+                       {"--size", "768x1024", "--dark"});
 }
 
 TEST(ExampleApp, BadInput) {
