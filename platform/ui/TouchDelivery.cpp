@@ -70,6 +70,8 @@ TouchPtr TouchDelivery::touchDown(Point point, const TouchOptions& options) {
 }
 
 TouchSet TouchDelivery::touchDown(const std::vector<Point>& points, const TouchOptions& options) {
+    // Pending layout is done before the next event arrives, so a finger finds views where they are drawn.
+    root_->layoutIfNeeded();
     double now = eventTimestamp();
     if (active_.empty()) {
         // A new sequence: recognisers still deciding from the last one stay in it.

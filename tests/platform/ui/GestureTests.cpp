@@ -178,6 +178,26 @@ TEST_F(Gestures, TouchesReachTheRecognisersOfTheHitViewAndItsAncestorsOnly) {
     EXPECT_EQ(actions, (Log{"outer ended", "outer ended"}));
 }
 
+// Lays its one subview out along its bottom edge, as a sheet lays out its cards.
+struct BottomBarView : ui::View {
+    using View::View;
+    std::shared_ptr<TouchLogView> bar = std::make_shared<TouchLogView>(ui::Rect{0, 0, 50, 20});
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        bar->setFrame({0, bounds().height() - 20, 50, 20});
+    }
+};
+
+TEST_F(Gestures, ATouchFindsViewsWhereTheirPendingLayoutPutsThem) {
+    auto sheet = std::make_shared<BottomBarView>(ui::Rect{0, 0, 100, 40});
+    sheet->addSubview(sheet->bar);
+    window->addSubview(sheet);
+    window->layoutIfNeeded();
+    sheet->setFrame({0, 0, 320, 480}); // grown: its bar moves down at the next layout
+    touches.tap({10, 470});
+    EXPECT_EQ(sheet->bar->log, (Log{"began 1", "ended 1"}));
+}
+
 TEST_F(Gestures, TapCancelsTheViewsTouchesUnlessToldNot) {
     auto tap = attach<ui::TapGestureRecognizer>("tap");
     touches.tap({50, 150});
