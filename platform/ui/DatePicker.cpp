@@ -4,6 +4,7 @@
 #include "ui/AttributedString.h"
 #include "ui/BezierPath.h"
 #include "ui/GraphicsContext.h"
+#include "ui/PickerView.h"
 #include "ui/TextMeasurement.h"
 
 #include <algorithm>
@@ -154,10 +155,8 @@ std::string DatePicker::displayedText() const {
 void DatePicker::draw(GraphicsContext& context, const Rect& rect) {
     View::draw(context, rect);
     const double rowHeight = 34;
-    Rect band(bounds().minX() + 8, bounds().midY() - rowHeight / 2, std::max(bounds().width() - 16, 0.0), rowHeight);
+    Rect band = drawPickerSelectionBand(context, bounds(), rowHeight);
     context.saveGState();
-    context.setFillColor(Color::tertiarySystemFill());
-    context.fill(*BezierPath::roundedRect(band, 8));
     TextAttributes attributes;
     attributes.font = Font::systemFont(20);
     attributes.foregroundColor = Color::label();

@@ -220,6 +220,15 @@ void PickerView::showRows(int component) {
     }
 }
 
+Rect drawPickerSelectionBand(GraphicsContext& context, const Rect& bounds, double rowHeight) {
+    Rect band(bounds.minX() + 8, bounds.midY() - rowHeight / 2, std::max(bounds.width() - 16, 0.0), rowHeight);
+    context.saveGState();
+    context.setFillColor(Color::tertiarySystemFill());
+    context.fill(*BezierPath::roundedRect(band, 8));
+    context.restoreGState();
+    return band;
+}
+
 void PickerView::draw(GraphicsContext& context, const Rect& rect) {
     View::draw(context, rect);
     double height = 0;
@@ -229,11 +238,7 @@ void PickerView::draw(GraphicsContext& context, const Rect& rect) {
     if (height <= 0) {
         return;
     }
-    Rect band(bounds().minX() + 8, bounds().midY() - height / 2, std::max(bounds().width() - 16, 0.0), height);
-    context.saveGState();
-    context.setFillColor(Color::tertiarySystemFill());
-    context.fill(*BezierPath::roundedRect(band, 8));
-    context.restoreGState();
+    drawPickerSelectionBand(context, bounds(), height);
 }
 
 void PickerView::layoutSubviews() {

@@ -38,6 +38,9 @@ public:
 // Spinning wheels, one per component. Each component shows the rows around its selected one, in views it asks
 // the delegate for and reuses as rows come and go. Selecting by code clamps the row to the component's rows and
 // does not tell the delegate; a user's spin (selectRowByUser) does.
+// The rounded band across a wheel's middle that holds the selected row; returns where it is.
+Rect drawPickerSelectionBand(GraphicsContext& context, const Rect& bounds, double rowHeight);
+
 class PickerView : public fnd::Subclass<PickerView, View> {
 public:
     static constexpr double defaultRowHeight = 32;
