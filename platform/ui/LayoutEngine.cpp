@@ -77,17 +77,6 @@ LayoutAttribute withoutMargin(LayoutAttribute a) {
     }
 }
 
-// The direction an item's leading and trailing edges follow; none for an attribute that does not depend on it.
-// Only those edges ask, as it costs a walk up the tree.
-std::optional<LayoutDirection> edgeDirection(const LayoutItem& item, LayoutAttribute attribute) {
-    LayoutAttribute plain = withoutMargin(attribute);
-    if (plain != LayoutAttribute::leading && plain != LayoutAttribute::trailing) {
-        return std::nullopt;
-    }
-    const View* owner = item.layoutView();
-    return owner != nullptr ? owner->traitCollection().layoutDirection : LayoutDirection::leftToRight;
-}
-
 bool isBaseline(LayoutAttribute a) {
     return a == LayoutAttribute::firstBaseline || a == LayoutAttribute::lastBaseline;
 }
@@ -186,6 +175,12 @@ LayoutEngine::LayoutEngine(View& root, Size target, LayoutPriority horizontal, L
     : root_(root), fitting_(true), target_(target), horizontalPriority_(horizontal), verticalPriority_(vertical) {}
 
 LayoutEngine::~LayoutEngine() = default;
+
+void LayoutEngine::setFittingTarget(Size target, LayoutPriority horizontal, LayoutPriority vertical) {
+    target_ = target;
+    horizontalPriority_ = horizontal;
+    verticalPriority_ = vertical;
+}
 
 void LayoutEngine::discard(View& root) {
     root.engine_.reset();
@@ -336,6 +331,24 @@ solver::Expression LayoutEngine::edge(const Record& r, LayoutAttribute attribute
     }
 }
 
+// The direction an item's leading and trailing edges follow; none for an attribute that does not depend on it.
+// Only those edges ask, as it costs a walk up the tree, once per view and update.
+std::optional<LayoutDirection> LayoutEngine::edgeDirection(const LayoutItem& item, LayoutAttribute attribute) {
+    LayoutAttribute plain = withoutMargin(attribute);
+    if (plain != LayoutAttribute::leading && plain != LayoutAttribute::trailing) {
+        return std::nullopt;
+    }
+    const View* owner = item.layoutView();
+    if (owner == nullptr) {
+        return LayoutDirection::leftToRight;
+    }
+    auto [known, fresh] = directions_.try_emplace(owner);
+    if (fresh) {
+        known->second = owner->traitCollection().layoutDirection;
+    }
+    return known->second;
+}
+
 double LayoutEngine::constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
                                   LayoutAttribute secondAttribute) {
     std::optional<LayoutDirection> direction = edgeDirection(first, firstAttribute);
@@ -437,86 +450,159 @@ void LayoutEngine::intrinsicConstraints(View& view, Record& r, std::vector<Desir
 }
 
 void LayoutEngine::systemConstraints(const Collected&, std::vector<Desired>& out) {
-    auto add = [&](const LayoutItem& item, Slot slot, Expression e, double priority = 1000,
-                   Relation relation = Relation::equal) {
-        out.push_back({{item.layoutSerial(), slot}, std::move(e), relation, priority, nullptr, &item});
-    };
     for (View* v : views_) {
-        Record& r = record(*v);
-        const Vars& x = r.vars;
-        if (v == &root_) {
-            add(*v, left, Expression(x.left));
-            add(*v, top, Expression(x.top));
-            if (fitting_) {
-                add(*v, width, Expression(x.width) - target_.width, horizontalPriority_);
-                add(*v, height, Expression(x.height) - target_.height, verticalPriority_);
-                intrinsicConstraints(*v, r, out);
-            } else {
-                add(*v, width, Expression(x.width) - v->bounds().width());
-                add(*v, height, Expression(x.height) - v->bounds().height());
-            }
-            continue;
-        }
-        if (v->translatesMask_) {
-            View* super = v->superview().get();
-            const Vars& s = record(*super).vars;
-            Size size = v->bounds().size;
-            Rect frame(v->center().x - size.width / 2, v->center().y - size.height / 2, size.width, size.height);
-            Size superSize = super->bounds().size;
-            // Autoresizing is linear in the superview's size: read its slope from one point more.
-            Rect now = autoresizedFrame(frame, v->autoresizingMask_, superSize, superSize);
-            Rect more =
-                autoresizedFrame(frame, v->autoresizingMask_, superSize, {superSize.width + 1, superSize.height + 1});
-            auto axis = [&](Slot originSlot, Slot lengthSlot, solver::Variable own, solver::Variable superOrigin,
-                            solver::Variable length, solver::Variable superLength, double origin0, double origin1,
-                            double length0, double length1, double superNow) {
-                double originSlope = origin1 - origin0, lengthSlope = length1 - length0;
-                add(*v, originSlot,
-                    Expression(own) - Expression(superOrigin) - Expression(superLength, originSlope) -
-                        (origin0 - originSlope * superNow));
-                add(*v, lengthSlot,
-                    Expression(length) - Expression(superLength, lengthSlope) - (length0 - lengthSlope * superNow));
-            };
-            axis(left, width, x.left, s.left, x.width, s.width, now.minX(), more.minX(), now.width(), more.width(),
-                 superSize.width);
-            axis(top, height, x.top, s.top, x.height, s.height, now.minY(), more.minY(), now.height(), more.height(),
-                 superSize.height);
-        } else {
-            intrinsicConstraints(*v, r, out);
-        }
+        viewConstraints(*v, out);
     }
     for (LayoutGuide* g : guides_) {
-        View* owner = g->layoutView();
-        const Vars& o = record(*owner).vars;
-        const Vars& x = record(*g).vars;
-        auto inset = [&](const EdgeInsets& i) {
-            add(*g, left, Expression(x.left) - Expression(o.left) - i.left);
-            add(*g, top, Expression(x.top) - Expression(o.top) - i.top);
-            add(*g, width, Expression(x.width) - Expression(o.width) + (i.left + i.right));
-            add(*g, height, Expression(x.height) - Expression(o.height) + (i.top + i.bottom));
-        };
-        switch (g->kind()) {
-        case LayoutGuide::Kind::safeArea:
-            inset(owner->safeAreaInsets());
-            break;
-        case LayoutGuide::Kind::layoutMargins:
-            inset(owner->effectiveLayoutMargins());
-            break;
-        case LayoutGuide::Kind::scrollFrame:
-            inset({});
-            break;
-        case LayoutGuide::Kind::scrollContent: {
-            Size content = static_cast<ScrollView*>(owner)->contentSize();
-            add(*g, left, Expression(x.left) - Expression(o.left));
-            add(*g, top, Expression(x.top) - Expression(o.top));
-            add(*g, width, Expression(x.width) - content.width, contentHoldPriority);
-            add(*g, height, Expression(x.height) - content.height, contentHoldPriority);
-            break;
+        guideConstraints(*g, out);
+    }
+}
+
+void LayoutEngine::viewConstraints(View& view, std::vector<Desired>& out) {
+    auto add = [&](Slot slot, Expression e, double priority = 1000) {
+        out.push_back({{view.layoutSerial(), slot}, std::move(e), Relation::equal, priority, nullptr, &view});
+    };
+    View* v = &view;
+    Record& r = record(*v);
+    const Vars& x = r.vars;
+    if (v == &root_) {
+        add(left, Expression(x.left));
+        add(top, Expression(x.top));
+        if (fitting_) {
+            add(width, Expression(x.width) - target_.width, horizontalPriority_);
+            add(height, Expression(x.height) - target_.height, verticalPriority_);
+            intrinsicConstraints(*v, r, out);
+        } else {
+            add(width, Expression(x.width) - v->bounds().width());
+            add(height, Expression(x.height) - v->bounds().height());
         }
-        case LayoutGuide::Kind::freeStanding:
-            break;
+        return;
+    }
+    if (!v->translatesMask_) {
+        intrinsicConstraints(*v, r, out);
+        return;
+    }
+    View* super = v->superview().get();
+    const Vars& s = record(*super).vars;
+    Size size = v->bounds().size;
+    Rect frame(v->center().x - size.width / 2, v->center().y - size.height / 2, size.width, size.height);
+    Size superSize = super->bounds().size;
+    // Autoresizing is linear in the superview's size: read its slope from one point more.
+    Rect now = autoresizedFrame(frame, v->autoresizingMask_, superSize, superSize);
+    Rect more = autoresizedFrame(frame, v->autoresizingMask_, superSize, {superSize.width + 1, superSize.height + 1});
+    auto axis = [&](Slot originSlot, Slot lengthSlot, solver::Variable own, solver::Variable superOrigin,
+                    solver::Variable length, solver::Variable superLength, double origin0, double origin1,
+                    double length0, double length1, double superNow) {
+        double originSlope = origin1 - origin0, lengthSlope = length1 - length0;
+        add(originSlot, Expression(own) - Expression(superOrigin) - Expression(superLength, originSlope) -
+                            (origin0 - originSlope * superNow));
+        add(lengthSlot, Expression(length) - Expression(superLength, lengthSlope) - (length0 - lengthSlope * superNow));
+    };
+    axis(left, width, x.left, s.left, x.width, s.width, now.minX(), more.minX(), now.width(), more.width(),
+         superSize.width);
+    axis(top, height, x.top, s.top, x.height, s.height, now.minY(), more.minY(), now.height(), more.height(),
+         superSize.height);
+}
+
+void LayoutEngine::guideConstraints(LayoutGuide& guide, std::vector<Desired>& out) {
+    auto add = [&](Slot slot, Expression e, double priority = 1000) {
+        out.push_back({{guide.layoutSerial(), slot}, std::move(e), Relation::equal, priority, nullptr, &guide});
+    };
+    View* owner = guide.layoutView();
+    const Vars& o = record(*owner).vars;
+    const Vars& x = record(guide).vars;
+    auto inset = [&](const EdgeInsets& i) {
+        add(left, Expression(x.left) - Expression(o.left) - i.left);
+        add(top, Expression(x.top) - Expression(o.top) - i.top);
+        add(width, Expression(x.width) - Expression(o.width) + (i.left + i.right));
+        add(height, Expression(x.height) - Expression(o.height) + (i.top + i.bottom));
+    };
+    switch (guide.kind()) {
+    case LayoutGuide::Kind::safeArea:
+        inset(owner->safeAreaInsets());
+        break;
+    case LayoutGuide::Kind::layoutMargins:
+        inset(owner->effectiveLayoutMargins());
+        break;
+    case LayoutGuide::Kind::scrollFrame:
+        inset({});
+        break;
+    case LayoutGuide::Kind::scrollContent: {
+        Size content = static_cast<ScrollView*>(owner)->contentSize();
+        add(left, Expression(x.left) - Expression(o.left));
+        add(top, Expression(x.top) - Expression(o.top));
+        add(width, Expression(x.width) - content.width, contentHoldPriority);
+        add(height, Expression(x.height) - content.height, contentHoldPriority);
+        break;
+    }
+    case LayoutGuide::Kind::freeStanding:
+        break;
+    }
+}
+
+bool LayoutEngine::updateGeometry(const std::vector<std::weak_ptr<View>>& changed) {
+    if (fitting_) {
+        return false;
+    }
+    // Only the constants of the changed views' own implied constraints, of their autoresized subviews' and of
+    // their guides' move; a view or guide the engine does not hold does not take part.
+    std::vector<Desired> desired;
+    std::unordered_set<const void*> done;
+    auto holds = [&](const LayoutItem& item) { return records_.contains(item.layoutSerial()); };
+    auto redoView = [&](View& v) {
+        bool implied = &v == &root_ || (v.translatesMask_ && v.superview() && holds(*v.superview()));
+        if (implied && holds(v) && done.insert(&v).second) {
+            viewConstraints(v, desired);
+        }
+    };
+    for (const auto& weak : changed) {
+        auto view = weak.lock();
+        if (!view) {
+            continue;
+        }
+        if (view->root() != &root_) {
+            return false;
+        }
+        redoView(*view);
+        for (const auto& subview : view->subviews()) {
+            if (subview->translatesMask_) {
+                redoView(*subview);
+            }
+        }
+        std::vector<LayoutGuide*> guides{view->safeAreaGuide_.get(), view->marginsGuide_.get()};
+        for (const auto& g : view->guides_) {
+            guides.push_back(g.get());
+        }
+        if (auto* scroll = dynamic_cast<ScrollView*>(view.get())) {
+            guides.push_back(scroll->contentGuide_.get());
+            guides.push_back(scroll->frameGuide_.get());
+        }
+        for (LayoutGuide* g : guides) {
+            if (g != nullptr && holds(*g) && done.insert(g).second) {
+                guideConstraints(*g, desired);
+            }
         }
     }
+    for (const Desired& d : desired) {
+        auto it = entries_.find(d.key);
+        if (it == entries_.end() || it->second.broken) {
+            return false;
+        }
+        Entry& entry = it->second;
+        if (entry.relation != d.relation || entry.priority != d.priority ||
+            !sameTerms(entry.terms, normalized(d.expression.terms))) {
+            return false;
+        }
+        if (entry.constant == d.expression.constant) {
+            continue;
+        }
+        if (!solver_.setConstant(entry.id, d.expression.constant)) {
+            return false;
+        }
+        entry.constant = d.expression.constant;
+        entry.anchorPart = d.expression.constant;
+    }
+    return true;
 }
 
 void LayoutEngine::userConstraints(const Collected& c, std::vector<Desired>& out) {
@@ -664,6 +750,11 @@ double clean(double value) {
 } // namespace
 
 void LayoutEngine::update() {
+    if (fitting_) {
+        // Text is measured from scratch each time, as the content may have changed since the last solve.
+        wrapping_.clear();
+        measureAt_.clear();
+    }
     updateOnce();
     if (!fitting_) {
         return;
@@ -693,6 +784,7 @@ void LayoutEngine::update() {
 }
 
 void LayoutEngine::updateOnce() {
+    directions_.clear();
     Collected c;
     collect(c);
     for (auto& [serial, r] : records_) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ui {
@@ -24,6 +25,8 @@ public:
     explicit LayoutEngine(View& root);
     // Sizes `root` on its own, apart from its superview, near a target size held at the fitting priorities.
     LayoutEngine(View& root, Size target, LayoutPriority horizontal, LayoutPriority vertical);
+    // A fitting engine's next update sizes near this target instead.
+    void setFittingTarget(Size target, LayoutPriority horizontal, LayoutPriority vertical);
     ~LayoutEngine();
     LayoutEngine(const LayoutEngine&) = delete;
     LayoutEngine& operator=(const LayoutEngine&) = delete;
@@ -33,6 +36,9 @@ public:
     // Applies new constants of constraints already in the solver; false when that is not enough (a full update is
     // needed).
     bool updateConstants(const std::vector<std::weak_ptr<LayoutConstraint>>& changed);
+    // Applies the new frames (and content sizes and insets) of views already in the solver, which change only
+    // constants; false when that is not enough.
+    bool updateGeometry(const std::vector<std::weak_ptr<View>>& changed);
     // Hands the solution to the tree: each view laid out by constraints its frame (which its superview's
     // layoutSubviews applies), guides their rectangles, scroll views their content sizes.
     void apply();
@@ -89,13 +95,16 @@ private:
     void updateOnce();
     void collect(Collected& c);
     void systemConstraints(const Collected& c, std::vector<Desired>& out);
+    void viewConstraints(View& view, std::vector<Desired>& out);
+    void guideConstraints(LayoutGuide& guide, std::vector<Desired>& out);
     void userConstraints(const Collected& c, std::vector<Desired>& out);
     void intrinsicConstraints(View& view, Record& record, std::vector<Desired>& out);
     bool addEntry(Entry& entry, const Key& key, const Desired& desired, bool report);
     Record& record(const LayoutItem& item);
     solver::Expression edge(const Record& record, LayoutAttribute attribute, LayoutDirection direction) const;
-    static double constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
-                               LayoutAttribute secondAttribute);
+    std::optional<LayoutDirection> edgeDirection(const LayoutItem& item, LayoutAttribute attribute);
+    double constantSign(const LayoutItem& first, LayoutAttribute firstAttribute, const LayoutItem* second,
+                        LayoutAttribute secondAttribute);
     std::optional<solver::Expression> anchorExpression(LayoutItem& item, LayoutAttribute attribute, bool insideScroll,
                                                        const Collected& c);
     void releaseRecord(Record& record);
@@ -113,6 +122,7 @@ private:
     std::vector<View*> views_;
     std::vector<LayoutGuide*> guides_;
     std::vector<solver::Variable> retired_;
+    std::unordered_map<const View*, LayoutDirection> directions_;
     // Fitting only: the views whose intrinsic size follows their width, and the width to measure each at (none:
     // unlimited, the first time).
     std::set<std::uint64_t> wrapping_;

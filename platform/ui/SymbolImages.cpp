@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <pango/pangocairo.h>
+#include <tuple>
 
 namespace ui {
 
@@ -245,38 +247,8 @@ void fillWithWeight(cairo_t* cairo, double growth) {
     cairo_new_path(cairo);
 }
 
-} // namespace
-
-const std::vector<std::string>& Image::systemSymbolNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, symbol] : symbols()) {
-            out.push_back(name);
-        }
-        return out;
-    }();
-    return names;
-}
-
-std::shared_ptr<Image> Image::systemNamed(const std::string& name,
-                                          const std::optional<SymbolConfiguration>& configuration) {
-    if (name.empty()) {
-        return nullptr;
-    }
-    auto found = symbols().find(name);
-    const Symbol symbol = found != symbols().end() ? found->second : neutral;
-    SymbolConfiguration config = configuration.value_or(SymbolConfiguration{});
-    double pointSize = 17;
-    FontWeight weight = FontWeight::regular;
-    if (config.pointSize) {
-        pointSize = *config.pointSize;
-    } else if (config.textStyle) {
-        FontDescriptor descriptor = FontDescriptor::preferred(*config.textStyle);
-        pointSize = descriptor.pointSize();
-        weight = descriptor.weight();
-    }
-    weight = config.weight.value_or(weight);
-    const double height = pointSize * scaleFactor(config.scale);
+// The symbol's glyphs filled at a height (the em square's) and weight, on a canvas of the glyph's advance across.
+std::shared_ptr<Image> drawSymbol(const Symbol& symbol, double height, FontWeight weight) {
     auto outer = glyphLayout(symbol.glyph, height);
     auto inner = symbol.inner ? glyphLayout(symbol.inner, height) : nullptr;
     if (!outer || (symbol.inner && !inner)) {
@@ -313,8 +285,58 @@ std::shared_ptr<Image> Image::systemNamed(const std::string& name,
             fillWithWeight(cairo, growth);
         }
     });
+    return image;
+}
+
+} // namespace
+
+const std::vector<std::string>& Image::systemSymbolNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, symbol] : symbols()) {
+            out.push_back(name);
+        }
+        return out;
+    }();
+    return names;
+}
+
+std::shared_ptr<Image> Image::systemNamed(const std::string& name,
+                                          const std::optional<SymbolConfiguration>& configuration) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    auto found = symbols().find(name);
+    const Symbol symbol = found != symbols().end() ? found->second : neutral;
+    SymbolConfiguration config = configuration.value_or(SymbolConfiguration{});
+    double pointSize = 17;
+    FontWeight weight = FontWeight::regular;
+    if (config.pointSize) {
+        pointSize = *config.pointSize;
+    } else if (config.textStyle) {
+        FontDescriptor descriptor = FontDescriptor::preferred(*config.textStyle);
+        pointSize = descriptor.pointSize();
+        weight = descriptor.weight();
+    }
+    weight = config.weight.value_or(weight);
+    const double height = pointSize * scaleFactor(config.scale);
+    const double displayScale = TraitCollection::current().displayScale;
+    // Drawn once per glyph, size, weight and display scale: screens ask for the same few symbols on every build.
+    using Key = std::tuple<char32_t, char32_t, double, FontWeight, double>;
+    static std::mutex mutex;
+    static std::map<Key, std::shared_ptr<Image>> drawn;
+    const Key key{symbol.glyph, symbol.inner, height, weight, displayScale};
+    {
+        std::lock_guard lock(mutex);
+        if (auto cached = drawn.find(key); cached != drawn.end()) {
+            return cached->second;
+        }
+    }
+    auto image = drawSymbol(symbol, height, weight);
     if (image) {
         image->isSymbol_ = true;
+        std::lock_guard lock(mutex);
+        drawn.emplace(key, image);
     }
     return image;
 }

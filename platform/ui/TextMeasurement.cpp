@@ -9,6 +9,9 @@
 #include <cmath>
 #include <functional>
 #include <pango/pangocairo.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ui {
 
@@ -148,14 +151,66 @@ TextMetrics walkLines(const AttributedString& text, PangoLayout* layout, int max
     return metrics;
 }
 
+// Whether two runs lay text out alike: colour does not move a glyph.
+bool sameLayoutRuns(const std::vector<AttributedString::Run>& a, const std::vector<AttributedString::Run>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.location == y.location && x.length == y.length && x.attributes.font == y.attributes.font &&
+               x.attributes.paragraphStyle == y.attributes.paragraphStyle &&
+               x.attributes.attachment == y.attributes.attachment && x.attributes.kern == y.attributes.kern;
+    });
+}
+
+// The metrics of texts measured lately: a label is asked for its size, its baselines and its size again at the
+// width layout gives it, each a fresh pango layout otherwise. One per thread, as pango contexts are.
+class MeasuredTexts {
+public:
+    const TextMetrics* find(const AttributedString& text, double width, int maximumLines) const {
+        auto [first, last] = entries_.equal_range(text.string());
+        for (auto it = first; it != last; ++it) {
+            const Entry& e = it->second;
+            if (e.width == width && e.maximumLines == maximumLines && sameLayoutRuns(e.runs, text.runs())) {
+                return &e.metrics;
+            }
+        }
+        return nullptr;
+    }
+
+    void add(const AttributedString& text, double width, int maximumLines, const TextMetrics& metrics) {
+        if (entries_.size() >= capacity) {
+            entries_.clear();
+        }
+        entries_.emplace(text.string(), Entry{width, maximumLines, text.runs(), metrics});
+    }
+
+private:
+    static constexpr std::size_t capacity = 512;
+    struct Entry {
+        double width;
+        int maximumLines;
+        std::vector<AttributedString::Run> runs;
+        TextMetrics metrics;
+    };
+    std::unordered_multimap<std::string, Entry> entries_;
+};
+
 } // namespace
 
 TextMetrics measureText(const AttributedString& text, double width, int maximumLines) {
     if (text.length() == 0) {
         return {};
     }
+    // Widths that give one line per paragraph are all the same layout.
+    if (!(width > 0 && std::isfinite(width))) {
+        width = 0;
+    }
+    thread_local MeasuredTexts measured;
+    if (const TextMetrics* known = measured.find(text, width, maximumLines)) {
+        return *known;
+    }
     auto layout = makeLayout(text, width);
-    return walkLines(text, layout.get(), maximumLines, nullptr);
+    TextMetrics metrics = walkLines(text, layout.get(), maximumLines, nullptr);
+    measured.add(text, width, maximumLines, metrics);
+    return metrics;
 }
 
 void drawText(GraphicsContext& context, const AttributedString& text, Point origin, double width, int maximumLines) {

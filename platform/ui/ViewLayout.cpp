@@ -22,6 +22,19 @@ void View::markEngineDirty() {
     root()->engineDirty_ = true;
 }
 
+void View::markGeometryChanged() {
+    requireMainThread();
+    View* top = root();
+    // Past a few, one full update costs less than the changes one by one; a view still being made has no handle.
+    constexpr std::size_t mostNoted = 64;
+    auto self = weak_from_this();
+    if (top->engineDirty_ || self.expired() || top->changedGeometry_.size() >= mostNoted) {
+        top->engineDirty_ = true;
+        return;
+    }
+    top->changedGeometry_.push_back(std::move(self));
+}
+
 void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
     requireMainThread();
     root()->changedConstants_.push_back(constraint);
@@ -34,12 +47,14 @@ void View::updateEngine() {
         engine_ = std::make_unique<LayoutEngine>(*this);
         engineDirty_ = true;
     }
-    if (!engineDirty_ && changedConstants_.empty()) {
+    if (!engineDirty_ && changedConstants_.empty() && changedGeometry_.empty()) {
         return;
     }
-    bool full = engineDirty_ || !engine_->updateConstants(changedConstants_);
+    bool full =
+        engineDirty_ || !engine_->updateConstants(changedConstants_) || !engine_->updateGeometry(changedGeometry_);
     engineDirty_ = false;
     changedConstants_.clear();
+    changedGeometry_.clear();
     if (full) {
         engine_->update();
     }
@@ -129,7 +144,7 @@ void View::runLayoutPass() {
         bool insetsChanged = false;
         updateInsetsFromGeometry(insetsChanged, traitCollection().layoutDirection);
         updateEngine();
-        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty()) {
+        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty() && changedGeometry_.empty()) {
             break;
         }
         descendantNeedsLayout_ = false;
@@ -171,7 +186,7 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
         changed = true;
         setNeedsLayout();
         if (safeAreaGuide_) {
-            markEngineDirty();
+            markGeometryChanged();
         }
         safeAreaInsetsDidChange();
     }
@@ -195,7 +210,7 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
         changed = true;
         setNeedsLayout();
         if (marginsGuide_) {
-            markEngineDirty();
+            markGeometryChanged();
         }
         layoutMarginsDidChange();
     }
@@ -213,9 +228,14 @@ Size View::systemLayoutSizeFitting(Size targetSize, LayoutPriority horizontalFit
                                    LayoutPriority verticalFittingPriority) {
     requireMainThread();
     updateConstraintsIfNeeded();
-    LayoutEngine engine(*this, targetSize, horizontalFittingPriority, verticalFittingPriority);
-    engine.update();
-    return engine.fittingSize();
+    if (fittingEngine_) {
+        fittingEngine_->setFittingTarget(targetSize, horizontalFittingPriority, verticalFittingPriority);
+    } else {
+        fittingEngine_ =
+            std::make_unique<LayoutEngine>(*this, targetSize, horizontalFittingPriority, verticalFittingPriority);
+    }
+    fittingEngine_->update();
+    return fittingEngine_->fittingSize();
 }
 
 } // namespace ui

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ui;
 
 namespace {
@@ -98,6 +100,35 @@ TEST(FittingWrappedText, ALabelThatHugsItsLinesTakesTheWidthOfTheLongest) {
     });
     Size fitted = view->systemLayoutSizeFitting({300, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel);
     EXPECT_EQ(fitted.height, label->sizeThatFits({300, 0}).height);
+}
+
+// A view fitted again (a reused cell) follows what changed in it since: its text, its font, its subviews.
+TEST(FittingWrappedText, AViewFittedAgainFollowsItsNewContent) {
+    WrappedCard card;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"short text", [&] { card.label->setText("Short"); }},
+        {"larger font", [&] { card.label->setFont(Font::systemFont(30)); }},
+        {"long text again", [&] { card.label->setText(wrappingParagraph); }},
+        {"smaller font", [&] { card.label->setFont(Font::systemFont(12)); }},
+    };
+    EXPECT_EQ(card.fittedHeight(320), card.expectedHeight(320));
+    for (const Change& change : changes) {
+        double before = card.fittedHeight(320);
+        change.apply();
+        EXPECT_NE(card.fittedHeight(320), before) << change.what;
+        EXPECT_EQ(card.fittedHeight(320), card.expectedHeight(320)) << change.what;
+        EXPECT_EQ(card.fittedHeight(250), card.expectedHeight(250)) << change.what;
+    }
+    // Its label gone, the card fits as an empty view does.
+    card.label->removeFromSuperview();
+    EXPECT_EQ(card.fittedHeight(320),
+              View::create()
+                  ->systemLayoutSizeFitting({320, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
+                  .height);
 }
 
 namespace {

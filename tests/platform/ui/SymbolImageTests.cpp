@@ -171,3 +171,17 @@ TEST(SymbolImages, ConfigurationSetsSizeAndWeight) {
     auto fromFont = SymbolConfiguration::withFont(ui::Font::preferredFont(ui::TextStyle::body), ui::SymbolScale::large);
     EXPECT_EQ(fromFont.pointSize, 17);
 }
+
+TEST(SymbolImages, AskedAgainTheSameSymbolIsTheSameImageAtEachDisplayScale) {
+    auto config = SymbolConfiguration::withPointSize(20, ui::FontWeight::semibold);
+    auto first = Image::systemNamed("checkmark.circle", config);
+    EXPECT_EQ(Image::systemNamed("checkmark.circle", config), first);
+    EXPECT_NE(Image::systemNamed("checkmark.circle", SymbolConfiguration::withPointSize(20)), first);
+    ui::TraitCollection sharper;
+    sharper.displayScale = first->scale() + 1;
+    ui::ScopedTraitCollection scope(sharper);
+    auto sharp = Image::systemNamed("checkmark.circle", config);
+    EXPECT_EQ(sharp->scale(), sharper.displayScale);
+    EXPECT_EQ(sharp->size().height, first->size().height);
+    EXPECT_NEAR(sharp->size().width, first->size().width, 1 / first->scale()); // whole pixels at each scale
+}

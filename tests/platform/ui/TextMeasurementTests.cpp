@@ -103,6 +103,55 @@ TEST(TextMeasurement, HyphenationAddsAHyphenWhereAWordBreaks) {
     EXPECT_NE(withHyphen.size, withoutHyphen.size);
 }
 
+// Texts measured one after the other that differ in one thing that moves glyphs each get their own metrics (earlier
+// measurements are kept), and a colour alone changes nothing.
+TEST(TextMeasurement, EachLayoutDifferenceIsMeasuredAfresh) {
+    Font body = Font::systemFont(17);
+    ui::TextAttributes plain;
+    plain.font = body;
+    auto with = [&](auto change) {
+        ui::TextAttributes attributes = plain;
+        change(attributes);
+        return AttributedString(paragraph, attributes);
+    };
+    auto icon = ui::Image::systemNamed("checkmark", ui::SymbolConfiguration::withPointSize(20));
+    auto attached = [&](ui::Rect bounds) {
+        AttributedString text = AttributedString::withAttachment({icon, bounds});
+        text.append(AttributedString(" Checked", plain));
+        return text;
+    };
+    struct Pair {
+        const char* what;
+        AttributedString first, second;
+        double width;
+        int lines;
+        double secondWidth;
+        int secondLines;
+    };
+    const Pair differing[] = {
+        {"font", AttributedString(paragraph, plain), with([&](auto& a) { a.font = body.withSize(19); }), 200, 0, 200,
+         0},
+        {"bold", AttributedString(paragraph, plain), with([&](auto& a) { a.font = Font::boldSystemFont(17); }), 0, 0, 0,
+         0},
+        {"kern", AttributedString(paragraph, plain), with([](auto& a) { a.kern = 2; }), 0, 0, 0, 0},
+        {"width", AttributedString(paragraph, plain), AttributedString(paragraph, plain), 200, 0, 120, 0},
+        {"line limit", AttributedString(paragraph, plain), AttributedString(paragraph, plain), 120, 0, 120, 2},
+        {"attachment bounds", attached({}), attached({0, -4, 30, 30}), 0, 0, 0, 0},
+    };
+    for (const Pair& pair : differing) {
+        auto first = measureText(pair.first, pair.width, pair.lines);
+        auto second = measureText(pair.second, pair.secondWidth, pair.secondLines);
+        EXPECT_NE(first.size, second.size) << pair.what;
+        EXPECT_EQ(measureText(pair.first, pair.width, pair.lines).size, first.size) << pair.what << ", again";
+    }
+    auto spaced = with([](auto& a) { a.paragraphStyle = ui::ParagraphStyle{.paragraphSpacingBefore = 10}; });
+    auto lines = AttributedString("first\nsecond", plain);
+    auto spacedLines = AttributedString("first\nsecond", spaced.attributesAt(0));
+    EXPECT_EQ(measureText(spacedLines).size.height, measureText(lines).size.height + 10);
+    auto red = with([](auto& a) { a.foregroundColor = ui::Color::rgba(1, 0, 0); });
+    EXPECT_EQ(measureText(red, 200).size, measureText(AttributedString(paragraph, plain), 200).size);
+}
+
 namespace {
 
 // Text drawn on white at scale 1, so that a point is a pixel.
