@@ -36,9 +36,6 @@ public:
     // Applies new constants of constraints already in the solver; false when that is not enough (a full update is
     // needed).
     bool updateConstants(const std::vector<std::weak_ptr<LayoutConstraint>>& changed);
-    // Applies the new frames (and content sizes and insets) of views already in the solver, which change only
-    // constants; false when that is not enough.
-    bool updateGeometry(const std::vector<std::weak_ptr<View>>& changed);
     // Hands the solution to the tree: each view laid out by constraints its frame (which its superview's
     // layoutSubviews applies), guides their rectangles, scroll views their content sizes.
     void apply();

@@ -57,7 +57,7 @@ void ScrollView::setContentSize(Size size) {
         didChangeValueForKey("contentSize");
     }
     if (contentGuide_) {
-        markGeometryChanged();
+        markEngineDirty();
     }
     checkAdjustedInset();
 }

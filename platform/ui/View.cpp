@@ -437,7 +437,7 @@ void View::geometryChanged(const Rect& oldBounds, const Rect& oldFrame) {
         }
     }
     if (oldFrame != layer_->frame() && (translatesMask_ || superview_.expired())) {
-        markGeometryChanged();
+        markEngineDirty();
     }
     if (oldBounds != newBounds) {
         boundsDidChange(oldBounds);

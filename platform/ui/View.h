@@ -354,8 +354,6 @@ protected:
     virtual void boundsDidChange(const Rect& oldBounds) { (void)oldBounds; }
     // Tells the tree's layout engine that what it solved may have changed.
     void markEngineDirty();
-    // Tells it that only this view's frame, content size or insets changed (a constant of what it implies).
-    void markGeometryChanged();
     // A guide of the view's own, made on first use.
     const std::shared_ptr<LayoutGuide>& ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
                                                  const char* identifier);
@@ -427,8 +425,6 @@ private:
     // The engine of the tree this view is the root of, and the constraints whose constants changed since it ran.
     std::unique_ptr<LayoutEngine> engine_;
     std::vector<std::weak_ptr<LayoutConstraint>> changedConstants_;
-    // Views whose frame, content size or insets changed since the engine ran: constants of what it implies.
-    std::vector<std::weak_ptr<View>> changedGeometry_;
     // Kept between fitting solves: a reused cell measured again changes only what its new content changed.
     std::unique_ptr<LayoutEngine> fittingEngine_;
 

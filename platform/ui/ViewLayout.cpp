@@ -22,19 +22,6 @@ void View::markEngineDirty() {
     root()->engineDirty_ = true;
 }
 
-void View::markGeometryChanged() {
-    requireMainThread();
-    View* top = root();
-    // Past a few, one full update costs less than the changes one by one; a view still being made has no handle.
-    constexpr std::size_t mostNoted = 64;
-    auto self = weak_from_this();
-    if (top->engineDirty_ || self.expired() || top->changedGeometry_.size() >= mostNoted) {
-        top->engineDirty_ = true;
-        return;
-    }
-    top->changedGeometry_.push_back(std::move(self));
-}
-
 void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
     requireMainThread();
     root()->changedConstants_.push_back(constraint);
@@ -47,14 +34,12 @@ void View::updateEngine() {
         engine_ = std::make_unique<LayoutEngine>(*this);
         engineDirty_ = true;
     }
-    if (!engineDirty_ && changedConstants_.empty() && changedGeometry_.empty()) {
+    if (!engineDirty_ && changedConstants_.empty()) {
         return;
     }
-    bool full =
-        engineDirty_ || !engine_->updateConstants(changedConstants_) || !engine_->updateGeometry(changedGeometry_);
+    bool full = engineDirty_ || !engine_->updateConstants(changedConstants_);
     engineDirty_ = false;
     changedConstants_.clear();
-    changedGeometry_.clear();
     if (full) {
         engine_->update();
     }
@@ -144,7 +129,7 @@ void View::runLayoutPass() {
         bool insetsChanged = false;
         updateInsetsFromGeometry(insetsChanged, traitCollection().layoutDirection);
         updateEngine();
-        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty() && changedGeometry_.empty()) {
+        if (!descendantNeedsLayout_ && !engineDirty_ && changedConstants_.empty()) {
             break;
         }
         descendantNeedsLayout_ = false;
@@ -186,7 +171,7 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
         changed = true;
         setNeedsLayout();
         if (safeAreaGuide_) {
-            markGeometryChanged();
+            markEngineDirty();
         }
         safeAreaInsetsDidChange();
     }
@@ -210,7 +195,7 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
         changed = true;
         setNeedsLayout();
         if (marginsGuide_) {
-            markGeometryChanged();
+            markEngineDirty();
         }
         layoutMarginsDidChange();
     }
