@@ -405,13 +405,16 @@ std::optional<std::string> HeadlessRunner::settle() {
     const void* previous = nullptr;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
+        // The clock moves on only after the previous round's screen was judged: a screen that leaves by itself at its
+        // own time (a simulated wait of two seconds) is pictured while it waits, not after its time ran out.
+        if (round > 0) {
+            clock_.advance(std::chrono::seconds(1));
+        }
         // Laid out first: a screen that has just come in makes its views (and starts their loads) as it is laid out.
         if (auto window = delegate_->window()) {
             window->layoutIfNeeded();
         }
         bool ran = quiesce();
-        clock_.advance(std::chrono::seconds(1));
-        ran = quiesce() || ran;
         if (overdue) {
             return "the app was still busy after " + std::to_string(options_.idleLimit.count()) +
                    " s: " + pendingWork();
