@@ -429,14 +429,18 @@ std::optional<std::string> HeadlessRunner::settle() {
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
         // The clock moves on only after the previous round's screen was judged: a screen that leaves by itself at its
         // own time (a simulated wait of two seconds) is pictured while it waits, not after its time ran out.
-        if (round > 0) {
-            clock_.advance(std::chrono::seconds(1));
+        // The second goes by in quarters, so that what one piece of work starts when it ends (a check mark drawn
+        // once a push has ended) has run its course within the second too.
+        bool ran = false;
+        for (int quarter = 0; round > 0 && quarter < 4 && !overdue; ++quarter) {
+            clock_.advance(std::chrono::milliseconds(250));
+            ran = quiesce() || ran;
         }
         // Laid out first: a screen that has just come in makes its views (and starts their loads) as it is laid out.
         if (auto window = delegate_->window()) {
             window->layoutIfNeeded();
         }
-        bool ran = quiesce();
+        ran = quiesce() || ran;
         if (overdue) {
             return stillBusy();
         }
