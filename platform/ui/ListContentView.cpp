@@ -1,6 +1,17 @@
 #include "ui/ListContentView.h"
 
+#include <cmath>
+
 namespace ui {
+
+namespace {
+
+// A symbol sits centred in a column as wide in every row, so that the texts of a list line up: this many points per
+// point of the text's size.
+constexpr double symbolColumnPerPoint = 1.4;
+constexpr const char* symbolColumnIdentifier = "ListContentView.symbolColumn";
+
+} // namespace
 
 // The stack that places the parts; it tells its content view each time it has.
 class ListContentView::PartsStack final : public fnd::Subclass<PartsStack, StackView> {
@@ -78,7 +89,32 @@ void ListContentView::apply(const ListContentConfiguration& configuration) {
 }
 
 void ListContentView::hideEmptyParts() {
-    imageView_->setHidden(!imageView_->image());
+    const auto& image = imageView_->image();
+    imageView_->setHidden(!image);
+    // Symbols only, and only while one shows: a picture keeps its own width, a row without a symbol its layout.
+    LayoutConstraintPtr column;
+    for (const auto& constraint : imageView_->constraints()) {
+        if (constraint->identifier() == symbolColumnIdentifier) {
+            column = constraint;
+        }
+    }
+    if (image && image->isSymbolImage()) {
+        const double width = std::ceil(textLabel_->font().pointSize() * symbolColumnPerPoint);
+        if (!column) {
+            // The column's width wins over the image's own, narrower one.
+            imageView_->setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutAxis::horizontal);
+            imageView_->setContentMode(ContentMode::center);
+            column = imageView_->widthAnchor().constraintGreaterThanOrEqualToConstant(width);
+            column->setIdentifier(symbolColumnIdentifier);
+            column->setActive(true);
+        } else if (column->constant() != width) {
+            column->setConstant(width);
+        }
+    } else if (column) {
+        column->setActive(false);
+        imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
+        imageView_->setContentMode(ContentMode::scaleToFill);
+    }
     if (secondaryTextLabel_) {
         auto text = secondaryTextLabel_->text();
         secondaryTextLabel_->setHidden(!text || text->empty());

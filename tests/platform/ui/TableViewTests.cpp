@@ -416,3 +416,34 @@ TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
     window->layoutIfNeeded();
     EXPECT_EQ(cell->imageView()->frame(), inset);
 }
+
+TEST(TableViewCell, TextsBesideSymbolsOfAnyWidthLineUpAndAPictureKeepsItsOwnWidth) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 400));
+    std::vector<std::uint8_t> pixels(60 * 30 * 4, 200);
+    struct Row {
+        const char* name;
+        std::shared_ptr<Image> image;
+    };
+    const Row rows[] = {{"narrow symbol", Image::systemNamed("doc.text")},
+                        {"wide symbol", Image::systemNamed("checklist")},
+                        {"picture", Image::create(*Bitmap::fromRGBA(60, 30, pixels.data(), 60 * 4))}};
+    std::vector<std::shared_ptr<TableViewCell>> cells;
+    for (const auto& row : rows) {
+        auto cell = TableViewCell::create(TableViewCellStyle::defaultStyle, "row");
+        window->addSubview(cell);
+        cell->setFrame(Rect(0, 44 * double(cells.size()), 320, 44));
+        ASSERT_TRUE(row.image) << row.name;
+        cell->imageView()->setImage(row.image);
+        cell->textLabel()->setText(row.name);
+        cells.push_back(cell);
+    }
+    window->layoutIfNeeded();
+    auto textStart = [](const std::shared_ptr<TableViewCell>& cell) {
+        return cell->textLabel()->convertTo(cell->textLabel()->bounds(), cell).minX();
+    };
+    ASSERT_NE(rows[0].image->size().width, rows[1].image->size().width);
+    EXPECT_EQ(textStart(cells[0]), textStart(cells[1])) << "the symbols share one column";
+    EXPECT_NEAR(cells[0]->imageView()->frame().midX(), cells[1]->imageView()->frame().midX(), 0.01)
+        << "each centred in it";
+    EXPECT_EQ(cells[2]->imageView()->frame().width(), 60) << "a picture is not held to the column";
+}
