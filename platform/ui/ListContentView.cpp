@@ -1,17 +1,9 @@
 #include "ui/ListContentView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
-
-namespace {
-
-// A symbol sits centred in a column as wide in every row, so that the texts of a list line up: this many points per
-// point of the text's size.
-constexpr double symbolColumnPerPoint = 1.4;
-constexpr const char* symbolColumnIdentifier = "ListContentView.symbolColumn";
-
-} // namespace
 
 // The stack that places the parts; it tells its content view each time it has.
 class ListContentView::PartsStack final : public fnd::Subclass<PartsStack, StackView> {
@@ -26,8 +18,40 @@ public:
     }
 };
 
+// The image's place: as wide as the image, and for a symbol at least the slot width its text asks for, the symbol
+// drawn at its own size in the middle.
+class ListContentView::ImageSlot final : public fnd::Subclass<ImageSlot, ImageView> {
+public:
+    static void describe(fnd::ClassBuilder<ImageSlot>& builder) { builder.name("ListContentView.ImageSlot"); }
+
+    void setSymbolWidth(double width) {
+        if (width != symbolWidth_) {
+            symbolWidth_ = width;
+            invalidateIntrinsicContentSize();
+        }
+    }
+    void setImage(std::shared_ptr<Image> image) override {
+        setContentMode(image && image->isSymbolImage() ? ContentMode::center : ContentMode::scaleToFill);
+        ImageView::setImage(std::move(image));
+    }
+    Size intrinsicContentSize() const override {
+        Size size = ImageView::intrinsicContentSize();
+        if (image() && image()->isSymbolImage()) {
+            size.width = std::max(size.width, symbolWidth_);
+        }
+        return size;
+    }
+
+private:
+    double symbolWidth_ = 0;
+};
+
+double ListContentView::standardSymbolSlotWidth(const Font& textFont) {
+    return std::ceil(textFont.lineHeight() * 1.4);
+}
+
 ListContentView::ListContentView(SecondaryPlacement placement)
-    : stack_(std::make_shared<PartsStack>()), imageView_(ImageView::create()), textLabel_(Label::create()) {
+    : stack_(std::make_shared<PartsStack>()), imageView_(std::make_shared<ImageSlot>()), textLabel_(Label::create()) {
     setTranslatesAutoresizingMaskIntoConstraints(false);
     textLabel_->setFont(Font::preferredFont(TextStyle::body));
     imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
@@ -89,32 +113,8 @@ void ListContentView::apply(const ListContentConfiguration& configuration) {
 }
 
 void ListContentView::hideEmptyParts() {
-    const auto& image = imageView_->image();
-    imageView_->setHidden(!image);
-    // Symbols only, and only while one shows: a picture keeps its own width, a row without a symbol its layout.
-    LayoutConstraintPtr column;
-    for (const auto& constraint : imageView_->constraints()) {
-        if (constraint->identifier() == symbolColumnIdentifier) {
-            column = constraint;
-        }
-    }
-    if (image && image->isSymbolImage()) {
-        const double width = std::ceil(textLabel_->font().pointSize() * symbolColumnPerPoint);
-        if (!column) {
-            // The column's width wins over the image's own, narrower one.
-            imageView_->setContentHuggingPriority(LayoutPriority::defaultHigh, LayoutAxis::horizontal);
-            imageView_->setContentMode(ContentMode::center);
-            column = imageView_->widthAnchor().constraintGreaterThanOrEqualToConstant(width);
-            column->setIdentifier(symbolColumnIdentifier);
-            column->setActive(true);
-        } else if (column->constant() != width) {
-            column->setConstant(width);
-        }
-    } else if (column) {
-        column->setActive(false);
-        imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
-        imageView_->setContentMode(ContentMode::scaleToFill);
-    }
+    imageView_->setHidden(!imageView_->image());
+    std::static_pointer_cast<ImageSlot>(imageView_)->setSymbolWidth(standardSymbolSlotWidth(textLabel_->font()));
     if (secondaryTextLabel_) {
         auto text = secondaryTextLabel_->text();
         secondaryTextLabel_->setHidden(!text || text->empty());

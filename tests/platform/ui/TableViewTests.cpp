@@ -2,10 +2,12 @@
 #include "support/ViewTestSupport.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
+#include "ui/ListContentView.h"
 #include "ui/TableView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -417,33 +419,36 @@ TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
     EXPECT_EQ(cell->imageView()->frame(), inset);
 }
 
-TEST(TableViewCell, TextsBesideSymbolsOfAnyWidthLineUpAndAPictureKeepsItsOwnWidth) {
-    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 400));
-    std::vector<std::uint8_t> pixels(60 * 30 * 4, 200);
-    struct Row {
-        const char* name;
-        std::shared_ptr<Image> image;
-    };
-    const Row rows[] = {{"narrow symbol", Image::systemNamed("doc.text")},
-                        {"wide symbol", Image::systemNamed("checklist")},
-                        {"picture", Image::create(*Bitmap::fromRGBA(60, 30, pixels.data(), 60 * 4))}};
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& row : rows) {
-        auto cell = TableViewCell::create(TableViewCellStyle::defaultStyle, "row");
+// Rows of symbols of different widths start their texts at one x: a symbol keeps at least the standard slot
+// width and is drawn at its own size in the slot's middle; a wider one, or a picture, takes its own width.
+TEST(TableViewCell, SymbolsOfDifferentWidthsLineTheirTextsUp) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 200));
+    auto row = [&](std::shared_ptr<Image> image, double y) {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::defaultStyle, "symbol");
         window->addSubview(cell);
-        cell->setFrame(Rect(0, 44 * double(cells.size()), 320, 44));
-        ASSERT_TRUE(row.image) << row.name;
-        cell->imageView()->setImage(row.image);
-        cell->textLabel()->setText(row.name);
-        cells.push_back(cell);
-    }
+        cell->setFrame(Rect(0, y, 320, 44));
+        cell->imageView()->setImage(std::move(image));
+        cell->textLabel()->setText("Harbour");
+        return cell;
+    };
+    auto narrow = Image::systemNamed("info.circle"), wide = Image::systemNamed("person.2");
+    ASSERT_TRUE(narrow && wide);
+    ASSERT_NE(narrow->size().width, wide->size().width);
+    const double slot = ListContentView::standardSymbolSlotWidth(Font::preferredFont(TextStyle::body));
+    ASSERT_GE(slot, std::max(narrow->size().width, wide->size().width)) << "both fit the standard slot";
+    auto first = row(narrow, 0), second = row(wide, 44);
     window->layoutIfNeeded();
-    auto textStart = [](const std::shared_ptr<TableViewCell>& cell) {
+    auto textX = [&](const std::shared_ptr<TableViewCell>& cell) {
         return cell->textLabel()->convertTo(cell->textLabel()->bounds(), cell).minX();
     };
-    ASSERT_NE(rows[0].image->size().width, rows[1].image->size().width);
-    EXPECT_EQ(textStart(cells[0]), textStart(cells[1])) << "the symbols share one column";
-    EXPECT_NEAR(cells[0]->imageView()->frame().midX(), cells[1]->imageView()->frame().midX(), 0.01)
-        << "each centred in it";
-    EXPECT_EQ(cells[2]->imageView()->frame().width(), 60) << "a picture is not held to the column";
+    EXPECT_EQ(textX(first), textX(second));
+    for (const auto& cell : {first, second}) {
+        EXPECT_EQ(cell->imageView()->frame().width(), slot);
+        EXPECT_EQ(cell->imageView()->contentMode(), ContentMode::center) << "the symbol is not stretched";
+    }
+
+    std::vector<std::uint8_t> pixels(10 * 10 * 4, 200);
+    auto picture = row(Image::create(*Bitmap::fromRGBA(10, 10, pixels.data(), 10 * 4)), 88);
+    window->layoutIfNeeded();
+    EXPECT_EQ(picture->imageView()->frame().width(), 10) << "a picture keeps its own width";
 }
