@@ -426,5 +426,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // The system libraries whose own threads the thread-checking build of this host cannot follow.
 extern "C" const char* __tsan_default_suppressions() {
-    return web::webEngineRaceSuppressions;
+    return web::textStackRaceSuppressions;
+}
+
+extern "C" const char* __tsan_default_options() {
+    return web::webEngineThreadCheckerOptions;
 }

@@ -15,9 +15,13 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 extern "C" const char* __tsan_default_suppressions() {
-#if defined(BRIVANT_WAIVE_WEB_ENGINE_LEAKS)
-    return web::webEngineRaceSuppressions;
-#else
     return web::textStackRaceSuppressions;
+}
+
+extern "C" const char* __tsan_default_options() {
+#if defined(BRIVANT_WAIVE_WEB_ENGINE_LEAKS)
+    return web::webEngineThreadCheckerOptions;
+#else
+    return "";
 #endif
 }
