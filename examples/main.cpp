@@ -21,6 +21,7 @@
 #include "reactive/Fail.h"
 #include "server/ExampleServer.h"
 #include "web/LeakSuppressions.h"
+#include "web/RaceSuppressions.h"
 
 #include <sys/stat.h>
 
@@ -421,4 +422,13 @@ int main(int argc, char** argv) {
 // on every run.
 extern "C" const char* __lsan_default_suppressions() {
     return web::processLifetimeLeakSuppressions;
+}
+
+// The system libraries whose own threads the thread-checking build of this host cannot follow.
+extern "C" const char* __tsan_default_suppressions() {
+    return web::textStackRaceSuppressions;
+}
+
+extern "C" const char* __tsan_default_options() {
+    return web::webEngineThreadCheckerOptions;
 }
