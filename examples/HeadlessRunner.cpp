@@ -52,6 +52,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <utility>
 
 namespace example {
 
@@ -301,11 +302,28 @@ HeadlessRunner::HeadlessRunner(RunOptions options, std::FILE* transcript)
 }
 
 HeadlessRunner::~HeadlessRunner() {
-    if (delegate_ && delegate_->window()) {
-        delegate_->window()->setRootViewController(nullptr);
+    (void)end();
+}
+
+std::optional<std::string> HeadlessRunner::end() {
+    if (std::exchange(ended_, true)) {
+        return std::nullopt;
     }
+    if (auto window = delegate_ ? delegate_->window() : nullptr) {
+        window->setRootViewController(nullptr);
+    }
+    scene_.reset();
+    delegate_.reset();
+    // What the app's teardown starts on other threads (a save, a cancelled transfer's answer) still reaches the app.
     net::URLSessionTask::holdCompletions(false);
+    auto idle = [] { return net::URLSessionTask::unfinishedCount() == 0 && dispatch::backgroundWorkCount() == 0; };
+    const bool idleInTime =
+        dispatch::runMainUntil(idle, std::chrono::duration_cast<dispatch::Seconds>(options_.idleLimit));
     dispatch::drainMain();
+    if (idleInTime) {
+        return std::nullopt;
+    }
+    return stillBusy();
 }
 
 std::optional<std::string> HeadlessRunner::start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate) {
@@ -350,6 +368,10 @@ std::string HeadlessRunner::pendingWork() const {
         parts.push_back("a web page loading");
     }
     return joinedTexts(parts);
+}
+
+std::string HeadlessRunner::stillBusy() const {
+    return "the app was still busy after " + std::to_string(options_.idleLimit.count()) + " s: " + pendingWork();
 }
 
 std::optional<std::string> HeadlessRunner::settle() {
@@ -405,16 +427,22 @@ std::optional<std::string> HeadlessRunner::settle() {
     const void* previous = nullptr;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
+        // The clock moves on only after the previous round's screen was judged: a screen that leaves by itself at its
+        // own time (a simulated wait of two seconds) is pictured while it waits, not after its time ran out.
+        // The second goes by in quarters, so that what one piece of work starts when it ends (a check mark drawn
+        // once a push has ended) has run its course within the second too.
+        bool ran = false;
+        for (int quarter = 0; round > 0 && quarter < 4 && !overdue; ++quarter) {
+            clock_.advance(std::chrono::milliseconds(250));
+            ran = quiesce() || ran;
+        }
         // Laid out first: a screen that has just come in makes its views (and starts their loads) as it is laid out.
         if (auto window = delegate_->window()) {
             window->layoutIfNeeded();
         }
-        bool ran = quiesce();
-        clock_.advance(std::chrono::seconds(1));
         ran = quiesce() || ran;
         if (overdue) {
-            return "the app was still busy after " + std::to_string(options_.idleLimit.count()) +
-                   " s: " + pendingWork();
+            return stillBusy();
         }
         const void* now = topmost().get();
         bool held = net::URLSessionTask::heldCompletionCount() > 0;

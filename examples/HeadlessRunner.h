@@ -57,6 +57,10 @@ public:
     std::optional<ScriptFailure> runScript(const std::vector<std::string>& lines);
     // The root session's values with their secrets masked.
     std::string sessionJSON() const;
+    // Takes the app down and waits, running the main queue, until none of its work is left on other threads: those
+    // threads outlive the host's statics, so the host may end only then. What was still pending after the idle limit,
+    // if anything was. The destructor ends a run not ended before.
+    std::optional<std::string> end();
     // The titles and texts the window shows now, one per line.
     std::vector<std::string> visibleTexts() const;
     // The workflow ends the app's analytics reported, as transcript lines.
@@ -71,6 +75,7 @@ private:
     // still pending when the idle limit passed, if it did.
     std::optional<std::string> settle();
     std::string pendingWork() const;
+    std::string stillBusy() const;
     void announceScreen();
     std::optional<std::string> run(const std::string& command, const std::string& argument);
     std::shared_ptr<ui::ViewController> topmost() const;
@@ -88,6 +93,7 @@ private:
     const void* lastScreen_ = nullptr;
     std::string lastName_;
     int screenCount_ = 0;
+    bool ended_ = false;
 };
 
 } // namespace example

@@ -21,6 +21,7 @@
 #include "reactive/Fail.h"
 #include "server/ExampleServer.h"
 #include "web/LeakSuppressions.h"
+#include "web/RaceSuppressions.h"
 
 #include <sys/stat.h>
 
@@ -356,6 +357,7 @@ int main(int argc, char** argv) {
     geo::GeocodingService::setShared(std::make_shared<example::PlacesGeocoder>());
 
     int status = 0;
+    bool ended = true;
     {
         example::HeadlessRunner runner(arguments->run, stdout);
         // The framework's diagnostics go to the error stream; the analytics lines also tell the transcript when a
@@ -398,6 +400,20 @@ int main(int argc, char** argv) {
         std::printf("session: %s\n", runner.sessionJSON().c_str());
         std::fflush(stdout);
         fnd::DiagnosticsLog::setSink(std::move(previous));
+        delegate.reset();
+        if (auto busy = runner.end()) {
+            std::fprintf(stderr, "at exit: %s\n", busy->c_str());
+            status = 1;
+            ended = false;
+        }
+    }
+    if (!ended) {
+        // The work left running uses statics that the process's exit would destroy under it: the host ends without
+        // running their destructors.
+        server.reset();
+        bundle.reset();
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     return status;
 }
@@ -406,4 +422,13 @@ int main(int argc, char** argv) {
 // on every run.
 extern "C" const char* __lsan_default_suppressions() {
     return web::processLifetimeLeakSuppressions;
+}
+
+// The system libraries whose own threads the thread-checking build of this host cannot follow.
+extern "C" const char* __tsan_default_suppressions() {
+    return web::textStackRaceSuppressions;
+}
+
+extern "C" const char* __tsan_default_options() {
+    return web::webEngineThreadCheckerOptions;
 }

@@ -186,15 +186,18 @@ Size Button::sizeThatFits(Size size) const {
     return intrinsicContentSize();
 }
 
+// The image and the title are laid side by side as one group in the content area; their own insets then move each
+// without resizing it (an image keeps its size; a title only narrows where its insets leave it too little room), by
+// the inset on the side they are aligned to, or by half the difference of both sides when centred.
 void Button::layoutSubviews() {
     Control::layoutSubviews();
     attachContent();
     Rect area = bounds().inset(contentInsets_);
     Size image = imageSize(), title = titleSize();
-    title.width = std::min(title.width, std::max(0.0, area.width() - image.width));
-    double width = image.width + title.width;
+    title.width = std::min(title.width, std::max(0.0, area.width() - image.width - horizontal(titleInsets_)));
 
     using H = ControlContentHorizontalAlignment;
+    using V = ControlContentVerticalAlignment;
     H alignment = contentHorizontalAlignment();
     bool rtl = traitCollection().layoutDirection == LayoutDirection::rightToLeft;
     if (alignment == H::leading) {
@@ -202,31 +205,37 @@ void Button::layoutSubviews() {
     } else if (alignment == H::trailing) {
         alignment = rtl ? H::left : H::right;
     }
+    if (alignment == H::fill && image.width == 0) {
+        title.width = std::max(0.0, area.width() - horizontal(titleInsets_));
+    }
+    double width = image.width + title.width;
     double x = alignment == H::left    ? area.minX()
                : alignment == H::right ? area.maxX() - width
                : alignment == H::fill  ? area.minX()
                                        : area.minX() + (area.width() - width) / 2;
-    if (alignment == H::fill && image.width == 0) {
-        title.width = area.width();
-    }
+    const V vertical = contentVerticalAlignment();
 
-    auto place = [&](Size size) {
-        using V = ControlContentVerticalAlignment;
-        switch (contentVerticalAlignment()) {
+    auto place = [&](Size size, const EdgeInsets& insets) {
+        double dx = alignment == H::left || alignment == H::fill ? insets.left
+                    : alignment == H::right                      ? -insets.right
+                                                                 : (insets.left - insets.right) / 2;
+        switch (vertical) {
         case V::top:
-            return Rect(x, area.minY(), size.width, size.height);
+            return Rect(x + dx, area.minY() + insets.top, size.width, size.height);
         case V::bottom:
-            return Rect(x, area.maxY() - size.height, size.width, size.height);
+            return Rect(x + dx, area.maxY() - insets.bottom - size.height, size.width, size.height);
         case V::fill:
-            return Rect(x, area.minY(), size.width, area.height());
+            return Rect(x + dx, area.minY() + insets.top, size.width,
+                        std::max(0.0, area.height() - insets.top - insets.bottom));
         case V::center:
             break;
         }
-        return Rect(x, area.minY() + (area.height() - size.height) / 2, size.width, size.height);
+        return Rect(x + dx, area.minY() + (area.height() - size.height + insets.top - insets.bottom) / 2, size.width,
+                    size.height);
     };
-    imageView_->setFrame(place(image).inset(imageInsets_));
+    imageView_->setFrame(place(image, imageInsets_));
     x += image.width;
-    titleLabel_->setFrame(place(title).inset(titleInsets_));
+    titleLabel_->setFrame(place(title, titleInsets_));
 }
 
 std::shared_ptr<View> Button::viewForFirstBaselineLayout() {

@@ -1,5 +1,8 @@
 #include "ui/ListContentView.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 // The stack that places the parts; it tells its content view each time it has.
@@ -15,8 +18,40 @@ public:
     }
 };
 
+// The image's place: as wide as the image, and for a symbol at least the slot width its text asks for, the symbol
+// drawn at its own size in the middle.
+class ListContentView::ImageSlot final : public fnd::Subclass<ImageSlot, ImageView> {
+public:
+    static void describe(fnd::ClassBuilder<ImageSlot>& builder) { builder.name("ListContentView.ImageSlot"); }
+
+    void setSymbolWidth(double width) {
+        if (width != symbolWidth_) {
+            symbolWidth_ = width;
+            invalidateIntrinsicContentSize();
+        }
+    }
+    void setImage(std::shared_ptr<Image> image) override {
+        setContentMode(image && image->isSymbolImage() ? ContentMode::center : ContentMode::scaleToFill);
+        ImageView::setImage(std::move(image));
+    }
+    Size intrinsicContentSize() const override {
+        Size size = ImageView::intrinsicContentSize();
+        if (image() && image()->isSymbolImage()) {
+            size.width = std::max(size.width, symbolWidth_);
+        }
+        return size;
+    }
+
+private:
+    double symbolWidth_ = 0;
+};
+
+double ListContentView::standardSymbolSlotWidth(const Font& textFont) {
+    return std::ceil(textFont.lineHeight() * 1.4);
+}
+
 ListContentView::ListContentView(SecondaryPlacement placement)
-    : stack_(std::make_shared<PartsStack>()), imageView_(ImageView::create()), textLabel_(Label::create()) {
+    : stack_(std::make_shared<PartsStack>()), imageView_(std::make_shared<ImageSlot>()), textLabel_(Label::create()) {
     setTranslatesAutoresizingMaskIntoConstraints(false);
     textLabel_->setFont(Font::preferredFont(TextStyle::body));
     imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
@@ -79,6 +114,7 @@ void ListContentView::apply(const ListContentConfiguration& configuration) {
 
 void ListContentView::hideEmptyParts() {
     imageView_->setHidden(!imageView_->image());
+    std::static_pointer_cast<ImageSlot>(imageView_)->setSymbolWidth(standardSymbolSlotWidth(textLabel_->font()));
     if (secondaryTextLabel_) {
         auto text = secondaryTextLabel_->text();
         secondaryTextLabel_->setHidden(!text || text->empty());

@@ -63,8 +63,13 @@ public:
     }
     void layoutSubviews() override;
 
+    // The width a symbol image's slot keeps at least, for a text in the font: symbols of different widths then
+    // leave their texts starting at one x, each centred in its slot.
+    static double standardSymbolSlotWidth(const Font& textFont);
+
 private:
     class PartsStack;
+    class ImageSlot;
     void partsPlaced();
 
     std::shared_ptr<StackView> stack_;

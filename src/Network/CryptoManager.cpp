@@ -39,9 +39,16 @@ std::expected<sec::SymmetricKey, fnd::Error> CryptoManager::symmetricKey() const
             return std::unexpected(std::move(created.error()));
         }
         if (auto added = storeKey(*created, label_); !added) {
-            return std::unexpected(std::move(added.error()));
+            // Another cache of the app, on another thread, stored its new key first: what it sealed opens only
+            // under that key, so it is the one to use.
+            auto winner = readKey(label_);
+            if (!winner || !*winner) {
+                return std::unexpected(std::move(added.error()));
+            }
+            privateKey = std::move(*winner);
+        } else {
+            privateKey = std::move(*created);
         }
-        privateKey = std::move(*created);
     }
     auto secret = privateKey->sharedSecret(privateKey->publicKey());
     if (!secret) {

@@ -1,4 +1,6 @@
 #include "Configuration/AppData.h"
+#include "Configuration/AppDataTheme.h"
+#include "Configuration/Theme.h"
 #include "ExampleDefinition.h"
 #include "FakeImageLoadingService.h"
 #include "Pollaris/Common/Model/PLQESerializer.h"
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +78,47 @@ TEST(ExampleDefinition, EveryPollarisStepDecodesThroughTheSerializer) {
         }
     }
     EXPECT_GT(decoded, 0) << "the example app has Pollaris steps";
+}
+
+// The contrast ratio of two opaque colours, from their relative luminances (sRGB).
+double contrastRatio(const ui::Color& one, const ui::Color& other) {
+    auto luminance = [](const ui::Color& colour) {
+        auto c = colour.getRGBA().value_or(ui::Color::RGBA{});
+        auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    };
+    double a = luminance(one), b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Bar buttons (Back, Cancel) read on the example's bars in both appearances: at least 3:1 against the theme's bar
+// colours and against the platform's grey bar of sheets and tab bars.
+TEST(ExampleDefinition, BarButtonsReadOnTheBarsInLightAndDark) {
+    testing::FakeImageLoadingService images;
+    auto app = AppData::parse(testing::exampleDefinition(), 1, images, nullptr);
+    ASSERT_TRUE(app) << app.error().description();
+    auto theme = makeTheme(*app);
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        ui::TraitCollection traits;
+        traits.userInterfaceStyle = style;
+        SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
+        struct Bar {
+            const char* name;
+            ui::Color tint, background;
+        };
+        for (const auto& bar :
+             {Bar{"primary", theme->primaryNavBarTintColor(), theme->primaryNavBarBackgroundColor()},
+              Bar{"grouped", theme->groupedNavBarTintColor(), theme->groupedNavBarBackgroundColor()},
+              Bar{"sheet", theme->groupedNavBarTintColor(), ui::Color::secondarySystemBackground()}}) {
+            auto resolve = [&](ui::Color colour) {
+                while (colour.isDynamic()) {
+                    colour = colour.resolved(traits);
+                }
+                return colour;
+            };
+            EXPECT_GE(contrastRatio(resolve(bar.tint), resolve(bar.background)), 3.0) << bar.name;
+        }
+    }
 }
 
 } // namespace

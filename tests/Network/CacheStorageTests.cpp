@@ -221,6 +221,32 @@ TEST(CryptoManager, KeyIsCreatedOnceAndDerivedAgainOnEveryCall) {
     EXPECT_NE(CryptoManager("Other", keychain).symmetricKey().value(), *first);
 }
 
+// Two caches of one app create the key at once: the one whose add comes second takes the stored key, as what the
+// first sealed opens only under it.
+TEST(CryptoManager, AKeyStoredByAnotherCacheMeanwhileIsTaken) {
+    // Another writer's key lands between this manager's read and its add.
+    class RacingKeychain : public sec::InMemoryKeychain {
+    public:
+        std::expected<fnd::Data, sec::OSStatus> copy(const sec::KeychainItemID& id) const override {
+            if (!raced_) {
+                raced_ = true;
+                auto rival = sec::P521::PrivateKey::generate(true).value();
+                const_cast<RacingKeychain*>(this)->InMemoryKeychain::add(id, rival.x963Representation());
+                return std::unexpected(sec::KeychainStatus::itemNotFound);
+            }
+            return InMemoryKeychain::copy(id);
+        }
+
+    private:
+        mutable bool raced_ = false;
+    };
+    auto keychain = std::make_shared<RacingKeychain>();
+    CryptoManager cryptor("AppCryptor", keychain);
+    auto lateComer = cryptor.symmetricKey();
+    ASSERT_TRUE(lateComer) << lateComer.error().localizedDescription();
+    EXPECT_EQ(*lateComer, cryptor.symmetricKey().value()) << "the stored key, not the one that lost";
+}
+
 // The expected key was computed apart from this code: the P-521 agreement of the key with its own public key, then
 // HKDF-SHA256 with no salt and no info, 32 bytes.
 TEST(CryptoManager, DerivesTheKnownKeyFromAStoredPrivateKey) {

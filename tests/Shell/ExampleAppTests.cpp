@@ -12,10 +12,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +70,12 @@ void expectTranscript(const HostRun& run, const std::filesystem::path& committed
     EXPECT_EQ(run.out, expected);
 }
 
+// Looks at one drawn screen beyond its reference picture: its file's stem and its pixels.
+using ScreenCheck = std::function<void(const std::string& name, const ui::Bitmap& pixels)>;
+
 // Every screen drawn against its reference picture.
-void expectScreens(const std::filesystem::path& screens, const std::filesystem::path& references) {
+void expectScreens(const std::filesystem::path& screens, const std::filesystem::path& references,
+                   const ScreenCheck& check = {}) {
     std::vector<std::filesystem::path> drawn;
     for (const auto& entry : std::filesystem::directory_iterator(screens)) {
         drawn.push_back(entry.path());
@@ -80,13 +87,17 @@ void expectScreens(const std::filesystem::path& screens, const std::filesystem::
         auto image = ui::Image::fromFile(file);
         ASSERT_NE(image, nullptr);
         testsupport::expectMatchesReference(*image, references, file.stem().string());
+        if (check) {
+            check(file.stem().string(), image->bitmap());
+        }
     }
 }
 
 // A definition of the example app run through a script beside it, its transcript and every screen drawn against the
 // committed ones.
 void expectRecordedTour(const std::string& definition, const std::string& script, const std::string& transcript,
-                        const std::string& references, const std::vector<std::string>& options = {}) {
+                        const std::string& references, const std::vector<std::string>& options = {},
+                        const ScreenCheck& check = {}) {
     testsupport::TempDirectory work;
     auto app = testsupport::sourcePath("examples/app");
     auto screens = work.path() / "screens";
@@ -105,7 +116,53 @@ void expectRecordedTour(const std::string& definition, const std::string& script
     auto run = runExampleHost(work.path(), arguments);
     ASSERT_EQ(run.status, 0) << run.err;
     expectTranscript(run, app / transcript);
-    expectScreens(screens, app / references);
+    expectScreens(screens, app / references, check);
+}
+
+double relativeLuminance(const ui::Bitmap::Pixel& pixel) {
+    auto linear = [](std::uint8_t channel) {
+        double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(pixel.red) + 0.7152 * linear(pixel.green) + 0.0722 * linear(pixel.blue);
+}
+
+// The colour most pixels of the band of rows have: a bar's background, whatever its texts and buttons.
+ui::Bitmap::Pixel dominantColour(const ui::Bitmap& pixels, int top, int bottom) {
+    std::map<std::uint32_t, int> counts;
+    for (int y = top; y < bottom && y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            auto p = pixels.pixel(x, y);
+            ++counts[(std::uint32_t(p.red) << 16) | (std::uint32_t(p.green) << 8) | p.blue];
+        }
+    }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == counts.end()) {
+        return {};
+    }
+    return {std::uint8_t(most->first >> 16), std::uint8_t(most->first >> 8), std::uint8_t(most->first), 255};
+}
+
+// The top 44 points of a phone screen (390 points wide) hold its navigation bar, which in the dark is no lighter
+// than a contrast of 1.5 to the example theme's dark bar colour: a light bar (or a light card's bar) stands out at
+// more than 10. Screens without a bar (the scanner's camera) are named.
+ScreenCheck darkNavigationBar(std::vector<std::string> withoutBar) {
+    return [withoutBar = std::move(withoutBar)](const std::string& name, const ui::Bitmap& pixels) {
+        for (const auto& screen : withoutBar) {
+            if (name.ends_with(screen)) {
+                return;
+            }
+        }
+        const ui::Bitmap::Pixel darkBar{0x0A, 0x14, 0x22, 255}; // the dark primary_nav_bar_background_color
+        const double scale = pixels.width() / 390.0;
+        auto bar = dominantColour(pixels, 0, int(44 * scale));
+        double lighter = std::max(relativeLuminance(bar), relativeLuminance(darkBar));
+        double darker = std::min(relativeLuminance(bar), relativeLuminance(darkBar));
+        EXPECT_LT((lighter + 0.05) / (darker + 0.05), 1.5)
+            << name << ": the navigation bar is #" << std::hex << std::setfill('0') << std::setw(2) << int(bar.red)
+            << std::setw(2) << int(bar.green) << std::setw(2) << int(bar.blue);
+    };
 }
 
 } // namespace
@@ -178,6 +235,12 @@ TEST(ExampleApp, TabletTour) {
 TEST(ExampleApp, CrewTabletTour) {
     expectRecordedTour("crew.json", "crew.script", "crew-tablet.transcript", "crew-tablet-screens",
                        {"--size", "768x1024", "--dark"});
+}
+
+// The phone tour in the dark: the same walk and transcript as in the light, no screen with a light navigation bar.
+TEST(ExampleApp, DarkTour) {
+    expectRecordedTour("app.json", "tour.script", "tour.transcript", "dark-screens", {"--dark"},
+                       darkNavigationBar({"qr-scanner"}));
 }
 
 TEST(ExampleApp, BadInput) {

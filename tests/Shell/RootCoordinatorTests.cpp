@@ -11,6 +11,7 @@
 #include "Shell/ConsoleWorker.h"
 #include "Shell/EventService.h"
 #include "Shell/ListNavigationController.h"
+#include "Shell/ListNavigationStyleViewController.h"
 #include "Shell/LocationService.h"
 #include "Shell/MarginContainerViewController.h"
 #include "Shell/PrimaryWorkflowStyleViewController.h"
@@ -23,6 +24,7 @@
 #include "security/ScriptedCredentialStateProvider.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
+#include "support/SourceTree.h"
 #include "support/TemporaryContainer.h"
 #include "support/TestPlugin.h"
 #include "support/WorkflowHarness.h"
@@ -610,6 +612,60 @@ TEST_F(RootCoordinatorTest, AConfirmedShakeClearsTheAppFromWhateverScreenIsOnTop
     EXPECT_FALSE(std::filesystem::exists(cacheFile()));
     EXPECT_FALSE(std::filesystem::exists(image));
     EXPECT_FALSE(coordinator->currentAppConfiguration());
+}
+
+// Both app styles on a tablet as a user meets them, in either appearance: the tabs as a sidebar beside the first
+// tab's workflow; the list in its margin container, then a row's workflow over it.
+TEST_F(RootCoordinatorTest, TabletAppsLookAsRecorded) {
+    auto definition = rootDefinition(12, "tab_bar", server.url("/api"));
+    definition["navigationWorkflow1Id"] = 1;
+    definition["navigationWorkflow2Id"] = 2;
+    const char* symbols[] = {"checklist", "doc.text", "exclamationmark.triangle"};
+    for (std::size_t index = 0; index < 3; ++index) {
+        definition["workflows"][index]["sfSymbolName"] = symbols[index];
+    }
+    auto path = writeDefinition("tablet.json", definition);
+    fnd::UserDefaults::standard()->set(RootCoordinator::hasCompletedOnboardingKey, true);
+    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
+    auto traits = harness.window->traitCollection();
+    traits.userInterfaceIdiom = ui::UserInterfaceIdiom::pad;
+    harness.window->setTraitCollection(traits);
+    harness.window->setFrame(ui::Rect(0, 0, 768, 1024));
+    makeCoordinator({});
+    coordinator->start(harness.window);
+    ASSERT_TRUE(loadAndWait(file(path), 12));
+    auto configuration = *coordinator->currentAppConfiguration();
+    auto references = testsupport::sourcePath("tests/Shell/reference");
+
+    for (auto [style, look] :
+         {std::pair{ui::UserInterfaceStyle::light, "light"}, std::pair{ui::UserInterfaceStyle::dark, "dark"}}) {
+        SCOPED_TRACE(look);
+        harness.setInterfaceStyle(style);
+        configuration.navigationStyle = brivant::AppNavigationStyle::tabBar;
+        coordinator->showApp(configuration, std::nullopt, std::nullopt, false);
+        harness.settle();
+        ASSERT_NE(rootAs<brivant::SidebarNavigationStyleViewController>(), nullptr);
+        harness.expectMatchesReference(references, std::string("app-tablet-tabs-") + look);
+
+        configuration.navigationStyle = brivant::AppNavigationStyle::list;
+        coordinator->showApp(configuration, std::nullopt, std::nullopt, false);
+        harness.settle();
+        auto container = rootAs<brivant::MarginContainerViewController<brivant::ListNavigationController>>();
+        ASSERT_NE(container, nullptr);
+        harness.expectMatchesReference(references, std::string("app-tablet-list-") + look);
+
+        auto list = std::dynamic_pointer_cast<brivant::ListNavigationStyleViewController>(
+            container->childViewController()->topViewController());
+        ASSERT_NE(list, nullptr);
+        list->tableView()->tapRow(ui::IndexPath::forRow(1, 0));
+        harness.settle();
+        auto opened = presentedRunner(container);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->workflow()->id(), "2");
+        harness.expectMatchesReference(references, std::string("app-tablet-list-workflow-") + look);
+        container->dismiss(false);
+        harness.settle();
+    }
 }
 
 } // namespace

@@ -509,4 +509,50 @@ TEST(PLQDontKnowButtonByTouch, AFingerOnTheButtonPressesIt) {
     }
 }
 
+// A page left by its continue button collapses its footer while the next page comes in: the layout settles on the
+// way, in a tab too, and the numeric page that follows shows its don't-know button clear of the footer (its card
+// only as tall as its content), pressed by a finger.
+TEST(PLQDontKnowButtonByTouch, TheNumericPageAfterAChoicePageSettlesWithItsButtonUncovered) {
+    fnd::Json number = screenstest::readFixture("question-number");
+    number["answerFormat"]["showDontKnowButton"] = true;
+    for (bool inATab : {false, true}) {
+        SCOPED_TRACE(inATab ? "in a tab" : "alone");
+        screenstest::StepScreenHarness h;
+        fnd::Json workflow = {{"id", "65"}, {"identifier", "survey"}, {"name", "Survey"}};
+        workflow["steps"] = {screenstest::readFixture("question-single-choice"), number};
+        auto built = h.build(workflow.dump());
+        ASSERT_TRUE(built);
+        h.runner = h.makeRunner(built);
+        if (inATab) {
+            h.runner->setTabBarItem(std::make_shared<ui::TabBarItem>("Survey", nullptr));
+            auto tabs = std::make_shared<ui::TabBarController>();
+            tabs->setViewControllers({h.runner});
+            h.showRoot(tabs);
+        } else {
+            h.showRoot(h.runner);
+        }
+        h.settle();
+        h.window->layoutIfNeeded();
+        uitest::CapturedDiagnostics diagnostics;
+        ASSERT_TRUE(h.tapRow(0));
+        ASSERT_TRUE(h.tapContinue());
+        h.window->layoutIfNeeded();
+        ASSERT_EQ(h.topIdentifier(), "draught");
+        EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << "the layout settles";
+
+        auto button = findDontKnowButton(h.window);
+        ASSERT_TRUE(button);
+        const ui::Rect frame = button->convertTo(button->bounds(), h.window);
+        auto hit = h.window->hitTest({frame.midX(), frame.midY()});
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(hit->isDescendantOf(*button)) << "the button's centre reaches " << hit->layoutName();
+        const auto& footer = h.top<QuestionScreen>()->navigationFooterView();
+        EXPECT_GE(footer->convertTo(footer->bounds(), h.window).minY(), frame.maxY()) << "the footer lies below it";
+        ui::TouchDelivery touches(h.window);
+        touches.tap({frame.midX(), frame.midY()});
+        h.settle();
+        EXPECT_TRUE(button->isDontKnowButtonActive());
+    }
+}
+
 } // namespace

@@ -115,20 +115,25 @@ TEST(PLQTableContainerView, AScrollingFooterRestsAtTheBottomUnderShortRowsAndFol
     EXPECT_DOUBLE_EQ(longPage.page->footerView()->frame().minY(), longPage.page->tableView()->rectForSection(0).maxY());
 }
 
-TEST(PLQTableContainerView, AContinuePressOrAMissingHeightZeroesTheFooterView) {
+// The collapsed footer stays where the table places it, so that the layout settles while the page is still shown
+// (as it is while the next page comes in).
+TEST(PLQTableContainerView, AContinuePressOrAMissingHeightCollapsesTheFooterViewAndTheLayoutSettles) {
     TableContainerFixture f(false, rowsOf(3, 44));
     f.showPage();
     ASSERT_GT(f.page->footerView()->frame().height(), 0);
+    uitest::CapturedDiagnostics diagnostics;
     f.page->navigationFooterView()->continueButton()->sendActions(ui::ControlEvents::touchUpInside);
     ASSERT_TRUE(f.page->navigationFooterView()->wasContinueOrSkipButtonJustPressed());
-    f.page->resizeFooterToFit();
-    EXPECT_EQ(f.page->footerView()->frame(), ui::Rect());
+    f.page->setNeedsLayout();
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(f.page->footerView()->frame().height(), 0);
     EXPECT_EQ(f.page->tableView()->tableFooterView(), f.page->footerView());
+    EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << "the layout settles";
 
     auto unplaced = PLQTableContainerView::initWithStyle(ui::TableViewStyle::grouped, false);
     unplaced->footerView()->setFrame({0, 0, 100, 50});
     unplaced->resizeFooterToFit();
-    EXPECT_EQ(unplaced->footerView()->frame(), ui::Rect()) << "no table height yet";
+    EXPECT_EQ(unplaced->footerView()->frame().height(), 0) << "no table height yet";
     EXPECT_EQ(unplaced->tableView()->tableFooterView(), unplaced->footerView());
 }
 

@@ -117,6 +117,41 @@ TEST(Button, SizesToItsImageAndTitleAndPlacesThemByAlignmentAndInsets) {
     EXPECT_EQ(button->titleLabel()->frame().minX(), 6 + 20 + 8);
 }
 
+// Insets move the image and the title, never resize them: by the inset on the side they are aligned to, or by half
+// the difference of both sides when centred.
+TEST(Button, ImageAndTitleInsetsMoveThePartsAndKeepTheirSize) {
+    using H = ControlContentHorizontalAlignment;
+    struct Case {
+        const char* name;
+        H alignment;
+        EdgeInsets imageInsets, titleInsets;
+        Point imageShift, titleShift;
+    };
+    const Case cases[] = {
+        {"centred, image pulled left", H::center, {0, -10, 0, 0}, {}, {-5, 0}, {0, 0}},
+        {"centred, a gap taken from both", H::center, {0, -4, 0, 4}, {0, 4, 0, -4}, {-4, 0}, {4, 0}},
+        {"centred, image lowered", H::center, {6, 0, 0, 0}, {}, {0, 3}, {0, 0}},
+        {"left, image pulled left", H::left, {0, -10, 0, 0}, {}, {-10, 0}, {0, 0}},
+        {"right, image's right inset", H::right, {0, 0, 0, 8}, {}, {-8, 0}, {0, 0}},
+        {"centred, title padded on every side", H::center, {}, {5, 8, 5, 8}, {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto button = Button::create();
+        button->setTitle("Share", ControlState::normal);
+        button->setImage(square(20, Color::black()), ControlState::normal);
+        button->setContentHorizontalAlignment(c.alignment);
+        button->setFrame(Rect(0, 0, 200, 60));
+        button->layoutIfNeeded();
+        const Rect image = button->imageView()->frame(), title = button->titleLabel()->frame();
+        button->setImageEdgeInsets(c.imageInsets);
+        button->setTitleEdgeInsets(c.titleInsets);
+        button->layoutIfNeeded();
+        EXPECT_EQ(button->imageView()->frame(), image.offsetBy(c.imageShift.x, c.imageShift.y));
+        EXPECT_EQ(button->titleLabel()->frame(), title.offsetBy(c.titleShift.x, c.titleShift.y));
+    }
+}
+
 TEST(Button, AnEmptyButtonHasNoSubviewsUntilItShowsSomething) {
     auto button = Button::create(ButtonType::system);
     EXPECT_TRUE(button->subviews().empty());

@@ -41,7 +41,12 @@ TEST(MainThreadDeathTest, EveryMainThreadOnlyFamilyChecksItsEntryPoints) {
         {"Application::shared", [] { (void)Application::shared(); }},
         {"GestureRecognizer::setEnabled", [&] { tap->setEnabled(false); }},
         {"Responder::currentFirstResponder", [] { (void)Responder::currentFirstResponder(); }},
-        {"Transaction::begin", [] { Transaction::begin(); }},
+        // Committed again, so that no later test of the program runs inside a transaction left open.
+        {"Transaction::begin",
+         [] {
+             Transaction::begin();
+             Transaction::commit();
+         }},
         {"AppearanceDefaults::has", [] { (void)AppearanceDefaults::has(View::staticClass(), "backgroundColor"); }},
         {"accessibility::post", [] { accessibility::post(AccessibilityNotification::layoutChanged); }},
         {"setSharedResponderAction", [] { setSharedResponderAction("copy:", nullptr); }},

@@ -2,10 +2,12 @@
 #include "support/ViewTestSupport.h"
 #include "ui/Bitmap.h"
 #include "ui/Image.h"
+#include "ui/ListContentView.h"
 #include "ui/TableView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -415,4 +417,38 @@ TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
     cell->detailTextLabel()->setText("Like the beach");
     window->layoutIfNeeded();
     EXPECT_EQ(cell->imageView()->frame(), inset);
+}
+
+// Rows of symbols of different widths start their texts at one x: a symbol keeps at least the standard slot
+// width and is drawn at its own size in the slot's middle; a wider one, or a picture, takes its own width.
+TEST(TableViewCell, SymbolsOfDifferentWidthsLineTheirTextsUp) {
+    auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 200));
+    auto row = [&](std::shared_ptr<Image> image, double y) {
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::defaultStyle, "symbol");
+        window->addSubview(cell);
+        cell->setFrame(Rect(0, y, 320, 44));
+        cell->imageView()->setImage(std::move(image));
+        cell->textLabel()->setText("Harbour");
+        return cell;
+    };
+    auto narrow = Image::systemNamed("info.circle"), wide = Image::systemNamed("person.2");
+    ASSERT_TRUE(narrow && wide);
+    ASSERT_NE(narrow->size().width, wide->size().width);
+    const double slot = ListContentView::standardSymbolSlotWidth(Font::preferredFont(TextStyle::body));
+    ASSERT_GE(slot, std::max(narrow->size().width, wide->size().width)) << "both fit the standard slot";
+    auto first = row(narrow, 0), second = row(wide, 44);
+    window->layoutIfNeeded();
+    auto textX = [&](const std::shared_ptr<TableViewCell>& cell) {
+        return cell->textLabel()->convertTo(cell->textLabel()->bounds(), cell).minX();
+    };
+    EXPECT_EQ(textX(first), textX(second));
+    for (const auto& cell : {first, second}) {
+        EXPECT_EQ(cell->imageView()->frame().width(), slot);
+        EXPECT_EQ(cell->imageView()->contentMode(), ContentMode::center) << "the symbol is not stretched";
+    }
+
+    std::vector<std::uint8_t> pixels(10 * 10 * 4, 200);
+    auto picture = row(Image::create(*Bitmap::fromRGBA(10, 10, pixels.data(), 10 * 4)), 88);
+    window->layoutIfNeeded();
+    EXPECT_EQ(picture->imageView()->frame().width(), 10) << "a picture keeps its own width";
 }

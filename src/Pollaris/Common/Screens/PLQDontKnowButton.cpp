@@ -113,11 +113,17 @@ std::optional<std::string> PLQDontKnowButton::accessibilityLabel() const {
 std::vector<ui::LayoutConstraintPtr> PLQDontKnowAreaConstraints(ui::View& cell, ui::View& divider, ui::View& button,
                                                                 const ui::LayoutYAxisAnchor& above,
                                                                 double dividerTopSpacing, double buttonTopSpacing) {
+    const double hairline = 1.0 / ui::Screen::main().scale();
+    // Nothing else bounds the divider's height: unpulled, the solver may leave it any height, and a cell whose
+    // height is free (a question page's) then stretches and pushes the button under the footer.
+    auto thin = divider.heightAnchor().constraintEqualToConstant(hairline);
+    thin->setPriority(ui::LayoutPriority::defaultLow);
     return {
         divider.topAnchor().constraintEqualTo(above, dividerTopSpacing),
         divider.leftAnchor().constraintEqualTo(cell.leftAnchor()),
         divider.rightAnchor().constraintEqualTo(cell.rightAnchor()),
-        divider.heightAnchor().constraintGreaterThanOrEqualToConstant(1.0 / ui::Screen::main().scale()),
+        divider.heightAnchor().constraintGreaterThanOrEqualToConstant(hairline),
+        thin,
         button.topAnchor().constraintEqualTo(divider.bottomAnchor(), buttonTopSpacing),
         button.centerXAnchor().constraintEqualTo(cell.centerXAnchor()),
     };

@@ -199,8 +199,12 @@ void PLQTableContainerView::resizeFooterToFit() {
         return;
     }
     pageFits_ = false;
-    if (footerView_) {
-        footerView_->setFrame({});
+    // Only the height collapses: the table places the footer's origin and width, and taking those back on every
+    // pass would have the table place it again, round after round.
+    if (footerView_ && footerView_->frame().height() != 0) {
+        ui::Rect frame = footerView_->frame();
+        frame.size.height = 0;
+        footerView_->setFrame(frame);
     }
     if (tableView_->tableFooterView() != footerView_) {
         tableView_->setTableFooterView(footerView_);
