@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace ui {
@@ -51,12 +52,20 @@ struct Metrics {
 };
 
 Metrics pangoMetrics(const Font& font) {
+    // Rows and labels ask for the same few fonts' metrics over and over; the pango context is per thread, so is this.
+    using Key = std::tuple<std::string, double, bool>;
+    thread_local std::map<Key, Metrics> known;
+    Key key{font.familyName(), font.pointSize(), font.isBold()};
+    if (auto it = known.find(key); it != known.end()) {
+        return it->second;
+    }
     auto description = detail::pangoFontDescription(font);
     PangoFontMetrics* metrics = pango_context_get_metrics(detail::pangoContext(), description.get(), nullptr);
     Metrics out{detail::fromPangoUnits(pango_font_metrics_get_ascent(metrics)),
                 detail::fromPangoUnits(pango_font_metrics_get_descent(metrics)),
                 detail::fromPangoUnits(pango_font_metrics_get_height(metrics))};
     pango_font_metrics_unref(metrics);
+    known.emplace(std::move(key), out);
     return out;
 }
 

@@ -124,10 +124,13 @@ View* ancestorHoldingBoth(View* a, View* b) {
     return a;
 }
 
+// Views solved by an engine of their own are left out, with what they hold.
 void preOrder(View& view, std::vector<View*>& out) {
     out.push_back(&view);
     for (const auto& subview : view.subviews()) {
-        preOrder(*subview, out);
+        if (!subview->laysOutAlone()) {
+            preOrder(*subview, out);
+        }
     }
 }
 

@@ -20,6 +20,8 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     setInsetsLayoutMarginsFromSafeArea(false);
     contentView_->setInsetsLayoutMarginsFromSafeArea(false);
     contentView_->setPreservesSuperviewLayoutMargins(true);
+    // The table places its rows by frame: a row made or changed as the table scrolls is solved on its own.
+    setKeepsOwnLayoutEngine(true);
 }
 
 const std::shared_ptr<Label>& TableViewCell::textLabel() {

@@ -134,6 +134,19 @@ View* View::root() {
     return view;
 }
 
+View* View::engineRoot() {
+    requireMainThread();
+    View* view = this;
+    while (!view->laysOutAlone()) {
+        auto super = view->superview_.lock();
+        if (!super) {
+            break;
+        }
+        view = super.get();
+    }
+    return view;
+}
+
 std::shared_ptr<View> View::window() const {
     requireMainThread();
     for (auto view = std::const_pointer_cast<View>(shared_from_this()); view; view = view->superview()) {
@@ -258,15 +271,21 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
     if (oldWindow != newWindow) {
         forEachInSubtree(*view, [&](View& v) { v.willMoveToWindow(newWindow); });
     }
+    // A view solved on its own is no part of its superview's solve, coming or going.
+    const bool alone = view->keepsOwnEngine_ && view->translatesMask_;
     if (auto old = view->superview()) {
         old->willRemoveSubview(view);
         old->detachConstraintsLeaving(*view);
         std::erase(old->subviews_, view);
         view->layer_->removeFromSuperlayer();
-        old->markEngineDirty();
+        if (!alone) {
+            old->markEngineDirty();
+        }
         old->setNeedsLayout();
     }
-    view->engine_.reset();
+    if (!alone) {
+        view->engine_.reset();
+    }
     place(index);
     view->superview_ = self;
     if (oldWindow != newWindow) {
@@ -275,7 +294,11 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
     tellChanges(before, newWindow && oldWindow != newWindow);
     view->didMoveToSuperview();
     didAddSubview(view);
-    markEngineDirty();
+    if (alone) {
+        view->markEngineDirty();
+    } else {
+        markEngineDirty();
+    }
     setNeedsLayout();
     view->setNeedsLayout();
 }
@@ -295,7 +318,9 @@ void View::removeFromSuperview() {
         forEachInSubtree(*this, [&](View& v) { v.willMoveToWindow(nullptr); });
     }
     super->detachConstraintsLeaving(*this);
-    super->markEngineDirty();
+    if (!laysOutAlone()) {
+        super->markEngineDirty();
+    }
     std::erase(super->subviews_, self);
     layer_->removeFromSuperlayer();
     superview_.reset();
@@ -775,7 +800,27 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
     if (translates == translatesMask_) {
         return;
     }
+    bool wasAlone = laysOutAlone();
     translatesMask_ = translates;
+    if (wasAlone != laysOutAlone()) {
+        engine_.reset();
+        superview()->markEngineDirty();
+    }
+    markEngineDirty();
+    setNeedsLayout();
+}
+
+void View::setKeepsOwnLayoutEngine(bool keeps) {
+    requireMainThread();
+    if (keeps == keepsOwnEngine_) {
+        return;
+    }
+    bool wasAlone = laysOutAlone();
+    keepsOwnEngine_ = keeps;
+    if (wasAlone != laysOutAlone()) {
+        engine_.reset();
+        superview()->markEngineDirty();
+    }
     markEngineDirty();
     setNeedsLayout();
 }

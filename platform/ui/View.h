@@ -189,6 +189,8 @@ public:
     void layoutIfNeeded();
     // Places the subviews laid out by constraints where the engine put them.
     virtual void layoutSubviews();
+    // Solved by a layout engine of its own, apart from its superview's (see setKeepsOwnLayoutEngine).
+    bool laysOutAlone() const { return keepsOwnEngine_ && translatesMask_ && !superview_.expired(); }
 
     // Recorded until the view is drawn by the renderer.
     void setNeedsDisplay();
@@ -354,6 +356,9 @@ protected:
     virtual void boundsDidChange(const Rect& oldBounds) { (void)oldBounds; }
     // Tells the tree's layout engine that what it solved may have changed.
     void markEngineDirty();
+    // For a view its superview places by frame and whose constraints stay inside it (a table's cell): while placed so,
+    // it keeps a layout engine of its own, and what changes inside it leaves the rest of the tree's solve alone.
+    void setKeepsOwnLayoutEngine(bool keeps);
     // A guide of the view's own, made on first use.
     const std::shared_ptr<LayoutGuide>& ownGuide(std::shared_ptr<LayoutGuide>& slot, LayoutGuide::Kind kind,
                                                  const char* identifier);
@@ -366,6 +371,8 @@ private:
     friend struct LayerRendering;
 
     View* root();
+    // The root of the engine that solves this view: the tree's root, or the nearest view keeping an engine of its own.
+    View* engineRoot();
     void insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index);
     void layerGeometryChanged(const Rect& oldBounds, const Rect& oldFrame);
     void geometryChanged(const Rect& oldBounds, const Rect& oldFrame);
@@ -413,6 +420,7 @@ private:
     AutoresizingMask autoresizingMask_ = AutoresizingMask::none;
     bool autoresizesSubviews_ = true;
     bool translatesMask_ = true;
+    bool keepsOwnEngine_ = false;
     std::vector<LayoutConstraintPtr> constraints_;
     std::vector<std::shared_ptr<LayoutGuide>> guides_;
     LayoutPriority hugging_[2] = {LayoutPriority::defaultLow, LayoutPriority::defaultLow};

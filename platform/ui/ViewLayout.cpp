@@ -17,14 +17,23 @@ constexpr int maximumRounds = 20;
 
 } // namespace
 
+// An engine of a view's own is brought up to date when the pass reaches that view, so the pass must run again.
 void View::markEngineDirty() {
     requireMainThread();
-    root()->engineDirty_ = true;
+    View* engineTop = engineRoot();
+    engineTop->engineDirty_ = true;
+    if (engineTop->laysOutAlone()) {
+        markSubtreeNeedsLayout();
+    }
 }
 
 void View::noteConstantChange(const LayoutConstraintPtr& constraint) {
     requireMainThread();
-    root()->changedConstants_.push_back(constraint);
+    View* engineTop = engineRoot();
+    engineTop->changedConstants_.push_back(constraint);
+    if (engineTop->laysOutAlone()) {
+        markSubtreeNeedsLayout();
+    }
 }
 
 // Brings the engine of this root up to date: constant changes alone take the short way.
@@ -92,8 +101,9 @@ void View::layoutIfNeeded() {
     auto keepAlive = top->shared_from_this();
     if (top->inLayoutPass_) {
         // Asked from inside the pass (a layoutSubviews): solve now and lay out this subtree only.
-        top->updateConstraintsIfNeeded();
-        top->updateEngine();
+        View* engineTop = engineRoot();
+        engineTop->updateConstraintsIfNeeded();
+        engineTop->updateEngine();
         layoutSubtree();
         return;
     }
@@ -102,6 +112,9 @@ void View::layoutIfNeeded() {
 
 void View::layoutSubtree() {
     requireMainThread();
+    if (laysOutAlone()) {
+        updateEngine();
+    }
     if (needsLayout_) {
         needsLayout_ = false;
         // A controller's root view tells its controller around its own layout.

@@ -159,6 +159,52 @@ TEST(TableView, ThousandSelfSizingRowsMakeOnlyTheVisibleCells) {
     EXPECT_EQ(f.table->dequeueReusableCell("block"), nullptr) << "no cell is free";
 }
 
+// A row is solved apart from the window: what changes inside a shown row still reaches it in the window's next
+// pass, and a row placed by constraints instead of by the table joins its superview's solve.
+TEST(TableView, ARowIsSolvedOnItsOwnYetFollowsWhatChangesInIt) {
+    TableFixture f;
+    f.window->layoutIfNeeded();
+    auto cell = std::static_pointer_cast<BlockCell>(f.table->cellForRow({0, 1}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->laysOutAlone());
+
+    // An intrinsic size: the block is pinned to the margins, so the row's fixed height wins and the block keeps it;
+    // a constant: the block moves within the row.
+    auto side = std::make_shared<uitest::ContentView>(Size{30, 10});
+    cell->contentView()->addSubview(side);
+    auto top = side->topAnchor().constraintEqualTo(cell->contentView()->topAnchor(), 4);
+    LayoutConstraint::activate({top, side->leadingAnchor().constraintEqualTo(cell->contentView()->leadingAnchor())});
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(side->frame(), Rect(0, 4, 30, 10));
+    side->setContent({50, 12});
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(side->frame(), Rect(0, 4, 50, 12));
+    top->setConstant(9);
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(side->frame().minY(), 9);
+
+    // A new height for the row, set by the table: its content follows.
+    cell->setFrame(Rect(cell->frame().minX(), cell->frame().minY(), 375, 120));
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(cell->block->frame().height(), 120 - 22);
+
+    // Out of a table and placed by constraints, a cell is part of its superview's solve.
+    auto holder = View::create();
+    holder->setFrame(Rect(0, 0, 200, 300));
+    f.window->addSubview(holder);
+    auto placed = std::make_shared<BlockCell>(TableViewCellStyle::defaultStyle, "block");
+    placed->setTranslatesAutoresizingMaskIntoConstraints(false);
+    holder->addSubview(placed);
+    EXPECT_FALSE(placed->laysOutAlone());
+    LayoutConstraint::activate({placed->topAnchor().constraintEqualTo(holder->topAnchor(), 10),
+                                placed->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+                                placed->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+                                placed->heightAnchor().constraintEqualToConstant(50)});
+    f.window->layoutIfNeeded();
+    EXPECT_EQ(placed->frame(), Rect(0, 10, 200, 50));
+    EXPECT_EQ(placed->block->frame().height(), 50 - 22);
+}
+
 TEST(TableView, ScrollingReusesCellsAndEndsTheDisplayOfRowsThatLeave) {
     TableFixture f;
     f.window->layoutIfNeeded();

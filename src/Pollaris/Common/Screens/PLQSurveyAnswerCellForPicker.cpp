@@ -82,6 +82,9 @@ void PLQSurveyAnswerCellForPicker::setupConstraintsForView(const std::shared_ptr
         return;
     }
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // The cell's suggested height holds at the priority a wheel resists compression with; it wins the tie, whatever
+    // order the layout solved in.
+    view->setContentCompressionResistancePriority(ui::LayoutPriority(749), ui::LayoutAxis::vertical);
     std::vector<ui::LayoutConstraintPtr> constraints{
         view->centerXAnchor().constraintEqualTo(centerXAnchor()),
         view->topAnchor().constraintEqualTo(topAnchor()),

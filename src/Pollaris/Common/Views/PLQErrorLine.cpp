@@ -26,6 +26,8 @@ std::shared_ptr<ui::Label> PLQMakeErrorLabel(const ui::Color& color) {
     label->setFont(ui::Font::preferredFont(ui::TextStyle::footnote));
     label->setNumberOfLines(0);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // As tall as its text: the field it sits under takes any height to spare, whatever order the layout solved in.
+    label->setContentHuggingPriority(ui::LayoutPriority(251), ui::LayoutAxis::vertical);
     return label;
 }
 
