@@ -17,6 +17,8 @@ CollectionViewCell::CollectionViewCell() : contentView_(View::create()) {
     contentView_->setDirectionalLayoutMargins({11, 16, 11, 16});
     contentView_->setInsetsLayoutMarginsFromSafeArea(false);
     setInsetsLayoutMarginsFromSafeArea(false);
+    // Placed by frame, as table rows are: solved on its own.
+    setKeepsOwnLayoutEngine(true);
 }
 
 const std::shared_ptr<View>& CollectionViewCell::contentView() {

@@ -14,6 +14,8 @@ TableViewHeaderFooterView::TableViewHeaderFooterView(std::string reuseIdentifier
     // Rows reach past the visible part of the table, whose safe area would otherwise eat into their margins.
     setInsetsLayoutMarginsFromSafeArea(false);
     contentView_->setInsetsLayoutMarginsFromSafeArea(false);
+    // Placed by frame, as table rows are: solved on its own.
+    setKeepsOwnLayoutEngine(true);
 }
 
 const std::shared_ptr<View>& TableViewHeaderFooterView::contentView() {
