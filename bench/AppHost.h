@@ -57,6 +57,7 @@ public:
 
     // The definition cache the last start wrote: without it, the next start reads the bundle's definition again.
     static void forgetCachedDefinition() {
+        brivant::AppConfigurationManager::awaitCacheWrites();
         std::filesystem::remove(fnd::FileManager(fnd::FileManager::containerRoot()).documentsDirectory() /
                                 std::string(brivant::AppConfigurationManager::cacheKey));
     }

@@ -1,8 +1,13 @@
 #include "Network/CryptoManager.h"
 
+#include "security/Digest.h"
 #include "security/HKDF.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string.h>
+#include <utility>
+#include <vector>
 
 namespace brivant {
 namespace {
@@ -13,6 +18,48 @@ fnd::Error keyStoreError(std::string message) {
 // The private scalar must not linger in freed memory.
 void wipe(fnd::Data& bytes) {
     explicit_bzero(bytes.data(), bytes.size());
+}
+
+// The derived key depends on the private key alone, and deriving it (a P-521 agreement) costs more than the read
+// of every image it opens: it is remembered by the digest of the stored key's bytes. The keychain is still read on
+// every call, so a key deleted or replaced there is not used again.
+class DerivedKeys {
+public:
+    static DerivedKeys& shared() {
+        static auto* keys = new DerivedKeys;
+        return *keys;
+    }
+
+    std::optional<sec::SymmetricKey> find(const sec::SHA256Digest& stored) const {
+        std::scoped_lock lock(mutex_);
+        auto found = std::ranges::find(entries_, stored, &Entry::first);
+        return found == entries_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    void remember(const sec::SHA256Digest& stored, const sec::SymmetricKey& key) {
+        std::scoped_lock lock(mutex_);
+        if (std::ranges::find(entries_, stored, &Entry::first) != entries_.end()) {
+            return;
+        }
+        // A handful of labels per process; the oldest goes first.
+        if (entries_.size() == capacity) {
+            entries_.erase(entries_.begin());
+        }
+        entries_.emplace_back(stored, key);
+    }
+
+private:
+    using Entry = std::pair<sec::SHA256Digest, sec::SymmetricKey>;
+    static constexpr std::size_t capacity = 8;
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+sec::SHA256Digest digestOf(const sec::P521::PrivateKey& key) {
+    fnd::Data representation = key.x963Representation();
+    auto digest = sec::sha256(representation);
+    wipe(representation);
+    return digest;
 }
 } // namespace
 
@@ -28,12 +75,24 @@ std::shared_ptr<sec::Keychain> CryptoManager::keychain() const {
 }
 
 std::expected<sec::SymmetricKey, fnd::Error> CryptoManager::symmetricKey() const {
-    auto stored = readKey(label_);
+    auto stored = readKeyBytes(label_);
     if (!stored) {
         return std::unexpected(std::move(stored.error()));
     }
-    std::optional<sec::P521::PrivateKey> privateKey = std::move(*stored);
-    if (!privateKey) {
+    std::optional<sec::P521::PrivateKey> privateKey;
+    if (*stored) {
+        auto digest = sec::sha256(**stored);
+        if (auto known = DerivedKeys::shared().find(digest)) {
+            wipe(**stored);
+            return *known;
+        }
+        auto key = sec::P521::PrivateKey::fromX963(**stored);
+        wipe(**stored);
+        if (!key) {
+            return std::unexpected(std::move(key.error()));
+        }
+        privateKey = std::move(*key);
+    } else {
         auto created = sec::P521::PrivateKey::generate(true);
         if (!created) {
             return std::unexpected(std::move(created.error()));
@@ -56,10 +115,13 @@ std::expected<sec::SymmetricKey, fnd::Error> CryptoManager::symmetricKey() const
     }
     auto key = sec::hkdfSHA256(*secret, {}, {}, 32);
     wipe(*secret);
+    if (key) {
+        DerivedKeys::shared().remember(digestOf(*privateKey), *key);
+    }
     return key;
 }
 
-std::expected<std::optional<sec::P521::PrivateKey>, fnd::Error> CryptoManager::readKey(const std::string& label) const {
+std::expected<std::optional<fnd::Data>, fnd::Error> CryptoManager::readKeyBytes(const std::string& label) const {
     auto bytes = keychain()->copy(sec::KeychainItemID::key(label));
     if (!bytes) {
         if (bytes.error() == sec::KeychainStatus::itemNotFound) {
@@ -67,8 +129,17 @@ std::expected<std::optional<sec::P521::PrivateKey>, fnd::Error> CryptoManager::r
         }
         return std::unexpected(keyStoreError("Keychain read failed: " + std::to_string(bytes.error())));
     }
-    auto key = sec::P521::PrivateKey::fromX963(*bytes);
-    wipe(*bytes);
+    return std::optional<fnd::Data>(std::move(*bytes));
+}
+
+std::expected<std::optional<sec::P521::PrivateKey>, fnd::Error> CryptoManager::readKey(const std::string& label) const {
+    auto bytes = readKeyBytes(label);
+    if (!bytes || !*bytes) {
+        return bytes ? std::expected<std::optional<sec::P521::PrivateKey>, fnd::Error>(std::nullopt)
+                     : std::unexpected(std::move(bytes.error()));
+    }
+    auto key = sec::P521::PrivateKey::fromX963(**bytes);
+    wipe(**bytes);
     if (!key) {
         return std::unexpected(std::move(key.error()));
     }

@@ -22,7 +22,8 @@ struct KeyStoreError {
 };
 
 // Supplies the cache sealing key. Only the P-521 key-agreement private key is kept (in the keychain, as one key item
-// under the label); the 32-byte key is derived from it again on every call and never stored.
+// under the label), and read on every call; the 32-byte key derived from it is never stored, only remembered in
+// memory for the stored key it came from.
 class CryptoManager {
 public:
     // Without a keychain, each call uses the process-wide one.
@@ -41,6 +42,8 @@ public:
 
 private:
     std::shared_ptr<sec::Keychain> keychain() const;
+    // The stored item's bytes; nothing when there is none.
+    std::expected<std::optional<fnd::Data>, fnd::Error> readKeyBytes(const std::string& label) const;
 
     std::string label_;
     std::shared_ptr<sec::Keychain> keychain_;

@@ -38,6 +38,14 @@ std::string keyLabelFor(const AppConfigurationManager::Parts& parts) {
     return std::string(AppConfigurationManager::defaultKeyLabel);
 }
 
+// One queue for the definition writes of every manager: a cache load, of this manager or another, waits for the
+// writes started before it.
+const dispatch::Queue& definitionWriteQueue() {
+    static const auto* queue = new dispatch::Queue(std::string(AppConfigurationManager::operationQueueLabel) + ".Cache",
+                                                   dispatch::QoS::background);
+    return *queue;
+}
+
 CacheStorage definitionCache(const AppConfigurationManager::Parts& parts, const std::string& keyLabel) {
     if (parts.cacheStorage) {
         return *parts.cacheStorage;
@@ -94,7 +102,6 @@ std::shared_ptr<AppConfigurationManager> AppConfigurationManager::create(Parts p
 
 AppConfigurationManager::AppConfigurationManager(Passkey, Parts parts)
     : operationQueue_(std::string(operationQueueLabel), dispatch::QoS::background),
-      cacheQueue_(std::string(operationQueueLabel) + ".Cache", dispatch::QoS::background),
       plugins_(parts.plugins), factories_{std::make_shared<BVStepFactory>(parts.plugins),
                                           std::make_shared<PollarisStepFactory>()},
       session_(parts.session), credentialStore_(parts.credentialStore), eventService_(parts.eventService),
@@ -127,14 +134,15 @@ std::expected<AppConfiguration, fnd::Error> AppConfigurationManager::makeConfigu
 AppConfigurationManager::CacheWrite AppConfigurationManager::storeAppDataCache(const AppData& appData) const {
     auto written = std::make_shared<std::promise<std::expected<void, fnd::Error>>>();
     CacheWrite result = written->get_future().share();
-    cacheQueue_.async([storage = cacheStorage_, appData = std::make_shared<const AppData>(appData), written] {
-        written->set_value(storage.storeCachedValue(*appData, std::string(cacheKey), true));
-    });
+    definitionWriteQueue().async(
+        [storage = cacheStorage_, appData = std::make_shared<const AppData>(appData), written] {
+            written->set_value(storage.storeCachedValue(*appData, std::string(cacheKey), true));
+        });
     return result;
 }
 
-void AppConfigurationManager::awaitCacheWrites() const {
-    cacheQueue_.sync([] {});
+void AppConfigurationManager::awaitCacheWrites() {
+    definitionWriteQueue().sync([] {});
 }
 
 std::expected<AppData, fnd::Error> AppConfigurationManager::parseAppData(const fnd::Data& bytes,
@@ -182,10 +190,7 @@ void AppConfigurationManager::deliverConfiguration(rx::AnyPublisher<AppData, fnd
                 if (!self) {
                     return std::unexpected(fnd::URLError::make(fnd::URLError::cancelled));
                 }
-                auto configuration = self->makeConfiguration(data);
-                // A load answers with its definition on disk, as a later cache load expects it.
-                self->awaitCacheWrites();
-                return configuration;
+                return self->makeConfiguration(data);
             })
             .subscribeOn(operationQueue_)
             .receiveOn(std::move(answerQueue))
@@ -209,10 +214,17 @@ void AppConfigurationManager::loadFromFile(const std::string& path, std::optiona
 }
 
 void AppConfigurationManager::loadFromCache(dispatch::Queue answerQueue, Completion completion) {
-    auto cached = cacheStorage_.load<AppData>(std::string(cacheKey));
-    auto source = cached ? rx::Just<AppData, fnd::Error>(std::move(*cached)).eraseToAnyPublisher()
-                         : rx::Fail<AppData, fnd::Error>(toError(ConfigurationLoaderError::localDataNotAvailable))
-                               .eraseToAnyPublisher();
+    // Read on the operation queue, behind the writes of the loads before it, so that it finds their definition.
+    auto source = rx::Just<bool, fnd::Error>(true)
+                      .tryMap([storage = cacheStorage_](bool) -> std::expected<AppData, fnd::Error> {
+                          awaitCacheWrites();
+                          auto cached = storage.load<AppData>(std::string(cacheKey));
+                          if (!cached) {
+                              return std::unexpected(toError(ConfigurationLoaderError::localDataNotAvailable));
+                          }
+                          return std::move(*cached);
+                      })
+                      .eraseToAnyPublisher();
     deliverConfiguration(std::move(source), std::move(answerQueue), std::move(completion));
 }
 

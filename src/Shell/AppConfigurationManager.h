@@ -105,14 +105,14 @@ public:
     // The answer comes on `answerQueue`, also for a missing file. A later file or cache load, or a download, drops it.
     void loadFromFile(const std::string& path, std::optional<std::int64_t> serverId, dispatch::Queue answerQueue,
                       Completion completion);
-    // The last definition loaded, without parsing it again.
+    // The last definition loaded, without parsing it again; read once the cache writes started before it are done.
     void loadFromCache(dispatch::Queue answerQueue, Completion completion);
     // Answers on the main queue; a template that resolves to no URL is answered before this returns. Nothing later
     // drops it.
     void loadFromServer(const std::string& urlTemplate, std::optional<std::int64_t> serverId, Completion completion);
 
-    // Bytes to app data, each one also written to the cache (a failure to write is ignored here), before the
-    // delivery answers.
+    // Bytes to app data, each one also handed to the cache (a failure to write is ignored here). The write goes on
+    // beside the build and after the answer.
     rx::AnyPublisher<AppData, fnd::Error> parseAppDataPipeline(rx::AnyPublisher<fnd::Data, fnd::Error> data,
                                                                std::optional<std::int64_t> serverId);
     // Builds on the operation queue and answers on `answerQueue`; replaces the delivery in flight, which then never
@@ -120,18 +120,19 @@ public:
     void deliverConfiguration(rx::AnyPublisher<AppData, fnd::Error> appData, dispatch::Queue answerQueue,
                               Completion completion);
 
+    // Returns once the definitions handed to the cache so far, by any manager, are on disk (or failed to be).
+    static void awaitCacheWrites();
+
 private:
     using CacheWrite = std::shared_future<std::expected<void, fnd::Error>>;
 
     // Writes a copy of the definition on the cache queue (encoding, sealing, the disk's wait), so that the writing
-    // overlaps the build; every answer waits for the writes started before it.
+    // overlaps the build and the first screen; cache loads wait for the writes started before them.
     CacheWrite storeAppDataCache(const AppData& appData) const;
-    void awaitCacheWrites() const;
     std::expected<AppData, fnd::Error> parseAppData(const fnd::Data& bytes, std::optional<std::int64_t> serverId) const;
     std::expected<AppConfiguration, fnd::Error> makeConfiguration(const AppData& appData) const;
 
     dispatch::Queue operationQueue_;
-    dispatch::Queue cacheQueue_;
     std::optional<rx::AnyCancellable> currentTask_;
     std::vector<std::shared_ptr<const Plugin>> plugins_;
     std::vector<std::shared_ptr<const StepFactory>> factories_;

@@ -115,6 +115,8 @@ bool RootCoordinator::isUsable(const AppConfigurationContext& context) const {
         return true;
     }
     if (std::holds_alternative<AppConfigurationContext::Cached>(context.source)) {
+        // A definition still being written counts, as a cache load would wait for it.
+        AppConfigurationManager::awaitCacheWrites();
         const auto& cache = manager_->cacheStorage();
         return cache.fileManager()->fileExists(cache.path() / std::string(AppConfigurationManager::cacheKey));
     }
@@ -604,6 +606,8 @@ void RootCoordinator::askToClearApp() {
 
 void RootCoordinator::clearApp() {
     resetUserData(true);
+    // A write still pending would bring the definition back.
+    AppConfigurationManager::awaitCacheWrites();
     (void)manager_->cacheStorage().remove(std::string(AppConfigurationManager::cacheKey));
     if (auto images = std::dynamic_pointer_cast<CachedImageLoadingService>(manager_->imageLoadingService())) {
         images->removeCachedImages();

@@ -9,7 +9,6 @@
 #include "foundation/Exception.h"
 #include "foundation/RawValueTable.h"
 
-#include <map>
 #include <string>
 
 namespace brivant {
@@ -29,6 +28,19 @@ constexpr auto pollarisStepClassNames = fnd::rawValueTable<PollarisStepType>({
     {PollarisStepType::videoCapture, "PLQVideoCaptureStep"},
     {PollarisStepType::signature, "PLQSignatureStep"},
 });
+
+// Reads the step services' own translation table, so that no step copies it.
+class ServicesLocalizer final : public pollaris::PLQESerializationLocalizer {
+public:
+    explicit ServicesLocalizer(std::shared_ptr<StepServices> services) : services_(std::move(services)) {}
+
+    std::string localizedStringForString(const std::string& string) const override {
+        return services_ ? *services_->localizationService().translate(string) : string;
+    }
+
+private:
+    std::shared_ptr<StepServices> services_;
+};
 
 EngineRegistration<PollarisStepFactory::StepAdapterMaker>& stepAdapterMaker() {
     static EngineRegistration<PollarisStepFactory::StepAdapterMaker> maker;
@@ -63,18 +75,15 @@ PollarisStepFactory::build(const StepInfo& stepInfo, const std::shared_ptr<StepS
     if (!type) {
         return std::unexpected(ParseError::invalidStepData("Unsupported step type").toError());
     }
-    fnd::Json content = data.content.is_object() ? data.content : fnd::Json::object();
-    content[std::string(pollaris::PLQESerializationClassKey)] = std::string(pollarisClassName(*type));
-
-    std::map<std::string, std::string> translations;
-    if (services) {
-        const auto& table = services->localizationService().translations;
-        translations.insert(table.begin(), table.end());
+    const fnd::Class* stepClass = fnd::Class::named(pollarisClassName(*type));
+    if (!stepClass) {
+        fnd::Exception::raise(fnd::ExceptionName::internalInconsistency, "Pollaris step classes are not registered");
     }
-    auto context = std::make_shared<pollaris::PLQESerializationContext>(
-        std::make_shared<pollaris::PLQESerializationDictionaryLocalizer>(std::move(translations)), nullptr, nullptr,
-        nullptr);
-    auto object = pollaris::PLQESerializer::objectFromJSONObject(content, context);
+    static const fnd::Json noContent = fnd::Json::object();
+    auto context = std::make_shared<pollaris::PLQESerializationContext>(std::make_shared<ServicesLocalizer>(services),
+                                                                        nullptr, nullptr, nullptr);
+    auto object = pollaris::PLQESerializer::objectOfClassFromJSONObject(
+        data.content.is_object() ? data.content : noContent, *stepClass, context);
     if (!object) {
         return std::unexpected(object.error());
     }

@@ -248,9 +248,13 @@ TEST(CryptoManager, AKeyStoredByAnotherCacheMeanwhileIsTaken) {
 }
 
 // The expected key was computed apart from this code: the P-521 agreement of the key with its own public key, then
-// HKDF-SHA256 with no salt and no info, 32 bytes.
+// HKDF-SHA256 with no salt and no info, 32 bytes. It is derived from the item as stored now, whatever key was
+// derived before.
 TEST(CryptoManager, DerivesTheKnownKeyFromAStoredPrivateKey) {
     auto keychain = std::make_shared<sec::InMemoryKeychain>();
+    auto earlier = CryptoManager("AppCryptor", keychain).symmetricKey();
+    ASSERT_TRUE(earlier);
+    ASSERT_EQ(keychain->remove(sec::KeychainItemID::key("AppCryptor")), sec::KeychainStatus::success);
     fnd::Data x963 = testsupport::bytesFromHex(
         "0400f7e1b99cc85307834d016da1a86d4dd48ff706e4ad1e48db7103145ff4735969788d3bab8b7545c170cc89fe2383d93f44893337"
         "efd81fd64b588856e1897245b800cbffd5b8fb21c2faf7051122784fdd4135a8c4c863eaf5482c1c77f2439892fe7f151d2318361550"

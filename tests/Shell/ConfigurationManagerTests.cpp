@@ -218,6 +218,7 @@ TEST_F(ConfigurationLoading, AFileLoadSealsTheCacheAndACacheLoadBuildsTheSameApp
     EXPECT_FALSE(answers->at(0)->isCommitted());
     EXPECT_EQ(loader->session()->environment(), std::nullopt);
 
+    AppConfigurationManager::awaitCacheWrites();
     ASSERT_TRUE(std::filesystem::exists(cacheFile()));
     EXPECT_EQ(std::filesystem::status(cacheFile()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -237,9 +238,9 @@ TEST_F(ConfigurationLoading, AFileLoadSealsTheCacheAndACacheLoadBuildsTheSameApp
     EXPECT_EQ(loader->session()->environment(), testsupport::server(server.url("/")));
 }
 
-// The cache is written beside the build; a load still answers only once its definition is on disk, so that a cache
-// load right after it finds the definition.
-TEST_F(ConfigurationLoading, LoadsAnswerOnlyOnceTheirCacheIsWritten) {
+// The cache is written beside the build and the first screen: a file load answers without waiting for the disk, a
+// cache load waits for the writes before it, and a download (whose write may fail it) answers once its write is done.
+TEST_F(ConfigurationLoading, FileLoadsAnswerBeforeTheirCacheWriteThatCacheLoadsAndDownloadsWaitFor) {
     auto files = std::make_shared<HeldCacheWrites>(fnd::FileManager::containerRoot());
     auto loader = manager("Tests", files);
     auto answers = std::make_shared<std::vector<Answer>>();
@@ -252,18 +253,24 @@ TEST_F(ConfigurationLoading, LoadsAnswerOnlyOnceTheirCacheIsWritten) {
 
     loader->loadFromFile(writeFile("app.json", managerDefinition(server.url("/"))).string(), 1, dispatch::Queue::main(),
                          noting);
-    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->entered == 1; }, dispatch::Seconds(20)));
-    // The build of one step is done long before this; the answer waits for the held write.
-    EXPECT_FALSE(dispatch::runMainUntil([&] { return !answers->empty(); }, dispatch::Seconds(0.5)));
-    files->release.set_value();
     ASSERT_TRUE(waitFor(answers));
     ASSERT_TRUE(answers->at(0).has_value()) << answers->at(0).error().localizedDescription();
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return files->entered == 1; }, dispatch::Seconds(20)));
+
+    // Another manager's cache load reads only behind the held write.
+    auto reader = manager("Tests");
+    reader->loadFromCache(dispatch::Queue::main(), noting);
+    EXPECT_FALSE(dispatch::runMainUntil([&] { return answers->size() > 1; }, dispatch::Seconds(0.5)));
+    files->release.set_value();
+    ASSERT_TRUE(waitFor(answers, 2));
+    ASSERT_TRUE(answers->at(1).has_value()) << answers->at(1).error().localizedDescription();
+    EXPECT_EQ(answers->at(1)->name, "Harbour");
 
     std::filesystem::remove(cacheFile());
     loader->loadFromServer(server.url("/app.json"), 1, noting);
-    ASSERT_TRUE(waitFor(answers, 2));
-    ASSERT_TRUE(answers->at(1).has_value()) << answers->at(1).error().localizedDescription();
-    EXPECT_EQ(*cacheWasWritten, (std::vector<bool>{true, true}));
+    ASSERT_TRUE(waitFor(answers, 3));
+    ASSERT_TRUE(answers->at(2).has_value()) << answers->at(2).error().localizedDescription();
+    EXPECT_EQ(*cacheWasWritten, (std::vector<bool>{false, true, true}));
 }
 
 TEST_F(ConfigurationLoading, UnreadableSourcesFailWithTheirErrors) {
@@ -290,6 +297,7 @@ TEST_F(ConfigurationLoading, ACacheSealedUnderAnotherLabelOrTruncatedIsRemoved) 
     loader->loadFromFile(writeFile("app.json", managerDefinition(server.url("/"))).string(), 1, dispatch::Queue::main(),
                          recorder(answers));
     ASSERT_TRUE(waitFor(answers));
+    AppConfigurationManager::awaitCacheWrites();
     ASSERT_TRUE(std::filesystem::exists(cacheFile()));
     auto sealed = container.manager()->contents(cacheFile()).value();
 

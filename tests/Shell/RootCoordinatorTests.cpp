@@ -226,6 +226,7 @@ TEST_F(RootCoordinatorTest, StartTakesTheFirstUsableSourceAndShowsTheWindowFirst
     makeCoordinator({});
     ASSERT_TRUE(loadAndWait(file(path), 12));
     std::filesystem::remove(path);
+    brivant::AppConfigurationManager::awaitCacheWrites();
     ASSERT_TRUE(std::filesystem::exists(cacheFile()));
 
     harness.window->setRootViewController(nullptr);

@@ -1,6 +1,7 @@
 #include "Shell/BVSceneDelegate.h"
 
 #include "Configuration/Localizations.h"
+#include "Shell/AppConfigurationManager.h"
 #include "Shell/BrivantSchemeManager.h"
 #include "Shell/EventService.h"
 #include "Shell/ListNavigationController.h"
@@ -325,6 +326,7 @@ TEST_F(AppEndToEnd, AHostRunsTheAppThroughLinksTheCacheAndAClear) {
     open(scene, appLink());
     EXPECT_NE(std::dynamic_pointer_cast<brivant::StateViewController>(window->rootViewController()), nullptr);
     ASSERT_TRUE(waitForApp(*delegate, 20));
+    brivant::AppConfigurationManager::awaitCacheWrites();
     EXPECT_NE(std::filesystem::last_write_time(cache), cachedBefore);
     auto tabBar = std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController());
     ASSERT_NE(tabBar, nullptr);

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace pollaris {
@@ -56,10 +57,12 @@ Entries classEncodingsForClass(const fnd::Class* cls) {
     return entries;
 }
 
-std::shared_ptr<PLQESerializableProperty> propertyNamed(const Entries& entries, std::string_view name) {
+const PLQESerializableProperty* propertyNamed(const Entries& entries, std::string_view name) {
     for (const auto& entry : entries) {
-        if (auto property = entry->property(name)) {
-            return property;
+        for (const auto& property : entry->properties) {
+            if (property->propertyName == name) {
+                return property.get();
+            }
         }
     }
     return nullptr;
@@ -129,32 +132,37 @@ public:
                                     expected ? std::string_view(expected->name()) : nilText)));
         }
         auto className = fnd::jsonString(json, PLQESerializationClassKey);
+        const fnd::Class* named = className ? fnd::Class::named(*className) : nullptr;
+        if (expected && (!named || !named->isSubclassOf(*expected))) {
+            return std::unexpected(expectedSubclass(expected, className));
+        }
+        return objectOfClass(json, named, expected, className, context);
+    }
+
+    // `expected` and `className` (what the JSON named) are for the message when `named` has no JSON form.
+    Decoded objectOfClass(const fnd::Json& json, const fnd::Class* named, const fnd::Class* expected,
+                          std::optional<std::string_view> className, const PLQESerializationContext* context) {
         fnd::Json injected;
         const fnd::Json* object = &json;
         if (context && context->propertyInjector) {
             injected = context->propertyInjector->injectedDictionaryWithDictionary(json);
             object = &injected;
         }
-        const fnd::Class* named = className ? fnd::Class::named(*className) : nullptr;
-        auto expectedSubclass = [&] {
-            return std::unexpected(failure(fmt::format("Expected subclass of {} but got {}",
-                                                       expected ? std::string_view(expected->name()) : nilText,
-                                                       className ? std::string_view(*className) : nilText)));
-        };
-        if (expected && (!named || !named->isSubclassOf(*expected))) {
-            return expectedSubclass();
-        }
-        Entries encodings = classEncodingsForClass(named);
+        const Entries& encodings = encodingsFor(named);
         if (encodings.empty()) {
-            return expectedSubclass();
+            return std::unexpected(expectedSubclass(expected, className));
         }
         return createObject(*object, *named, encodings, context);
     }
 
-    Decoded propFromDict(const fnd::Json& dictionary, std::string_view name, const PLQESerializationContext* context) {
-        auto className = fnd::jsonString(dictionary, PLQESerializationClassKey);
-        auto property =
-            propertyNamed(classEncodingsForClass(className ? fnd::Class::named(*className) : nullptr), name);
+    // `encodings` are those of the dictionary's class when the caller knows them.
+    Decoded propFromDict(const fnd::Json& dictionary, std::string_view name, const PLQESerializationContext* context,
+                         const Entries* encodings = nullptr) {
+        if (!encodings) {
+            auto className = fnd::jsonString(dictionary, PLQESerializationClassKey);
+            encodings = &encodingsFor(className ? fnd::Class::named(*className) : nullptr);
+        }
+        const PLQESerializableProperty* property = propertyNamed(*encodings, name);
         const fnd::Class* valueClass = property ? property->valueClass : nullptr;
         const fnd::Class* container = property ? property->containerClass : nullptr;
         const PLQEJSONToObjectBlock* conversion = property ? &property->jsonToObjectBlock : nullptr;
@@ -216,6 +224,21 @@ public:
     }
 
 private:
+    static fnd::Error expectedSubclass(const fnd::Class* expected, std::optional<std::string_view> className) {
+        return failure(fmt::format("Expected subclass of {} but got {}",
+                                   expected ? std::string_view(expected->name()) : nilText,
+                                   className ? *className : nilText));
+    }
+
+    // Walking the class chain through the table costs a lookup per class: once per class and run.
+    const Entries& encodingsFor(const fnd::Class* cls) {
+        auto [found, added] = encodings_.try_emplace(cls);
+        if (added) {
+            found->second = classEncodingsForClass(cls);
+        }
+        return found->second;
+    }
+
     static fnd::Id finished(const fnd::Id& value, const PLQESerializationContext* context) {
         auto text = PLQTextOf(value);
         if (!text || !context || (!context->localizer && !context->stringInterpolator)) {
@@ -249,8 +272,9 @@ private:
         fnd::Id object;
         bool madeByInitBlock = bool(first->initBlock);
         if (madeByInitBlock) {
-            PLQEPropertyGetter getter = [this, context](const fnd::Json& dictionary, std::string_view key) -> fnd::Id {
-                auto value = propFromDict(dictionary, key, context);
+            PLQEPropertyGetter getter = [this, context, &json, &encodings](const fnd::Json& dictionary,
+                                                                           std::string_view key) -> fnd::Id {
+                auto value = propFromDict(dictionary, key, context, &dictionary == &json ? &encodings : nullptr);
                 if (!value) {
                     if (!pendingError_) {
                         pendingError_ = value.error();
@@ -289,7 +313,7 @@ private:
             if (!property || (madeByInitBlock && !property->writeAfterInit)) {
                 continue;
             }
-            auto decoded = propFromDict(json, name, context);
+            auto decoded = propFromDict(json, name, context, &encodings);
             if (!decoded) {
                 return std::unexpected(decoded.error());
             }
@@ -309,6 +333,7 @@ private:
     }
 
     std::optional<fnd::Error> pendingError_;
+    std::unordered_map<const fnd::Class*, Entries> encodings_;
 };
 
 std::optional<fnd::Json> jsonObjectForObject(const fnd::Id& object, const PLQESerializationContext* context);
@@ -431,6 +456,16 @@ std::expected<fnd::Id, fnd::Error> PLQESerializer::objectFromJSONObject(const fn
 std::expected<fnd::Id, fnd::Error>
 PLQESerializer::objectFromJSONObject(const fnd::Json& json, const std::shared_ptr<PLQESerializationContext>& context) {
     return Decoder().objectForJsonObject(json, nullptr, nullptr, context.get());
+}
+
+std::expected<fnd::Id, fnd::Error>
+PLQESerializer::objectOfClassFromJSONObject(const fnd::Json& json, const fnd::Class& cls,
+                                            const std::shared_ptr<PLQESerializationContext>& context) {
+    if (!json.is_object()) {
+        return std::unexpected(failure(fmt::format("Unexpected input of class {} for {}", jsonKindClass(json).name(),
+                                                   std::string_view(cls.name()))));
+    }
+    return Decoder().objectOfClass(json, &cls, nullptr, cls.name(), context.get());
 }
 
 std::expected<fnd::Data, fnd::Error> PLQESerializer::JSONDataForObject(const fnd::Id& object) {

@@ -84,6 +84,11 @@ public:
     static std::expected<fnd::Id, fnd::Error>
     objectFromJSONObject(const fnd::Json& json, const std::shared_ptr<PLQESerializationContext>& context);
 
+    // `json` read as an object of `cls`, whatever class its "_class" key names, if any.
+    static std::expected<fnd::Id, fnd::Error>
+    objectOfClassFromJSONObject(const fnd::Json& json, const fnd::Class& cls,
+                                const std::shared_ptr<PLQESerializationContext>& context);
+
     // An object that encodes to nothing writes JSON null.
     static std::expected<fnd::Data, fnd::Error> JSONDataForObject(const fnd::Id& object);
     // Data that reads as JSON null gives nothing and no error.
