@@ -237,6 +237,12 @@ void GraphicsContext::clip(const BezierPath& path) {
     cairo_clip(cairo_);
 }
 
+Rect GraphicsContext::clipBoundingBox() const {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+    return Rect(x1, y1, x2 - x1, y2 - y1);
+}
+
 void GraphicsContext::clipToMask(const Rect& rect, const Image& mask) {
     Group group;
     group.depth = saved_.size();

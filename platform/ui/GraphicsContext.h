@@ -62,6 +62,8 @@ public:
 
     void clip(const Rect& rect);
     void clip(const BezierPath& path);
+    // The smallest rectangle, in current coordinates, that holds everything drawing can still reach.
+    Rect clipBoundingBox() const;
     // Limits later drawing to the image's alpha stretched over the rectangle. As on the platform, the mask is laid
     // out bottom-up (its first row at the rectangle's maximum y), so callers flip the context to see it upright.
     // Ends with the restoreGState matching the last saveGState.

@@ -532,7 +532,9 @@ std::shared_ptr<Layer> Layer::presentation() const {
 
 void Layer::drawContent(GraphicsContext& context) const {
     if (view_ != nullptr) {
-        view_->draw(context, bounds_);
+        // Asked for the part that can show: a view taller than its scroll view draws what is on screen, not all.
+        Rect visible = bounds_.intersection(context.clipBoundingBox());
+        view_->draw(context, visible.isNull() ? Rect(bounds_.origin, Size{}) : visible);
     }
 }
 

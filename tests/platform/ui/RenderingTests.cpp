@@ -2,6 +2,7 @@
 #include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
+#include "ui/ScrollView.h"
 #include "ui/StackView.h"
 #include "ui/TextMeasurement.h"
 #include "ui/ViewRenderer.h"
@@ -150,6 +151,39 @@ TEST(Rendering, DrawsWhatTheLayersSay) {
         }
     }
     EXPECT_GT(light, 20) << "white text in the bar";
+}
+
+namespace {
+
+// Records the rectangles it is asked to draw.
+class AskedView : public View {
+public:
+    std::vector<Rect> asked;
+    void draw(GraphicsContext&, const Rect& rect) override { asked.push_back(rect); }
+};
+
+} // namespace
+
+// A view is asked to draw the part of it that can show: a long content view in a scrolled scroll view draws the
+// screen's worth, not its whole length.
+TEST(Rendering, AViewIsAskedToDrawOnlyItsVisiblePart) {
+    auto scroll = ScrollView::create(Rect(0, 0, 100, 200));
+    scroll->setClipsToBounds(true);
+    auto content = std::make_shared<AskedView>();
+    content->setFrame(Rect(0, 0, 100, 5000));
+    scroll->addSubview(content);
+    scroll->setContentSize({100, 5000});
+    scroll->setContentOffset({0, 1000});
+    auto whole = std::make_shared<AskedView>();
+    auto holder = View::create(Rect(0, 0, 100, 300));
+    holder->addSubview(scroll);
+    holder->addSubview(whole);
+    whole->setFrame(Rect(10, 220, 50, 50));
+    ASSERT_TRUE(renderToImage(*holder));
+    ASSERT_EQ(content->asked.size(), 1u);
+    EXPECT_EQ(content->asked[0], Rect(0, 1000, 100, 200));
+    ASSERT_EQ(whole->asked.size(), 1u);
+    EXPECT_EQ(whole->asked[0], Rect(0, 0, 50, 50));
 }
 
 TEST(Rendering, MasksAndHiddenLayers) {
