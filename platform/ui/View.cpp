@@ -797,26 +797,22 @@ void View::setAutoresizingMask(AutoresizingMask mask) {
 
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
     requireMainThread();
-    if (translates == translatesMask_) {
-        return;
-    }
-    bool wasAlone = laysOutAlone();
-    translatesMask_ = translates;
-    if (wasAlone != laysOutAlone()) {
-        engine_.reset();
-        superview()->markEngineDirty();
-    }
-    markEngineDirty();
-    setNeedsLayout();
+    setLayoutFlag(translatesMask_, translates);
 }
 
 void View::setKeepsOwnLayoutEngine(bool keeps) {
     requireMainThread();
-    if (keeps == keepsOwnEngine_) {
+    setLayoutFlag(keepsOwnEngine_, keeps);
+}
+
+// Both flags decide whether the view is solved on its own: moving between its superview's engine and its own drops
+// the engine it leaves.
+void View::setLayoutFlag(bool& flag, bool value) {
+    if (flag == value) {
         return;
     }
     bool wasAlone = laysOutAlone();
-    keepsOwnEngine_ = keeps;
+    flag = value;
     if (wasAlone != laysOutAlone()) {
         engine_.reset();
         superview()->markEngineDirty();

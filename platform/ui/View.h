@@ -373,6 +373,7 @@ private:
     View* root();
     // The root of the engine that solves this view: the tree's root, or the nearest view keeping an engine of its own.
     View* engineRoot();
+    void setLayoutFlag(bool& flag, bool value);
     void insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index);
     void layerGeometryChanged(const Rect& oldBounds, const Rect& oldFrame);
     void geometryChanged(const Rect& oldBounds, const Rect& oldFrame);
