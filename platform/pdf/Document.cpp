@@ -1,5 +1,6 @@
 #include "pdf/Document.h"
 
+#include "dispatch/Group.h"
 #include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
 #include "pdf/AnnotationCoding.h"
@@ -74,20 +75,46 @@ std::optional<fnd::Data> decrypted(QPDF& pdf) {
     }
 }
 
+// poppler reads a file's structure on another thread while qpdf reads it here: opening reads no content, and the
+// document is dropped unused when qpdf refuses the file.
+class PopplerOpening {
+public:
+    explicit PopplerOpening(const fnd::Data& bytes) {
+        done_.enter();
+        dispatch::Queue::global(dispatch::QoS::userInitiated).async([this, &bytes] {
+            document_ = popplerDocument(bytes, nullptr);
+            done_.leave();
+        });
+    }
+    ~PopplerOpening() { done_.wait(); }
+    PopplerOpening(const PopplerOpening&) = delete;
+    PopplerOpening& operator=(const PopplerOpening&) = delete;
+
+    PopplerDocumentPtr take() {
+        done_.wait();
+        return std::move(document_);
+    }
+
+private:
+    dispatch::Group done_;
+    PopplerDocumentPtr document_;
+};
+
 } // namespace
 
 bool DocumentState::open(const std::string& candidate) {
     auto previous = password;
     password = candidate;
+    PopplerOpening opening(original);
     bool needsPassword = false;
     auto reading = reader(original, &needsPassword);
-    // Content past the limits never reaches poppler; nor does a document qpdf cannot read.
+    // Content past the limits never reaches poppler's drawing; nor does a document qpdf cannot read.
     if (!reading || !detail::contentWithinLimits(*reading)) {
         password = previous;
         locked = needsPassword;
         return false;
     }
-    auto document = popplerDocument(original, nullptr);
+    auto document = opening.take();
     if (!document) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*reading)) {
