@@ -76,6 +76,10 @@ struct AppData {
     std::expected<AppConfiguration, fnd::Error>
     makeAppConfiguration(const std::shared_ptr<Session>& session,
                          const AppConfigurationBuildDependencies& dependencies) const;
+    // The same, with the workflow factories sharing the definition's workflows rather than copying them.
+    static std::expected<AppConfiguration, fnd::Error>
+    makeAppConfiguration(const std::shared_ptr<const AppData>& appData, const std::shared_ptr<Session>& session,
+                         const AppConfigurationBuildDependencies& dependencies);
 
     // The tint named by appleSystemTintColor (any letter case); "other" takes appleHexTintColor, with a dark form
     // that contrasts with black. System blue when nothing usable is named.

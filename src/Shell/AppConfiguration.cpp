@@ -113,9 +113,16 @@ std::shared_ptr<WorkflowFactory> firstWithId(const std::vector<std::shared_ptr<W
 std::expected<AppConfiguration, fnd::Error>
 AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
                               const AppConfigurationBuildDependencies& dependencies) const {
-    auto [language, translations] = languageAndTranslations(fnd::Locale::preferredLanguages());
+    return makeAppConfiguration(std::make_shared<const AppData>(*this), session, dependencies);
+}
 
-    auto chosen = chooseNetworkService(*this, dependencies);
+std::expected<AppConfiguration, fnd::Error>
+AppData::makeAppConfiguration(const std::shared_ptr<const AppData>& appData, const std::shared_ptr<Session>& session,
+                              const AppConfigurationBuildDependencies& dependencies) {
+    const auto& data = *appData;
+    auto [language, translations] = data.languageAndTranslations(fnd::Locale::preferredLanguages());
+
+    auto chosen = chooseNetworkService(data, dependencies);
     if (!chosen) {
         return std::unexpected(chosen.error());
     }
@@ -131,9 +138,9 @@ AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
     }
 
     std::shared_ptr<LocationUploadService> locationUploads;
-    if (locationUploadService) {
+    if (data.locationUploadService) {
         locationUploads =
-            std::make_shared<LocationUploadService>(*locationUploadService, session, stepNetworkService,
+            std::make_shared<LocationUploadService>(*data.locationUploadService, session, stepNetworkService,
                                                     dependencies.credentialStore, dependencies.eventService);
     }
 
@@ -148,20 +155,21 @@ AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
         stepNetworkService, dependencies.credentialStore, dependencies.imageLoadingService,
         LocalizationService{translations}, dependencies.eventService, locationUploads, asyncServices);
 
-    auto origins = definitionOrigins(*this);
+    auto origins = definitionOrigins(data);
     // Steps are tried out on the session as it will be once the configuration is accepted.
     auto checkSession = session->copyForChild();
-    checkSession->setEnvironment(activeServer);
+    checkSession->setEnvironment(data.activeServer);
     checkSession->setPreferredLanguage(language);
     checkSession->setTrustedOrigins(origins);
 
     std::vector<std::shared_ptr<WorkflowFactory>> factories;
-    factories.reserve(tasks.size());
-    for (const auto& workflowData : tasks) {
-        StepContext context{name, workflowData.name, makeTheme(*this), authenticationWorkflowId};
+    factories.reserve(data.tasks.size());
+    for (const auto& workflowData : data.tasks) {
+        StepContext context{data.name, workflowData.name, makeTheme(data), data.authenticationWorkflowId};
         auto factory = std::make_shared<WorkflowFactory>(
-            workflowData, WorkflowFactory::Dependencies{std::move(context), dependencies.stepFactories, stepServices,
-                                                        chosen->interceptors});
+            std::shared_ptr<const WorkflowData>(appData, &workflowData),
+            WorkflowFactory::Dependencies{std::move(context), dependencies.stepFactories, stepServices,
+                                          chosen->interceptors});
         auto workflow = factory->build(checkSession);
         if (!workflow) {
             return std::unexpected(workflow.error().toError());
@@ -173,26 +181,26 @@ AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
     }
 
     AppConfiguration configuration;
-    configuration.id = id;
-    configuration.name = name;
-    auto translatedName = translations.find(name);
+    configuration.id = data.id;
+    configuration.name = data.name;
+    auto translatedName = translations.find(data.name);
     configuration.title =
-        translatedName != translations.end() && !translatedName->second.empty() ? translatedName->second : name;
+        translatedName != translations.end() && !translatedName->second.empty() ? translatedName->second : data.name;
     configuration.session = session;
-    configuration.navigationStyle = navigationStyle;
-    configuration.primaryWorkflow = firstWithId(factories, primaryWorkflowId);
-    configuration.onboardingWorkflow = firstWithId(factories, onboardingWorkflowId);
+    configuration.navigationStyle = data.navigationStyle;
+    configuration.primaryWorkflow = firstWithId(factories, data.primaryWorkflowId);
+    configuration.onboardingWorkflow = firstWithId(factories, data.onboardingWorkflowId);
     configuration.workflows = std::move(factories);
-    configuration.tabIds = tabIds;
-    configuration.theme = makeTheme(*this);
-    if (shouldGatherAnalytics) {
-        configuration.analyticsURL = analyticsURL;
-        configuration.analyticsApiKey = analyticsApiKey;
+    configuration.tabIds = data.tabIds;
+    configuration.theme = makeTheme(data);
+    if (data.shouldGatherAnalytics) {
+        configuration.analyticsURL = data.analyticsURL;
+        configuration.analyticsApiKey = data.analyticsApiKey;
     }
 
     configuration.pendingCommit = std::make_shared<AppConfiguration::PendingCommit>(
-        [session, environment = activeServer, language, origins = std::move(origins),
-         queue = dependencies.queueController, queueConfiguration = networkService,
+        [session, environment = data.activeServer, language, origins = std::move(origins),
+         queue = dependencies.queueController, queueConfiguration = data.networkService,
          credentialStore = dependencies.credentialStore, chosenService, asyncServices, stepServices,
          locationUploads]() mutable {
             session->setEnvironment(std::move(environment));

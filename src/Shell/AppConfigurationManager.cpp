@@ -124,20 +124,20 @@ AppConfigurationManager::AppConfigurationManager(Passkey, Parts parts)
     }
 }
 
-std::expected<AppConfiguration, fnd::Error> AppConfigurationManager::makeConfiguration(const AppData& appData) const {
+std::expected<AppConfiguration, fnd::Error>
+AppConfigurationManager::makeConfiguration(const SharedAppData& appData) const {
     AppConfigurationBuildDependencies dependencies{imageLoadingService_, credentialStore_,   plugins_,
                                                    eventService_,        asyncServices_,     factories_,
                                                    queueController_,     responseErrorTypes_};
-    return appData.makeAppConfiguration(session_, dependencies);
+    return AppData::makeAppConfiguration(appData, session_, dependencies);
 }
 
-AppConfigurationManager::CacheWrite AppConfigurationManager::storeAppDataCache(const AppData& appData) const {
+AppConfigurationManager::CacheWrite AppConfigurationManager::storeAppDataCache(SharedAppData appData) const {
     auto written = std::make_shared<std::promise<std::expected<void, fnd::Error>>>();
     CacheWrite result = written->get_future().share();
-    definitionWriteQueue().async(
-        [storage = cacheStorage_, appData = std::make_shared<const AppData>(appData), written] {
-            written->set_value(storage.storeCachedValue(*appData, std::string(cacheKey), true));
-        });
+    definitionWriteQueue().async([storage = cacheStorage_, appData = std::move(appData), written] {
+        written->set_value(storage.storeCachedValue(*appData, std::string(cacheKey), true));
+    });
     return result;
 }
 
@@ -161,46 +161,48 @@ std::expected<AppData, fnd::Error> AppConfigurationManager::parseAppData(const f
     return std::move(*appData);
 }
 
-rx::AnyPublisher<AppData, fnd::Error>
+rx::AnyPublisher<AppConfigurationManager::SharedAppData, fnd::Error>
 AppConfigurationManager::parseAppDataPipeline(rx::AnyPublisher<fnd::Data, fnd::Error> data,
                                               std::optional<std::int64_t> serverId) {
     // Held weakly: the manager keeps the delivery, and releasing the manager cancels it.
     return data.tryMap(
-        [weakSelf = weak_from_this(), serverId](const fnd::Data& bytes) -> std::expected<AppData, fnd::Error> {
+        [weakSelf = weak_from_this(), serverId](const fnd::Data& bytes) -> std::expected<SharedAppData, fnd::Error> {
             auto self = weakSelf.lock();
             if (!self) {
                 return std::unexpected(fnd::URLError::make(fnd::URLError::cancelled));
             }
             auto appData = self->parseAppData(bytes, serverId);
-            if (appData) {
-                // A cache that cannot be written keeps the earlier one; the load goes on.
-                (void)self->storeAppDataCache(*appData);
+            if (!appData) {
+                return std::unexpected(appData.error());
             }
-            return appData;
+            auto shared = std::make_shared<const AppData>(std::move(*appData));
+            // A cache that cannot be written keeps the earlier one; the load goes on.
+            (void)self->storeAppDataCache(shared);
+            return shared;
         });
 }
 
-void AppConfigurationManager::deliverConfiguration(rx::AnyPublisher<AppData, fnd::Error> appData,
+void AppConfigurationManager::deliverConfiguration(rx::AnyPublisher<SharedAppData, fnd::Error> appData,
                                                    dispatch::Queue answerQueue, Completion completion) {
     auto shared = std::make_shared<Completion>(std::move(completion));
-    currentTask_ =
-        appData
-            .tryMap([weakSelf = weak_from_this()](const AppData& data) -> std::expected<AppConfiguration, fnd::Error> {
-                auto self = weakSelf.lock();
-                if (!self) {
-                    return std::unexpected(fnd::URLError::make(fnd::URLError::cancelled));
-                }
-                return self->makeConfiguration(data);
-            })
-            .subscribeOn(operationQueue_)
-            .receiveOn(std::move(answerQueue))
-            .sink(
-                [shared](const rx::Completion<fnd::Error>& end) {
-                    if (end.failure) {
-                        (*shared)(std::unexpected(*end.failure));
-                    }
-                },
-                [shared](const AppConfiguration& configuration) { (*shared)(configuration); });
+    currentTask_ = appData
+                       .tryMap([weakSelf = weak_from_this()](
+                                   const SharedAppData& data) -> std::expected<AppConfiguration, fnd::Error> {
+                           auto self = weakSelf.lock();
+                           if (!self) {
+                               return std::unexpected(fnd::URLError::make(fnd::URLError::cancelled));
+                           }
+                           return self->makeConfiguration(data);
+                       })
+                       .subscribeOn(operationQueue_)
+                       .receiveOn(std::move(answerQueue))
+                       .sink(
+                           [shared](const rx::Completion<fnd::Error>& end) {
+                               if (end.failure) {
+                                   (*shared)(std::unexpected(*end.failure));
+                               }
+                           },
+                           [shared](const AppConfiguration& configuration) { (*shared)(configuration); });
 }
 
 void AppConfigurationManager::loadFromFile(const std::string& path, std::optional<std::int64_t> serverId,
@@ -216,13 +218,13 @@ void AppConfigurationManager::loadFromFile(const std::string& path, std::optiona
 void AppConfigurationManager::loadFromCache(dispatch::Queue answerQueue, Completion completion) {
     // Read on the operation queue, behind the writes of the loads before it, so that it finds their definition.
     auto source = rx::Just<bool, fnd::Error>(true)
-                      .tryMap([storage = cacheStorage_](bool) -> std::expected<AppData, fnd::Error> {
+                      .tryMap([storage = cacheStorage_](bool) -> std::expected<SharedAppData, fnd::Error> {
                           awaitCacheWrites();
                           auto cached = storage.load<AppData>(std::string(cacheKey));
                           if (!cached) {
                               return std::unexpected(toError(ConfigurationLoaderError::localDataNotAvailable));
                           }
-                          return std::move(*cached);
+                          return std::make_shared<const AppData>(std::move(*cached));
                       })
                       .eraseToAnyPublisher();
     deliverConfiguration(std::move(source), std::move(answerQueue), std::move(completion));
@@ -252,8 +254,9 @@ void AppConfigurationManager::loadFromServer(const std::string& urlTemplate, std
         if (!appData) {
             return std::unexpected(appData.error().toError());
         }
-        auto stored = self->storeAppDataCache(*appData);
-        auto configuration = self->makeConfiguration(*appData);
+        auto shared = std::make_shared<const AppData>(std::move(*appData));
+        auto stored = self->storeAppDataCache(shared);
+        auto configuration = self->makeConfiguration(shared);
         // Here a cache that cannot be written fails the load.
         if (auto written = stored.get(); !written) {
             return std::unexpected(written.error());

@@ -113,11 +113,13 @@ public:
 
     // Bytes to app data, each one also handed to the cache (a failure to write is ignored here). The write goes on
     // beside the build and after the answer.
-    rx::AnyPublisher<AppData, fnd::Error> parseAppDataPipeline(rx::AnyPublisher<fnd::Data, fnd::Error> data,
-                                                               std::optional<std::int64_t> serverId);
+    // The data is shared, never changed, by the cache write and the configuration it becomes.
+    using SharedAppData = std::shared_ptr<const AppData>;
+    rx::AnyPublisher<SharedAppData, fnd::Error> parseAppDataPipeline(rx::AnyPublisher<fnd::Data, fnd::Error> data,
+                                                                     std::optional<std::int64_t> serverId);
     // Builds on the operation queue and answers on `answerQueue`; replaces the delivery in flight, which then never
     // answers. The configuration is answered uncommitted.
-    void deliverConfiguration(rx::AnyPublisher<AppData, fnd::Error> appData, dispatch::Queue answerQueue,
+    void deliverConfiguration(rx::AnyPublisher<SharedAppData, fnd::Error> appData, dispatch::Queue answerQueue,
                               Completion completion);
 
     // Returns once the definitions handed to the cache so far, by any manager, are on disk (or failed to be).
@@ -126,11 +128,11 @@ public:
 private:
     using CacheWrite = std::shared_future<std::expected<void, fnd::Error>>;
 
-    // Writes a copy of the definition on the cache queue (encoding, sealing, the disk's wait), so that the writing
+    // Writes the definition on the cache queue (encoding, sealing, the disk's wait), so that the writing
     // overlaps the build and the first screen; cache loads wait for the writes started before them.
-    CacheWrite storeAppDataCache(const AppData& appData) const;
+    CacheWrite storeAppDataCache(SharedAppData appData) const;
     std::expected<AppData, fnd::Error> parseAppData(const fnd::Data& bytes, std::optional<std::int64_t> serverId) const;
-    std::expected<AppConfiguration, fnd::Error> makeConfiguration(const AppData& appData) const;
+    std::expected<AppConfiguration, fnd::Error> makeConfiguration(const SharedAppData& appData) const;
 
     dispatch::Queue operationQueue_;
     std::optional<rx::AnyCancellable> currentTask_;

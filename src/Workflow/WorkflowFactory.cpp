@@ -11,19 +11,22 @@
 namespace brivant {
 
 WorkflowFactory::WorkflowFactory(WorkflowData data, Dependencies dependencies)
+    : WorkflowFactory(std::make_shared<const WorkflowData>(std::move(data)), std::move(dependencies)) {}
+
+WorkflowFactory::WorkflowFactory(std::shared_ptr<const WorkflowData> data, Dependencies dependencies)
     : data_(std::move(data)), dependencies_(std::move(dependencies)) {}
 
 std::optional<std::string> WorkflowFactory::title() const {
     if (!dependencies_.services) {
-        return data_.name;
+        return data_->name;
     }
-    return dependencies_.services->localizationService().translate(data_.name);
+    return dependencies_.services->localizationService().translate(data_->name);
 }
 
 std::expected<std::shared_ptr<Workflow>, ParseError>
 WorkflowFactory::build(const std::shared_ptr<Session>& session) const {
     auto child = session->copyForChild();
-    auto steps = buildSteps(data_.steps, child);
+    auto steps = buildSteps(data_->steps, child);
     if (!steps) {
         return std::unexpected(steps.error());
     }
@@ -39,9 +42,9 @@ WorkflowFactory::build(const std::shared_ptr<Session>& session) const {
             configurator->configureInterceptors(dependencies_.interceptors);
         }
     }
-    auto workflow = std::make_shared<BVWorkflow>(data_.identifier, std::move(*steps), data_.id, data_.name, title(),
-                                                 data_.sfSymbolName, child);
-    workflow->setNavigationRules(data_.navigationRules, child);
+    auto workflow = std::make_shared<BVWorkflow>(data_->identifier, std::move(*steps), data_->id, data_->name, title(),
+                                                 data_->sfSymbolName, child);
+    workflow->setNavigationRules(data_->navigationRules, child);
     return workflow;
 }
 
@@ -69,7 +72,7 @@ WorkflowFactory::buildStep(const StepData& step, const std::shared_ptr<Session>&
         if (!built || !*built) {
             std::string description = built ? std::string("No step was built") : built.error().localizedDescription();
             return std::unexpected(ParseError::invalidWorkflowData("Failed to parse step '" + step.identifier +
-                                                                   "' in workflow '" + data_.identifier + "':\n" +
+                                                                   "' in workflow '" + data_->identifier + "':\n" +
                                                                    description));
         }
         return *built;

@@ -32,9 +32,11 @@ public:
     };
 
     WorkflowFactory(WorkflowData data, Dependencies dependencies);
+    // Shares a definition that never changes, as the factories of one app definition share its workflows.
+    WorkflowFactory(std::shared_ptr<const WorkflowData> data, Dependencies dependencies);
     virtual ~WorkflowFactory() = default;
 
-    const WorkflowData& data() const { return data_; }
+    const WorkflowData& data() const { return *data_; }
     const Dependencies& dependencies() const { return dependencies_; }
 
     // The definition's name, translated when a non-empty translation exists.
@@ -51,7 +53,7 @@ private:
     std::expected<std::shared_ptr<Step>, ParseError> buildStep(const StepData& step,
                                                                const std::shared_ptr<Session>& session) const;
 
-    WorkflowData data_;
+    std::shared_ptr<const WorkflowData> data_;
     Dependencies dependencies_;
 };
 
