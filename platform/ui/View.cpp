@@ -272,7 +272,7 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, std::size_t index)
         forEachInSubtree(*view, [&](View& v) { v.willMoveToWindow(newWindow); });
     }
     // A view solved on its own is no part of its superview's solve, coming or going.
-    const bool alone = view->keepsOwnEngine_ && view->translatesMask_;
+    const bool alone = view->laysOutAloneWhenPlaced();
     if (auto old = view->superview()) {
         old->willRemoveSubview(view);
         old->detachConstraintsLeaving(*view);

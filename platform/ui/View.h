@@ -190,7 +190,7 @@ public:
     // Places the subviews laid out by constraints where the engine put them.
     virtual void layoutSubviews();
     // Solved by a layout engine of its own, apart from its superview's (see setKeepsOwnLayoutEngine).
-    bool laysOutAlone() const { return keepsOwnEngine_ && translatesMask_ && !superview_.expired(); }
+    bool laysOutAlone() const { return laysOutAloneWhenPlaced() && !superview_.expired(); }
 
     // Recorded until the view is drawn by the renderer.
     void setNeedsDisplay();
@@ -370,6 +370,8 @@ private:
     friend class LayoutGuide;
     friend struct LayerRendering;
 
+    // Whether, once in a superview, this view is solved apart from it.
+    bool laysOutAloneWhenPlaced() const { return keepsOwnEngine_ && translatesMask_; }
     View* root();
     // The root of the engine that solves this view: the tree's root, or the nearest view keeping an engine of its own.
     View* engineRoot();

@@ -30,10 +30,10 @@ PLQESerializableTableEntry::PLQESerializableTableEntry(const fnd::Class* entryCl
                                                        PLQESerializableProperties properties)
     : entryClass(entryClass), initBlock(std::move(initBlock)), properties(std::move(properties)) {}
 
-std::shared_ptr<PLQESerializableProperty> PLQESerializableTableEntry::property(std::string_view name) const {
+const PLQESerializableProperty* PLQESerializableTableEntry::property(std::string_view name) const {
     for (const auto& property : properties) {
         if (property->propertyName == name) {
-            return property;
+            return property.get();
         }
     }
     return nullptr;
@@ -59,10 +59,8 @@ Entries classEncodingsForClass(const fnd::Class* cls) {
 
 const PLQESerializableProperty* propertyNamed(const Entries& entries, std::string_view name) {
     for (const auto& entry : entries) {
-        for (const auto& property : entry->properties) {
-            if (property->propertyName == name) {
-                return property.get();
-            }
+        if (const auto* property = entry->property(name)) {
+            return property;
         }
     }
     return nullptr;

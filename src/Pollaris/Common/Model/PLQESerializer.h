@@ -58,7 +58,7 @@ public:
                                PLQESerializableProperties properties);
 
     // The descriptor of the property, or nullptr.
-    std::shared_ptr<PLQESerializableProperty> property(std::string_view name) const;
+    const PLQESerializableProperty* property(std::string_view name) const;
 
     const fnd::Class* entryClass = nullptr;
     PLQEInitBlock initBlock;
