@@ -31,7 +31,9 @@ void BM_ExampleAppTapToNextStep(benchmark::State& state) {
         state.SkipWithError("the first tab shows no step");
         return;
     }
+    // A tap lands on a screen already drawn: the frames before it laid it out.
     settleApp(clock);
+    benchsupport::drawWindow(*app.delegate->window());
     auto runner = app.firstTab();
     for (auto _ : state) {
         auto step = std::dynamic_pointer_cast<brivant::BVStepViewController>(runner->topViewController());
@@ -45,6 +47,7 @@ void BM_ExampleAppTapToNextStep(benchmark::State& state) {
         state.PauseTiming();
         runner->simulateBackButtonTap();
         settleApp(clock);
+        benchsupport::drawWindow(*app.delegate->window());
         state.ResumeTiming();
     }
 }
