@@ -46,10 +46,12 @@ void CollectionViewCell::prepareForReuse() {
 
 double CollectionViewCell::fittingHeight(double width) {
     auto& content = contentView();
-    // The fitting solve reads the margins a layout pass works out, so a cell outside any tree gets one first.
+    // The fitting solve reads the margins a layout pass works out, so a cell outside any tree gets them first: from
+    // the frames the pass would give, without its solve.
     if (!superview()) {
         setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
-        layoutIfNeeded();
+        content->setFrame(bounds());
+        updateInsetsFromFrames();
     }
     return content->systemLayoutSizeFitting({width, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
         .height;

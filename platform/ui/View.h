@@ -346,6 +346,9 @@ public:
     // End of the responder chain, touches and gestures block
 
 protected:
+    // The safe area and margins of this subtree worked out from the frames it has, as a layout pass starts with,
+    // without solving or laying anything out: what a fitting solve of a view outside any tree reads.
+    void updateInsetsFromFrames();
     std::weak_ptr<LayoutItem> weakItem() const override;
 
     // Told on the superview when a subview's hidden state or intrinsic content size changes.

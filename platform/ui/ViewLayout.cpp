@@ -217,6 +217,12 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
     }
 }
 
+void View::updateInsetsFromFrames() {
+    requireMainThread();
+    bool changed = false;
+    updateInsetsFromGeometry(changed, traitCollection().layoutDirection);
+}
+
 Size View::systemLayoutSizeFitting(Size targetSize) {
     requireMainThread();
     return systemLayoutSizeFitting(targetSize, LayoutPriority::fittingSizeLevel, LayoutPriority::fittingSizeLevel);

@@ -145,6 +145,9 @@ void BVImageTableViewCell::buttonAction(ui::Button& button) {
 
 void BVImageTableViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
+    // The image view is placed by the content's layout, after this one: placed now, the circle follows this pass's
+    // size rather than the last one's.
+    contentView()->layoutIfNeeded();
     const auto& layer = backgroundImageView_->layer();
     layer->setCornerRadius(imageStyle_ == ImageStyle::profile ? backgroundImageView_->bounds().size.height / 2 : 0);
 }
