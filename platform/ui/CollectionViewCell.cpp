@@ -3,8 +3,6 @@
 #include "ui/BezierPath.h"
 #include "ui/GraphicsContext.h"
 
-#include <algorithm>
-
 namespace ui {
 
 double CollectionReusableView::fittingHeight(double width) {
@@ -45,16 +43,7 @@ void CollectionViewCell::prepareForReuse() {
 }
 
 double CollectionViewCell::fittingHeight(double width) {
-    auto& content = contentView();
-    // The fitting solve reads the margins a layout pass works out, so a cell outside any tree gets them first: from
-    // the frames the pass would give, without its solve.
-    if (!superview()) {
-        setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
-        content->setFrame(bounds());
-        updateInsetsFromFrames();
-    }
-    return content->systemLayoutSizeFitting({width, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
-        .height;
+    return fittedHeight(*contentView(), width, width);
 }
 
 void CollectionViewCell::layoutSubviews() {

@@ -143,18 +143,7 @@ double TableViewCell::fittingHeight(double width) {
     if (builtIn_) {
         builtIn_->hideEmptyParts();
     }
-    double contentWidth = std::max(0.0, width - accessorySpace());
-    // The fitting solve reads the margins a layout pass works out, so a view outside any tree gets them first: from
-    // the frames the pass would give, without its solve.
-    if (!superview()) {
-        setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
-        installContentView();
-        contentView_->setFrame(Rect(0, 0, contentWidth, bounds().height()));
-        updateInsetsFromFrames();
-    }
-    return contentView()
-        ->systemLayoutSizeFitting({contentWidth, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
-        .height;
+    return fittedHeight(*contentView(), width, std::max(0.0, width - accessorySpace()));
 }
 
 void TableViewCell::layoutSubviews() {

@@ -1,7 +1,5 @@
 #include "ui/TableViewHeaderFooterView.h"
 
-#include <algorithm>
-
 namespace ui {
 
 std::shared_ptr<TableViewHeaderFooterView> TableViewHeaderFooterView::create(const std::string& reuseIdentifier) {
@@ -45,17 +43,7 @@ const std::shared_ptr<Label>& TableViewHeaderFooterView::textLabel() {
 }
 
 double TableViewHeaderFooterView::fittingHeight(double width) {
-    // The fitting solve reads the margins a layout pass works out, so a view outside any tree gets them first: from
-    // the frames the pass would give, without its solve.
-    if (!superview()) {
-        setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
-        installContentView();
-        contentView_->setFrame(bounds());
-        updateInsetsFromFrames();
-    }
-    return contentView()
-        ->systemLayoutSizeFitting({width, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
-        .height;
+    return fittedHeight(*contentView(), width, width);
 }
 
 void TableViewHeaderFooterView::layoutSubviews() {

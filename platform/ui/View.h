@@ -346,9 +346,10 @@ public:
     // End of the responder chain, touches and gestures block
 
 protected:
-    // The safe area and margins of this subtree worked out from the frames it has, as a layout pass starts with,
-    // without solving or laying anything out: what a fitting solve of a view outside any tree reads.
-    void updateInsetsFromFrames();
+    // The height of `content`, a subview, fitted at `contentWidth` in this view `width` wide. Outside any tree this
+    // view and its content are placed first, and the margins the fitting reads worked out from those frames, as a
+    // layout pass starts, without its solve.
+    double fittedHeight(View& content, double width, double contentWidth);
     std::weak_ptr<LayoutItem> weakItem() const override;
 
     // Told on the superview when a subview's hidden state or intrinsic content size changes.

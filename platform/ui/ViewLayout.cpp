@@ -217,10 +217,17 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
     }
 }
 
-void View::updateInsetsFromFrames() {
+double View::fittedHeight(View& content, double width, double contentWidth) {
     requireMainThread();
-    bool changed = false;
-    updateInsetsFromGeometry(changed, traitCollection().layoutDirection);
+    if (!superview()) {
+        setFrame(Rect(0, 0, width, std::max(frame().height(), 1.0)));
+        content.setFrame(Rect(0, 0, contentWidth, bounds().height()));
+        bool changed = false;
+        updateInsetsFromGeometry(changed, traitCollection().layoutDirection);
+    }
+    return content
+        .systemLayoutSizeFitting({contentWidth, 0}, LayoutPriority::required, LayoutPriority::fittingSizeLevel)
+        .height;
 }
 
 Size View::systemLayoutSizeFitting(Size targetSize) {
