@@ -1,12 +1,13 @@
 #include "media/MovieReader.h"
 
+#include "media/PictureScaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cairo.h>
@@ -69,7 +70,7 @@ struct MovieReader::State {
     int audioIndex = -1;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
-    SwsContext* scaler = nullptr;
+    PictureScaler scaler;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -82,7 +83,6 @@ struct MovieReader::State {
     ~State() {
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
-        sws_freeContext(scaler);
         swr_free(&resampler);
         av_packet_free(&packet);
         av_frame_free(&frame);
@@ -133,18 +133,13 @@ struct MovieReader::State {
 
     // The decoded frame as an opaque cairo raster (native-endian 32-bit words: B, G, R, unused bytes here).
     std::expected<ui::Bitmap, fnd::Error> bitmapOf(const AVFrame* decoded) {
-        const int width = decoded->width, height = decoded->height;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        scaler = sws_getCachedContext(scaler, width, height, AVPixelFormat(decoded->format), width, height,
-                                      AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || scaler == nullptr) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, decoded->width, decoded->height);
+        cairo_surface_flush(surface);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+            !scaler.toBGRX(*decoded, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface))) {
             cairo_surface_destroy(surface);
             return std::unexpected(movieReadError(AVError::decodeFailed, 0, "a picture could not be converted"));
         }
-        cairo_surface_flush(surface);
-        std::uint8_t* planes[4] = {cairo_image_surface_get_data(surface), nullptr, nullptr, nullptr};
-        const int strides[4] = {cairo_image_surface_get_stride(surface), 0, 0, 0};
-        sws_scale(scaler, decoded->data, decoded->linesize, 0, height, planes, strides);
         cairo_surface_mark_dirty(surface);
         auto bitmap = ui::Bitmap::adopt(surface);
         if (!bitmap) {

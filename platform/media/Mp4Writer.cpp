@@ -1,13 +1,16 @@
 #include "media/Mp4Writer.h"
 
+#include "media/PictureScaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +41,7 @@ struct Mp4Writer::State {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    SwsContext* scaler = nullptr;
+    PictureScaler scaler;
     AVFrame* videoFrame = nullptr;
     AVFrame* audioFrame = nullptr;
     AVPacket* packet = nullptr;
@@ -60,7 +63,6 @@ struct Mp4Writer::State {
         avformat_free_context(format);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
-        sws_freeContext(scaler);
         av_frame_free(&videoFrame);
         av_frame_free(&audioFrame);
         av_packet_free(&packet);
@@ -120,7 +122,7 @@ Mp4Writer::Mp4Writer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Mp4Writer::~Mp4Writer() = default;
 
 std::expected<std::unique_ptr<Mp4Writer>, fnd::Error> Mp4Writer::create(const std::filesystem::path& path,
-                                                                       const Mp4WriterSettings& settings) {
+                                                                        const Mp4WriterSettings& settings) {
     auto state = std::make_unique<State>();
     const auto file = path.string();
     int result = avformat_alloc_output_context2(&state->format, nullptr, "mp4", file.c_str());
@@ -222,17 +224,13 @@ std::expected<void, fnd::Error> Mp4Writer::appendVideoFrame(const ui::Bitmap& fr
     if (pts <= s.lastVideoPts) {
         return {}; // frames must move on
     }
-    const int stride = cairo_image_surface_get_stride(frame.surface());
-    const std::uint8_t* pixels = cairo_image_surface_get_data(frame.surface());
     // cairo keeps pixels as native-endian 32-bit words: BGRA bytes here.
-    s.scaler = sws_getCachedContext(s.scaler, frame.width(), frame.height(), AV_PIX_FMT_BGRA, s.video->width,
-                                    s.video->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (s.scaler == nullptr || pixels == nullptr || av_frame_make_writable(s.videoFrame) < 0) {
+    const std::uint8_t* pixels = cairo_image_surface_get_data(frame.surface());
+    if (pixels == nullptr || av_frame_make_writable(s.videoFrame) < 0 ||
+        !s.scaler.fromBGRA(pixels, frame.width(), frame.height(), cairo_image_surface_get_stride(frame.surface()),
+                           *s.videoFrame)) {
         return std::unexpected(AVError::make(AVError::unknown, "The frame could not be converted."));
     }
-    const std::uint8_t* sourcePlanes[1] = {pixels};
-    const int sourceStrides[1] = {stride};
-    sws_scale(s.scaler, sourcePlanes, sourceStrides, 0, frame.height(), s.videoFrame->data, s.videoFrame->linesize);
     s.videoFrame->pts = pts;
     s.durations[pts] = std::max<std::int64_t>(1, std::llround(duration * videoTimeBase.den));
     s.lastVideoPts = pts;
