@@ -58,6 +58,11 @@ namespace example {
 
 namespace {
 
+// By owner, not by address: the allocator may place a new screen where the one just closed lay.
+bool sameScreen(const std::weak_ptr<ui::ViewController>& seen, const std::shared_ptr<ui::ViewController>& screen) {
+    return !seen.owner_before(screen) && !screen.owner_before(seen);
+}
+
 // Quoted in the transcript: quotes and backslashes escaped too.
 std::string escaped(const std::string& text) {
     std::string out;
@@ -424,7 +429,7 @@ std::optional<std::string> HeadlessRunner::settle() {
         }
         return ran;
     };
-    const void* previous = nullptr;
+    std::weak_ptr<ui::ViewController> previous;
     int quietRounds = 0;
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
         // The clock moves on only after the previous round's screen was judged: a screen that leaves by itself at its
@@ -444,19 +449,20 @@ std::optional<std::string> HeadlessRunner::settle() {
         if (overdue) {
             return stillBusy();
         }
-        const void* now = topmost().get();
+        const auto now = topmost();
+        const bool same = sameScreen(previous, now);
         bool held = net::URLSessionTask::heldCompletionCount() > 0;
-        quietRounds = (!ran && now == previous && !held && !loading()) ? quietRounds + 1 : 0;
+        quietRounds = (!ran && same && !held && !loading()) ? quietRounds + 1 : 0;
         // A screen that stays for a round has settled, even when the app moves on from it by itself later. The
         // loading state is announced only when the run ends on it: how long it shows depends on the machine.
-        if (now == previous && !loading()) {
+        if (same && !loading()) {
             if (auto window = delegate_->window()) {
                 window->layoutIfNeeded();
             }
             announceScreen();
         }
         // An answer held back arrives once the screen that waits for it has been pictured.
-        if (now == previous && held) {
+        if (same && held) {
             net::URLSessionTask::releaseHeldCompletions();
         }
         previous = now;
@@ -540,11 +546,11 @@ void HeadlessRunner::announceScreen() {
     std::string title;
     std::string name = screenName(&title);
     auto top = topmost();
-    const void* key = top.get();
+    auto key = top;
     if (auto runner = runnerIn(top)) {
-        key = runner->topViewController().get();
+        key = runner->topViewController();
     }
-    if (key == lastScreen_ && name == lastName_) {
+    if (sameScreen(lastScreen_, key) && name == lastName_) {
         return;
     }
     lastScreen_ = key;

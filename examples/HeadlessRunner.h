@@ -90,7 +90,8 @@ private:
     dispatch::ClockOverride useClock_{clock_};
     std::shared_ptr<brivant::BVSceneDelegate> delegate_;
     std::shared_ptr<ui::WindowScene> scene_;
-    const void* lastScreen_ = nullptr;
+    // Held weakly and compared by owner: a new screen made where a closed one lay is still a new screen.
+    std::weak_ptr<ui::ViewController> lastScreen_;
     std::string lastName_;
     int screenCount_ = 0;
     bool ended_ = false;
