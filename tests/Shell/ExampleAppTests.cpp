@@ -38,9 +38,16 @@ std::string exampleFileText(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The host built beside these tests, or another build of it that BRIVANT_EXAMPLE_HOST names: CI also runs these
+// tests through a build without sanitizers, whose faults (a library writing past our buffer) sanitizers hide.
+std::string exampleHostProgram() {
+    const char* other = std::getenv("BRIVANT_EXAMPLE_HOST");
+    return other != nullptr && *other != '\0' ? other : BRIVANT_EXAMPLE_HOST;
+}
+
 // The host program with the arguments, its output streams kept in the directory.
 HostRun runExampleHost(const std::filesystem::path& directory, const std::vector<std::string>& arguments) {
-    std::string command = std::string("'") + BRIVANT_EXAMPLE_HOST + "'";
+    std::string command = "'" + exampleHostProgram() + "'";
     for (const auto& argument : arguments) {
         command += " '" + argument + "'";
     }
