@@ -263,6 +263,9 @@ std::optional<std::vector<std::string>> readLines(const std::filesystem::path& p
 } // namespace
 
 int main(int argc, char** argv) {
+    // As a phone's app container is, whatever the run writes (defaults, keychain, queue, recordings and what the
+    // example server keeps) is readable by the user alone.
+    ::umask(077);
     std::string problem;
     auto arguments = parseArguments(argc, argv, problem);
     if (!arguments) {
@@ -317,6 +320,8 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(home, failed);
     }
     std::filesystem::create_directories(home, failed);
+    // A container left open by an earlier version is closed too.
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all, failed);
     fnd::FileManager::setContainerRoot(home);
     // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over
     // this container, where the cached definition still names it.

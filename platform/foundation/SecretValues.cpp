@@ -1,10 +1,13 @@
 #include "foundation/SecretValues.h"
 
 #include "foundation/Json.h"
+#include "foundation/PercentEncoding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace fnd {
@@ -13,11 +16,18 @@ namespace {
 
 constexpr std::string_view maskText = "***";
 
+struct TypedField {
+    std::string key;
+    std::string value;
+};
+
 struct Known {
     std::mutex mutex;
-    std::map<std::string, std::string, std::less<>> byField;
-    // The values, longest first; rebuilt when a field changes.
+    std::map<std::string, TypedField, std::less<>> byField;
+    // Every form of every value long enough to mask by value, longest first; rebuilt when a field changes.
     std::vector<std::string> values;
+    // The keys of the fields that hold a value.
+    std::set<std::string, std::less<>> keys;
 };
 
 Known& known() {
@@ -25,47 +35,101 @@ Known& known() {
     return instance;
 }
 
-std::vector<std::string> sortedValues(const std::map<std::string, std::string, std::less<>>& byField) {
-    std::vector<std::string> values;
-    for (const auto& [field, value] : byField) {
-        values.push_back(value);
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string lowerHex(std::string encoded) {
+    for (std::size_t at = encoded.find('%'); at != std::string::npos && at + 2 < encoded.size();
+         at = encoded.find('%', at + 1)) {
+        for (std::size_t digit = at + 1; digit <= at + 2; ++digit) {
+            encoded[digit] = static_cast<char>(std::tolower(static_cast<unsigned char>(encoded[digit])));
+        }
     }
-    std::ranges::sort(values, [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
+    return encoded;
+}
+
+std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The value as typed and as it reads once carried: percent-encoded as a URL component, in a query or a form body
+// (in either case of hex digits), and escaped inside a JSON string.
+std::vector<std::string> formsOf(const std::string& value) {
+    std::vector<std::string> forms{value};
+    for (const auto& allowed : {URLCharacterSet::unreserved(), URLCharacterSet::urlQueryAllowed()}) {
+        auto encoded = detail::percentEncodeBytes(value, allowed);
+        forms.push_back(lowerHex(encoded));
+        forms.push_back(replacedAll(encoded, "%20", "+"));
+        forms.push_back(std::move(encoded));
+    }
+    for (bool asciiOnly : {false, true}) {
+        auto dumped = Json(value).dump(-1, ' ', asciiOnly, Json::error_handler_t::replace);
+        auto escaped = dumped.substr(1, dumped.size() - 2);
+        forms.push_back(replacedAll(escaped, "/", "\\/"));
+        forms.push_back(std::move(escaped));
+    }
+    return forms;
+}
+
+void rebuild(Known& state) {
+    state.values.clear();
+    state.keys.clear();
+    for (const auto& [name, field] : state.byField) {
+        if (!field.key.empty()) {
+            state.keys.insert(field.key);
+        }
+        if (characterCount(field.value) >= SecretValues::kShortestMaskedValue) {
+            std::ranges::move(formsOf(field.value), std::back_inserter(state.values));
+        }
+    }
+    std::ranges::sort(state.values, [](const auto& a, const auto& b) {
+        return a.size() > b.size() || (a.size() == b.size() && a < b);
+    });
+    state.values.erase(std::unique(state.values.begin(), state.values.end()), state.values.end());
 }
 
 std::string maskedWith(std::string_view text, const std::vector<std::string>& values) {
     std::string result(text);
     for (const auto& value : values) {
-        for (auto at = result.find(value); at != std::string::npos; at = result.find(value, at + maskText.size())) {
-            result.replace(at, value.size(), maskText);
-        }
+        result = replacedAll(std::move(result), value, maskText);
     }
     return result;
 }
 
-void maskWith(Json& value, const std::vector<std::string>& values) {
+void maskWith(Json& value, const Known& state) {
     if (value.is_string()) {
-        value = maskedWith(value.get_ref<const std::string&>(), values);
-    } else if (value.is_structured()) {
+        value = maskedWith(value.get_ref<const std::string&>(), state.values);
+    } else if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            if (member.is_string() && state.keys.contains(key)) {
+                member = std::string(maskText);
+            } else {
+                maskWith(member, state);
+            }
+        }
+    } else if (value.is_array()) {
         for (auto& member : value) {
-            maskWith(member, values);
+            maskWith(member, state);
         }
     }
 }
 
 } // namespace
 
-void SecretValues::remember(const std::string& field, std::string_view value) {
+void SecretValues::remember(const std::string& field, std::string_view key, std::string_view value) {
     auto& state = known();
     std::lock_guard lock(state.mutex);
     if (value.empty()) {
         state.byField.erase(field);
     } else {
-        state.byField.insert_or_assign(field, std::string(value));
+        state.byField.insert_or_assign(field, TypedField{std::string(key), std::string(value)});
     }
-    state.values = sortedValues(state.byField);
+    rebuild(state);
 }
 
 std::string SecretValues::masked(std::string_view text) {
@@ -77,8 +141,8 @@ std::string SecretValues::masked(std::string_view text) {
 void SecretValues::mask(Json& value) {
     auto& state = known();
     std::lock_guard lock(state.mutex);
-    if (!state.values.empty()) {
-        maskWith(value, state.values);
+    if (!state.values.empty() || !state.keys.empty()) {
+        maskWith(value, state);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/JsonFwd.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,14 +12,22 @@ namespace fnd {
 // masks them by their kind, whatever key or template carried them there (a request body, a result's description, a
 // stored copy of an upload). Each field holds one current value: typing into it again replaces the one it held, so
 // the partial texts seen while typing are not kept. Thread safe.
+//
+// A value is masked as typed and in the forms it takes on the way: percent-encoded in a URL or a form body, escaped
+// in JSON text. A value shorter than kShortestMaskedValue characters is masked by its field only (the member of a
+// JSON value named by the field's key): by value, a one-character answer would mask that character in every line.
 class SecretValues {
 public:
-    // `field` names the entry field (any text stable for it); an empty value forgets the field's.
-    static void remember(const std::string& field, std::string_view value);
-    // The text with every occurrence of a known value replaced by "***", longer values first so that one holding
-    // another is masked whole.
+    static constexpr std::size_t kShortestMaskedValue = 4;
+
+    // `field` names the entry field (any text stable for it), `key` the name its answer is kept under in JSON (the
+    // item's identifier; empty for none); an empty value forgets the field's.
+    static void remember(const std::string& field, std::string_view key, std::string_view value);
+    // The text with every occurrence of a known value, in any of its forms, replaced by "***", longer ones first so
+    // that one holding another is masked whole.
     static std::string masked(std::string_view text);
-    // Every string of the JSON value masked as above; keys are kept.
+    // Every string of the JSON value masked as above, and every string under the key of a field that holds a value
+    // masked whole; keys are kept.
     static void mask(Json& value);
 };
 

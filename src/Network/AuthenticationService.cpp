@@ -100,7 +100,7 @@ AnyTaskResult AuthenticationService::store(AuthProvider::Result result) {
     if (!result) {
         return std::unexpected(std::move(result.error()));
     }
-    if (auto stored = credentialStore_->updateCredentials(*result); !stored) {
+    if (auto stored = credentialStore_->storeSignIn(*result); !stored) {
         return std::unexpected(std::move(stored.error()));
     }
     return AnyTaskResult(AuthenticationTask::Response{});

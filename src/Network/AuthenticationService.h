@@ -23,7 +23,8 @@ enum class AuthenticationServiceError {
 fnd::Error toError(AuthenticationServiceError error);
 
 // Performs sign-in tasks: starts the provider's flow, announces the flow's resumer to the redirect handler, and
-// stores the credentials the flow returns before answering. One flow is remembered at a time.
+// stores the credentials the flow returns, as a sign-in that begins its account, before answering. One flow is
+// remembered at a time.
 class AuthenticationService : public AsyncTaskService, public std::enable_shared_from_this<AuthenticationService> {
 public:
     static std::shared_ptr<AuthenticationService>

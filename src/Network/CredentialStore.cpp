@@ -1,6 +1,9 @@
 #include "Network/CredentialStore.h"
 
+#include "Network/AccountIdentity.h"
+
 #include "foundation/Coding.h"
+#include "foundation/Data.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +31,9 @@ ProcessState& processState() {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// The item beside the credentials that holds the account of the last sign-in.
+const std::string accountKey = "accountIdentity";
+
 // The item operations, for callers that hold the process lock.
 class Items {
 public:
@@ -45,7 +51,12 @@ public:
 
     std::expected<void, CredentialError> remove(const std::string& key) {
         ++processState().writes;
-        return store_.removePassword(key);
+        auto removed = store_.removePassword(key);
+        // Whatever removes the session token signs its account out.
+        if (removed && key == rawValue(CredentialType::token)) {
+            (void)restore(accountKey, std::nullopt);
+        }
+        return removed;
     }
 
     std::expected<std::optional<fnd::Data>, CredentialError> read(const std::string& key) {
@@ -53,14 +64,13 @@ public:
     }
 
     // Puts the bytes under the key, or removes the key's item when there are none.
-    void restore(const std::string& key, const std::optional<fnd::Data>& bytes) {
+    std::expected<void, CredentialError> restore(const std::string& key, const std::optional<fnd::Data>& bytes) {
         auto current = read(key);
         bool present = current && current->has_value();
         if (bytes) {
-            present ? (void)replace(key, *bytes) : (void)add(key, *bytes);
-        } else if (present) {
-            (void)remove(key);
+            return present ? replace(key, *bytes) : add(key, *bytes);
         }
+        return present ? remove(key) : std::expected<void, CredentialError>();
     }
 
     std::expected<std::optional<Credential>, CredentialError> retrieve(CredentialType type, bool isRequired) {
@@ -160,6 +170,14 @@ void CredentialStoreProtocol::updateCredentials(const std::vector<Credential>& c
     completion(updateCredentials(credentials));
 }
 
+std::expected<void, fnd::Error> CredentialStoreProtocol::storeSignIn(const std::vector<Credential>& credentials) {
+    return updateCredentials(credentials);
+}
+
+std::string CredentialStoreProtocol::accountIdentity() {
+    return storedAccount(*this);
+}
+
 CredentialStore::CredentialStore(std::shared_ptr<SecurityStoreProtocol> securityStore,
                                  std::shared_ptr<sec::CredentialStateProvider> stateProvider)
     : securityStore_(std::move(securityStore)) {
@@ -244,6 +262,33 @@ std::expected<void, fnd::Error> CredentialStore::updateCredentials(const std::ve
         }
     }
     return {};
+}
+
+std::expected<void, fnd::Error> CredentialStore::storeSignIn(const std::vector<Credential>& credentials) {
+    Lock lock(processState().mutex);
+    if (auto stored = updateCredentials(credentials); !stored) {
+        return stored;
+    }
+    Items items(*securityStore_);
+    std::string account = namedAccount(credentials).value_or(newSignInAccount());
+    // The previous sign-in's account must not outlive it, even when the new one cannot be kept.
+    if (!items.restore(accountKey, fnd::dataFromString(account))) {
+        (void)items.restore(accountKey, std::nullopt);
+    }
+    return {};
+}
+
+std::string CredentialStore::accountIdentity() {
+    Lock lock(processState().mutex);
+    Items items(*securityStore_);
+    auto token = items.retrieve(CredentialType::token, false);
+    if (!token || !*token || (*token)->value.empty()) {
+        return "";
+    }
+    if (auto account = items.read(accountKey); account && *account && !(*account)->empty()) {
+        return fnd::stringFromData(**account);
+    }
+    return storedAccount(*this);
 }
 
 std::expected<void, CredentialError> CredentialStore::saveCredential(const Credential& credential) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace brivant {
@@ -32,6 +33,13 @@ public:
     // All or nothing: when one update fails, every type of the list holds what it held before the call.
     virtual std::expected<void, fnd::Error> updateCredentials(const std::vector<Credential>& credentials) = 0;
 
+    // Stores what a sign-in received, as updateCredentials does, and begins the account it signs in (see
+    // accountIdentity). This default stores the credentials only.
+    virtual std::expected<void, fnd::Error> storeSignIn(const std::vector<Credential>& credentials);
+    // Who is signed in, as a name safe to keep in the clear: empty while no session token is stored. This default
+    // is the account the stored credentials name (storedAccount in AccountIdentity.h).
+    virtual std::string accountIdentity();
+
     // Each answers through the completion at once, on the calling thread.
     void updateCredential(const Credential& credential, const Completion& completion);
     void updateCredentials(const std::vector<Credential>& credentials, const Completion& completion);
@@ -39,6 +47,10 @@ public:
 
 // The credential store over a secure store: each credential is its JSON text under the type's raw value. Every
 // store object in the process works on the same items, so their reads and writes are serialised by one lock.
+//
+// A sign-in fixes the account it signs in, which refreshes that replace its tokens keep: the account its credentials
+// name, or a fresh identity when they name none (an opaque token). Removing the session token (signing out, clearing
+// the app, a revoked sign-in user) ends it, and the next sign-in begins its own.
 //
 // The first store created in the process asks the state provider whether the stored sign-in user is still
 // authorised and forgets every credential when not. An answer about items that a write has changed since they
@@ -63,6 +75,10 @@ public:
     std::expected<void, CredentialError> wipeCredentials() override;
     // Stops at the first failure, puts back what the list's types held before the call and answers that failure.
     std::expected<void, fnd::Error> updateCredentials(const std::vector<Credential>& credentials) override;
+    std::expected<void, fnd::Error> storeSignIn(const std::vector<Credential>& credentials) override;
+    // The account of the last sign-in while its session token is stored; for a token stored before accounts were
+    // kept, the account its credentials name.
+    std::string accountIdentity() override;
 
     // Adds the credential under its type text, whatever that text is; fails when the key holds an item.
     std::expected<void, CredentialError> saveCredential(const Credential& credential);

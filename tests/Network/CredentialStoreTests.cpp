@@ -1,5 +1,7 @@
 #include "Network/CredentialStore.h"
 
+#include "Network/AccountIdentity.h"
+
 #include "foundation/Coding.h"
 #include "security/FileKeychain.h"
 #include "security/InMemoryKeychain.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using brivant::Credential;
 using brivant::CredentialError;
@@ -207,9 +210,21 @@ TEST_P(CredentialStoreOutcomes, FailedBatchLeavesEveryTypeAsItWas) {
         CredentialError error;
     };
     const Case cases[] = {
-        {"second write fails", {storedOldToken, oldRefresh}, {storedNewToken, storedNewRefresh}, 1, CredentialError::storingError},
-        {"second write fails on an absent type", {storedOldToken}, {storedNewToken, storedNewRefresh}, 1, CredentialError::storingError},
-        {"unknown type after a stored one", {storedOldToken}, {storedNewToken, unknownType}, -1, CredentialError::invalidInputData},
+        {"second write fails",
+         {storedOldToken, oldRefresh},
+         {storedNewToken, storedNewRefresh},
+         1,
+         CredentialError::storingError},
+        {"second write fails on an absent type",
+         {storedOldToken},
+         {storedNewToken, storedNewRefresh},
+         1,
+         CredentialError::storingError},
+        {"unknown type after a stored one",
+         {storedOldToken},
+         {storedNewToken, unknownType},
+         -1,
+         CredentialError::invalidInputData},
         {"unknown type on an empty store", {}, {storedNewRefresh, unknownType}, -1, CredentialError::invalidInputData},
     };
     for (const Case& c : cases) {
@@ -242,6 +257,51 @@ TEST_P(CredentialStoreOutcomes, CompletionFormsAnswerAtOnceWithThePlatformError)
     EXPECT_EQ(stored(CredentialType::token), storedOldToken);
 }
 
+TEST_P(CredentialStoreOutcomes, ASignInFixesItsAccountWhichRefreshesKeepAndRemovingItsTokenEnds) {
+    EXPECT_EQ(store_.accountIdentity(), "") << "no one signed in";
+    const Credential opaque(CredentialType::token, "opaque-a1", fnd::Date(100));
+    ASSERT_TRUE(store_.storeSignIn({opaque, oldRefresh}));
+    const std::string account = store_.accountIdentity();
+    EXPECT_EQ(account.size(), 64u) << "a digest, safe to keep in the clear";
+    EXPECT_NE(account, brivant::kUnidentifiedAccount);
+
+    // Refreshes, one type or several at a time, and the next run of the app keep it.
+    ASSERT_TRUE(store_.updateCredential(Credential(CredentialType::token, "opaque-a2", fnd::Date(200))));
+    ASSERT_TRUE(store_.updateCredentials({storedNewToken, storedNewRefresh}));
+    EXPECT_EQ(store_.accountIdentity(), account);
+    EXPECT_EQ(CredentialStore(securityStore_, nullptr).accountIdentity(), account);
+
+    // A failed sign-in keeps the account signed in; another user's sign-in begins its own.
+    keychain_->failValueWrite(1);
+    EXPECT_FALSE(store_.storeSignIn({Credential(CredentialType::token, "opaque-b1", fnd::Date(300)), oldRefresh}));
+    EXPECT_EQ(store_.accountIdentity(), account);
+    ASSERT_TRUE(store_.storeSignIn({Credential(CredentialType::token, "opaque-b1", fnd::Date(300))}));
+    const std::string other = store_.accountIdentity();
+    EXPECT_NE(other, account);
+    EXPECT_EQ(other.size(), 64u);
+
+    // Signing out by any road ends it: a token stored afterwards by no sign-in names no account.
+    for (const auto& signOut :
+         std::vector<std::function<void()>>{[&] { ASSERT_TRUE(store_.removeCredential(CredentialType::token)); },
+                                            [&] { ASSERT_TRUE(store_.wipeCredentials()); }}) {
+        ASSERT_TRUE(store_.storeSignIn({opaque}));
+        signOut();
+        EXPECT_EQ(store_.accountIdentity(), "");
+        ASSERT_TRUE(store_.updateCredential(opaque));
+        EXPECT_EQ(store_.accountIdentity(), brivant::kUnidentifiedAccount);
+    }
+
+    // A platform user names the account, whichever of its sign-ins stored it.
+    ASSERT_TRUE(store_.storeSignIn({opaque, appleUser}));
+    const std::string user = store_.accountIdentity();
+    ASSERT_TRUE(store_.wipeCredentials());
+    ASSERT_TRUE(store_.storeSignIn({storedNewToken, appleUser}));
+    EXPECT_EQ(store_.accountIdentity(), user);
+    ASSERT_TRUE(store_.storeSignIn(
+        {storedNewToken, Credential(CredentialType::appleIdCredentialUser, "user-2", fnd::Date(100))}));
+    EXPECT_NE(store_.accountIdentity(), user);
+}
+
 TEST_P(CredentialStoreOutcomes, SignInCheckForgetsEveryCredentialUnlessTheUserIsAuthorized) {
     const std::pair<CredentialState, bool> cases[] = {{CredentialState::authorized, true},
                                                       {CredentialState::revoked, false},
@@ -250,7 +310,7 @@ TEST_P(CredentialStoreOutcomes, SignInCheckForgetsEveryCredentialUnlessTheUserIs
     for (auto [state, kept] : cases) {
         SCOPED_TRACE(static_cast<int>(state));
         ASSERT_TRUE(store_.wipeCredentials());
-        seed({storedOldToken, oldRefresh, appleUser});
+        ASSERT_TRUE(store_.storeSignIn({storedOldToken, oldRefresh, appleUser}));
         auto provider = std::make_shared<sec::ScriptedCredentialStateProvider>();
         provider->setState(appleUser.value, state);
         // An error beside the state changes nothing.
@@ -260,6 +320,7 @@ TEST_P(CredentialStoreOutcomes, SignInCheckForgetsEveryCredentialUnlessTheUserIs
         EXPECT_EQ(stored(CredentialType::token), kept ? std::optional(storedOldToken) : std::nullopt);
         EXPECT_EQ(stored(CredentialType::refreshToken), kept ? std::optional(oldRefresh) : std::nullopt);
         EXPECT_EQ(stored(CredentialType::appleIdCredentialUser), kept ? std::optional(appleUser) : std::nullopt);
+        EXPECT_EQ(store_.accountIdentity().empty(), !kept) << "a revoked user's account ends with it";
     }
 }
 

@@ -67,6 +67,19 @@ std::filesystem::path writeExampleFile(const std::filesystem::path& path, const 
     return path;
 }
 
+// The container is the user's alone, as a phone's app container is: its folders 0700, its files 0600.
+void expectPrivateContainer(const std::filesystem::path& home) {
+    std::vector<std::filesystem::path> entries{home};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        entries.push_back(entry.path());
+    }
+    for (const auto& path : entries) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 0777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << path;
+    }
+}
+
 // The run's transcript against the committed one (re-recorded on request).
 void expectTranscript(const HostRun& run, const std::filesystem::path& committed) {
     auto expected = exampleFileText(committed);
@@ -212,6 +225,7 @@ TEST(ExampleApp, Tour) {
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
     EXPECT_TRUE(film) << "the film was converted and sent";
+    expectPrivateContainer(home);
 
     // The harbour rules handed to the phone's Files app are the served document.
     std::vector<std::string> handedOver;
@@ -337,6 +351,11 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("definition: file\nscreen 1: list"), std::string::npos) << first.out;
 
+    // A container an earlier version left readable by others is closed.
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+
     // The file of the second run is not what the app shows: the cache of the first run is, at once.
     auto renamed = renamedCrewDefinition(work.path());
     auto second = runExampleHost(
@@ -345,6 +364,7 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
     EXPECT_NE(second.out.find("definition: cache\nscreen 1: list"), std::string::npos) << second.out;
     EXPECT_EQ(second.out.find("definition: file"), std::string::npos) << second.out;
     EXPECT_EQ(second.out.find("loading"), std::string::npos) << second.out;
+    expectPrivateContainer(home);
 
     // --fresh empties the container: the file is read again.
     auto fresh = runExampleHost(work.path(),

@@ -1,9 +1,9 @@
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
 
+#include "Network/AccountIdentity.h"
 #include "Network/MultipleFileUploadTask.h"
 #include "Network/NetworkStepResponse.h"
 #include "Network/ResultsUploadTask.h"
-#include "Network/UploadQueue/AccountIdentity.h"
 #include "Network/UploadQueue/SnapshotSession.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/DiagnosticsLog.h"
@@ -22,9 +22,8 @@ namespace {
 
 using Path = std::filesystem::path;
 
-void printLine(const std::string& line) {
-    fnd::DiagnosticsLog::write(fnd::LogLevel::debug,
-                               fnd::Json(line).dump(-1, ' ', false, fnd::Json::error_handler_t::replace));
+void printLine(const std::string& line, fnd::LogLevel level = fnd::LogLevel::debug) {
+    fnd::DiagnosticsLog::write(level, fnd::Json(line).dump(-1, ' ', false, fnd::Json::error_handler_t::replace));
 }
 
 std::string urlText(const Path& item) {
@@ -296,7 +295,7 @@ AnyTaskCompletion QueueControllerNetworkAsyncTaskService::keepingUnanswered(std:
 
 std::string QueueControllerNetworkAsyncTaskService::currentAccount() const {
     auto store = credentialStore();
-    return store ? accountIdentity(*store) : std::string();
+    return store ? store->accountIdentity() : std::string();
 }
 
 void QueueControllerNetworkAsyncTaskService::storeTask(const AsyncTask& task, const ContentProvider& session,
@@ -462,8 +461,7 @@ void QueueControllerNetworkAsyncTaskService::continuePass() {
                 printLine("Holding item " + urlText(item) + " for the account that queued it");
                 continue;
             }
-            printLine("Discarding item " + urlText(item) + ": held past its age limit");
-            finishItem(item, loaded->session, Outcome::succeeded);
+            finishItem(item, loaded->session, Outcome::discarded);
             continue;
         }
         resendItem(item, std::move(*loaded));
@@ -623,7 +621,15 @@ void QueueControllerNetworkAsyncTaskService::fileUploadAnswered(const Path& item
 void QueueControllerNetworkAsyncTaskService::finishItem(const Path& item, const InMemorySession& session,
                                                         Outcome outcome) {
     inFlight_.erase(item.string());
-    if (outcome == Outcome::succeeded) {
+    if (outcome == Outcome::discarded) {
+        // A failure, not a success: the user's upload never reached its server. Told at the error level, which a
+        // log shows by default.
+        printLine("Error discarding item " + urlText(item) + ": it waited " +
+                      std::to_string(kHeldItemAgeLimit.count() / 24) +
+                      " days for the account that queued it, and is deleted with its files",
+                  fnd::LogLevel::error);
+    }
+    if (outcome != Outcome::failed) {
         std::expected<void, fnd::Error> removed;
         {
             std::lock_guard lock(mutex_);

@@ -32,7 +32,8 @@ class SnapshotSession;
 // host, timed out, connection lost). Everything else goes to the wrapped service. When the status turns online (or
 // a wrapped service arrives while online) the stored items are sent through the wrapped service, each deleted with
 // its files once the server accepted it. An item remembers which account queued it and goes out only while that
-// account is signed in (see maySendUnder); an item held longer than kHeldItemAgeLimit is discarded with its files.
+// account is signed in (see maySendUnder); an item held longer than kHeldItemAgeLimit is discarded with its files and
+// reported as an error in the log.
 // Every request of a queueable upload carries "Idempotency-Key": a UUID given before its first send, which is also
 // the name it is stored under, so a repeat after a lost answer carries the same key. Once an item's results are
 // accepted the item records that, in one step, and from then on sends only the files still missing.
@@ -108,7 +109,7 @@ private:
     // under the name whose key the send carried, and answered with ItemEnqueued, as when offline.
     AnyTaskCompletion keepingUnanswered(std::shared_ptr<const AsyncTask> task, InMemorySession snapshot,
                                         std::string name, AnyTaskCompletion completion);
-    // Who is signed in now (see AccountIdentity.h).
+    // Who is signed in now (the credential store's accountIdentity).
     std::string currentAccount() const;
     QueueRepository& repository();
     void storeTask(const AsyncTask& task, const ContentProvider& session, const AnyTaskCompletion& completion,
@@ -132,7 +133,9 @@ private:
     // `left` is what the item still has to send; it shrinks with every file uploaded.
     void fileUploadAnswered(const std::filesystem::path& item, const std::shared_ptr<SnapshotSession>& session,
                             MultipleFileUploadTask& left, AnyTaskResult result);
-    enum class Outcome { succeeded, failed };
+    // A failed item is kept for a later pass; a succeeded one is deleted with its files, and so is a discarded one,
+    // which is reported as the failure it is.
+    enum class Outcome { succeeded, failed, discarded };
     void finishItem(const std::filesystem::path& item, const InMemorySession& session, Outcome outcome);
 
     const std::string sessionIdentifier_;

@@ -18,8 +18,8 @@ class InMemorySession;
 // One stored upload: the task's JSON and the JSON of the session snapshot it reads, under the item's name (also the
 // base name of its file and the key of its requests). Written as {"name", "session", "taskType", "task", "account",
 // "queuedAt"}, the bytes as Base64 text; the first four are required when read. "account" names the account that
-// queued the item (see AccountIdentity.h; empty when no one was signed in), "queuedAt" when it was first stored;
-// items written before these existed have neither.
+// queued the item (see Network/AccountIdentity.h; empty when no one was signed in), "queuedAt" when it was first
+// stored; items written before these existed have neither.
 class QueueItem {
 public:
     QueueItem() = default;

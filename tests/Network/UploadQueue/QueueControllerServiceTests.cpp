@@ -1,9 +1,11 @@
 #include "Network/UploadQueue/QueueControllerNetworkAsyncTaskService.h"
 
+#include "Network/AuthenticationService.h"
 #include "Network/MultipleFileUploadTask.h"
 #include "Network/URLAsyncTask.h"
 #include "UploadQueueFixture.h"
 #include "foundation/Json.h"
+#include "security/InMemoryKeychain.h"
 #include "support/LogCapture.h"
 #include "ui/Application.h"
 
@@ -13,6 +15,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <set>
 #include <sys/socket.h>
@@ -292,7 +295,7 @@ TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThemWhateverItsTokenIsN
         {"another subject", ada, bob, false},
         {"another user, whatever the tokens", {"opaque-1", "user-7"}, {"opaque-1", "user-8"}, false},
         {"signed out since", ada, out, false},
-        {"a token that names no account", {"opaque-1", ""}, {"opaque-1", ""}, false},
+        {"an opaque token that no sign-in stored", {"opaque-1", ""}, {"opaque-1", ""}, false},
     };
     testsupport::LogCapture log;
     auto holds = [&] {
@@ -326,6 +329,65 @@ TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThemWhateverItsTokenIsN
     }
 }
 
+TEST_F(QueueServiceTest, AnOpaqueSignInsUploadGoesAfterItsRefreshesAndNeverUnderAnotherSignIn) {
+    using brivant::Credential;
+    using brivant::CredentialType;
+    auto keychain = std::make_shared<brivant::CredentialStore>(
+        std::make_shared<brivant::SecurityStore>(std::make_shared<sec::InMemoryKeychain>()), nullptr);
+    auto authentication = brivant::AuthenticationService::create(keychain, std::nullopt);
+    // A password sign-in whose server answers an opaque token, as the sign-in task stores it.
+    auto signIn = [&](const std::string& token) {
+        auto provider = std::make_shared<brivant::AuthProviderImplementation>([token](auto completion) {
+            completion(std::vector<Credential>{Credential(CredentialType::token, token, fnd::Date()),
+                                               Credential(CredentialType::refreshToken, token + "-refresh", {})});
+            return std::shared_ptr<brivant::AuthFlowResumer>();
+        });
+        bool signedIn = false;
+        authentication->perform(brivant::AuthenticationTask(provider), nullptr, dispatch::Queue::main(),
+                                [&](TaskResult<std::monostate> result) { signedIn = result.has_value(); });
+        ASSERT_TRUE(waitUntil([&] { return signedIn; }));
+    };
+    testsupport::LogCapture log;
+    auto holds = [&] {
+        return std::ranges::count_if(
+            log.lines(), [](const auto& line) { return line.message.find("Holding") != line.message.npos; });
+    };
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    source->setFlagsForAnyAddress(0);
+    auto service = Service::create("test.queue", {}, keychain, network, brivant::Reachability(uploadqueue::probeHost));
+
+    signIn("opaque-a1");
+    ASSERT_TRUE(isEnqueued(perform(service, upload(), session("a"))->answers.at(0)));
+    std::string name = storedItems().at(0).stem().string();
+    ASSERT_TRUE(keychain->updateCredential(Credential(CredentialType::token, "opaque-a2", {})));
+    ASSERT_TRUE(keychain->updateCredentials({Credential(CredentialType::token, "opaque-a3", {}),
+                                             Credential(CredentialType::refreshToken, "refresh-a3", {})}));
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(bodyId(requests[0]), "a");
+    EXPECT_EQ(requests[0].header("Idempotency-Key"), name);
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer opaque-a3");
+
+    // Queued by one sign-in, the upload waits through another user's sign-in, and through a sign-out and a third.
+    report(false);
+    ASSERT_TRUE(isEnqueued(perform(service, upload(), session("b"))->answers.at(0)));
+    for (const auto& next : std::vector<std::function<void()>>{[&] { signIn("opaque-b1"); },
+                                                               [&] {
+                                                                   ASSERT_TRUE(keychain->wipeCredentials());
+                                                                   signIn("opaque-c1");
+                                                               }}) {
+        auto held = holds();
+        next();
+        report(true);
+        EXPECT_EQ(holds(), held + 1);
+        EXPECT_EQ(storedItems().size(), 1u) << "held, not deleted";
+        EXPECT_EQ(server.requestCount(), 1u);
+        report(false);
+    }
+}
+
 TEST_F(QueueServiceTest, AnItemWithoutAnOwnerIsHeldAndAHeldItemIsDiscardedPastItsAgeLimit) {
     using namespace std::chrono_literals;
     const auto old = std::chrono::system_clock::now() - Service::kHeldItemAgeLimit - 24h;
@@ -348,6 +410,7 @@ TEST_F(QueueServiceTest, AnItemWithoutAnOwnerIsHeldAndAHeldItemIsDiscardedPastIt
         {"held for another account past the limit", true, true, bob, false, false},
         {"long ago, but its account is back", true, true, ada, true, false},
     };
+    testsupport::LogCapture log;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         std::filesystem::remove_all(queueDirectory());
@@ -375,6 +438,13 @@ TEST_F(QueueServiceTest, AnItemWithoutAnOwnerIsHeldAndAHeldItemIsDiscardedPastIt
         EXPECT_EQ(server.requestCount(), before + (entry.sent ? 1 : 0));
         EXPECT_EQ(storedItems().size(), entry.kept ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(photo("0")), entry.kept);
+        auto lines = log.lines();
+        bool reported = std::ranges::any_of(lines, [&](const auto& line) {
+            return line.level == fnd::LogLevel::error &&
+                   line.message.find("Error discarding item") != line.message.npos &&
+                   line.message.find(item.filename().string()) != line.message.npos;
+        });
+        EXPECT_EQ(reported, !entry.kept && !entry.sent) << "a discarded upload leaves a trace";
     }
 }
 

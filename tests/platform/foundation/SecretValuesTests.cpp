@@ -10,8 +10,8 @@ using fnd::SecretValues;
 // Values known to this process for good: each test names fields and values of its own.
 
 TEST(SecretValues, MasksEveryOccurrenceLongestFirst) {
-    SecretValues::remember("login/pin", "ab12");
-    SecretValues::remember("login/passphrase", "xx-ab12-yy");
+    SecretValues::remember("login/pin", "", "ab12");
+    SecretValues::remember("login/passphrase", "", "xx-ab12-yy");
     EXPECT_EQ(SecretValues::masked("pin=ab12&again=ab12"), "pin=***&again=***");
     EXPECT_EQ(SecretValues::masked("-d '{\"p\": \"xx-ab12-yy\"}'"), "-d '{\"p\": \"***\"}'")
         << "a value holding another is masked whole";
@@ -20,15 +20,15 @@ TEST(SecretValues, MasksEveryOccurrenceLongestFirst) {
 
 TEST(SecretValues, AFieldKeepsOnlyItsLatestValue) {
     // The partial texts a field's answer passes through while typing would otherwise mask every "q" in a log.
-    SecretValues::remember("door/code", "q");
-    SecretValues::remember("door/code", "qz-door-9");
+    SecretValues::remember("door/code", "", "q");
+    SecretValues::remember("door/code", "", "qz-door-9");
     EXPECT_EQ(SecretValues::masked("quay qz-door-9"), "quay ***");
-    SecretValues::remember("door/code", "");
+    SecretValues::remember("door/code", "", "");
     EXPECT_EQ(SecretValues::masked("qz-door-9"), "qz-door-9") << "an emptied field masks nothing";
 }
 
 TEST(SecretValues, MasksJsonStringsAtAnyDepthAndLogLines) {
-    SecretValues::remember("vault/combination", "7-7-harbour");
+    SecretValues::remember("vault/combination", "", "7-7-harbour");
     auto body = fnd::jsonRead(R"({"vault": {"combination": "7-7-harbour", "hint": ["say 7-7-harbour", 7]},
                                    "7-7-harbour": true})")
                     .value();
@@ -42,4 +42,39 @@ TEST(SecretValues, MasksJsonStringsAtAnyDepthAndLogLines) {
     fnd::DiagnosticsLog::info("$ curl -d 'combination=7-7-harbour'");
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].message, "$ curl -d 'combination=***'");
+}
+
+TEST(SecretValues, EncodedFormsAreMaskedAndShortValuesByTheirFieldOnly) {
+    SecretValues::remember("gate/phrase", "", "open sesame+9");
+    SecretValues::remember("gate/quote", "", "say \"hi\"/\u00e9t\u00e9");
+    SecretValues::remember("gate/pin", "gate-pin", "7");
+    SecretValues::remember("gate/short", "", "z+");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"a URL component", "/check?phrase=open%20sesame%2B9&x=1", "/check?phrase=***&x=1"},
+        {"lower-case hex", "phrase=open%20sesame%2b9", "phrase=***"},
+        {"a form body", "phrase=open+sesame%2B9", "phrase=***"},
+        {"a query that keeps its plus", "phrase=open%20sesame+9", "phrase=***"},
+        {"escaped in JSON", R"({"q": "say \"hi\"/\u00e9t\u00e9"})", R"({"q": "***"})"},
+        {"escaped in JSON, UTF-8 kept", "{\"q\": \"say \\\"hi\\\"/\u00e9t\u00e9\"}", R"({"q": "***"})"},
+        {"escaped slashes", "{\"q\": \"say \\\"hi\\\"\\/\u00e9t\u00e9\"}", R"({"q": "***"})"},
+        {"a short value is no pattern", "7 boats, z+ 77 z%2B", "7 boats, z+ 77 z%2B"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(SecretValues::masked(entry.text), entry.expected) << entry.name;
+    }
+
+    auto dump = fnd::jsonRead(R"({"gate": {"gate-pin": "7", "boats": "7", "list": [{"gate-pin": "7"}]}})").value();
+    SecretValues::mask(dump);
+    EXPECT_EQ(dump,
+              fnd::jsonRead(R"({"gate": {"gate-pin": "***", "boats": "7", "list": [{"gate-pin": "***"}]}})").value())
+        << "a short value is masked under its field's key, nowhere else";
+    SecretValues::remember("gate/pin", "gate-pin", "");
+    dump = fnd::jsonRead(R"({"gate-pin": "7"})").value();
+    SecretValues::mask(dump);
+    EXPECT_EQ(dump["gate-pin"], "7") << "an emptied field masks nothing";
 }

@@ -89,7 +89,7 @@ PLQTextAnswerFormat::resultWithIdentifier(const std::optional<std::string>& iden
     if (secureTextEntry) {
         // The field is this format's item: its latest answer is the one a log or a kept copy must not show.
         auto field = fmt::format("{}/{}", static_cast<const void*>(this), identifier.value_or(""));
-        fnd::SecretValues::remember(field, PLQTextOf(answer).value_or(""));
+        fnd::SecretValues::remember(field, identifier.value_or(""), PLQTextOf(answer).value_or(""));
     }
     return Subclass::resultWithIdentifier(identifier, answer);
 }

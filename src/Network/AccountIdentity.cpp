@@ -1,11 +1,12 @@
-#include "Network/UploadQueue/AccountIdentity.h"
+#include "Network/AccountIdentity.h"
 
+#include "Network/CredentialStore.h"
 #include "Network/HexDigest.h"
 #include "foundation/Data.h"
 #include "foundation/Json.h"
+#include "foundation/UUID.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 namespace brivant {
@@ -45,20 +46,41 @@ std::string digest(std::string_view kind, const std::string& value) {
     return sha256HexDigest(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::optional<std::string> named(const std::optional<std::string>& user, const std::optional<std::string>& token) {
+    if (user) {
+        return digest("user", *user);
+    }
+    if (auto subject = token ? tokenSubject(*token) : std::nullopt) {
+        return digest("subject", *subject);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> valueOf(const std::vector<Credential>& credentials, CredentialType type) {
+    auto found = std::ranges::find_if(credentials, [&](const Credential& credential) {
+        return credential.credentialType() == type && !credential.value.empty();
+    });
+    return found == credentials.end() ? std::nullopt : std::optional<std::string>(found->value);
+}
+
 } // namespace
 
-std::string accountIdentity(CredentialStoreProtocol& store) {
+std::optional<std::string> namedAccount(const std::vector<Credential>& credentials) {
+    return named(valueOf(credentials, CredentialType::appleIdCredentialUser),
+                 valueOf(credentials, CredentialType::token));
+}
+
+std::string newSignInAccount() {
+    return digest("sign-in", fnd::UUID().uuidString());
+}
+
+std::string storedAccount(CredentialStoreProtocol& store) {
     auto token = stored(store, CredentialType::token);
     if (!token) {
         return "";
     }
-    if (auto user = stored(store, CredentialType::appleIdCredentialUser)) {
-        return digest("user", *user);
-    }
-    if (auto subject = tokenSubject(*token)) {
-        return digest("subject", *subject);
-    }
-    return std::string(kUnidentifiedAccount);
+    return named(stored(store, CredentialType::appleIdCredentialUser), token)
+        .value_or(std::string(kUnidentifiedAccount));
 }
 
 bool maySendUnder(const std::optional<std::string>& owner, const std::string& current) {
