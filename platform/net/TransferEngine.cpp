@@ -3,12 +3,16 @@
 #include "dispatch/Clock.h"
 #include "dispatch/Queue.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace net::detail {
@@ -22,6 +26,7 @@ constexpr long unknownCode = -1;
 constexpr long httpTooManyRedirectsCode = -1007;
 constexpr long secureConnectionFailedCode = -1200;
 constexpr long serverCertificateUntrustedCode = -1202;
+constexpr long dataLengthExceedsMaximumCode = -1103;
 
 fnd::Error urlError(long code) {
     using namespace fnd::URLError;
@@ -53,6 +58,38 @@ fnd::Error urlError(long code) {
     default:
         return make(code, "unknown error");
     }
+}
+
+fnd::Error answerTooLargeError(std::uint64_t limit) {
+    return fnd::URLError::make(
+        dataLengthExceedsMaximumCode,
+        fmt::format("The server's answer is larger than the {} bytes this session reads into memory.", limit));
+}
+
+// The length a "Content-Length" value announces; several (a folded field) announce the largest. Past 64 bits counts
+// as the largest length there is.
+std::optional<std::uint64_t> announcedLength(std::string_view value) {
+    std::optional<std::uint64_t> length;
+    std::uint64_t current = 0;
+    bool digits = false;
+    auto take = [&] {
+        if (digits) {
+            length = std::max(length.value_or(0), current);
+        }
+        current = 0;
+        digits = false;
+    };
+    for (char c : value) {
+        if (c >= '0' && c <= '9') {
+            auto digit = std::uint64_t(c - '0');
+            current = current > (UINT64_MAX - digit) / 10 ? UINT64_MAX : current * 10 + digit;
+            digits = true;
+        } else {
+            take();
+        }
+    }
+    take();
+    return length;
 }
 
 fnd::Error errorForTransfer(CURLcode code, long systemError) {
@@ -153,6 +190,9 @@ struct TransferEngine::Transfer {
     std::optional<fnd::Data> body;
 
     fnd::Data received;
+    std::uint64_t maximumSize = 0;
+    std::optional<std::uint64_t> announcedSize;
+    bool tooLarge = false;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     TimePoint lastActivity;
     milliseconds idleTimeout{0};
@@ -172,6 +212,13 @@ struct TransferEngine::Transfer {
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
+        // The announced length is judged once the body starts, as a HEAD or "304" answer announces one it never
+        // sends; the bytes themselves are counted as decoded, as a compressed answer can announce few.
+        if (transfer->announcedSize.value_or(0) > transfer->maximumSize ||
+            size * count > transfer->maximumSize - transfer->received.size()) {
+            transfer->tooLarge = true;
+            return 0;
+        }
         transfer->received.insert(transfer->received.end(), data, data + size * count);
         transfer->lastActivity = dispatch::clock().now();
         return size * count;
@@ -183,6 +230,7 @@ struct TransferEngine::Transfer {
         std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             transfer->responseHeaders.clear(); // an interim answer came before this one
+            transfer->announcedSize.reset();
             return size * count;
         }
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
@@ -196,6 +244,11 @@ struct TransferEngine::Transfer {
         auto first = value.find_first_not_of(" \t");
         value =
             first == value.npos ? std::string_view() : value.substr(first, value.find_last_not_of(" \t") - first + 1);
+        if (lowercased(std::string(line.substr(0, colon))) == "content-length") {
+            if (auto length = announcedLength(value)) {
+                transfer->announcedSize = std::max(transfer->announcedSize.value_or(0), *length);
+            }
+        }
         transfer->responseHeaders.emplace_back(line.substr(0, colon), value);
         return size * count;
     }
@@ -355,6 +408,7 @@ void TransferEngine::begin(const std::shared_ptr<URLSessionTask>& task) {
         return;
     }
     transfer->idleTimeout = std::min(request.timeoutInterval(), configuration_.timeoutIntervalForRequest);
+    transfer->maximumSize = configuration_.maximumResponseSize;
     transfer->origin = origin->key();
     // Over the per-host limit a transfer waits here, its timeout already running, until one of the host's ends.
     auto& host = hosts_[transfer->origin];
@@ -431,6 +485,10 @@ bool TransferEngine::attach(Transfer& transfer) {
 }
 
 void TransferEngine::finished(Transfer& transfer, CURLcode code) {
+    if (transfer.tooLarge) {
+        complete(transfer, std::unexpected(answerTooLargeError(transfer.maximumSize)));
+        return;
+    }
     if (code != CURLE_OK) {
         long systemError = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_OS_ERRNO, &systemError);
@@ -468,6 +526,7 @@ void TransferEngine::finished(Transfer& transfer, CURLcode code) {
             // A credential was meant for the request it was given to, not for where that one points.
             transfer.headers.erase("Authorization");
             transfer.received.clear();
+            transfer.announcedSize.reset();
             transfer.responseHeaders.clear();
             transfer.uploaded = 0;
             if (!attach(transfer)) {

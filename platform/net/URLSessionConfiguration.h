@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct URLSessionConfiguration {
     // Sent with every request that does not set the same field itself.
     std::map<std::string, std::string> httpAdditionalHeaders;
     int httpMaximumConnectionsPerHost = 6;
+    // The largest answer body a task reads into memory, as announced ("Content-Length") and as decoded; a larger
+    // answer fails the task with the data-length error. Every task of this platform reads its answer into memory.
+    std::uint64_t maximumResponseSize = std::uint64_t(64) << 20;
     // Kept for the callers that set them; transfers are not deferred on this platform.
     bool waitsForConnectivity = false;
     bool isDiscretionary = false;

@@ -1,11 +1,13 @@
 #include "pdf/ContentLimits.h"
 
 #include <qpdf/Pipeline.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,109 +158,240 @@ private:
     std::uint32_t imageTail_ = 0;
 };
 
-// False when the stream's content passes a limit, or breaks off with corrupt data: poppler's own decoder reads on
-// past such an error and can make any amount of content from it, which no limit here would have seen.
+// False when the stream's content passes a limit, or is not content poppler would read as qpdf does: data that
+// breaks off with an error (poppler's decoder reads on past it and can make any amount of content from it, which no
+// limit here would have seen), and data qpdf cannot decode at all (a filter or predictor it does not know, which
+// poppler may well decode), whose compressed bytes say nothing of what poppler would run.
 bool scan(QPDFObjectHandle stream, ContentScanner& scanner) {
-    if (!stream.isStream()) {
-        return true;
-    }
     bool decoded = false;
+    bool attempted = false;
     try {
-        bool attempted = false;
         decoded = stream.pipeStreamData(&scanner, &attempted, 0, qpdf_dl_specialized, true, false);
     } catch (const std::exception&) {
         return false;
     }
-    return decoded && !scanner.exceeded();
+    return decoded && attempted && !scanner.exceeded();
 }
 
-std::vector<QPDFObjectHandle> formsOf(QPDFObjectHandle resources) {
-    std::vector<QPDFObjectHandle> forms;
-    if (!resources.isDictionary()) {
-        return forms;
+struct Refused {};
+
+// Every stream poppler may run as content, found from where poppler starts drawing: pages, their annotations and the
+// form fields it draws on them, and from there every form, tiling pattern, Type 3 glyph and soft mask that resources
+// name. Each is decoded and scanned once, wherever it is reached from; what cannot be read refuses the document.
+class ContentWalk {
+public:
+    explicit ContentWalk(const ContentLimits& limits) : limits_(limits) {}
+
+    void page(QPDFObjectHandle page) {
+        if (!page.isDictionary() || (page.isIndirect() && !pages_.insert(page.getObjGen()).second)) {
+            return;
+        }
+        auto annotations = page.getKey("/Annots");
+        if (annotations.isArray()) {
+            if (std::size_t(annotations.getArrayNItems()) > limits_.maxAnnotations) {
+                throw Refused();
+            }
+            for (auto& annotation : annotations.getArrayAsVector()) {
+                appearances(annotation);
+            }
+        }
+        // The streams of one page are one content; a stream that is a page's whole content reads the same on every
+        // page that shares it.
+        auto contents = page.getKey("/Contents");
+        if (!contents.isStream() || scanned_.insert(contents.getObjGen()).second) {
+            ContentScanner scanner(limits_, documentBytes_);
+            for (auto& stream : contents.isArray() ? contents.getArrayAsVector() : std::vector{contents}) {
+                if (stream.isStream()) {
+                    if (!scan(stream, scanner)) {
+                        throw Refused();
+                    }
+                    scanned_.insert(stream.getObjGen());
+                }
+            }
+        }
+        resources(inherited(page, "/Resources"));
+        drain();
     }
-    auto xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) {
-        return forms;
+
+    // A widget drawn from the form's fields whether or not a page lists it, and the resources its appearance is
+    // made with.
+    void form(QPDFObjectHandle acroForm) {
+        if (!acroForm.isDictionary()) {
+            return;
+        }
+        resources(acroForm.getKey("/DR"));
+        std::vector<QPDFObjectHandle> fields{acroForm.getKey("/Fields")};
+        std::set<QPDFObjGen> seen;
+        while (!fields.empty()) {
+            auto field = std::move(fields.back());
+            fields.pop_back();
+            if (field.isIndirect() && !seen.insert(field.getObjGen()).second) {
+                continue;
+            }
+            if (field.isArray()) {
+                for (auto& item : field.getArrayAsVector()) {
+                    fields.push_back(item);
+                }
+            } else if (field.isDictionary()) {
+                appearances(field);
+                resources(field.getKey("/DR"));
+                fields.push_back(field.getKey("/Kids"));
+            }
+        }
+        drain();
     }
-    for (auto& [name, object] : xobjects.getDictAsMap()) {
-        if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-            forms.push_back(object);
+
+private:
+    // An attribute a page inherits from its parents in the page tree.
+    static QPDFObjectHandle inherited(QPDFObjectHandle node, const std::string& key) {
+        std::set<QPDFObjGen> seen;
+        while (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
+            if (node.hasKey(key)) {
+                return node.getKey(key);
+            }
+            node = node.getKey("/Parent");
+        }
+        return QPDFObjectHandle::newNull();
+    }
+
+    // Every appearance an annotation has (normal, rollover, down), in each of its states: which one poppler draws
+    // depends on state that can change.
+    void appearances(QPDFObjectHandle annotation, bool popup = true) {
+        if (!annotation.isDictionary()) {
+            return;
+        }
+        if (popup) {
+            appearances(annotation.getKey("/Popup"), false);
+        }
+        auto ap = annotation.getKey("/AP");
+        if (!ap.isDictionary()) {
+            return;
+        }
+        for (auto& [kind, appearance] : ap.getDictAsMap()) {
+            if (appearance.isStream()) {
+                content(appearance);
+            } else if (appearance.isDictionary()) {
+                for (auto& [state, stream] : appearance.getDictAsMap()) {
+                    content(stream);
+                }
+            }
         }
     }
-    return forms;
-}
+
+    void content(QPDFObjectHandle stream) {
+        if (stream.isStream() && scanned_.insert(stream.getObjGen()).second) {
+            pending_.push_back(stream);
+        }
+    }
+
+    void resources(QPDFObjectHandle resources) {
+        if (!resources.isDictionary() ||
+            (resources.isIndirect() && !resourceSets_.insert(resources.getObjGen()).second)) {
+            return;
+        }
+        // poppler draws a form only when its dictionary says it is one.
+        for (auto& [name, xobject] : entries(resources, "/XObject")) {
+            if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+                content(xobject);
+            }
+        }
+        for (auto& [name, pattern] : entries(resources, "/Pattern")) {
+            content(pattern);
+        }
+        for (auto& [name, font] : entries(resources, "/Font")) {
+            glyphs(font);
+        }
+        for (auto& [name, state] : entries(resources, "/ExtGState")) {
+            if (!state.isDictionary()) {
+                continue;
+            }
+            auto mask = state.getKey("/SMask");
+            if (mask.isDictionary()) {
+                content(mask.getKey("/G"));
+            }
+            auto font = state.getKey("/Font");
+            if (font.isArray() && font.getArrayNItems() > 0) {
+                glyphs(font.getArrayItem(0));
+            }
+        }
+    }
+
+    static std::map<std::string, QPDFObjectHandle> entries(QPDFObjectHandle resources, const std::string& kind) {
+        auto dictionary = resources.getKey(kind);
+        return dictionary.isDictionary() ? dictionary.getDictAsMap() : std::map<std::string, QPDFObjectHandle>{};
+    }
+
+    // A Type 3 font's glyphs are content, drawn with the font's resources.
+    void glyphs(QPDFObjectHandle font) {
+        if (!font.isDictionary() || (font.isIndirect() && !fonts_.insert(font.getObjGen()).second)) {
+            return;
+        }
+        auto procedures = font.getKey("/CharProcs");
+        if (procedures.isDictionary()) {
+            for (auto& [name, procedure] : procedures.getDictAsMap()) {
+                content(procedure);
+            }
+        }
+        resources(font.getKey("/Resources"));
+    }
+
+    // Each form, pattern, glyph and appearance is a content of its own, then the resources it draws with; without
+    // recursion, as forms may nest deeply.
+    void drain() {
+        while (!pending_.empty()) {
+            auto stream = std::move(pending_.back());
+            pending_.pop_back();
+            ContentScanner scanner(limits_, documentBytes_);
+            if (!scan(stream, scanner)) {
+                throw Refused();
+            }
+            resources(stream.getDict().getKey("/Resources"));
+        }
+    }
+
+    const ContentLimits& limits_;
+    std::size_t documentBytes_ = 0;
+    std::set<QPDFObjGen> pages_;
+    std::set<QPDFObjGen> scanned_;
+    std::set<QPDFObjGen> resourceSets_;
+    std::set<QPDFObjGen> fonts_;
+    std::vector<QPDFObjectHandle> pending_;
+};
 
 } // namespace
 
 bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
-    std::size_t documentBytes = 0;
-    // Forms are shared between pages and between each other, and whole contents between pages: each is read once,
-    // forms without recursion.
-    std::set<QPDFObjGen> seen;
-    std::vector<QPDFObjectHandle> forms;
-    auto queue = [&](QPDFObjectHandle resources) {
-        for (auto& form : formsOf(resources)) {
-            if (seen.insert(form.getObjGen()).second) {
-                forms.push_back(form);
-            }
-        }
-    };
+    std::vector<QPDFObjectHandle> pages;
     try {
-        for (auto object : pdf.getAllPages()) {
-            QPDFPageObjectHelper page(object);
-            auto annotations = object.getKey("/Annots");
-            if (annotations.isArray() && std::size_t(annotations.getArrayNItems()) > limits.maxAnnotations) {
-                return false;
-            }
-            ContentScanner scanner(limits, documentBytes);
-            auto contents = object.getKey("/Contents");
-            // A stream that is a whole page's content reads the same on every page that shares it.
-            bool read = contents.isStream() && contents.isIndirect() && !seen.insert(contents.getObjGen()).second;
-            for (auto& stream : read                 ? std::vector<QPDFObjectHandle>{}
-                                : contents.isArray() ? contents.getArrayAsVector()
-                                                     : std::vector<QPDFObjectHandle>{contents}) {
-                if (!scan(stream, scanner)) {
-                    return false;
-                }
-                if (stream.isIndirect()) {
-                    seen.insert(stream.getObjGen());
-                }
-            }
-            queue(page.getAttribute("/Resources", false));
-            while (!forms.empty()) {
-                auto form = std::move(forms.back());
-                forms.pop_back();
-                ContentScanner formScanner(limits, documentBytes);
-                if (!scan(form, formScanner)) {
-                    return false;
-                }
-                queue(form.getDict().getKey("/Resources"));
-            }
-        }
+        pages = pdf.getAllPages();
     } catch (const std::exception&) {
-        // A page tree qpdf cannot follow: the streams below are read all the same.
+        // A page tree qpdf cannot follow: the pages below are found all the same.
     }
-    // poppler mends a damaged file its own way and can find pages, and content, where qpdf's page tree has none (a
-    // 79 KB file whose pages object was renumbered reached poppler with 50 million `q`s). Every other stream that can
-    // be content, one whose dictionary marks it as nothing else, is held to the same limits, each on its own.
+    // poppler mends a damaged page tree its own way and can find pages where qpdf's tree has none (a 79 KB file whose
+    // pages object was renumbered reached poppler with 50 million `q`s): every object that is a page, or has content
+    // as one, is one.
     try {
         for (auto& object : pdf.getAllObjects()) {
-            if (!object.isStream() || seen.count(object.getObjGen()) != 0) {
-                continue;
-            }
-            auto dictionary = object.getDict();
-            if (dictionary.hasKey("/Type") || dictionary.hasKey("/Subtype") || dictionary.hasKey("/Length1") ||
-                dictionary.hasKey("/N")) {
-                continue;
-            }
-            ContentScanner scanner(limits, documentBytes);
-            if (!scan(object, scanner)) {
-                return false;
+            if (object.isDictionary() &&
+                (object.getKey("/Type").isNameAndEquals("/Page") || object.getKey("/Contents").isStream() ||
+                 object.getKey("/Contents").isArray())) {
+                pages.push_back(object);
             }
         }
     } catch (const std::exception&) {
         // What qpdf cannot list, the readers that come next decide on.
+    }
+    ContentWalk walk(limits);
+    try {
+        for (auto& page : pages) {
+            walk.page(page);
+        }
+        walk.form(pdf.getRoot().getKey("/AcroForm"));
+    } catch (const Refused&) {
+        return false;
+    } catch (const std::exception&) {
+        // Content qpdf cannot follow: what poppler would run there cannot be known.
+        return false;
     }
     return true;
 }

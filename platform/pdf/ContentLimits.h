@@ -18,8 +18,8 @@ struct ContentLimits {
     std::size_t maxAnnotations = 4096;
 };
 
-// Whether every page's content, and every form it draws, stays within the limits and decodes. The streams are
-// decoded and read as they come, without being kept.
+// Whether everything poppler may run as content (pages, annotation appearances, forms, tiling patterns, Type 3 glyphs,
+// soft masks) stays within the limits and decodes. The streams are decoded and read as they come, without being kept.
 bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits = {});
 
 } // namespace pdf::detail

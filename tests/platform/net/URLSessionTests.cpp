@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -293,30 +294,118 @@ TEST(URLSession, TransportFailuresMapToURLErrorCodes) {
     }
 }
 
+namespace {
+// A peer on loopback that answers one connection with the bytes given, then with `bodyBytes` more (or until the
+// client stops reading), and counts what it wrote.
+class RawPeer {
+public:
+    RawPeer(std::string head, std::uint64_t bodyBytes) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener_, 1), 0);
+        EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this, head = std::move(head), bodyBytes] {
+            int connection = ::accept(listener_, nullptr, nullptr);
+            char buffer[1024];
+            (void)::read(connection, buffer, sizeof buffer);
+            if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size())) {
+                const std::string chunk(64 * 1024, 'x');
+                while (written_ < bodyBytes) {
+                    auto part = std::min<std::uint64_t>(chunk.size(), bodyBytes - written_);
+                    auto sent = ::send(connection, chunk.data(), part, MSG_NOSIGNAL);
+                    if (sent <= 0) {
+                        break;
+                    }
+                    written_ += std::uint64_t(sent);
+                }
+            }
+            ::close(connection);
+        });
+    }
+    ~RawPeer() {
+        finish();
+        ::close(listener_);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // Waits for the peer to be done; what it wrote of the body.
+    std::uint64_t finish() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return written_;
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::uint64_t written_ = 0;
+    std::thread thread_;
+};
+} // namespace
+
 TEST(URLSession, AnswerThatIsNotHTTPIsABadServerResponse) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    std::thread peer([listener] {
-        int connection = ::accept(listener, nullptr, nullptr);
-        char buffer[1024];
-        (void)::read(connection, buffer, sizeof buffer);
-        const char reply[] = "SSH-2.0-nothing-like-http\r\n\r\n";
-        (void)::write(connection, reply, sizeof reply - 1);
-        ::close(connection);
-    });
+    RawPeer peer("SSH-2.0-nothing-like-http\r\n\r\n", 0);
     auto session = net::URLSession::create();
-    auto result = perform(*session, makeRequest("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"));
-    peer.join();
-    ::close(listener);
+    auto result = perform(*session, makeRequest(peer.url()));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code(), fnd::URLError::badServerResponse);
+}
+
+// An answer is read into memory only up to the session's limit: what the server announces is judged before the body
+// is read, what it sends as it arrives. The server gets to write little more than the client's buffers hold.
+TEST(URLSession, AnswerPastTheSizeLimitFailsWithoutBeingRead) {
+    constexpr std::uint64_t gigabytes2 = std::uint64_t(2) << 30;
+    struct Case {
+        const char* name;
+        std::string head;
+        std::uint64_t body;
+        std::uint64_t limit;
+        std::string method;
+        bool fails;
+    };
+    // Loopback socket buffers hold a few megabytes that the server writes before it sees the client stop reading.
+    constexpr std::uint64_t buffered = std::uint64_t(16) << 20;
+    const std::uint64_t defaultLimit = net::URLSessionConfiguration().maximumResponseSize;
+    const std::vector<Case> cases{
+        {"2 GB announced", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", gigabytes2, defaultLimit, "GET",
+         true},
+        {"more than 64 bits announced", "HTTP/1.1 200 OK\r\ncontent-length: 99999999999999999999999\r\n\r\n",
+         gigabytes2, defaultLimit, "GET", true},
+        {"nothing announced, more sent", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", 4 << 20, 1 << 20, "GET", true},
+        {"exactly the limit", "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\n\r\n", 1 << 20, 1 << 20, "GET", false},
+        {"2 GB announced for a HEAD request", "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\n\r\n", 0, defaultLimit,
+         "HEAD", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(c.head, c.body);
+        net::URLSessionConfiguration configuration;
+        configuration.maximumResponseSize = c.limit;
+        auto session = net::URLSession::create(configuration);
+        auto result = perform(*session, makeRequest(peer.url(), c.method));
+        auto written = peer.finish();
+        if (!c.fails) {
+            ASSERT_TRUE(result) << result.error().localizedDescription();
+            EXPECT_EQ(result->data.size(), c.body);
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().domain(), fnd::URLError::domain);
+        EXPECT_EQ(result.error().code(), -1103);
+        EXPECT_NE(result.error().localizedDescription().find("larger than the " + std::to_string(c.limit) + " bytes"),
+                  std::string::npos)
+            << result.error().localizedDescription();
+        // An announced length stops the transfer before its body is read; otherwise the limit is read first.
+        EXPECT_LT(written, (c.body < gigabytes2 ? c.limit : 0) + buffered);
+    }
 }
 
 TEST(URLSession, HeaderFieldThatCouldWriteFurtherLinesIsRefusedUnsent) {

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +103,196 @@ TEST(PdfContentLimits, FollowsGraphicsStateNestingAsAReaderWould) {
     EXPECT_FALSE(pdf::detail::contentWithinLimits(annotated.pdf, limits)) << "three annotations";
 }
 
+// One page that runs a content by one of the ways poppler runs content, written out as a file.
+class ShapedDocument {
+public:
+    ShapedDocument() {
+        pdf_.emptyPDF();
+        page_ = pdf_.makeIndirectObject(Handle::parse("<< /Type /Page /MediaBox [0 0 100 100] >>"));
+        page_.replaceKey("/Resources", Handle::newDictionary());
+    }
+
+    Handle stream(const std::string& dictionary, const std::string& data) {
+        auto stream = Handle::newStream(&pdf_, data);
+        for (const auto& [key, value] : Handle::parse(dictionary).getDictAsMap()) {
+            stream.getDict().replaceKey(key, value);
+        }
+        return stream;
+    }
+    Handle form(const std::string& content) {
+        return stream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] >>", content);
+    }
+    Handle page() { return page_; }
+    // A square annotation whose normal appearance is the one given.
+    void annotate(Handle appearance) {
+        auto annotation = Handle::parse("<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /AP << >> >>");
+        annotation.getKey("/AP").replaceKey("/N", appearance);
+        page_.replaceKey("/Annots", Handle::newArray({annotation}));
+    }
+    Handle resource(const std::string& kind) {
+        auto resources = page_.getKey("/Resources");
+        if (!resources.hasKey(kind)) {
+            resources.replaceKey(kind, Handle::newDictionary());
+        }
+        return resources.getKey(kind);
+    }
+    void draw(const std::string& content) { page_.replaceKey("/Contents", stream("<< >>", content)); }
+    QPDF& pdf() { return pdf_; }
+
+    fnd::Data written() {
+        if (!page_.hasKey("/Contents")) {
+            draw("q Q");
+        }
+        pdf_.addPage(page_, false);
+        QPDFWriter writer(pdf_);
+        writer.setOutputMemory();
+        writer.write();
+        auto buffer = writer.getBufferSharedPointer();
+        return fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+    }
+
+private:
+    QPDF pdf_;
+    Handle page_;
+};
+
+std::string flated(const std::string& data) {
+    std::string out;
+    Pl_String sink("flated", nullptr, out);
+    Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    flate.finish();
+    return out;
+}
+
+// Where poppler finds content to run, each shape as a document that runs the content given.
+const std::vector<std::pair<const char*, std::function<void(ShapedDocument&, const std::string&)>>>& contentShapes() {
+    static const std::vector<std::pair<const char*, std::function<void(ShapedDocument&, const std::string&)>>> shapes{
+        {"page content", [](ShapedDocument& d, const std::string& c) { d.draw(c); }},
+        {"an annotation's appearance", [](ShapedDocument& d, const std::string& c) { d.annotate(d.form(c)); }},
+        {"an appearance state not shown",
+         [](ShapedDocument& d, const std::string& c) {
+             auto annotation =
+                 Handle::parse("<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /AS /Off /AP << /N << >> >> >>");
+             annotation.getKey("/AP").getKey("/N").replaceKey("/Off", d.form("q Q"));
+             annotation.getKey("/AP").getKey("/N").replaceKey("/On", d.form(c));
+             d.page().replaceKey("/Annots", Handle::newArray({annotation}));
+         }},
+        {"a form an appearance draws",
+         [](ShapedDocument& d, const std::string& c) {
+             auto appearance = d.form("/F0 Do");
+             appearance.getDict().replaceKey("/Resources", Handle::parse("<< /XObject << >> >>"));
+             appearance.getDict().getKey("/Resources").getKey("/XObject").replaceKey("/F0", d.form(c));
+             d.annotate(appearance);
+         }},
+        {"a form field's widget that no page lists",
+         [](ShapedDocument& d, const std::string& c) {
+             auto widget = d.pdf().makeIndirectObject(
+                 Handle::parse("<< /Type /Annot /Subtype /Widget /FT /Btn /T (f) /Rect [10 10 50 50] /AP << >> >>"));
+             widget.getKey("/AP").replaceKey("/N", d.form(c));
+             widget.replaceKey("/P", d.page());
+             d.pdf().getRoot().replaceKey("/AcroForm", Handle::parse("<< /Fields [] >>"));
+             d.pdf().getRoot().getKey("/AcroForm").getKey("/Fields").appendItem(widget);
+         }},
+        {"a tiling pattern the page fills with",
+         [](ShapedDocument& d, const std::string& c) {
+             d.resource("/Pattern")
+                 .replaceKey("/P0",
+                             d.stream("<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                                      "/XStep 10 /YStep 10 /Resources << >> >>",
+                                      c));
+             d.draw("/Pattern cs /P0 scn 0 0 100 100 re f");
+         }},
+        {"a Type 3 glyph",
+         [](ShapedDocument& d, const std::string& c) {
+             auto font = Handle::parse("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 10 10] "
+                                       "/FontMatrix [0.1 0 0 0.1 0 0] /CharProcs << >> /FirstChar 97 /LastChar 97 "
+                                       "/Widths [10] /Encoding << /Differences [97 /a] >> >>");
+             font.getKey("/CharProcs").replaceKey("/a", d.stream("<< >>", "10 0 d0 " + c));
+             d.resource("/Font").replaceKey("/F0", font);
+             d.draw("BT /F0 12 Tf 10 10 Td (a) Tj ET");
+         }},
+        {"a soft mask",
+         [](ShapedDocument& d, const std::string& c) {
+             auto group = d.form(c);
+             group.getDict().replaceKey("/Group", Handle::parse("<< /S /Transparency /CS /DeviceGray >>"));
+             auto state = Handle::parse("<< /Type /ExtGState /SMask << /S /Luminosity >> >>");
+             state.getKey("/SMask").replaceKey("/G", group);
+             d.resource("/ExtGState").replaceKey("/GS0", state);
+             d.draw("/GS0 gs 0 0 100 100 re f");
+         }},
+        {"compressed page content",
+         [](ShapedDocument& d, const std::string& c) {
+             d.page().replaceKey("/Contents", d.stream("<< /Filter /FlateDecode >>", flated(c)));
+         }},
+    };
+    return shapes;
+}
+
+// Wherever poppler would run it, content past the limits is refused, and content within them opens.
+TEST(PdfContentLimits, EveryWayToRunContentIsHeldToTheLimits) {
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) {
+        deep += "q ";
+    }
+    for (const auto& [name, shape] : contentShapes()) {
+        SCOPED_TRACE(name);
+        for (const auto& [content, opens] :
+             {std::pair{std::string("q 0 0 1 rg 0 0 10 10 re f Q"), true}, std::pair{deep, false}}) {
+            ShapedDocument document;
+            shape(document, content);
+            auto opened = pdf::Document::create(document.written());
+            EXPECT_EQ(opened != nullptr, opens) << content.size() << " bytes of content";
+            if (opened) {
+                EXPECT_EQ(opened->pageCount(), 1);
+            }
+        }
+    }
+}
+
+// Content qpdf cannot decode is refused whatever it holds, as nothing says what poppler would make of it; data that
+// is not content (an image) is not read.
+TEST(PdfContentLimits, ContentThatCannotBeDecodedIsRefusedAndImagesAreNotContent) {
+    struct Case {
+        const char* name;
+        std::function<void(ShapedDocument&)> shape;
+        bool opens;
+    };
+    const std::vector<Case> cases{
+        {"a predictor qpdf does not know",
+         [](ShapedDocument& d) {
+             d.page().replaceKey("/Contents",
+                                 d.stream("<< /Filter /FlateDecode /DecodeParms << /Predictor 3 >> >>", flated("q Q")));
+         },
+         false},
+        {"a filter qpdf does not decode",
+         [](ShapedDocument& d) { d.page().replaceKey("/Contents", d.stream("<< /Filter /JBIG2Decode >>", "q Q")); },
+         false},
+        {"an unknown filter on an appearance",
+         [](ShapedDocument& d) {
+             auto appearance = d.form("q Q");
+             appearance.getDict().replaceKey("/Filter", Handle::newName("/NoSuchDecode"));
+             d.annotate(appearance);
+         },
+         false},
+        {"a JPEG image the page draws",
+         [](ShapedDocument& d) {
+             d.resource("/XObject")
+                 .replaceKey("/I0",
+                             d.stream("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                                      "/BitsPerComponent 8 /Filter /DCTDecode >>",
+                                      "q q q q not a JPEG"));
+             d.draw("q 10 0 0 10 0 0 cm /I0 Do Q");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        ShapedDocument document;
+        c.shape(document);
+        EXPECT_EQ(pdf::Document::create(document.written()) != nullptr, c.opens) << c.name;
+    }
+}
+
 // 50 million `q` in 97 KB once took gigabytes in poppler: the document is refused before poppler sees it.
 TEST(PdfContentLimits, ADocumentPastTheLimitsDoesNotOpen) {
     std::string deep;
@@ -108,13 +305,20 @@ TEST(PdfContentLimits, ADocumentPastTheLimitsDoesNotOpen) {
     EXPECT_EQ(fine->pageCount(), 2);
 }
 
-// The deep file with a few bytes of its compressed content changed, found by fuzzing: poppler read the broken stream
-// on to 100 MB of garbage and spent minutes on it.
-TEST(PdfContentLimits, ContentThatDoesNotDecodeDoesNotOpen) {
-    auto bytes = fnd::FileManager::defaultManager()->contents(
-        testsupport::sourcePath("tests/fuzz/corpus/pdf_document/corrupt-deep-content.pdf"));
-    ASSERT_TRUE(bytes);
-    EXPECT_FALSE(pdf::Document::create(*bytes));
+// The hostile files of the fuzz corpus, each content past the limits in one place poppler runs content from: the
+// deep file with a few bytes of its compressed content changed, found by fuzzing (poppler read the broken stream on
+// to 100 MB of garbage and spent minutes on it), one whose page tree qpdf cannot follow but poppler can, and one for
+// each of the ways above.
+TEST(PdfContentLimits, HostileCorpusFilesDoNotOpen) {
+    for (const char* name :
+         {"corrupt-deep-content.pdf", "deep-q-nesting.pdf", "renumbered-pages-deep-q.pdf", "appearance-deep-q.pdf",
+          "appearance-state-deep-q.pdf", "appearance-form-deep-q.pdf", "widget-deep-q.pdf", "tiling-pattern-deep-q.pdf",
+          "type3-glyph-deep-q.pdf", "soft-mask-deep-q.pdf", "predictor-deep-q.pdf"}) {
+        auto bytes = fnd::FileManager::defaultManager()->contents(
+            testsupport::sourcePath(std::string("tests/fuzz/corpus/pdf_document/") + name));
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_FALSE(pdf::Document::create(*bytes)) << name;
+    }
 }
 
 } // namespace
