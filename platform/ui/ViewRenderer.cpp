@@ -75,8 +75,8 @@ struct Backdrop {
     double x = 0, y = 0;
 };
 
-// Reads the surface drawn so far, only around the rectangle (in the current coordinates), a radius beyond it so
-// that its edges blur with what lies beside them. Surfaces that are not pixels in memory (PDF) give none.
+// Reads the surface drawn so far under the rectangle (in the current coordinates) and nothing beside it, so that
+// what lies next to a blur does not bleed into it. Surfaces that are not pixels in memory (PDF) give none.
 std::optional<Backdrop> blurredBackdrop(cairo_t* cairo, const Rect& rect, double radius) {
     cairo_surface_t* target = cairo_get_group_target(cairo);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -100,10 +100,8 @@ std::optional<Backdrop> blurredBackdrop(cairo_t* cairo, const Rect& rect, double
     double offsetX = 0, offsetY = 0;
     cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-    int x0 = std::max(0, int(std::floor(minX + offsetX)) - pixels);
-    int y0 = std::max(0, int(std::floor(minY + offsetY)) - pixels);
-    int x1 = std::min(width, int(std::ceil(maxX + offsetX)) + pixels);
-    int y1 = std::min(height, int(std::ceil(maxY + offsetY)) + pixels);
+    int x0 = std::max(0, int(std::floor(minX + offsetX))), y0 = std::max(0, int(std::floor(minY + offsetY)));
+    int x1 = std::min(width, int(std::ceil(maxX + offsetX))), y1 = std::min(height, int(std::ceil(maxY + offsetY)));
     if (x1 <= x0 || y1 <= y0) {
         return std::nullopt;
     }

@@ -178,6 +178,18 @@ TEST(VisualEffectView, BlursWhatLiesUnderIt) {
         EXPECT_GE(contrast(45), c.leastContrast) << context;
         EXPECT_LE(contrast(45), c.mostContrast) << context;
     }
+
+    // What lies beside a blur stays out of it: black just above leaves its top row as light as the rest.
+    auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 60, 60));
+    window->setBackgroundColor(Color::white());
+    auto black = View::create(Rect(0, 0, 60, 30));
+    black->setBackgroundColor(Color::black());
+    window->addSubview(black);
+    auto blur = std::make_shared<VisualEffectView>(BlurEffect{BlurEffect::Style::systemUltraThinMaterial});
+    blur->setFrame(Rect(0, 30, 60, 30));
+    window->addSubview(blur);
+    auto image = renderToImage(*window, 2);
+    EXPECT_EQ(image->bitmap().pixel(60, 60), image->bitmap().pixel(60, 118));
 }
 
 TEST(Toolbar, SpacesPlaceItemsAndATapPressesTheItem) {
