@@ -178,7 +178,9 @@ void View::go(const std::shared_ptr<Page>& page) {
         layoutDocument();
         scrollView_->setContentOffset({0, 0});
     } else if (auto found = slot(*page)) {
-        auto top = documentView_->frame().minY() + found->rect.minY() * scaleFactor_ - pageMargin;
+        // The page's edge shows above it: the margin over the first page, half the gap over the others.
+        double above = found->rect.minY() > 0 ? pageSpacing * scaleFactor_ / 2 : pageMargin;
+        auto top = documentView_->frame().minY() + found->rect.minY() * scaleFactor_ - above;
         auto maxOffset = std::max(0.0, scrollView_->contentSize().height - scrollView_->bounds().height());
         scrollView_->setContentOffset({scrollView_->contentOffset().x, std::clamp(top, 0.0, maxOffset)});
     }
