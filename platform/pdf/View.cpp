@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace pdf {
 
@@ -132,7 +133,7 @@ const std::vector<ui::Size>& View::pageSizes() const {
 }
 
 double View::scaleFactorForSizeToFit() const {
-    auto size = bounds().size;
+    ui::Size size{bounds().width() - 2 * pageMargin, bounds().height() - 2 * pageMargin};
     if (!document_ || document_->pageCount() == 0 || size.width <= 0 || size.height <= 0) {
         return 1;
     }
@@ -177,7 +178,9 @@ void View::go(const std::shared_ptr<Page>& page) {
         layoutDocument();
         scrollView_->setContentOffset({0, 0});
     } else if (auto found = slot(*page)) {
-        auto top = documentView_->frame().minY() + found->rect.minY() * scaleFactor_;
+        // The page's edge shows above it: the margin over the first page, half the gap over the others.
+        double above = found->rect.minY() > 0 ? pageSpacing * scaleFactor_ / 2 : pageMargin;
+        auto top = documentView_->frame().minY() + found->rect.minY() * scaleFactor_ - above;
         auto maxOffset = std::max(0.0, scrollView_->contentSize().height - scrollView_->bounds().height());
         scrollView_->setContentOffset({scrollView_->contentOffset().x, std::clamp(top, 0.0, maxOffset)});
     }
@@ -238,12 +241,15 @@ void View::layoutDocument() {
     }
     ui::Size scaled{width * scaleFactor_, height * scaleFactor_};
     auto visible = bounds().size;
-    // Smaller than the view: centred across, and down too for a single page.
-    double x = std::max(0.0, (visible.width - scaled.width) / 2);
-    double y = displayMode_ == DisplayMode::singlePage ? std::max(0.0, (visible.height - scaled.height) / 2) : 0;
+    // Smaller than the view: centred across, and down too for a single page; never closer to an edge than the
+    // margin.
+    double x = std::max(pageMargin, (visible.width - scaled.width) / 2);
+    double y = displayMode_ == DisplayMode::singlePage ? std::max(pageMargin, (visible.height - scaled.height) / 2)
+                                                       : pageMargin;
     scrollView_->setFrame(ui::Rect({0, 0}, visible));
     documentView_->setFrame(ui::Rect({x, y}, scaled));
-    scrollView_->setContentSize({std::max(scaled.width, visible.width), std::max(scaled.height + y, visible.height)});
+    scrollView_->setContentSize({std::max(x + scaled.width + pageMargin, visible.width),
+                                 std::max(y + scaled.height + pageMargin, visible.height)});
     documentView_->setNeedsDisplay();
     setNeedsDisplay();
 }
@@ -378,6 +384,13 @@ void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {
             break;
         }
         auto page = document_->page(s.index);
+        // The paper's edge: a hairline and a soft shadow below, so that a white page shows on a light background.
+        context.saveGState();
+        for (auto [spread, drop, alpha] : {std::tuple{2.0, 1.0, 0.06}, {1.0, 0.5, 0.1}, {0.5, 0.0, 0.22}}) {
+            context.setFillColor(ui::Color::rgba(0, 0, 0, alpha));
+            context.fill(scaled.insetBy(-spread, -spread).offsetBy(0, drop));
+        }
+        context.restoreGState();
         context.setFillColor(ui::Color::rgba(1, 1, 1));
         context.fill(scaled);
         context.saveGState();

@@ -26,6 +26,8 @@ public:
 
     // Space between pages in the continuous mode, in points at scale 1.
     static constexpr double pageSpacing = 8;
+    // The background shown around the pages, in view points: at least this much beside, above and below them.
+    static constexpr double pageMargin = 8;
     // The most pages one draw paints, however small they are shown.
     static constexpr int maxPagesDrawn = 64;
 
@@ -48,8 +50,8 @@ public:
     void setMinScaleFactor(double scale);
     double maxScaleFactor() const { return maxScaleFactor_; }
     void setMaxScaleFactor(double scale);
-    // The scale that fits the widest page's width (the current page whole in the single-page mode); 1 without a
-    // document or bounds.
+    // The scale that fits the widest page's width within the margins (the current page whole in the single-page
+    // mode); 1 without a document or bounds.
     double scaleFactorForSizeToFit() const;
     void sizeToFit();
 

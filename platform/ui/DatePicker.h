@@ -5,8 +5,12 @@
 #include "foundation/DateComponents.h"
 #include "foundation/TimeZone.h"
 #include "ui/Control.h"
+#include "ui/PickerView.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ui {
 
@@ -15,8 +19,10 @@ enum class DatePickerStyle { automatic, wheels, compact, inline_ };
 
 // Picks a date (or a count-down duration) on wheels. The date always lies between the minimum and maximum dates;
 // the minute wheel moves in steps of the minute interval, read in the picker's calendar and time zone. Setting
-// values by code sends nothing; a user's pick (selectDateByUser, selectCountDownDurationByUser) sends value-changed.
-class DatePicker : public fnd::Subclass<DatePicker, Control> {
+// values by code sends nothing; a user's pick (selectDateByUser, selectCountDownDurationByUser, or a row of a
+// wheel) sends value-changed. In the wheels style the columns are a picker view's, in the locale's order, each
+// showing the values around the picked one.
+class DatePicker : public fnd::Subclass<DatePicker, Control>, private PickerViewDataSource, private PickerViewDelegate {
 public:
     static void describe(fnd::ClassBuilder<DatePicker>& builder) { builder.name("DatePicker"); }
     static std::shared_ptr<DatePicker> create(const Rect& frame = {});
@@ -60,15 +66,36 @@ public:
     void selectCountDownDurationByUser(double seconds);
 
     Size intrinsicContentSize() const override;
-    // The picked value as its wheels (or field) show it, in the current locale, the picker's calendar and zone.
+    // The picked value as its field shows it, in the current locale, the picker's calendar and zone.
     std::string displayedText() const;
-    // The value centred in a band across the middle (the selection of the wheels).
+    // The wheels, in the wheels style; none otherwise.
+    std::shared_ptr<PickerView> wheels();
+
+    void layoutSubviews() override;
+    // Outside the wheels style: the value centred in a band across the middle.
     void draw(GraphicsContext& context, const Rect& rect) override;
 
 private:
+    // One wheel: the texts of its rows, the picked one, and what picking a row sets.
+    struct Column {
+        std::vector<std::string> titles;
+        int selected = 0;
+        std::function<void(int row)> pick;
+        double width = 0;
+    };
+
     fnd::Calendar zonedCalendar() const;
     fnd::Date clamped(fnd::Date date) const;
     fnd::Date roundedToInterval(fnd::Date date) const;
+    void valuesChanged();
+    std::vector<Column> makeColumns();
+
+    int numberOfComponents(PickerView& picker) override;
+    int numberOfRowsInComponent(PickerView& picker, int component) override;
+    std::optional<AttributedString> attributedTitleForRow(PickerView& picker, int row, int component) override;
+    std::optional<double> rowHeightForComponent(PickerView& picker, int component) override;
+    std::optional<double> widthForComponent(PickerView& picker, int component) override;
+    void didSelectRow(PickerView& picker, int row, int component) override;
 
     DatePickerMode mode_ = DatePickerMode::dateAndTime;
     DatePickerStyle preferredStyle_ = DatePickerStyle::automatic;
@@ -79,6 +106,10 @@ private:
     double countDownDuration_ = 0;
     fnd::Calendar calendar_;
     std::optional<fnd::TimeZone> timeZone_;
+    std::shared_ptr<PickerView> wheels_;
+    std::vector<Column> columns_;
+    bool columnsStale_ = true;
+    std::string columnsLocale_;
 };
 
 } // namespace ui

@@ -92,6 +92,11 @@ public:
     const std::shared_ptr<BezierPath>& shadowPath() const { return shadowPath_; }
     void setShadowPath(std::shared_ptr<BezierPath> path) { shadowPath_ = std::move(path); }
 
+    // How far what lies under the layer (drawn before it) is blurred, in points, before the layer draws over it;
+    // 0 for no blur.
+    double backdropBlurRadius() const { return backdropBlurRadius_; }
+    void setBackdropBlurRadius(double radius) { backdropBlurRadius_ = radius > 0 ? radius : 0; }
+
     const std::shared_ptr<Image>& contents() const { return contents_; }
     void setContents(std::shared_ptr<Image> image) { contents_ = std::move(image); }
     ContentsGravity contentsGravity() const { return contentsGravity_; }
@@ -167,6 +172,7 @@ private:
     Size shadowOffset_{0, -3};
     double shadowRadius_ = 3;
     std::shared_ptr<BezierPath> shadowPath_;
+    double backdropBlurRadius_ = 0;
     std::shared_ptr<Image> contents_;
     ContentsGravity contentsGravity_ = ContentsGravity::resize;
     std::shared_ptr<Layer> mask_;

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fmt/format.h>
 #include <fstream>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -31,6 +36,104 @@ std::string hex(const Color& color) {
     auto c = color.getRGBA().value_or(Color::RGBA{});
     auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return fmt::format("#{:02X}{:02X}{:02X}{:02X}", byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha));
+}
+
+// Three passes of a box blur come close to a Gaussian blur of the box's radius. Premultiplied pixels average as
+// they are; the edges repeat their last pixel.
+void boxBlur(std::uint8_t* data, int width, int height, int stride, int radius) {
+    std::vector<std::uint8_t> line(std::size_t(std::max(width, height)) * 4);
+    const int window = 2 * radius + 1;
+    auto pass = [&](std::uint8_t* start, int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(&line[std::size_t(i) * 4], start + std::ptrdiff_t(i) * step, 4);
+        }
+        auto at = [&](int i, int channel) { return int(line[std::size_t(std::clamp(i, 0, count - 1)) * 4 + channel]); };
+        for (int channel = 0; channel < 4; ++channel) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                sum += at(k, channel);
+            }
+            for (int i = 0; i < count; ++i) {
+                start[std::ptrdiff_t(i) * step + channel] = std::uint8_t((sum + window / 2) / window);
+                sum += at(i + radius + 1, channel) - at(i - radius, channel);
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < height; ++y) {
+            pass(data + std::ptrdiff_t(y) * stride, width, 4);
+        }
+        for (int x = 0; x < width; ++x) {
+            pass(data + std::ptrdiff_t(x) * 4, height, stride);
+        }
+    }
+}
+
+// A blurred copy of what was drawn under a rectangle, and where it goes in device space.
+struct Backdrop {
+    std::shared_ptr<cairo_surface_t> image;
+    double x = 0, y = 0;
+};
+
+// Reads the surface drawn so far under the rectangle (in the current coordinates) and nothing beside it, so that
+// what lies next to a blur does not bleed into it. Surfaces that are not pixels in memory (PDF) give none.
+std::optional<Backdrop> blurredBackdrop(cairo_t* cairo, const Rect& rect, double radius) {
+    cairo_surface_t* target = cairo_get_group_target(cairo);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+        return std::nullopt;
+    }
+    double rx = radius, ry = 0;
+    cairo_user_to_device_distance(cairo, &rx, &ry);
+    int pixels = int(std::ceil(std::hypot(rx, ry)));
+    if (pixels < 1) {
+        return std::nullopt;
+    }
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (Point corner : {rect.origin, Point{rect.maxX(), rect.minY()}, Point{rect.minX(), rect.maxY()},
+                         Point{rect.maxX(), rect.maxY()}}) {
+        cairo_user_to_device(cairo, &corner.x, &corner.y);
+        minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y), maxY = std::max(maxY, corner.y);
+    }
+    // Pixels of the surface lie at device coordinates plus its offset (a group's surface starts where it is drawn).
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    int x0 = std::max(0, int(std::floor(minX + offsetX))), y0 = std::max(0, int(std::floor(minY + offsetY)));
+    int x1 = std::min(width, int(std::ceil(maxX + offsetX))), y1 = std::min(height, int(std::ceil(maxY + offsetY)));
+    if (x1 <= x0 || y1 <= y0) {
+        return std::nullopt;
+    }
+    std::shared_ptr<cairo_surface_t> copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0),
+                                          cairo_surface_destroy);
+    if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    cairo_surface_flush(target);
+    const std::uint8_t* source = cairo_image_surface_get_data(target);
+    std::uint8_t* data = cairo_image_surface_get_data(copy.get());
+    int sourceStride = cairo_image_surface_get_stride(target), stride = cairo_image_surface_get_stride(copy.get());
+    for (int y = y0; y < y1; ++y) {
+        std::memcpy(data + std::ptrdiff_t(y - y0) * stride, source + std::ptrdiff_t(y) * sourceStride + x0 * 4,
+                    std::size_t(x1 - x0) * 4);
+    }
+    boxBlur(data, x1 - x0, y1 - y0, stride, pixels);
+    cairo_surface_mark_dirty(copy.get());
+    return Backdrop{copy, x0 - offsetX, y0 - offsetY};
+}
+
+// In place of what lies under the shape: the backdrop replaces it rather than covering it, as partly transparent
+// backdrop pixels would let the sharp drawing show through.
+void paintBackdrop(GraphicsContext& context, const Backdrop& backdrop, const BezierPath& shape) {
+    cairo_t* cairo = context.cairo();
+    context.saveGState();
+    context.clip(shape);
+    cairo_identity_matrix(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cairo, backdrop.image.get(), backdrop.x, backdrop.y);
+    cairo_paint(cairo);
+    context.restoreGState();
 }
 
 } // namespace
@@ -68,6 +171,12 @@ void LayerRendering::draw(GraphicsContext& context, const Layer& layer, bool roo
         context.translateBy(-layer.anchorPoint().x * b.width(), -layer.anchorPoint().y * b.height());
     }
     context.translateBy(-b.minX(), -b.minY());
+    auto shape = outline(layer, b, layer.cornerRadius());
+    // Read before a layer of this one's own opens: what lies under it is in the surface drawn so far.
+    std::optional<Backdrop> backdrop;
+    if (layer.backdropBlurRadius() > 0) {
+        backdrop = blurredBackdrop(context.cairo(), b, layer.backdropBlurRadius());
+    }
     bool translucent = layer.opacity() < 1;
     if (translucent) {
         context.setAlpha(layer.opacity());
@@ -77,8 +186,9 @@ void LayerRendering::draw(GraphicsContext& context, const Layer& layer, bool roo
     if (layer.mask()) {
         cairo_push_group(cairo);
     }
-
-    auto shape = outline(layer, b, layer.cornerRadius());
+    if (backdrop) {
+        paintBackdrop(context, *backdrop, *shape);
+    }
     if (layer.shadowOpacity() > 0 && (layer.backgroundColor() || layer.contents() || layer.shadowPath())) {
         auto shadow = layer.shadowPath() ? layer.shadowPath()->copy() : shape->copy();
         shadow->apply(AffineTransform::makeTranslation(layer.shadowOffset().width, layer.shadowOffset().height));

@@ -32,10 +32,13 @@ Color BlurEffect::tint(const TraitCollection& traits) const {
     return material(0.75);
 }
 
-VisualEffectView::VisualEffectView(std::optional<BlurEffect> effect) : effect_(effect) {}
+VisualEffectView::VisualEffectView(std::optional<BlurEffect> effect) {
+    setEffect(effect);
+}
 
 void VisualEffectView::setEffect(std::optional<BlurEffect> effect) {
     effect_ = effect;
+    layer()->setBackdropBlurRadius(effect ? BlurEffect::radius : 0);
     setNeedsDisplay();
 }
 

@@ -7,8 +7,8 @@
 
 namespace ui {
 
-// A blur by its material. Headless drawing cannot blur what lies behind, so a blur shows as the material's
-// translucent tint for the light or dark style of the view's traits.
+// A blur by its material: what lies behind is blurred, then covered by the material's translucent tint for the
+// light or dark style of the view's traits.
 struct BlurEffect {
     enum class Style {
         extraLight,
@@ -23,6 +23,8 @@ struct BlurEffect {
         systemChromeMaterial,
     };
     Style style = Style::systemMaterial;
+    // How far what lies behind is blurred, in points: far enough that text behind reads only as a smudge.
+    static constexpr double radius = 10;
 
     bool operator==(const BlurEffect&) const = default;
     // What the blur looks like over content, for the traits.

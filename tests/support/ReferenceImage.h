@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,29 +26,86 @@ namespace testsupport {
 // square of `tile` × `tile` pixels (looked at every half tile) may hold more than `perTile` of them, so a lost word,
 // icon or blot shows however small the screen makes it; no `longestRun` of them may lie next to each other in a row
 // or a column, so a moved edge or lost hairline shows; and at most one pixel in `pixelsPerDifference` may differ.
+// Marks smaller than those limits (a period, a chevron, a dot) are judged by their ink: what stands out from a
+// tile's background. A tile that differs and held at least `leastInk` pixels' worth of ink in the reference must
+// keep at least `inkKept` of it, found within a pixel of where it was, as anti-aliasing moves ink no further.
 struct ReferenceTolerance {
     int tolerance = 24;
     int pixelsPerDifference = 200;
     int longestRun = 16;
     int tile = 8;
     int perTile = 16;
+    double leastInk = 1.5;
+    double inkKept = 0.5;
 };
 
 struct ReferenceComparison {
     bool sameSize = false;
     int differing = 0;
-    int longestRun = 0;     // the longest line of differing pixels, across or down
-    ui::Point runStart;     // where it begins, in pixels
-    int densestTile = 0;    // the most differing pixels in one tile
-    ui::Point tileStart;    // that tile's top left, in pixels
-    std::vector<bool> mask; // per pixel, row by row: whether it differs
+    int longestRun = 0;      // the longest line of differing pixels, across or down
+    ui::Point runStart;      // where it begins, in pixels
+    int densestTile = 0;     // the most differing pixels in one tile
+    ui::Point tileStart;     // that tile's top left, in pixels
+    double leastInkKept = 1; // the smallest share of a differing tile's reference ink the rendering still has
+    ui::Point inkTileStart;  // that tile's top left, in pixels
+    std::vector<bool> mask;  // per pixel, row by row: whether it differs
 
     bool passes(const ui::Bitmap& actual, const ReferenceTolerance& limits = {}) const {
         long pixels = long(actual.width()) * actual.height();
         return sameSize && long(differing) * limits.pixelsPerDifference <= pixels && longestRun < limits.longestRun &&
-               densestTile <= limits.perTile;
+               densestTile <= limits.perTile && leastInkKept >= limits.inkKept;
     }
 };
+
+namespace detail {
+
+inline int channelDistance(ui::Bitmap::Pixel p, ui::Bitmap::Pixel q) {
+    return std::max(
+        {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue), std::abs(p.alpha - q.alpha)});
+}
+
+// The share of the reference's ink in the tile that the rendering has in the tile and the ring of pixels around it;
+// 1 when the reference has less ink there than `leastInk`. Ink is measured against the reference's commonest colour
+// in that area, each pixel counting its distance from it (a full pixel of ink counts 1).
+inline double inkKept(const ui::Bitmap& actual, const ui::Bitmap& expected, int x, int y, int right, int bottom,
+                      double leastInk) {
+    int left = std::max(x - 1, 0), top = std::max(y - 1, 0);
+    int wider = std::min(right + 1, expected.width()), lower = std::min(bottom + 1, expected.height());
+    std::vector<std::uint32_t> colours;
+    for (int v = top; v < lower; ++v) {
+        for (int u = left; u < wider; ++u) {
+            auto p = expected.pixel(u, v);
+            colours.push_back(std::uint32_t(p.red) << 24 | std::uint32_t(p.green) << 16 | std::uint32_t(p.blue) << 8 |
+                              p.alpha);
+        }
+    }
+    std::sort(colours.begin(), colours.end());
+    std::uint32_t commonest = colours.front();
+    for (std::size_t i = 0, best = 0; i < colours.size();) {
+        std::size_t j = i;
+        while (j < colours.size() && colours[j] == colours[i]) {
+            ++j;
+        }
+        if (j - i > best) {
+            best = j - i, commonest = colours[i];
+        }
+        i = j;
+    }
+    ui::Bitmap::Pixel background{std::uint8_t(commonest >> 24), std::uint8_t(commonest >> 16),
+                                 std::uint8_t(commonest >> 8), std::uint8_t(commonest)};
+    double was = 0, is = 0;
+    for (int v = top; v < lower; ++v) {
+        for (int u = left; u < wider; ++u) {
+            if (u >= x && u < right && v >= y && v < bottom) {
+                was += channelDistance(expected.pixel(u, v), background) / 255.0;
+            }
+            is += channelDistance(actual.pixel(u, v), background) / 255.0;
+        }
+    }
+    return was < leastInk ? 1 : std::min(1.0, is / was);
+}
+
+} // namespace detail
 
 inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bitmap& expected,
                                          const ReferenceTolerance& limits = {}) {
@@ -63,10 +121,7 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
     auto sum = [&](int x, int y) -> int& { return above[std::size_t(y) * (width + 1) + x]; };
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            auto p = actual.pixel(x, y), q = expected.pixel(x, y);
-            int worst = std::max({std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue),
-                                  std::abs(p.alpha - q.alpha)});
-            bool differs = worst > limits.tolerance;
+            bool differs = detail::channelDistance(actual.pixel(x, y), expected.pixel(x, y)) > limits.tolerance;
             if (differs) {
                 result.mask[std::size_t(y) * width + x] = true;
                 ++result.differing;
@@ -102,6 +157,13 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
             if (count > result.densestTile) {
                 result.densestTile = count;
                 result.tileStart = {double(x), double(y)};
+            }
+            if (count > 0) {
+                double kept = detail::inkKept(actual, expected, x, y, right, bottom, limits.leastInk);
+                if (kept < result.leastInkKept) {
+                    result.leastInkKept = kept;
+                    result.inkTileStart = {double(x), double(y)};
+                }
             }
         }
     }
@@ -189,7 +251,9 @@ inline void expectMatchesReference(const ui::Image& image, const std::filesystem
                   ", the longest line of them " + std::to_string(comparison.longestRun) + " long from " +
                   at(comparison.runStart) + ", the most in one " + std::to_string(limits.tile) + " x " +
                   std::to_string(limits.tile) + " tile " + std::to_string(comparison.densestTile) + " at " +
-                  at(comparison.tileStart) + "; difference image " + difference.string();
+                  at(comparison.tileStart) + ", the least of a tile's ink kept " +
+                  std::to_string(int(std::lround(comparison.leastInkKept * 100))) + "% at " +
+                  at(comparison.inkTileStart) + "; difference image " + difference.string();
     }
     ADD_FAILURE() << message << "\nthe rendering is kept at " << actual << (context.empty() ? "" : "\n") << context;
 }

@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
-using pollaris::PLQSignatureStepViewController;
-using pollaris::PLQSignatureStep;
-using pollaris::PLQStepResult;
 using pollaris::PLQResult;
 using pollaris::PLQSignatureResultFromView;
+using pollaris::PLQSignatureStep;
+using pollaris::PLQSignatureStepViewController;
+using pollaris::PLQStepResult;
 
 namespace {
 
@@ -34,6 +35,22 @@ void signOn(screenstest::StepScreenHarness& harness, const PLQSignatureStepViewC
     auto frame = pad->convertTo(pad->bounds(), nullptr);
     ui::TouchDelivery touches(harness.window);
     touches.tap({frame.midX(), frame.midY()});
+    harness.settle();
+}
+
+// A finger drawn in a wave across the middle of the pad, one move a frame.
+void strokeOn(screenstest::StepScreenHarness& harness, const PLQSignatureStepViewController& screen) {
+    harness.settle();
+    auto pad = screen.signatureView();
+    auto frame = pad->convertTo(pad->bounds(), nullptr);
+    ui::TouchDelivery touches(harness.window);
+    auto touch = touches.touchDown({frame.minX() + frame.width() * 0.1, frame.midY()});
+    for (int step = 1; step <= 8; ++step) {
+        harness.clock.advance(std::chrono::milliseconds(16));
+        double wave = (step % 2 == 0 ? -1 : 1) * frame.height() * 0.2;
+        touches.touchMove(touch, {frame.minX() + frame.width() * (0.1 + 0.1 * step), frame.midY() + wave});
+    }
+    touches.touchUp(touch);
     harness.settle();
 }
 
@@ -126,8 +143,8 @@ TEST(PLQSignatureStepViewController, EveryResultReadWhileSignedWritesANewJPEG) {
 TEST(PLQSignatureStepViewController, TheFirstSignatureOfTheResultComesBackAtEveryAppearance) {
     screenstest::StepScreenHarness harness;
     auto plq = PLQSignatureStep::create("sign");
-    auto saved = PLQStepResult::create("sign", {PLQResult::create("other"), signatureOf({line(10), line(40)}),
-                                                signatureOf({line(90)})});
+    auto saved = PLQStepResult::create(
+        "sign", {PLQResult::create("other"), signatureOf({line(10), line(40)}), signatureOf({line(90)})});
     auto screen = pollaris::PLQStepViewController::make<PLQSignatureStepViewController>(plq, saved);
     ASSERT_TRUE(screen->originalPath().has_value());
     EXPECT_EQ(screen->originalPath()->size(), 2u) << "the first of two";
@@ -156,6 +173,7 @@ TEST(PLQSignatureStepViewController, RendersWithAStrokeAsTheReference) {
     screenstest::StepScreenHarness harness;
     ASSERT_TRUE(harness.startFixture("signature-required"));
     EXPECT_FALSE(harness.tapContinue());
-    signOn(harness, *signatureTop(harness));
+    strokeOn(harness, *signatureTop(harness));
+    EXPECT_FALSE(signatureTop(harness)->signatureView()->signaturePath().empty());
     harness.expectMatchesLightAndDarkReferences("signature");
 }

@@ -77,21 +77,59 @@ TEST(PdfView, ConvertsViewPointsToPagePoints) {
 }
 
 TEST(PdfView, SizeToFitAndAutoScaling) {
+    constexpr double margins = 2 * pdf::View::pageMargin;
     PdfViewScene scene;
     auto& view = *scene.view;
-    EXPECT_DOUBLE_EQ(view.scaleFactorForSizeToFit(), 0.5); // 300 points for a page 600 wide
+    EXPECT_DOUBLE_EQ(view.scaleFactorForSizeToFit(), (300 - margins) / 600); // a page 600 wide within the margins
     view.setScaleFactor(2);
     view.sizeToFit();
-    EXPECT_DOUBLE_EQ(view.scaleFactor(), 0.5);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), (300 - margins) / 600);
     view.setScaleFactor(0.01);
     EXPECT_DOUBLE_EQ(view.scaleFactor(), view.minScaleFactor());
 
     view.setDisplayMode(pdf::DisplayMode::singlePage);
-    EXPECT_DOUBLE_EQ(view.scaleFactorForSizeToFit(), 0.5); // min(300 / 600, 500 / 800)
+    EXPECT_DOUBLE_EQ(view.scaleFactorForSizeToFit(), std::min((300 - margins) / 600, (500 - margins) / 800));
     view.setAutoScales(true);
-    view.setFrame(ui::Rect(0, 0, 300, 200));
+    view.setFrame(ui::Rect(0, 0, 300, 240));
     view.layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(view.scaleFactor(), 0.25);
+    EXPECT_DOUBLE_EQ(view.scaleFactor(), (240 - margins) / 800);
+}
+
+// A one-page document in a taller view: the page lies on the view's background a margin from its edges, with an
+// edge darker than that background, and the background goes on under it to the view's bottom, in either style.
+TEST(PdfView, APageLiesOnTheBackgroundWithAMarginAndAnEdge) {
+    auto document = pdf::Document::create(pdffixtures::documentWithPages({"Tide table"}));
+    ASSERT_TRUE(document);
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        auto view = pdf::View::create(ui::Rect(0, 0, 316, 600));
+        ui::TraitCollection traits = ui::TraitCollection::current();
+        traits.userInterfaceStyle = style;
+        view->setOverrideTraitCollection(traits);
+        view->setAutoScales(true);
+        view->setDocument(document);
+        view->layoutIfNeeded();
+        std::string context = style == ui::UserInterfaceStyle::dark ? "dark" : "light";
+        auto page = view->convert(document->page(0)->bounds(pdf::DisplayBox::cropBox), *document->page(0), true);
+        EXPECT_NEAR(page.minX(), pdf::View::pageMargin, 1e-9) << context;
+        EXPECT_NEAR(page.maxX(), 316 - pdf::View::pageMargin, 1e-9) << context;
+        EXPECT_NEAR(page.minY(), pdf::View::pageMargin, 1e-9) << context;
+        EXPECT_NEAR(page.height(), 400, 1e-9) << context;
+
+        auto image = ui::renderToImage(*view, 2);
+        ASSERT_TRUE(image);
+        auto grey = [&](double x, double y) { return int(image->bitmap().pixel(int(x * 2), int(y * 2)).red); };
+        int background = grey(2, 200);
+        EXPECT_EQ(grey(158, 2), background) << context << ": above the page";
+        EXPECT_EQ(grey(314, 200), background) << context << ": beside it";
+        for (double y : {page.maxY() + 4, 500.0, 599.0}) {
+            EXPECT_EQ(grey(158, y), background) << context << ": under it at " << y;
+        }
+        EXPECT_EQ(grey(158, 300), 255) << context << ": the paper";
+        // A shade darker than the background, however dark that is already.
+        const int shade = style == ui::UserInterfaceStyle::dark ? 8 : 20;
+        EXPECT_LT(grey(page.minX() - 0.25, 200), background - shade) << context << ": the page's left edge";
+        EXPECT_LT(grey(158, page.maxY() + 0.25), background - shade) << context << ": its bottom edge";
+    }
 }
 
 TEST(PdfView, ContinuousScrollingFollowsTheCurrentPage) {
@@ -171,7 +209,7 @@ TEST(PdfView, DrawsABoundedNumberOfPagesAtOnce) {
     int dark = 0;
     for (int y = 0; y < 2000; ++y) {
         auto pixel = image->bitmap().pixel(2, y);
-        dark += pixel.alpha > 0 && pixel.red < 128 ? 1 : 0;
+        dark += pixel.alpha == 255 && pixel.red < 128 ? 1 : 0; // a page's content, not its translucent edge
     }
     EXPECT_EQ(dark, pdf::View::maxPagesDrawn);
 }
@@ -186,12 +224,14 @@ TEST(PdfView, LaysOutAHundredThousandPages) {
     view->setAutoScales(true);
     view->setDocument(document);
     view->layoutIfNeeded();
-    EXPECT_EQ(view->scaleFactor(), 2);
-    EXPECT_EQ(view->documentView()->bounds().height(),
-              2 * (pages * (50 + pdf::View::pageSpacing) - pdf::View::pageSpacing));
+    const double scale = (200 - 2 * pdf::View::pageMargin) / 100;
+    EXPECT_EQ(view->scaleFactor(), scale);
+    EXPECT_NEAR(view->documentView()->bounds().height(),
+                scale * (pages * (50 + pdf::View::pageSpacing) - pdf::View::pageSpacing), 1e-6);
     view->go(document->page(pages - 1));
     EXPECT_EQ(view->currentPage(), document->page(pages - 1));
-    EXPECT_EQ(view->page(ui::Point{100, 399}, false), document->page(pages - 1));
+    EXPECT_EQ(view->page(ui::Point{100, 399 - pdf::View::pageMargin}, false), document->page(pages - 1));
+    EXPECT_FALSE(view->page(ui::Point{100, 399}, false)) << "the margin under the last page";
 }
 
 } // namespace

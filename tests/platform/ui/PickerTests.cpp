@@ -210,4 +210,105 @@ TEST_F(DatePickerTest, ShowsTheValueOfItsModeInItsZoneAndDrawsIt) {
     fnd::Locale::setCurrent(std::nullopt);
 }
 
+// The titles of a wheel column, from the picked row up and down: {above, picked, below}.
+std::vector<std::string> around(ui::PickerView& wheels, int component) {
+    std::vector<std::string> titles;
+    int picked = wheels.selectedRowInComponent(component);
+    for (int row : {picked - 1, picked, picked + 1}) {
+        auto title = wheels.delegate()->attributedTitleForRow(wheels, row, component);
+        titles.push_back(title ? title->string() : "?");
+    }
+    return titles;
+}
+
+using Titles = std::vector<std::vector<std::string>>;
+
+Titles columnsOf(ui::PickerView& wheels) {
+    Titles columns;
+    for (int c = 0; c < wheels.numberOfComponents(); ++c) {
+        columns.push_back(around(wheels, c));
+    }
+    return columns;
+}
+
+// Wheels show their columns in the locale's order, each with the values around the picked one; the time wheels turn
+// round at the ends of an hour and of a day's half.
+TEST_F(DatePickerTest, WheelsShowTheColumnsOfTheModeWithTheirNeighbours) {
+    picker->setPreferredDatePickerStyle(ui::DatePickerStyle::wheels);
+    picker->setTimeZone(fnd::TimeZone::withIdentifier("Asia/Kathmandu"));
+    picker->setCalendar(fnd::Calendar::gregorian());
+    picker->setMinuteInterval(15);
+    picker->setDate(noon); // 17:45 there
+    picker->setFrame(ui::Rect(0, 0, 320, 216));
+    struct Case {
+        const char* locale;
+        ui::DatePickerMode mode;
+        Titles columns;
+    };
+    const Case cases[] = {
+        {"en_US",
+         ui::DatePickerMode::date,
+         {{"February", "March", "April"}, {"9", "10", "11"}, {"2023", "2024", "2025"}}},
+        {"de_DE",
+         ui::DatePickerMode::date,
+         {{"9", "10", "11"}, {"Februar", "März", "April"}, {"2023", "2024", "2025"}}},
+        {"en_US", ui::DatePickerMode::time, {{"4", "5", "6"}, {"30", "45", "00"}, {"AM", "PM", "?"}}},
+        {"de_DE", ui::DatePickerMode::time, {{"16", "17", "18"}, {"30", "45", "00"}}},
+        {"en_US",
+         ui::DatePickerMode::dateAndTime,
+         {{"Sat, Mar 9", "Sun, Mar 10", "Mon, Mar 11"}, {"4", "5", "6"}, {"30", "45", "00"}, {"AM", "PM", "?"}}},
+        {"en_US", ui::DatePickerMode::countDownTimer, {{"0 h", "1 h", "2 h"}, {"45 min", "00 min", "15 min"}}},
+    };
+    picker->setCountDownDuration(3900);
+    for (const auto& c : cases) {
+        fnd::Locale::setCurrent(fnd::Locale(c.locale));
+        picker->setDatePickerMode(c.mode);
+        auto wheels = picker->wheels();
+        ASSERT_TRUE(wheels) << c.locale;
+        EXPECT_EQ(columnsOf(*wheels), c.columns) << c.locale << " " << static_cast<int>(c.mode);
+    }
+    fnd::Locale::setCurrent(std::nullopt);
+    picker->setPreferredDatePickerStyle(ui::DatePickerStyle::compact);
+    EXPECT_FALSE(picker->wheels()) << "a compact picker has no wheels";
+}
+
+// A row picked on a wheel picks its date, as a user's pick does, and the wheel turns to keep it in the middle; a
+// day the new month lacks becomes its last.
+TEST_F(DatePickerTest, ARowPickedOnAWheelPicksItsDate) {
+    fnd::Locale::setCurrent(fnd::Locale("en_US"));
+    picker->setPreferredDatePickerStyle(ui::DatePickerStyle::wheels);
+    picker->setDatePickerMode(ui::DatePickerMode::date);
+    picker->setTimeZone(fnd::TimeZone::gmt());
+    picker->setCalendar(fnd::Calendar::gregorian());
+    picker->setDate(*fnd::dateFromISO8601("2024-01-31T12:00:00Z"));
+    picker->setFrame(ui::Rect(0, 0, 320, 216));
+    auto wheels = picker->wheels();
+    ASSERT_TRUE(wheels);
+    wheels->selectRowByUser(wheels->selectedRowInComponent(0) + 1, 0);
+    EXPECT_EQ(picker->date(), *fnd::dateFromISO8601("2024-02-29T12:00:00Z"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(columnsOf(*picker->wheels()),
+              (Titles{{"January", "February", "March"}, {"28", "29", "1"}, {"2023", "2024", "2025"}}));
+    wheels->selectRowByUser(wheels->selectedRowInComponent(2) - 1, 2);
+    EXPECT_EQ(picker->date(), *fnd::dateFromISO8601("2023-02-28T12:00:00Z"));
+
+    picker->setMinimumDate(*fnd::dateFromISO8601("2023-02-01T00:00:00Z"));
+    wheels->selectRowByUser(wheels->selectedRowInComponent(0) - 1, 0);
+    EXPECT_EQ(picker->date(), *fnd::dateFromISO8601("2023-02-01T00:00:00Z")) << "held within the limits";
+    EXPECT_EQ(changes, 3);
+
+    // The rows above and below the band are drawn.
+    picker->setBackgroundColor(ui::Color::white());
+    auto image = ui::renderToImage(*picker);
+    ASSERT_TRUE(image);
+    int above = 0;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            above += image->bitmap().pixel(x, y).red < 128;
+        }
+    }
+    EXPECT_GT(above, 100);
+    fnd::Locale::setCurrent(std::nullopt);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "support/SourceTree.h"
 #include "support/TempDirectory.h"
 #include "support/ViewTestSupport.h"
+#include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/StackView.h"
 #include "ui/TextMeasurement.h"
@@ -12,6 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace ui;
 using Pixel = Bitmap::Pixel;
@@ -238,41 +241,93 @@ TEST(Rendering, AReferenceComparisonAllowsScatteredPixelsButNoLineOfThem) {
     EXPECT_FALSE(testsupport::compareImages(small, reference).passes(small));
 }
 
-// A word erased from a committed reference, painted over in the colour beside it, as a screen that lost a title or
-// a row's text would draw. However small the word, it is far too little of the screen for any budget of the whole.
-TEST(Rendering, AReferenceComparisonNoticesALostWord) {
+// Marks erased from a committed reference, painted over in the colour beside them, as a screen that lost a title,
+// a row's text, a sentence's period or a row's chevron would draw. However small the mark, it is far too little of
+// the screen for any budget of the whole: words fill a tile with differences, the smallest marks take its ink.
+TEST(Rendering, AReferenceComparisonNoticesALostWordOrMark) {
     struct Erased {
-        const char* reference;
-        const char* word;
-        Rect box; // in pixels
+        std::filesystem::path reference;
+        const char* mark;
+        std::vector<Rect> boxes; // in pixels
     };
+    auto ui = [](const char* name) { return referenceDirectory / (std::string(name) + ".png"); };
+    const std::vector<Rect> chevrons = {Rect(283, 86, 8, 16), Rect(283, 130, 8, 16), Rect(283, 174, 8, 16),
+                                        Rect(283, 264, 8, 15), Rect(283, 308, 8, 15)};
     const Erased cases[] = {
-        {"navigation-tabs-light", "the back button's Settings", Rect(24, 13, 71, 20)},
-        {"navigation-tabs-light", "the bar item Edit", Rect(271, 13, 34, 17)},
-        {"navigation-tabs-light", "the tab title Photos", Rect(63, 547, 35, 12)},
-        {"navigation-table", "the row's Bluetooth", Rect(31, 129, 85, 18)},
+        {ui("navigation-tabs-light"), "the back button's Settings", {Rect(24, 13, 71, 20)}},
+        {ui("navigation-tabs-light"), "the bar item Edit", {Rect(271, 13, 34, 17)}},
+        {ui("navigation-tabs-light"), "the tab title Photos", {Rect(63, 547, 35, 12)}},
+        {ui("navigation-table"), "the row's Bluetooth", {Rect(31, 129, 85, 18)}},
+        {ui("navigation-table"), "the Wi-Fi row's chevron", {chevrons.front()}},
+        {ui("navigation-table"), "every chevron", chevrons},
+        {ui("alert-light"), "the period of the sentence under the alert", {Rect(87, 49, 3, 3)}},
+        {testsupport::sourcePath("tests/Pollaris/Screens/reference/signature-light.png"),
+         "the whole signature",
+         {Rect(60, 216, 254, 70)}},
     };
     for (const auto& erased : cases) {
-        auto reference = Image::fromFile(referenceDirectory / (std::string(erased.reference) + ".png"));
+        auto reference = Image::fromFile(erased.reference);
         ASSERT_TRUE(reference) << erased.reference;
         const Bitmap& original = reference->bitmap();
         int width = original.width(), height = original.height();
-        auto background = original.pixel(int(erased.box.minX()) - 1, int(erased.box.minY()) - 1);
         std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                bool inside = erased.box.contains({x + 0.5, y + 0.5});
-                auto pixel = inside ? background : original.pixel(x, y);
+                auto pixel = original.pixel(x, y);
+                for (const auto& box : erased.boxes) {
+                    if (box.contains({x + 0.5, y + 0.5})) {
+                        pixel = original.pixel(int(box.minX()) - 1, int(box.minY()) - 1);
+                    }
+                }
                 std::uint8_t* out = &rgba[(std::size_t(y) * width + x) * 4];
                 out[0] = pixel.red, out[1] = pixel.green, out[2] = pixel.blue, out[3] = pixel.alpha;
             }
         }
         auto without = *Bitmap::fromRGBA(width, height, rgba.data(), std::size_t(width) * 4);
         auto comparison = testsupport::compareImages(without, original);
-        EXPECT_GT(comparison.differing, 100) << erased.word << " was erased";
-        EXPECT_FALSE(comparison.passes(without)) << erased.word << " lost, " << comparison.differing
-                                                 << " pixels differ, the most in one tile " << comparison.densestTile;
+        EXPECT_GT(comparison.differing, 0) << erased.mark << " was erased";
+        EXPECT_FALSE(comparison.passes(without))
+            << erased.mark << " lost, " << comparison.differing << " pixels differ, the most in one tile "
+            << comparison.densestTile << ", the least ink kept " << comparison.leastInkKept;
         EXPECT_TRUE(testsupport::compareImages(original, original).passes(original)) << erased.reference;
+    }
+}
+
+// What anti-aliasing does between font renderers: the same text and marks drawn up to a pixel away, so that every
+// edge pixel changes. Their ink is all still there. The sentence without its period, or without the dot beside it,
+// has lost it.
+TEST(Rendering, InkMovedByAPixelIsKeptAndALostPeriodOrDotIsNot) {
+    auto screen = [](Point shift, const std::string& sentence, bool dot) {
+        auto view = View::create(Rect(0, 0, 200, 60));
+        view->setBackgroundColor(Color::white());
+        auto text = [&](const std::string& words, double size, Color color, double y) {
+            auto label = Label::create(words);
+            label->setFont(Font::systemFont(size));
+            label->setTextColor(color);
+            label->setFrame(Rect(8 + shift.x, y + shift.y, 190, size + 6));
+            view->addSubview(label);
+        };
+        text("High water 06:12, low 00:05", 10, Color::gray(), 6);
+        text(sentence, 17, Color::black(), 24);
+        if (dot) {
+            auto mark = View::create(Rect(180 + shift.x, 50 + shift.y, 2, 1));
+            mark->setBackgroundColor(Color::black());
+            view->addSubview(mark);
+        }
+        return renderToImage(*view);
+    };
+    auto original = screen({0, 0}, "Moor at the bollards.", true);
+    for (Point shift : {Point{0.25, 0}, Point{0.5, 0.5}, Point{0, 1}, Point{1, -1}}) {
+        auto moved = screen(shift, "Moor at the bollards.", true);
+        auto comparison = testsupport::compareImages(moved->bitmap(), original->bitmap());
+        EXPECT_GT(comparison.differing, 0) << shift.x << ", " << shift.y;
+        EXPECT_GE(comparison.leastInkKept, testsupport::ReferenceTolerance{}.inkKept) << shift.x << ", " << shift.y;
+    }
+    for (auto [lost, image] : {std::pair{"the period", screen({0, 0}, "Moor at the bollards", true)},
+                               std::pair{"the dot", screen({0, 0}, "Moor at the bollards.", false)}}) {
+        auto comparison = testsupport::compareImages(image->bitmap(), original->bitmap());
+        EXPECT_LE(comparison.densestTile, testsupport::ReferenceTolerance{}.perTile) << lost << ": too small a mark";
+        EXPECT_FALSE(comparison.passes(image->bitmap())) << lost << " is gone";
     }
 }
 

@@ -143,6 +143,55 @@ TEST(VisualEffectView, ItsContentViewFillsItAndTheBlurFollowsTheStyle) {
     EXPECT_EQ(renderToImage(*view)->bitmap().pixel(50, 40).alpha, 0);
 }
 
+// Black bars 2 points wide every 4 points, a blur over their lower half: under it the bars run together, beside it
+// they stay sharp, also inside a translucent container and at scale 2; a half transparent blur lets half show.
+TEST(VisualEffectView, BlursWhatLiesUnderIt) {
+    struct Case {
+        double scale, containerAlpha, effectAlpha;
+        int leastContrast, mostContrast;
+    };
+    for (auto c : {Case{1, 1, 1, 0, 12}, Case{2, 1, 1, 0, 12}, Case{1, 0.9, 1, 0, 12}, Case{2, 1, 0.5, 60, 140}}) {
+        auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 120, 60));
+        window->setBackgroundColor(Color::white());
+        auto container = View::create(window->bounds());
+        container->setAlpha(c.containerAlpha);
+        window->addSubview(container);
+        for (int x = 0; x < 120; x += 4) {
+            auto bar = View::create(Rect(x, 0, 2, 60));
+            bar->setBackgroundColor(Color::black());
+            container->addSubview(bar);
+        }
+        auto blur = std::make_shared<VisualEffectView>(BlurEffect{BlurEffect::Style::systemUltraThinMaterial});
+        blur->setFrame(Rect(0, 30, 120, 30));
+        blur->setAlpha(c.effectAlpha);
+        container->addSubview(blur);
+        auto image = renderToImage(*window, c.scale);
+        auto contrast = [&](double y) {
+            auto bar = image->bitmap().pixel(int(61 * c.scale), int(y * c.scale));
+            auto gap = image->bitmap().pixel(int(63 * c.scale), int(y * c.scale));
+            return std::abs(int(gap.red) - int(bar.red));
+        };
+        std::string context = "scale " + std::to_string(c.scale) + ", container alpha " +
+                              std::to_string(c.containerAlpha) + ", blur alpha " + std::to_string(c.effectAlpha);
+        EXPECT_GT(contrast(15), 200) << context << ": beside the blur";
+        EXPECT_GT(contrast(28), 200) << context << ": just above it";
+        EXPECT_GE(contrast(45), c.leastContrast) << context;
+        EXPECT_LE(contrast(45), c.mostContrast) << context;
+    }
+
+    // What lies beside a blur stays out of it: black just above leaves its top row as light as the rest.
+    auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 60, 60));
+    window->setBackgroundColor(Color::white());
+    auto black = View::create(Rect(0, 0, 60, 30));
+    black->setBackgroundColor(Color::black());
+    window->addSubview(black);
+    auto blur = std::make_shared<VisualEffectView>(BlurEffect{BlurEffect::Style::systemUltraThinMaterial});
+    blur->setFrame(Rect(0, 30, 60, 30));
+    window->addSubview(blur);
+    auto image = renderToImage(*window, 2);
+    EXPECT_EQ(image->bitmap().pixel(60, 60), image->bitmap().pixel(60, 118));
+}
+
 TEST(Toolbar, SpacesPlaceItemsAndATapPressesTheItem) {
     auto window = std::make_shared<uitest::TestWindow>(Rect(0, 0, 320, 44));
     auto toolbar = std::make_shared<Toolbar>(Rect(0, 0, 320, 44));
