@@ -34,6 +34,8 @@ void SearchController::setActive(bool active) {
     }
     active_ = false;
     searchBar_->setShowsCancelButton(false);
+    // However the search ends, the field stops editing: the keyboard goes, and a touch on the field searches anew.
+    searchBar_->searchTextField()->resignFirstResponder();
     presentationChanged();
     if (d) {
         d->didDismissSearchController(*this);
@@ -84,7 +86,6 @@ void SearchController::searchBarTextDidChange(SearchBar& searchBar, const std::s
 
 void SearchController::searchBarCancelButtonClicked(SearchBar& searchBar) {
     searchBar.setText(std::nullopt);
-    searchBar.searchTextField()->resignFirstResponder();
     setActive(false);
 }
 

@@ -61,6 +61,27 @@ TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
                                         "update ab", "willDismiss active", "didDismiss inactive"}));
 }
 
+TEST(SearchController, EndedByTheAppTheSearchStopsEditingKeepsItsTextAndBeginsAgainOnTheNextEdit) {
+    auto controller = SearchController::create();
+    auto window = Window::create(Rect(0, 0, 320, 200));
+    auto bar = controller->searchBar();
+    bar->setFrame(Rect(0, 0, 320, 56));
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
+
+    controller->setActive(false);
+    EXPECT_FALSE(bar->searchTextField()->isFirstResponder()) << "the keyboard goes";
+    EXPECT_FALSE(bar->searchTextField()->isEditing());
+    EXPECT_FALSE(bar->showsCancelButton());
+    EXPECT_EQ(bar->text(), "ab");
+
+    ASSERT_TRUE(bar->searchTextField()->becomeFirstResponder());
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_TRUE(bar->showsCancelButton());
+}
+
 TEST(SearchController, TokensKeepTheirRepresentedObjects) {
     auto field = SearchBar::create()->searchTextField();
     field->setText("rose garden");
