@@ -26,6 +26,16 @@ private:
     }
 };
 
+// The bar at the top of a shown window, where typing reaches it.
+std::shared_ptr<Window> showInAWindow(const std::shared_ptr<SearchBar>& bar) {
+    auto window = Window::create(Rect(0, 0, 320, 200));
+    bar->setFrame(Rect(0, 0, 320, 56));
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    return window;
+}
+
 class BookmarkDelegate : public SearchBarDelegate {
 public:
     int bookmarks = 0;
@@ -43,12 +53,8 @@ TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
     item.setSearchController(controller);
     EXPECT_EQ(item.searchController(), controller);
 
-    auto window = Window::create(Rect(0, 0, 320, 200));
     auto bar = controller->searchBar();
-    bar->setFrame(Rect(0, 0, 320, 56));
-    window->addSubview(bar);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
+    auto window = showInAWindow(bar);
 
     ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
     EXPECT_TRUE(controller->isActive());
@@ -63,12 +69,8 @@ TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
 
 TEST(SearchController, EndedByTheAppTheSearchStopsEditingKeepsItsTextAndBeginsAgainOnTheNextEdit) {
     auto controller = SearchController::create();
-    auto window = Window::create(Rect(0, 0, 320, 200));
     auto bar = controller->searchBar();
-    bar->setFrame(Rect(0, 0, 320, 56));
-    window->addSubview(bar);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
+    auto window = showInAWindow(bar);
     ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
 
     controller->setActive(false);
@@ -146,11 +148,7 @@ TEST(SearchController, TheBarsOwnDelegateHearsEveryEventAfterTheController) {
     auto bar = controller->searchBar();
     bar->setDelegate(events);
 
-    auto window = Window::create(Rect(0, 0, 320, 200));
-    bar->setFrame(Rect(0, 0, 320, 56));
-    window->addSubview(bar);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
+    auto window = showInAWindow(bar);
     ASSERT_TRUE(typeText(*bar->searchTextField(), "a"));
     EXPECT_TRUE(controller->isActive());
     bar->tapSearchButton();
