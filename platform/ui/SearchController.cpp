@@ -85,7 +85,9 @@ void SearchController::searchBarTextDidChange(SearchBar& searchBar, const std::s
 }
 
 void SearchController::searchBarCancelButtonClicked(SearchBar& searchBar) {
+    // Its tokens go with the text: what the bar then shows is no search.
     searchBar.setText(std::nullopt);
+    searchBar.searchTextField()->setTokens({});
     setActive(false);
 }
 

@@ -263,6 +263,8 @@ TEST(NetworkListScreen, EveryWayOfEndingASearchEndsEditingAndLeavesTheBarAtRest)
     struct Path {
         const char* name;
         std::function<void(ListRun&)> end;
+        // What the field holds at rest: a picked suggestion's token stays to show the search, Cancel empties it.
+        std::size_t tokens = 0;
     };
     const std::vector<Path> paths{
         {"Cancel",
@@ -276,7 +278,8 @@ TEST(NetworkListScreen, EveryWayOfEndingASearchEndsEditingAndLeavesTheBarAtRest)
              ASSERT_TRUE(run.app.pumpUntil([&] { return suggestions->sections().size() == 1; }));
              run.harness.settle();
              suggestions->tableView()->tapRow(ui::IndexPath::forRow(0, 0));
-         }},
+         },
+         1},
         {"the keyboard's Search key",
          [](ListRun& run) { run.screen()->searchController()->searchBar()->tapSearchButton(); }},
         {"the app", [](ListRun& run) { run.screen()->searchController()->setActive(false); }},
@@ -296,8 +299,13 @@ TEST(NetworkListScreen, EveryWayOfEndingASearchEndsEditingAndLeavesTheBarAtRest)
         ASSERT_TRUE(controller->isActive());
         ASSERT_TRUE(bar->showsCancelButton());
 
+        if (std::string(path.name) == "Cancel") {
+            // Cancel after a search that a picked suggestion began.
+            run.field()->insertToken({nullptr, "red", fnd::Any(std::string("red"))}, 0);
+        }
         path.end(run);
         run.harness.settle();
+        EXPECT_EQ(run.field()->tokens().size(), path.tokens);
         EXPECT_FALSE(controller->isActive());
         EXPECT_FALSE(run.field()->isFirstResponder()) << "the keyboard stays";
         EXPECT_FALSE(bar->showsCancelButton());

@@ -56,12 +56,14 @@ TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
     auto bar = controller->searchBar();
     auto window = showInAWindow(bar);
 
+    bar->searchTextField()->insertToken({nullptr, "Shoes", fnd::Any("shoes")}, 0);
     ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
     EXPECT_TRUE(controller->isActive());
     EXPECT_TRUE(bar->showsCancelButton());
     bar->tapCancelButton();
     EXPECT_FALSE(controller->isActive());
     EXPECT_EQ(bar->text(), std::nullopt);
+    EXPECT_TRUE(bar->searchTextField()->tokens().empty());
     EXPECT_EQ(searcher->calls,
               (std::vector<std::string>{"willPresent inactive", "update <none>", "didPresent active", "update a",
                                         "update ab", "willDismiss active", "didDismiss inactive"}));
