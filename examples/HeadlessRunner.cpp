@@ -149,7 +149,9 @@ std::shared_ptr<brivant::BVWorkflowViewController> runnerIn(const std::shared_pt
         return runnerIn(tabs->selectedViewController());
     }
     if (auto split = std::dynamic_pointer_cast<ui::SplitViewController>(screen)) {
-        return runnerIn(split->viewController(ui::SplitViewController::Column::secondary));
+        // Collapsed (a narrow window), the compact column shows, when there is one.
+        auto compact = split->isCollapsed() ? split->viewController(ui::SplitViewController::Column::compact) : nullptr;
+        return runnerIn(compact ? compact : split->viewController(ui::SplitViewController::Column::secondary));
     }
     if (screen && screen->children().size() == 1) {
         return runnerIn(screen->children().front());
@@ -625,8 +627,14 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
             return alert->simulateTap(argument) ? std::nullopt : std::optional<std::string>("no such button");
         }
-        // A sidebar's rows by their screen's title, as its tabs.
-        if (auto sidebar = std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(top)) {
+        // A sidebar's rows by their screen's title, as its tabs; collapsed, the tab bar that stands for it.
+        auto sidebar = std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(top);
+        auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(top);
+        if (sidebar && sidebar->isCollapsed()) {
+            tabs = sidebar->compactTabBarController();
+            sidebar = nullptr;
+        }
+        if (sidebar) {
             const auto& screens = sidebar->contentViewControllers();
             for (std::size_t index = 0; index < screens.size(); ++index) {
                 const auto& item = screens[index]->tabBarItem();
@@ -638,7 +646,7 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             }
         }
         // Tabs by their title.
-        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(top)) {
+        if (tabs) {
             for (std::size_t index = 0; index < tabs->viewControllers().size(); ++index) {
                 const auto& item = tabs->viewControllers()[index]->tabBarItem();
                 if (item && item->title() == argument) {

@@ -34,6 +34,8 @@ void SearchController::setActive(bool active) {
     }
     active_ = false;
     searchBar_->setShowsCancelButton(false);
+    // However the search ends, the field stops editing: the keyboard goes, and a touch on the field searches anew.
+    searchBar_->searchTextField()->resignFirstResponder();
     presentationChanged();
     if (d) {
         d->didDismissSearchController(*this);
@@ -83,8 +85,9 @@ void SearchController::searchBarTextDidChange(SearchBar& searchBar, const std::s
 }
 
 void SearchController::searchBarCancelButtonClicked(SearchBar& searchBar) {
+    // Its tokens go with the text: what the bar then shows is no search.
     searchBar.setText(std::nullopt);
-    searchBar.searchTextField()->resignFirstResponder();
+    searchBar.searchTextField()->setTokens({});
     setActive(false);
 }
 

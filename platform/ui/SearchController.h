@@ -27,7 +27,8 @@ public:
 };
 
 // Searching from a search bar: becoming active presents the search (the delegate told before and after), every
-// change of the bar's text asks the results updater to update, and cancelling dismisses it with the text cleared.
+// change of the bar's text asks the results updater to update, and cancelling dismisses it with the text and tokens cleared.
+// Becoming inactive, by any path, ends the field's editing and hides the cancel button; the text stays.
 // It hears of the bar's events before the bar's own delegate. Its view holds the results screen's.
 class SearchController : public fnd::Subclass<SearchController, ViewController>, public SearchBarDelegate {
 public:

@@ -6,8 +6,18 @@
 
 namespace ui {
 
+std::vector<std::shared_ptr<ViewController>> SplitViewController::viewControllers() const {
+    std::vector<std::shared_ptr<ViewController>> columns;
+    for (const auto& child : children()) {
+        if (child != compact_) {
+            columns.push_back(child);
+        }
+    }
+    return columns;
+}
+
 void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
-    for (const auto& child : std::vector(children())) {
+    for (const auto& child : viewControllers()) {
         child->willMove(nullptr);
         if (auto view = child->viewIfLoaded()) {
             view->removeFromSuperview();
@@ -23,7 +33,7 @@ void SplitViewController::setViewControllers(std::vector<std::shared_ptr<ViewCon
 }
 
 std::shared_ptr<ViewController> SplitViewController::viewController(Column column) const {
-    const auto& all = children();
+    const auto all = viewControllers();
     switch (column) {
     case Column::primary:
         return all.empty() ? nullptr : all.front();
@@ -32,12 +42,22 @@ std::shared_ptr<ViewController> SplitViewController::viewController(Column colum
     case Column::supplementary:
         return all.size() == 3 ? all[1] : nullptr;
     case Column::compact:
-        return nullptr;
+        return compact_;
     }
     return nullptr;
 }
 
 void SplitViewController::setViewController(const std::shared_ptr<ViewController>& controller, Column column) {
+    if (column == Column::compact) {
+        if (controller == compact_) {
+            return;
+        }
+        adoptCompactColumn(false);
+        compact_ = controller;
+        adoptCompactColumn(isCollapsed());
+        placeColumns();
+        return;
+    }
     auto primary = viewController(Column::primary);
     auto secondary = viewController(Column::secondary);
     if (column == Column::primary) {
@@ -57,7 +77,7 @@ void SplitViewController::setViewController(const std::shared_ptr<ViewController
 }
 
 void SplitViewController::showDetailViewController(const std::shared_ptr<ViewController>& controller) {
-    if (isCollapsed()) {
+    if (isCollapsed() && !shownCompactColumn()) {
         if (auto navigation = std::dynamic_pointer_cast<NavigationController>(viewController(Column::primary))) {
             navigation->pushViewController(controller, true);
             return;
@@ -86,7 +106,10 @@ SplitViewController::DisplayMode SplitViewController::displayMode() const {
 }
 
 bool SplitViewController::showsPrimary() const {
-    return isCollapsed() || displayMode() != DisplayMode::secondaryOnly || !viewController(Column::secondary);
+    if (isCollapsed()) {
+        return !shownCompactColumn();
+    }
+    return displayMode() != DisplayMode::secondaryOnly || !viewController(Column::secondary);
 }
 
 void SplitViewController::setPreferredDisplayMode(DisplayMode mode) {
@@ -139,10 +162,79 @@ const std::shared_ptr<BarButtonItem>& SplitViewController::displayModeButtonItem
 }
 
 bool SplitViewController::isCollapsed() const {
+    return collapsed_ ? *collapsed_ : wouldCollapse();
+}
+
+bool SplitViewController::wouldCollapse() const {
+    if (auto view = viewIfLoaded(); view && view->window()) {
+        return traitCollection().horizontalSizeClass != UserInterfaceSizeClass::regular;
+    }
     return Device::current().userInterfaceIdiom() != UserInterfaceIdiom::pad;
 }
 
+std::shared_ptr<ViewController> SplitViewController::shownCompactColumn() const {
+    return compact_ && compact_->parent().get() == this ? compact_ : nullptr;
+}
+
+void SplitViewController::adoptCompactColumn(bool adopt) {
+    if (!compact_ || adopt == (compact_->parent().get() == this)) {
+        return;
+    }
+    if (adopt) {
+        addChild(compact_);
+        compact_->didMove(shared_from_this());
+        return;
+    }
+    compact_->willMove(nullptr);
+    if (auto view = compact_->viewIfLoaded()) {
+        view->removeFromSuperview();
+    }
+    compact_->removeFromParent();
+}
+
+void SplitViewController::followWidthClass() {
+    auto view = viewIfLoaded();
+    if (!view || !view->window()) {
+        return;
+    }
+    const bool collapse = wouldCollapse();
+    // A controller starts with its columns.
+    const bool was = collapsed_.value_or(false);
+    collapsed_ = was;
+    if (collapse == was) {
+        return;
+    }
+    const bool shown = isAppearingOrAppeared();
+    if (shown) {
+        for (const auto& child : childrenForAppearance()) {
+            child->beginAppearanceTransition(false, false);
+            child->endAppearanceTransition();
+        }
+    }
+    collapsed_ = collapse;
+    adoptCompactColumn(collapse);
+    if (auto d = delegate()) {
+        if (collapse) {
+            d->splitViewControllerDidCollapse(*this);
+        } else {
+            d->splitViewControllerDidExpand(*this);
+        }
+    }
+    placeColumns();
+    if (shown) {
+        for (const auto& child : childrenForAppearance()) {
+            child->beginAppearanceTransition(true, false);
+            if (hasAppeared()) {
+                child->endAppearanceTransition();
+            }
+        }
+    }
+}
+
 std::vector<std::shared_ptr<ViewController>> SplitViewController::childrenForAppearance() const {
+    if (auto compact = isCollapsed() ? shownCompactColumn() : nullptr) {
+        return {compact};
+    }
     auto primary = viewController(Column::primary);
     auto secondary = viewController(Column::secondary);
     std::vector<std::shared_ptr<ViewController>> shown;
@@ -162,8 +254,19 @@ void SplitViewController::loadView() {
     placeColumns();
 }
 
+void SplitViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    // Its columns may not suit the window it now shows in.
+    followWidthClass();
+}
+
 void SplitViewController::viewDidLayoutSubviews() {
     placeColumns();
+}
+
+void SplitViewController::traitCollectionDidChange(const TraitCollection& previous) {
+    ViewController::traitCollectionDidChange(previous);
+    followWidthClass();
 }
 
 void SplitViewController::placeColumns() {
@@ -189,8 +292,10 @@ void SplitViewController::placeColumns() {
         }
     };
     if (isCollapsed()) {
+        auto compact = shownCompactColumn();
         place(secondary, bounds, false);
-        place(primary, bounds, true);
+        place(primary, bounds, !compact);
+        place(compact, bounds, true);
         return;
     }
     auto mode = displayMode();

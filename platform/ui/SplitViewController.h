@@ -3,13 +3,28 @@
 #include "ui/ViewController.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ui {
 
 class BarButtonItem;
+class SplitViewController;
 
-// Two columns: a primary list beside (or over) a secondary content screen. On a phone the controller is collapsed
-// and shows one column: the secondary pushed onto the primary when that is a navigation controller.
+// Every call is optional.
+class SplitViewControllerDelegate {
+public:
+    virtual ~SplitViewControllerDelegate() = default;
+    // After the controller collapsed to one column, or expanded again to its columns, before the columns it now shows
+    // appear: the place to move screens between the compact column and the others.
+    virtual void splitViewControllerDidCollapse(SplitViewController& splitViewController) { (void)splitViewController; }
+    virtual void splitViewControllerDidExpand(SplitViewController& splitViewController) { (void)splitViewController; }
+};
+
+// Two columns: a primary list beside (or over) a secondary content screen. Where the window is horizontally compact
+// (a phone, a tablet in a narrow split screen) the controller is collapsed and shows one column: the compact column
+// when it has one, else the primary, with the secondary pushed onto it when that is a navigation controller. It
+// collapses and expands again as the window's width class changes.
 class SplitViewController : public fnd::Subclass<SplitViewController, ViewController> {
 public:
     static void describe(fnd::ClassBuilder<SplitViewController>& builder) { builder.name("SplitViewController"); }
@@ -31,13 +46,18 @@ public:
 
     Style style() const { return style_; }
 
-    // Primary first, then secondary.
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return children(); }
+    // Primary first, then secondary (the compact column is none of them).
+    std::vector<std::shared_ptr<ViewController>> viewControllers() const;
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
     std::shared_ptr<ViewController> viewController(Column column) const;
+    // None takes the screen out of its column.
     void setViewController(const std::shared_ptr<ViewController>& controller, Column column);
-    // Collapsed: pushed onto the primary navigation controller. Expanded: becomes the secondary column.
+    // Collapsed without a compact column: pushed onto the primary navigation controller. Otherwise: becomes the
+    // secondary column.
     void showDetailViewController(const std::shared_ptr<ViewController>& controller);
+
+    std::shared_ptr<SplitViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<SplitViewControllerDelegate>& delegate) { delegate_ = delegate; }
 
     DisplayMode preferredDisplayMode() const { return preferredDisplayMode_; }
     // A primary column that comes into view or goes while the controller is shown hears of its appearance.
@@ -47,7 +67,7 @@ public:
     DisplayMode displayMode() const;
     void show(Column column);
     void hide(Column column);
-    // One column at a time (a phone).
+    // One column at a time: in a window, where its width class is compact; before that, on a phone.
     bool isCollapsed() const;
     // The button that shows or hides the primary column (a toggle of the display mode), for a secondary screen's
     // navigation item. Its target is this controller.
@@ -56,7 +76,9 @@ public:
     void setPreferredPrimaryColumnWidth(double width) { primaryWidth_ = width; }
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void traitCollectionDidChange(const TraitCollection& previous) override;
 
 protected:
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
@@ -64,11 +86,22 @@ protected:
 private:
     void placeColumns();
     bool showsPrimary() const;
+    bool wouldCollapse() const;
+    // The compact column while it is the one shown (a child only then).
+    std::shared_ptr<ViewController> shownCompactColumn() const;
+    void adoptCompactColumn(bool adopt);
+    // Collapses or expands to what the window's width class asks, the shown screens disappearing and the newly
+    // shown ones appearing.
+    void followWidthClass();
 
     Style style_ = Style::doubleColumn;
     DisplayMode preferredDisplayMode_ = DisplayMode::automatic;
     double primaryWidth_ = 320;
     std::shared_ptr<BarButtonItem> displayModeButton_;
+    std::shared_ptr<ViewController> compact_;
+    std::weak_ptr<SplitViewControllerDelegate> delegate_;
+    // Whether the columns were placed collapsed; unset until the controller first shows in a window.
+    std::optional<bool> collapsed_;
 };
 
 } // namespace ui

@@ -176,9 +176,6 @@ const std::map<std::string, Symbol, std::less<>>& symbols() {
     return table;
 }
 
-// For a name the table lacks: an empty square, which says "an icon goes here" and nothing else.
-constexpr Symbol neutral{0xf096};
-
 std::string utf8(char32_t c) {
     std::string out;
     if (c < 0x80) {
@@ -303,11 +300,11 @@ const std::vector<std::string>& Image::systemSymbolNames() {
 
 std::shared_ptr<Image> Image::systemNamed(const std::string& name,
                                           const std::optional<SymbolConfiguration>& configuration) {
-    if (name.empty()) {
+    auto found = symbols().find(name);
+    if (found == symbols().end()) {
         return nullptr;
     }
-    auto found = symbols().find(name);
-    const Symbol symbol = found != symbols().end() ? found->second : neutral;
+    const Symbol symbol = found->second;
     SymbolConfiguration config = configuration.value_or(SymbolConfiguration{});
     double pointSize = 17;
     FontWeight weight = FontWeight::regular;

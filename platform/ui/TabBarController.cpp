@@ -51,6 +51,14 @@ void TabBarController::install(const std::shared_ptr<ViewController>& controller
     container.insertSubviewBelow(child, tabBar().shared_from_this());
 }
 
+// A screen that leaves the bar, to show elsewhere, leaves the bar's inset behind.
+void TabBarController::uninstall(const std::shared_ptr<ViewController>& controller) {
+    if (auto view = controller->viewIfLoaded()) {
+        view->removeFromSuperview();
+        view->setAdditionalSafeAreaInsets(controller->additionalSafeAreaInsets());
+    }
+}
+
 void TabBarController::updateBar() {
     std::vector<std::shared_ptr<TabBarItem>> items;
     for (const auto& controller : children()) {
@@ -74,9 +82,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
             child->beginAppearanceTransition(false, animated);
             child->endAppearanceTransition();
         }
-        if (auto view = child->viewIfLoaded()) {
-            view->removeFromSuperview();
-        }
+        uninstall(child);
         child->removeFromParent();
     }
     std::vector<std::shared_ptr<ViewController>> added;
@@ -97,7 +103,7 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
             if (shown) {
                 previous->beginAppearanceTransition(false, animated);
             }
-            previous->viewIfLoaded()->removeFromSuperview();
+            uninstall(previous);
         }
         if (selected) {
             install(selected);
@@ -135,13 +141,13 @@ void TabBarController::setSelectedIndex(std::size_t index) {
         install(selected);
         if (shown) {
             selected->beginAppearanceTransition(true, false);
-            previous->viewIfLoaded()->removeFromSuperview();
+            uninstall(previous);
             previous->endAppearanceTransition();
             if (hasAppeared()) {
                 selected->endAppearanceTransition();
             }
-        } else if (auto view = previous->viewIfLoaded()) {
-            view->removeFromSuperview();
+        } else {
+            uninstall(previous);
         }
     }
     updateBar();

@@ -34,6 +34,7 @@ protected:
 
 private:
     void install(const std::shared_ptr<ViewController>& controller);
+    void uninstall(const std::shared_ptr<ViewController>& controller);
     void updateBar();
 
     std::size_t selectedIndex_ = 0;

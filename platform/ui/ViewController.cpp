@@ -553,18 +553,9 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         controller->endAppearance();
         if (covers) {
             context->endAppearance();
-            // The covered screen gave up first responder only after the presented one appeared: the first shown
-            // screen of the presented tree that can take it does, as on appearing.
-            std::function<bool(ViewController&)> claim = [&claim](ViewController& screen) {
-                if (screen.appearState_ == AppearState::appeared && screen.canBecomeFirstResponder() &&
-                    screen.becomeFirstResponder()) {
-                    return true;
-                }
-                return std::ranges::any_of(screen.childrenForAppearance(),
-                                           [&claim](const auto& child) { return claim(*child); });
-            };
+            // The covered screen gave up first responder only after the presented one appeared.
             if (!currentFirstResponder()) {
-                claim(*controller);
+                controller->claimFirstResponder();
             }
         }
         controller->beingPresented_ = false;
@@ -572,6 +563,13 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
             completion();
         }
     });
+}
+
+bool ViewController::claimFirstResponder() {
+    if (appearState_ == AppearState::appeared && canBecomeFirstResponder() && becomeFirstResponder()) {
+        return true;
+    }
+    return std::ranges::any_of(childrenForAppearance(), [](const auto& child) { return child->claimFirstResponder(); });
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
@@ -623,6 +621,10 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         }
         if (presenter->presented_ == chain.front()) {
             presenter->presented_.reset();
+        }
+        // The dismissed screens gave up first responder as they went: the screen now on top takes it back.
+        if (!currentFirstResponder()) {
+            presenter->claimFirstResponder();
         }
         if (completion) {
             completion();

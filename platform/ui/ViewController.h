@@ -259,6 +259,8 @@ private:
     void placePresentation();
     // Takes away what placing it put around this presented screen, and gives the presenter back its looks.
     void removePresentationChrome();
+    // The first shown screen of this tree that can take the first responder takes it, as on appearing.
+    bool claimFirstResponder();
 
     std::shared_ptr<View> view_;
     std::weak_ptr<ViewController> parent_;

@@ -26,7 +26,7 @@ SidebarNavigationStyleViewController::create(std::string title, std::shared_ptr<
     auto split = std::make_shared<SidebarNavigationStyleViewController>(Key{}, std::move(theme),
                                                                         std::move(contentViewControllers));
     const auto& sidebar = split->sidebarViewController_;
-    sidebar->setTitle(std::move(title));
+    sidebar->setTitle(title);
     sidebar->setDelegate(split);
     auto collection = sidebar->collectionView();
     collection->setDataSource(split);
@@ -45,13 +45,17 @@ SidebarNavigationStyleViewController::create(std::string title, std::shared_ptr<
     bar.setLargeTitleTextAttributes(titles);
 
     split->setViewControllers({navigation, selected});
+    split->compactTabBarController_->setTitle(std::move(title));
+    split->setViewController(split->compactTabBarController_, Column::compact);
+    split->setDelegate(split);
     return split;
 }
 
 SidebarNavigationStyleViewController::SidebarNavigationStyleViewController(
     Key, std::shared_ptr<Theme> theme, std::vector<std::shared_ptr<ui::ViewController>> contentViewControllers)
     : theme_(std::move(theme)), contentViewControllers_(std::move(contentViewControllers)),
-      sidebarViewController_(std::make_shared<SidebarCollectionViewController>(theme_)) {}
+      sidebarViewController_(std::make_shared<SidebarCollectionViewController>(theme_)),
+      compactTabBarController_(std::make_shared<ui::TabBarController>()) {}
 
 void SidebarNavigationStyleViewController::viewDidLoad() {
     Subclass::viewDidLoad();
@@ -67,8 +71,7 @@ void SidebarNavigationStyleViewController::viewDidAppear(bool animated) {
 }
 
 std::shared_ptr<ui::ViewController> SidebarNavigationStyleViewController::shownViewController() const {
-    const auto& shown = viewControllers();
-    return shown.empty() ? nullptr : shown.back();
+    return viewController(Column::secondary);
 }
 
 void SidebarNavigationStyleViewController::selectCurrentSidebarItem() {
@@ -149,6 +152,27 @@ void SidebarNavigationStyleViewController::navigationControllerWillShow(
     bool animated) {
     (void)navigationController, (void)viewController;
     updateDisplayModeButtonItem(isSidebarShown(), animated);
+}
+
+void SidebarNavigationStyleViewController::splitViewControllerDidCollapse(ui::SplitViewController&) {
+    auto shown = shownViewController();
+    // The sidebar's button has no place in the tab bar.
+    updateDisplayModeButtonItem(true, false);
+    auto found = std::find(contentViewControllers_.begin(), contentViewControllers_.end(), shown);
+    setViewController(nullptr, Column::secondary);
+    compactTabBarController_->setViewControllers(contentViewControllers_);
+    compactTabBarController_->setSelectedIndex(
+        found == contentViewControllers_.end() ? 0 : std::size_t(found - contentViewControllers_.begin()));
+}
+
+void SidebarNavigationStyleViewController::splitViewControllerDidExpand(ui::SplitViewController&) {
+    auto chosen = compactTabBarController_->selectedViewController();
+    compactTabBarController_->setViewControllers({});
+    if (chosen) {
+        setViewController(chosen, Column::secondary);
+    }
+    updateDisplayModeButtonItem(isSidebarShown(), false);
+    selectCurrentSidebarItem();
 }
 
 } // namespace brivant

@@ -5,6 +5,7 @@
 #include "ui/CollectionView.h"
 #include "ui/NavigationController.h"
 #include "ui/SplitViewController.h"
+#include "ui/TabBarController.h"
 
 #include <cstddef>
 #include <memory>
@@ -15,13 +16,15 @@ namespace brivant {
 
 // The tab screens of a tablet: a sidebar listing their tab bar items beside (or over) the chosen screen. The
 // sidebar's highlighted row follows the screen actually shown, and the shown screen's root carries the button
-// that brings the sidebar back while it is hidden.
+// that brings the sidebar back while it is hidden. Where the window is too narrow for both (a split screen), the
+// screens go into a phone's tab bar, the shown one selected, and come back beside the sidebar when it widens.
 class SidebarNavigationStyleViewController
     : public fnd::Subclass<SidebarNavigationStyleViewController, ui::SplitViewController>,
       public SidebarCollectionViewControllerDelegate,
       public ui::CollectionViewDataSource,
       public ui::CollectionViewDelegate,
-      public ui::NavigationControllerDelegate {
+      public ui::NavigationControllerDelegate,
+      public ui::SplitViewControllerDelegate {
     struct Key {};
 
 public:
@@ -43,6 +46,8 @@ public:
     const std::shared_ptr<SidebarCollectionViewController>& sidebarViewController() const {
         return sidebarViewController_;
     }
+    // The compact column: the screens' tab bar while the window is narrow.
+    const std::shared_ptr<ui::TabBarController>& compactTabBarController() const { return compactTabBarController_; }
 
     // Highlights the row of the shown screen (the first row when it is none of them) on the next main-queue turn.
     void selectCurrentSidebarItem() override;
@@ -65,6 +70,9 @@ public:
                                       const std::shared_ptr<ui::ViewController>& viewController,
                                       bool animated) override;
 
+    void splitViewControllerDidCollapse(ui::SplitViewController& splitViewController) override;
+    void splitViewControllerDidExpand(ui::SplitViewController& splitViewController) override;
+
 private:
     std::shared_ptr<ui::ViewController> shownViewController() const;
     bool isSidebarShown() const { return displayMode() != DisplayMode::secondaryOnly; }
@@ -72,6 +80,7 @@ private:
     std::shared_ptr<Theme> theme_;
     std::vector<std::shared_ptr<ui::ViewController>> contentViewControllers_;
     std::shared_ptr<SidebarCollectionViewController> sidebarViewController_;
+    std::shared_ptr<ui::TabBarController> compactTabBarController_;
 };
 
 } // namespace brivant

@@ -17,6 +17,15 @@ const HasSecondaryWorkflows* secondaryWorkflowsOf(StepViewController& stepViewCo
 
 } // namespace
 
+void PopoverAnchor::apply(ui::PopoverPresentationController& popover) const {
+    if (const auto* item = std::get_if<BarButtonItem>(&value)) {
+        popover.setBarButtonItem(item->barButtonItem);
+    } else if (const auto* view = std::get_if<View>(&value)) {
+        popover.setSourceView(view->view);
+        popover.setSourceRect(view->rect);
+    }
+}
+
 void configureSecondaryWorkflowsButton(StepViewController& stepViewController, const WorkflowFactories& workflows,
                                        const std::shared_ptr<void>& target, ui::Action action) {
     const auto* secondary = secondaryWorkflowsOf(stepViewController);
@@ -86,12 +95,7 @@ void showSecondaryWorkflows(StepViewController& stepViewController, const Workfl
     sheet->addAction(ui::AlertAction::create("Cancel", ui::AlertAction::Style::cancel));
 
     if (auto popover = sheet->popoverPresentationController()) {
-        if (const auto* item = std::get_if<PopoverAnchor::BarButtonItem>(&anchor.value)) {
-            popover->setBarButtonItem(item->barButtonItem);
-        } else if (const auto* view = std::get_if<PopoverAnchor::View>(&anchor.value)) {
-            popover->setSourceView(view->view);
-            popover->setSourceRect(view->rect);
-        }
+        anchor.apply(*popover);
     }
     stepViewController.asViewController()->present(sheet, true);
 }

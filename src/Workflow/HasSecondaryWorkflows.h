@@ -5,6 +5,7 @@
 #include "ui/Action.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Geometry.h"
+#include "ui/PopoverPresentationController.h"
 #include "ui/View.h"
 
 #include <functional>
@@ -42,6 +43,9 @@ struct PopoverAnchor {
     }
 
     std::variant<View, BarButtonItem> value;
+
+    // Points the popover at it.
+    void apply(ui::PopoverPresentationController& popover) const;
 };
 
 // Both act only on a step screen that also has secondary workflows, and do nothing when it lists none.

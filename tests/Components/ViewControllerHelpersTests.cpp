@@ -36,6 +36,7 @@ struct ViewControllerHelpers : vctest::WindowFixture {
         settle();
         return std::dynamic_pointer_cast<AlertController>(host->presentedViewController());
     }
+    brivant::PopoverAnchor hostAnchor() const { return brivant::PopoverAnchor::view(host->view(), {}); }
 
     std::vector<std::string> actionTitles(const AlertController& alert) {
         std::vector<std::string> titles;
@@ -161,7 +162,7 @@ TEST_F(ViewControllerHelpers, SortSheetListsTheOffersInOrderWithResetOnlyWhenGiv
     };
     int cancelled = 0;
     brivant::showFilterSheet(
-        *host, options, [&](const std::string& name) { picked.push_back("up " + name); },
+        *host, hostAnchor(), options, [&](const std::string& name) { picked.push_back("up " + name); },
         [&](const std::string& name) { picked.push_back("down " + name); }, nullptr,
         [&](AlertAction&) { ++cancelled; });
     auto sheet = presentedAlert();
@@ -187,7 +188,7 @@ TEST_F(ViewControllerHelpers, SortSheetListsTheOffersInOrderWithResetOnlyWhenGiv
 
     bool reset = false;
     brivant::showFilterSheet(
-        *host, options, nullptr, nullptr, [&] { reset = true; }, nullptr);
+        *host, hostAnchor(), options, nullptr, nullptr, [&] { reset = true; }, nullptr);
     sheet = presentedAlert();
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->actions().size(), 5u);
@@ -198,11 +199,12 @@ TEST_F(ViewControllerHelpers, SortSheetListsTheOffersInOrderWithResetOnlyWhenGiv
     settle();
     EXPECT_FALSE(presentedAlert());
     brivant::showFilterSheet(
-        *host, options, nullptr, nullptr, [&] { reset = true; }, nullptr);
+        *host, hostAnchor(), options, nullptr, nullptr, [&] { reset = true; }, nullptr);
     EXPECT_TRUE(presentedAlert()->simulateTap(3));
     settle();
     EXPECT_TRUE(reset);
-    brivant::showFilterSheet(*host, options, nullptr, nullptr, nullptr, [&](AlertAction&) { ++cancelled; });
+    brivant::showFilterSheet(*host, hostAnchor(), options, nullptr, nullptr, nullptr,
+                             [&](AlertAction&) { ++cancelled; });
     EXPECT_TRUE(presentedAlert()->simulateTap(brivant::localizations::alert::cancelTitle()));
     settle();
     EXPECT_EQ(picked, (std::vector<std::string>{"down Name"}));
@@ -218,7 +220,7 @@ TEST_F(ViewControllerHelpers, ActivitySheetCarriesTheItems) {
     EXPECT_EQ(std::any_cast<std::string>(sheet->activityItems()[0]), "shared text");
 }
 
-TEST_F(ViewControllerHelpers, OnAPadTheSheetsPointAtTheHostView) {
+TEST_F(ViewControllerHelpers, OnAPadTheSheetsPointAtTheirAnchor) {
     ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
     brivant::presentActivitySheet(*host, {std::string("x")}, ui::Rect(10, 20, 30, 40));
     settle();
@@ -229,8 +231,21 @@ TEST_F(ViewControllerHelpers, OnAPadTheSheetsPointAtTheHostView) {
     host->dismiss(false);
     settle();
 
-    brivant::showFilterSheet(*host, {{"1", "Name", true, false}}, nullptr, nullptr, nullptr, nullptr);
+    // The sort sheet points where it is told: the sort button, as a bar button item or a view.
+    auto sortItem = ui::BarButtonItem::withTitle("Sort");
+    brivant::showFilterSheet(*host, brivant::PopoverAnchor::barButtonItem(sortItem), {{"1", "Name", true, false}},
+                             nullptr, nullptr, nullptr, nullptr);
     auto sheet = presentedAlert();
     ASSERT_TRUE(sheet && sheet->popoverPresentationController());
-    EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), host->view());
+    EXPECT_EQ(sheet->popoverPresentationController()->barButtonItem(), sortItem);
+    host->dismiss(false);
+    settle();
+    auto sortButton = ui::View::create(ui::Rect(300, 60, 32, 36));
+    host->view()->addSubview(sortButton);
+    brivant::showFilterSheet(*host, brivant::PopoverAnchor::view(sortButton, sortButton->bounds()),
+                             {{"1", "Name", true, false}}, nullptr, nullptr, nullptr, nullptr);
+    sheet = presentedAlert();
+    ASSERT_TRUE(sheet && sheet->popoverPresentationController());
+    EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), sortButton);
+    EXPECT_EQ(sheet->popoverPresentationController()->sourceRect(), ui::Rect(0, 0, 32, 36));
 }

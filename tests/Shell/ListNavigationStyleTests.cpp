@@ -108,8 +108,8 @@ TEST_F(ListNavigationStyle, RowsShowTitleSymbolAndDisclosureOnTheGroupedColours)
         std::optional<std::string> text;
         bool hasImage;
     };
-    // A symbol name the table lacks shows the neutral symbol, not a gap.
-    const std::vector<Row> rows{{"Alpha", true}, {std::nullopt, false}, {"Gamma", true}};
+    // A symbol name that names no symbol shows no image.
+    const std::vector<Row> rows{{"Alpha", true}, {std::nullopt, false}, {"Gamma", false}};
     for (std::size_t index = 0; index < rows.size(); ++index) {
         SCOPED_TRACE("row " + std::to_string(index));
         auto cell = table->cellForRow(ui::IndexPath::forRow(static_cast<long>(index), 0));

@@ -104,6 +104,8 @@ const std::vector<const char*> primaryAppWorkflows{
     R"({"id": "50", "identifier": "broken", "name": "Broken",
         "steps": [{"type": "note", "identifier": "b", "uuid": "u-b1", "text": "One"},
                   {"type": "note", "identifier": "b", "uuid": "u-b2", "text": "Two"}]})",
+    R"({"id": "60", "identifier": "tides", "name": "Tides", "sfSymbolName": "no.such.symbol",
+        "steps": [{"type": "note", "identifier": "d", "uuid": "u-d", "text": "Tides"}]})",
 };
 
 bool primarySameImage(const std::shared_ptr<ui::Image>& image, const std::string& symbol) {
@@ -229,6 +231,7 @@ TEST_P(PrimaryWorkflowStyleButton, ShowsTheSymbolAndOpensTheOneMatchDirectly) {
 INSTANTIATE_TEST_SUITE_P(Cases, PrimaryWorkflowStyleButton,
                          ::testing::Values(PrimaryButtonCase{"WithSymbol", {"10"}, "photo", "10"},
                                            PrimaryButtonCase{"WithoutSymbol", {"40"}, "ellipsis.circle", "40"},
+                                           PrimaryButtonCase{"WithAnUnknownSymbol", {"60"}, "ellipsis.circle", "60"},
                                            PrimaryButtonCase{
                                                "MatchingNothing", {"99"}, "ellipsis.circle", std::nullopt},
                                            PrimaryButtonCase{"TwoIdsOneMatch", {"99", "10"}, "ellipsis.circle", "10"}),

@@ -615,6 +615,48 @@ TEST_F(RootCoordinatorTest, AConfirmedShakeClearsTheAppFromWhateverScreenIsOnTop
     EXPECT_FALSE(coordinator->currentAppConfiguration());
 }
 
+// A dismissed full-screen workflow hands the shake back to the screen under it: the onboarding over the first tab,
+// and a workflow opened from the list.
+TEST_F(RootCoordinatorTest, AfterTheOnboardingOrAnOpenedWorkflowIsDismissedAShakeStillAsksToClearTheApp) {
+    auto asksToClear = [&] {
+        harness.shake();
+        auto chain = harness.window->presentationChain();
+        auto alert = chain.empty() ? nullptr : std::dynamic_pointer_cast<ui::AlertController>(chain.back());
+        if (!alert || alert->title() != brivant::localizedString("alert.deleteAppTitle")) {
+            return false;
+        }
+        EXPECT_TRUE(alert->simulateTap(brivant::localizedString("alert.cancelTitle")));
+        harness.settle();
+        return harness.window->presentationChain().empty();
+    };
+    auto tabs = rootDefinition(12, "tab_bar", server.url("/api"));
+    tabs["navigationWorkflow1Id"] = 1;
+    tabs["navigationWorkflow2Id"] = 2;
+    tabs["onboardingWorkflowId"] = 3;
+    makeCoordinator({}, true);
+    coordinator->start(harness.window);
+    ASSERT_TRUE(loadAndWait(file(writeDefinition("tabs.json", tabs)), 12));
+    auto tabBar = rootAs<ui::TabBarController>();
+    ASSERT_NE(tabBar, nullptr);
+    auto onboarding = presentedRunner(tabBar->viewControllers()[0]);
+    ASSERT_NE(onboarding, nullptr);
+    ASSERT_TRUE(harness.tapContinue(onboarding));
+    ASSERT_TRUE(harness.window->presentationChain().empty());
+    EXPECT_TRUE(asksToClear()) << "after the onboarding";
+
+    ASSERT_TRUE(loadAndWait(file(writeDefinition("list.json", rootDefinition(12, "list", server.url("/api")))), 12));
+    auto list = std::dynamic_pointer_cast<brivant::ListNavigationStyleViewController>(
+        rootAs<brivant::ListNavigationController>()->topViewController());
+    ASSERT_NE(list, nullptr);
+    list->tableView()->tapRow(ui::IndexPath::forRow(0, 0));
+    harness.settle();
+    auto opened = presentedRunner(list);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(harness.tapContinue(opened));
+    ASSERT_TRUE(harness.window->presentationChain().empty());
+    EXPECT_TRUE(asksToClear()) << "after a workflow opened from the list";
+}
+
 // Both app styles on a tablet as a user meets them, in either appearance: the tabs as a sidebar beside the first
 // tab's workflow; the list in its margin container, then a row's workflow over it.
 TEST_F(RootCoordinatorTest, TabletAppsLookAsRecorded) {

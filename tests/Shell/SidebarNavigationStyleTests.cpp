@@ -189,3 +189,44 @@ TEST_F(SidebarNavigationStyle, ASelectedIndexBeyondTheScreensIsAProgrammingError
     EXPECT_THROW(SidebarNavigationStyleViewController::create("Tabs", theme, tabs, 3), fnd::Exception);
     EXPECT_THROW(SidebarNavigationStyleViewController::create("Tabs", theme, {}, 0), fnd::Exception);
 }
+
+// A tablet's window in split screen: at 375 and 600 points the screens are a phone's tabs, the whole width each; at
+// 768 they are beside the sidebar again, the one last chosen shown.
+TEST_F(SidebarNavigationStyle, ANarrowWindowShowsTheScreensInATabBarAndAWideOneBesideTheSidebar) {
+    show(1);
+    auto sidebarNavigation = split->viewControllers().front();
+    const auto& tabBar = split->compactTabBarController();
+    struct Width {
+        double points;
+        bool tabs;
+        std::size_t shown;
+    };
+    for (const Width& width : {Width{375, true, 1}, Width{600, true, 2}, Width{768, false, 2}, Width{600, true, 2}}) {
+        SCOPED_TRACE(width.points);
+        harness.window->setFrame(ui::Rect(0, 0, width.points, 1024));
+        harness.settle();
+        harness.window->layoutIfNeeded();
+        const auto& screen = tabs[width.shown];
+        EXPECT_EQ(split->isCollapsed(), width.tabs);
+        EXPECT_EQ(screen->view()->window(), harness.window);
+        if (width.tabs) {
+            EXPECT_EQ(tabBar->view()->window(), harness.window);
+            EXPECT_EQ(tabBar->viewControllers(), tabs);
+            EXPECT_EQ(tabBar->selectedViewController(), screen);
+            EXPECT_EQ(tabBar->title(), "Tabs");
+            EXPECT_EQ(screen->view()->frame().width(), width.points);
+            EXPECT_EQ(sidebarNavigation->viewIfLoaded()->window(), nullptr);
+            EXPECT_FALSE(rootOf(width.shown)->navigationItem().leftBarButtonItem());
+            // Chosen in the tab bar, shown beside the sidebar once the window widens.
+            tabBar->setSelectedIndex(2);
+        } else {
+            EXPECT_EQ(tabBar->viewIfLoaded()->window(), nullptr);
+            EXPECT_TRUE(tabBar->viewControllers().empty());
+            EXPECT_EQ(shown(), screen);
+            EXPECT_EQ(sidebarNavigation->view()->window(), harness.window);
+            EXPECT_EQ(screen->view()->frame().width(), width.points - split->preferredPrimaryColumnWidth());
+            EXPECT_EQ(screen->view()->additionalSafeAreaInsets(), ui::EdgeInsets{}) << "no tab bar below it";
+            EXPECT_EQ(selectedRows(), (std::vector<ui::IndexPath>{{0, long(width.shown)}}));
+        }
+    }
+}

@@ -31,6 +31,7 @@
 #include "support/ViewControllerTestSupport.h"
 #include "ui/AlertController.h"
 #include "ui/Control.h"
+#include "ui/SplitViewController.h"
 #include "ui/TableView.h"
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
@@ -192,6 +193,9 @@ public:
         std::optional<fnd::URL> outputDirectory;
         // The window's size in points.
         ui::Size windowSize{390, 844};
+        // The runner shows beside a stand-in sidebar, as a tablet shows a tab's workflow (the window needs a
+        // tablet's idiom and a regular width for both to show).
+        bool besideSidebar = false;
     };
 
     std::shared_ptr<testsupport::TestPlugin> plugin = std::make_shared<testsupport::TestPlugin>();
@@ -280,7 +284,16 @@ public:
     // The same without settling: the window shows the runner, nothing has run on the main queue or the clock yet.
     void show(std::shared_ptr<brivant::Workflow> workflow) {
         runner = makeRunner(std::move(workflow));
-        showRoot(runner);
+        if (!options_.besideSidebar) {
+            showRoot(runner);
+            return;
+        }
+        auto sidebar = std::make_shared<ui::ViewController>();
+        sidebar->loadViewIfNeeded();
+        sidebar->view()->setBackgroundColor(ui::Color::secondarySystemBackground());
+        auto split = std::make_shared<ui::SplitViewController>();
+        split->setViewControllers({sidebar, runner});
+        showRoot(split);
     }
 
     // A runner set up as the options say, for a container to hold; `runner` stays as it is.

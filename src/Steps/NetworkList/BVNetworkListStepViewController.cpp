@@ -294,7 +294,7 @@ void BVNetworkListStepViewController::openFilter() {
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     showFilterSheet(
-        *this, step->sortFieldItems(),
+        *this, sortButtonAnchor(), step->sortFieldItems(),
         [weak](const std::string& name) {
             if (auto screen = networkListScreen(weak)) {
                 screen->applySort(SortField::ascending(name));
@@ -311,6 +311,17 @@ void BVNetworkListStepViewController::openFilter() {
             }
         },
         nullptr);
+}
+
+PopoverAnchor BVNetworkListStepViewController::sortButtonAnchor() {
+    if (filterButtonItem_) {
+        return PopoverAnchor::barButtonItem(filterButtonItem_);
+    }
+    if (networkSearchController_ && networkSearchController_->searchBar()->showsBookmarkButton()) {
+        const auto& button = networkSearchController_->searchBar()->bookmarkButton();
+        return PopoverAnchor::view(button, button->bounds());
+    }
+    return PopoverAnchor::view(view(), view()->bounds());
 }
 
 void BVNetworkListStepViewController::applySort(std::optional<SortField> sort) {

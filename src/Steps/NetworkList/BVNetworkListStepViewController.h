@@ -6,6 +6,7 @@
 #include "Steps/NetworkList/BVNetworkListStep.h"
 #include "Steps/NetworkList/BVSearchSuggestionsViewController.h"
 #include "Steps/Shared/RemoteContentStepViewController.h"
+#include "Workflow/HasSecondaryWorkflows.h"
 #include "reactive/Cancellable.h"
 #include "ui/BarButtonItem.h"
 #include "ui/SearchBar.h"
@@ -70,6 +71,8 @@ protected:
 
 private:
     bool showsSuggestions() const;
+    // Where the sort sheet points on a pad: the sort button that opened it.
+    PopoverAnchor sortButtonAnchor();
 
     std::shared_ptr<StateView> stateView_;
     std::shared_ptr<ProgressIndicator> filterProgressIndicator_;

@@ -20,7 +20,7 @@ std::shared_ptr<ui::AlertAction> sortAction(const std::string& title, const std:
 }
 } // namespace
 
-void showFilterSheet(ui::ViewController& host, const std::vector<SortFieldItem>& options,
+void showFilterSheet(ui::ViewController& host, const PopoverAnchor& anchor, const std::vector<SortFieldItem>& options,
                      std::function<void(const std::string& name)> ascendingActionHandler,
                      std::function<void(const std::string& name)> descendingActionHandler,
                      std::function<void()> resetHandler, ui::AlertAction::Handler cancelHandler) {
@@ -43,9 +43,8 @@ void showFilterSheet(ui::ViewController& host, const std::vector<SortFieldItem>&
     }
     sheet->addAction(ui::AlertAction::create(localizations::alert::cancelTitle(), ui::AlertAction::Style::cancel,
                                              std::move(cancelHandler)));
-    // A pad shows the sheet as a popover, which needs an anchor: the host's view, as the share sheet does.
     if (auto popover = sheet->popoverPresentationController()) {
-        popover->setSourceView(host.view());
+        anchor.apply(*popover);
     }
     host.present(sheet, true);
 }

@@ -451,9 +451,12 @@ rx::AnyPublisher<PDFViewAction, fnd::Error> BVPDFStepViewController::viewAction(
                                                                         (void)dismissed;
                                                                         readHere();
                                                                     }));
+                           // On a pad the card points at the middle of the screen, where the document will
+                           // show: its whole view would put the card beside it, over whatever is there.
                            if (auto popover = sheet->popoverPresentationController()) {
-                               popover->setSourceView(screen->view());
-                               popover->setSourceRect(screen->view()->bounds());
+                               const auto& view = screen->view();
+                               popover->setSourceView(view);
+                               popover->setSourceRect(ui::Rect(view->bounds().midX(), view->bounds().midY(), 0, 0));
                                popover->setDelegate(dismissed);
                            }
                            screen->present(sheet, true);

@@ -93,7 +93,7 @@ TEST(ListEndToEnd, SearchingAndTappingARowStoresItAndTheNextScreenReadsIt) {
     EXPECT_EQ(run.image(2)->size(), ui::Size(30, 30));
     ASSERT_NE(run.image(0), nullptr);
     EXPECT_TRUE(run.image(0)->isSymbolImage());
-    // Any symbol name shows a symbol.
+    // A symbol of the catalogue shows as it is.
     ASSERT_NE(run.image(3), nullptr);
     EXPECT_TRUE(run.image(3)->isSymbolImage());
     EXPECT_TRUE(run.screen()->ongoingImageLoads().empty());
@@ -255,22 +255,26 @@ public:
 TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAsks) {
     for (bool placeholder : {true, false}) {
         testsupport::WorkflowHarness harness;
+        // No symbol name, and one that names no symbol.
         auto step = std::make_shared<PlaceholderListStep>(
             std::vector<ListStepItem>{ListStepItem("1", "Nameless", std::nullopt, std::nullopt),
-                                      ListStepItem("2", "Checked", std::nullopt, "checkmark")},
+                                      ListStepItem("2", "Checked", std::nullopt, "checkmark"),
+                                      ListStepItem("3", "Unknown", std::nullopt, "no.such.symbol")},
             placeholder, stepstest::servicesWith({}));
         auto screen = std::static_pointer_cast<BVListStepViewController>(step->instantiateViewController());
         harness.showRoot(screen);
         harness.settle();
         harness.window->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<BVSubtitleTableViewCell>(
-            screen->tableView()->cellForRow(ui::IndexPath::forRow(0, 0)));
-        ASSERT_NE(cell, nullptr);
-        if (placeholder) {
-            EXPECT_EQ(cell->imageView()->image(), cell->placeholderImage());
-            EXPECT_EQ(cell->imageView()->backgroundColor(), step->theme()->imagePlaceholderBackgroundColor());
-        } else {
-            EXPECT_EQ(cell->imageView()->image(), nullptr);
+        for (long row : {0, 2}) {
+            auto cell = std::dynamic_pointer_cast<BVSubtitleTableViewCell>(
+                screen->tableView()->cellForRow(ui::IndexPath::forRow(row, 0)));
+            ASSERT_NE(cell, nullptr);
+            if (placeholder) {
+                EXPECT_EQ(cell->imageView()->image(), cell->placeholderImage()) << row;
+                EXPECT_EQ(cell->imageView()->backgroundColor(), step->theme()->imagePlaceholderBackgroundColor());
+            } else {
+                EXPECT_EQ(cell->imageView()->image(), nullptr) << row;
+            }
         }
         auto checked = screen->tableView()->cellForRow(ui::IndexPath::forRow(1, 0));
         ASSERT_NE(checked->imageView()->image(), nullptr);

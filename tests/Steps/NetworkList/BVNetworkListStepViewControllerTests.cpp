@@ -7,6 +7,7 @@
 #include "support/HeldAnswer.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
+#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/RefreshControl.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,7 +54,9 @@ struct ListRun {
     stepstest::FixtureApp app;
     testsupport::WorkflowHarness& harness = app.harness;
 
-    ListRun() : app("networklist") { app.seed({{"pager", fnd::Any::Map{{"page", std::int64_t(2)}}}}); }
+    explicit ListRun(stepstest::FixtureApp::Setup setup = {}) : app("networklist", std::move(setup)) {
+        app.seed({{"pager", fnd::Any::Map{{"page", std::int64_t(2)}}}});
+    }
 
     std::shared_ptr<BVNetworkListStepViewController> screen() const {
         return harness.top<BVNetworkListStepViewController>();
@@ -130,6 +134,19 @@ struct ListRun {
         dispatch::drainMain();
     }
 };
+
+// A tablet's tab: the list beside a sidebar.
+stepstest::FixtureApp::Setup besideASidebar() {
+    stepstest::FixtureApp::Setup setup;
+    setup.harness.windowSize = {768, 1024};
+    setup.harness.besideSidebar = true;
+    return setup;
+}
+
+// Where a view lies in the window.
+ui::Rect inWindow(const ui::View& view) {
+    return view.convertTo(view.bounds(), nullptr);
+}
 
 } // namespace
 
@@ -238,6 +255,67 @@ TEST(NetworkListScreen, TypingSearchesTheTrimmedTextOnce200MillisecondsAfterTheL
     ASSERT_TRUE(run.app.pumpUntil([&] { return run.requestsTo("/goods") == loads + 3; }));
     EXPECT_EQ(run.lastQuery("/goods").at("q"), " blue ");
     EXPECT_FALSE(run.screen()->searchController()->isActive());
+}
+
+// However a search ends, the field stops editing and the bar is at rest: no keyboard, no Cancel, the sort button
+// back; a touch on the field starts a new search with its Cancel.
+TEST(NetworkListScreen, EveryWayOfEndingASearchEndsEditingAndLeavesTheBarAtRest) {
+    struct Path {
+        const char* name;
+        std::function<void(ListRun&)> end;
+        // What the field holds at rest: a picked suggestion's token stays to show the search, Cancel empties it.
+        std::size_t tokens = 0;
+    };
+    const std::vector<Path> paths{
+        {"Cancel",
+         [](ListRun& run) {
+             EXPECT_TRUE(run.harness.touch(*run.screen()->searchController()->searchBar()->cancelButton()));
+         }},
+        {"a picked suggestion",
+         [](ListRun& run) {
+             auto suggestions = std::dynamic_pointer_cast<brivant::BVSearchSuggestionsViewController>(
+                 run.screen()->searchController()->searchResultsController());
+             ASSERT_TRUE(run.app.pumpUntil([&] { return suggestions->sections().size() == 1; }));
+             run.harness.settle();
+             suggestions->tableView()->tapRow(ui::IndexPath::forRow(0, 0));
+         },
+         1},
+        {"the keyboard's Search key",
+         [](ListRun& run) { run.screen()->searchController()->searchBar()->tapSearchButton(); }},
+        {"the app", [](ListRun& run) { run.screen()->searchController()->setActive(false); }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        ListRun run;
+        run.app.server().route("GET", "/goods", listAnswer(goods));
+        run.app.server().route(
+            "GET", "/suggest",
+            listAnswer(R"([{"id": "s1", "text": "red", "sfSymbolName": "checkmark", "sectionName": "Shoes"}])"));
+        ASSERT_TRUE(run.app.run("browse"));
+        ASSERT_TRUE(run.answers(1));
+        run.type("r");
+        auto controller = run.screen()->searchController();
+        auto bar = controller->searchBar();
+        ASSERT_TRUE(controller->isActive());
+        ASSERT_TRUE(bar->showsCancelButton());
+
+        if (std::string(path.name) == "Cancel") {
+            // Cancel after a search that a picked suggestion began.
+            run.field()->insertToken({nullptr, "red", fnd::Any(std::string("red"))}, 0);
+        }
+        path.end(run);
+        run.harness.settle();
+        EXPECT_EQ(run.field()->tokens().size(), path.tokens);
+        EXPECT_FALSE(controller->isActive());
+        EXPECT_FALSE(run.field()->isFirstResponder()) << "the keyboard stays";
+        EXPECT_FALSE(bar->showsCancelButton());
+        EXPECT_TRUE(bar->showsBookmarkButton());
+
+        ASSERT_TRUE(run.harness.touch(*run.field()));
+        EXPECT_TRUE(controller->isActive());
+        EXPECT_TRUE(bar->showsCancelButton());
+        EXPECT_TRUE(run.field()->isFirstResponder());
+    }
 }
 
 TEST(NetworkListScreen, TheSortButtonIsTheBookmarkWithSearchTheBarButtonWithoutAndAbsentWithoutFields) {
@@ -451,4 +529,41 @@ TEST(NetworkListScreen, ComingBackAfterTheTemplatesValuesChangedEmptiesTheRowsAn
     ASSERT_TRUE(run.answers(2));
     EXPECT_EQ(run.lastQuery("/goods"), (std::map<std::string, std::string>{{"page", "3"}}));
     EXPECT_EQ(run.rowTexts(), (std::vector<std::string>{"Page three"}));
+}
+
+// On a tablet the sort sheet is a card that points at the sort button that opened it, beside the sidebar rather than
+// over it: the search bar's button, or the bar button without search.
+TEST(NetworkListScreen, OnATabletTheSortSheetPointsAtItsSortButton) {
+    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
+    for (auto [style, look] :
+         {std::pair{ui::UserInterfaceStyle::light, "light"}, std::pair{ui::UserInterfaceStyle::dark, "dark"}}) {
+        SCOPED_TRACE(look);
+        ListRun run(besideASidebar());
+        run.app.server().route("GET", "/goods", listAnswer(goods));
+        ASSERT_TRUE(run.app.run("browse"));
+        ASSERT_TRUE(run.answers(1));
+        run.harness.setInterfaceStyle(style);
+        run.harness.settle();
+        const auto& button = run.screen()->searchController()->searchBar()->bookmarkButton();
+        ASSERT_TRUE(run.harness.touch(*button));
+        auto sheet = run.alert();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), button);
+        auto card = inWindow(*sheet->view());
+        EXPECT_GE(card.minX(), inWindow(*run.harness.runner->view()).minX()) << "beside the sidebar";
+        EXPECT_GE(card.minY(), inWindow(*button).maxY()) << "under the button";
+        run.harness.expectMatchesReference(networkListReferences, std::string("network-list-sort-tablet-") + look);
+    }
+
+    ListRun sorted(besideASidebar());
+    sorted.app.server().route("GET", "/ropes", listAnswer(goods));
+    ASSERT_TRUE(sorted.app.run("sorted"));
+    ASSERT_TRUE(sorted.answers(1));
+    sorted.harness.window->layoutIfNeeded();
+    sorted.screen()->openFilter();
+    sorted.harness.settle();
+    auto sheet = sorted.alert();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->popoverPresentationController()->barButtonItem(), sorted.screen()->filterButtonItem());
+    EXPECT_GE(inWindow(*sheet->view()).minX(), inWindow(*sorted.harness.runner->view()).minX());
 }

@@ -87,9 +87,9 @@ struct PdfRun {
     stepstest::FixtureApp app;
     testsupport::WorkflowHarness& harness = app.harness;
 
-    explicit PdfRun(bool withApps = false)
+    explicit PdfRun(bool withApps = false, testsupport::WorkflowHarness::Options harness = {})
         : app("pdf", stepstest::FixtureApp::Setup{
-                         .harness = {},
+                         .harness = std::move(harness),
                          .uploadQueueOnline = std::nullopt,
                          .asyncServices = withApps ? std::vector<std::shared_ptr<brivant::AsyncTaskService>>{apps}
                                                    : std::vector<std::shared_ptr<brivant::AsyncTaskService>>{},
@@ -311,6 +311,40 @@ TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelOrATouchBesideItsPopoverRe
         ASSERT_TRUE(run.app.pumpUntil(
             [&] { return run.screen()->pdfView()->document() != nullptr || !run.apps->opened.empty(); }));
         EXPECT_EQ(run.apps->opened.size(), std::string(choice) == "Viewer" ? 1u : 0u);
+    }
+}
+
+// On a tablet the choice is a card pointing at the middle of the step's own screen, where the document will show,
+// not at its edge from over the sidebar beside it.
+TEST(PdfViewerEndToEnd, OnATabletTheDocumentChoicePointsInsideItsOwnScreen) {
+    ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
+    testsupport::WorkflowHarness::Options tablet;
+    tablet.windowSize = {768, 1024};
+    tablet.besideSidebar = true;
+    for (auto [style, look] :
+         {std::pair{ui::UserInterfaceStyle::light, "light"}, std::pair{ui::UserInterfaceStyle::dark, "dark"}}) {
+        SCOPED_TRACE(look);
+        PdfRun run(true, tablet);
+        run.harness.setInterfaceStyle(style);
+        run.apps->apps = std::vector<brivant::PDFAppOption>{PDFInApp{}, PDFExternalApp{"viewer", "Viewer"}};
+        run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(3)));
+        ASSERT_TRUE(run.app.run("read"));
+        // Drawn while the document loads, as every frame of a phone is.
+        run.harness.window->layoutIfNeeded();
+        ASSERT_TRUE(run.settled());
+        auto sheet = run.alert();
+        ASSERT_NE(sheet, nullptr);
+        run.harness.settle();
+        const auto& view = run.screen()->view();
+        EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), view);
+        EXPECT_EQ(sheet->popoverPresentationController()->sourceRect(),
+                  ui::Rect(view->bounds().midX(), view->bounds().midY(), 0, 0));
+        auto card = sheet->view()->convertTo(sheet->view()->bounds(), nullptr);
+        auto screen = view->convertTo(view->bounds(), nullptr);
+        EXPECT_GE(card.minX(), screen.minX());
+        EXPECT_LE(card.maxX(), screen.maxX());
+        run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"),
+                                           std::string("pdf-open-choice-tablet-") + look);
     }
 }
 

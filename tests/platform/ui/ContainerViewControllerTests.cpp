@@ -256,7 +256,15 @@ TEST_F(TabBarControllerTest, ItemTitlesStandInEqualPartsInsetFromEachOtherAndThe
     }
 }
 
-using SplitViewControllerTest = WindowFixture;
+struct SplitViewControllerTest : WindowFixture {
+    // The window of a tablet of that width.
+    void tablet(double width) {
+        auto traits = window->traitCollection();
+        traits.userInterfaceIdiom = UserInterfaceIdiom::pad;
+        window->setTraitCollection(traits);
+        window->setFrame(Rect(0, 0, width, 1024));
+    }
+};
 
 TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItOnAPhone) {
     auto primary = NavigationController::create(screen("List"));
@@ -264,6 +272,7 @@ TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItO
     auto second = screen("Second");
     {
         ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+        tablet(768);
         auto split = std::make_shared<SplitViewController>();
         split->setViewControllers({primary, first});
         window->setRootViewController(split);
@@ -280,6 +289,10 @@ TEST_F(SplitViewControllerTest, ShowsTheDetailBesideThePrimaryOnAPadAndPushesItO
         split->setPreferredDisplayMode(SplitViewController::DisplayMode::oneOverSecondary);
         EXPECT_EQ(static_cast<int>(split->displayMode()), 3);
     }
+    auto traits = window->traitCollection();
+    traits.userInterfaceIdiom = UserInterfaceIdiom::phone;
+    window->setTraitCollection(traits);
+    window->setFrame(Rect(0, 0, 390, 844));
     auto split = std::make_shared<SplitViewController>();
     split->setViewControllers({primary, first});
     window->setRootViewController(split);
@@ -333,6 +346,7 @@ TEST_F(SplitViewControllerTest, ThePrimaryHearsOfItsAppearanceAsTheDisplayModeSh
 
 TEST_F(SplitViewControllerTest, TheDisplayModeButtonTogglesThePrimaryThroughTheApplication) {
     ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    tablet(768);
     Application::shared()->reset();
     auto split = std::make_shared<SplitViewController>();
     split->setViewControllers({screen("Primary"), screen("Detail")});
@@ -349,6 +363,66 @@ TEST_F(SplitViewControllerTest, TheDisplayModeButtonTogglesThePrimaryThroughTheA
     EXPECT_EQ(Application::shared()->sentActions(),
               (std::vector<std::string>{"toggleDisplayMode", "toggleDisplayMode"}));
     Application::shared()->reset();
+}
+
+namespace {
+
+class SplitEvents : public SplitViewControllerDelegate {
+public:
+    std::vector<std::string> told;
+    void splitViewControllerDidCollapse(SplitViewController& split) override {
+        told.push_back(std::string("collapsed, compact column ") +
+                       (split.viewController(SplitViewController::Column::compact)->parent() ? "adopted" : "apart"));
+    }
+    void splitViewControllerDidExpand(SplitViewController&) override { told.push_back("expanded"); }
+};
+
+} // namespace
+
+// A tablet's window narrowed to a split screen and widened again: compact, the controller shows its compact column
+// alone; regular, its columns again. What goes out of sight disappears before the delegate hears of it.
+TEST_F(SplitViewControllerTest, TheWindowsWidthClassCollapsesItToTheCompactColumnAndExpandsItAgain) {
+    ScopedDeviceIdiom pad(UserInterfaceIdiom::pad);
+    tablet(768);
+    auto primary = screen("Primary");
+    auto detail = screen("Detail");
+    auto compact = screen("Compact");
+    auto split = std::make_shared<SplitViewController>();
+    split->setViewControllers({primary, detail});
+    split->setViewController(compact, SplitViewController::Column::compact);
+    auto events = std::make_shared<SplitEvents>();
+    split->setDelegate(events);
+    window->setRootViewController(split);
+    window->makeKeyAndVisible();
+    settle();
+    EXPECT_FALSE(split->isCollapsed());
+    EXPECT_EQ(compact->parent(), nullptr);
+    EXPECT_EQ(split->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{primary, detail}));
+    log->clear();
+
+    window->setFrame(Rect(0, 0, 375, 1024));
+    EXPECT_TRUE(split->isCollapsed());
+    EXPECT_EQ(events->told, std::vector<std::string>{"collapsed, compact column adopted"});
+    EXPECT_EQ(take(), (Log{"Primary.willDisappear", "Primary.didDisappear", "Detail.willDisappear",
+                           "Detail.didDisappear", "Compact.willMove(parent)", "Compact.didMove(parent)",
+                           "Compact.viewDidLoad", "Compact.willAppear", "Compact.didAppear"}));
+    EXPECT_EQ(compact->view()->frame(), Rect(0, 0, 375, 1024));
+    EXPECT_EQ(primary->view()->window(), nullptr);
+    EXPECT_EQ(detail->view()->window(), nullptr);
+    EXPECT_EQ(split->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{primary, detail}))
+        << "the columns stay, out of sight";
+
+    window->setFrame(Rect(0, 0, 600, 1024));
+    EXPECT_TRUE(split->isCollapsed()) << "still compact";
+    EXPECT_EQ(events->told.size(), 1u);
+
+    window->setFrame(Rect(0, 0, 768, 1024));
+    EXPECT_FALSE(split->isCollapsed());
+    EXPECT_EQ(events->told.back(), "expanded");
+    EXPECT_EQ(compact->parent(), nullptr);
+    EXPECT_EQ(compact->view()->window(), nullptr);
+    EXPECT_EQ(detail->view()->frame().origin.x, 320);
+    EXPECT_EQ(primary->view()->window(), window);
 }
 
 using StandaloneNavigationBarTest = WindowFixture;

@@ -26,6 +26,16 @@ private:
     }
 };
 
+// The bar at the top of a shown window, where typing reaches it.
+std::shared_ptr<Window> showInAWindow(const std::shared_ptr<SearchBar>& bar) {
+    auto window = Window::create(Rect(0, 0, 320, 200));
+    bar->setFrame(Rect(0, 0, 320, 56));
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    return window;
+}
+
 class BookmarkDelegate : public SearchBarDelegate {
 public:
     int bookmarks = 0;
@@ -43,22 +53,37 @@ TEST(SearchController, TypingPresentsAndUpdatesAndCancelDismisses) {
     item.setSearchController(controller);
     EXPECT_EQ(item.searchController(), controller);
 
-    auto window = Window::create(Rect(0, 0, 320, 200));
     auto bar = controller->searchBar();
-    bar->setFrame(Rect(0, 0, 320, 56));
-    window->addSubview(bar);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
+    auto window = showInAWindow(bar);
 
+    bar->searchTextField()->insertToken({nullptr, "Shoes", fnd::Any("shoes")}, 0);
     ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
     EXPECT_TRUE(controller->isActive());
     EXPECT_TRUE(bar->showsCancelButton());
     bar->tapCancelButton();
     EXPECT_FALSE(controller->isActive());
     EXPECT_EQ(bar->text(), std::nullopt);
+    EXPECT_TRUE(bar->searchTextField()->tokens().empty());
     EXPECT_EQ(searcher->calls,
               (std::vector<std::string>{"willPresent inactive", "update <none>", "didPresent active", "update a",
                                         "update ab", "willDismiss active", "didDismiss inactive"}));
+}
+
+TEST(SearchController, EndedByTheAppTheSearchStopsEditingKeepsItsTextAndBeginsAgainOnTheNextEdit) {
+    auto controller = SearchController::create();
+    auto bar = controller->searchBar();
+    auto window = showInAWindow(bar);
+    ASSERT_TRUE(typeText(*bar->searchTextField(), "ab"));
+
+    controller->setActive(false);
+    EXPECT_FALSE(bar->searchTextField()->isFirstResponder()) << "the keyboard goes";
+    EXPECT_FALSE(bar->searchTextField()->isEditing());
+    EXPECT_FALSE(bar->showsCancelButton());
+    EXPECT_EQ(bar->text(), "ab");
+
+    ASSERT_TRUE(bar->searchTextField()->becomeFirstResponder());
+    EXPECT_TRUE(controller->isActive());
+    EXPECT_TRUE(bar->showsCancelButton());
 }
 
 TEST(SearchController, TokensKeepTheirRepresentedObjects) {
@@ -125,11 +150,7 @@ TEST(SearchController, TheBarsOwnDelegateHearsEveryEventAfterTheController) {
     auto bar = controller->searchBar();
     bar->setDelegate(events);
 
-    auto window = Window::create(Rect(0, 0, 320, 200));
-    bar->setFrame(Rect(0, 0, 320, 56));
-    window->addSubview(bar);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
+    auto window = showInAWindow(bar);
     ASSERT_TRUE(typeText(*bar->searchTextField(), "a"));
     EXPECT_TRUE(controller->isActive());
     bar->tapSearchButton();

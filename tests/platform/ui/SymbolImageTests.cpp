@@ -100,8 +100,9 @@ std::set<std::string> usedSymbolNames() {
 TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseIsInTheTable) {
     const auto& names = Image::systemSymbolNames();
     auto used = usedSymbolNames();
-    for (const char* named : {"checklist", "doc.text", "doc.plaintext", "exclamationmark.triangle", "person.badge.key",
-                              "chevron.left", "photo.on.rectangle", "exclamationmark.circle", "arrow.down"}) {
+    for (const char* named :
+         {"checklist", "doc.text", "doc.plaintext", "exclamationmark.triangle", "person.badge.key", "chevron.left",
+          "photo.on.rectangle", "exclamationmark.circle", "arrow.down", "arrow.left.arrow.right", "water.waves"}) {
         EXPECT_TRUE(used.contains(named)) << named << " is no longer found where the names are looked for";
     }
     for (const std::string& name : used) {
@@ -129,15 +130,10 @@ TEST(SymbolImages, EveryTableNameDrawsAShapeAtTheAskedPointSize) {
     EXPECT_EQ(centre, (ui::Bitmap::Pixel{0, 0, 0, 255}));
 }
 
-TEST(SymbolImages, ANameTheTableLacksDrawsOneNeutralSymbol) {
-    auto unknown = Image::systemNamed("no.such.symbol"), other = Image::systemNamed("water.tower.fill.badge");
-    ASSERT_TRUE(unknown);
-    ASSERT_TRUE(other);
-    EXPECT_TRUE(unknown->isSymbolImage());
-    EXPECT_GT(inkedPixels(*unknown), 0);
-    EXPECT_EQ(unknown->pngData(), other->pngData());
-    EXPECT_NE(unknown->pngData(), Image::systemNamed("checklist")->pngData());
-    EXPECT_EQ(Image::systemNamed(""), nullptr);
+TEST(SymbolImages, ANameTheCatalogueLacksGivesNone) {
+    for (const char* name : {"no.such.symbol", "water.tower.fill.badge", "", "Checklist", "checklist "}) {
+        EXPECT_EQ(Image::systemNamed(name), nullptr) << '"' << name << '"';
+    }
 }
 
 TEST(SymbolImages, ConfigurationSetsSizeAndWeight) {

@@ -237,14 +237,15 @@ TEST_F(WindowTest, AShakeReachesTheScreenThatBecameFirstResponderOnAppearing) {
     EXPECT_FALSE(listening->isFirstResponder()) << "it gives the status up once it has disappeared";
 }
 
-TEST_F(WindowTest, AShakeAfterAFullScreenPresentationReachesThePresentedScreen) {
+TEST_F(WindowTest, AShakeAfterAFullScreenPresentationOrItsDismissalReachesTheScreenOnTop) {
+    // Both screens that listen sit inside a container, as a list or a workflow does.
     auto covered = std::make_shared<Probe>("Covered", log);
     covered->takesMotions = true;
-    window->setRootViewController(covered);
+    auto root = NavigationController::create(covered);
+    window->setRootViewController(root);
     window->makeKeyAndVisible();
     ASSERT_TRUE(covered->isFirstResponder());
 
-    // The screen that listens sits inside the presented container, as a workflow does.
     auto presented = std::make_shared<Probe>("Presented", log);
     presented->takesMotions = true;
     auto navigation = NavigationController::create(presented);
@@ -255,4 +256,11 @@ TEST_F(WindowTest, AShakeAfterAFullScreenPresentationReachesThePresentedScreen) 
     log->clear();
     window->sendShake();
     EXPECT_EQ(take(), (Log{"Presented.shake"}));
+
+    navigation->dismiss(true);
+    settle();
+    EXPECT_TRUE(covered->isFirstResponder()) << "handed back as it was handed over";
+    log->clear();
+    window->sendShake();
+    EXPECT_EQ(take(), (Log{"Covered.shake"}));
 }
