@@ -173,10 +173,13 @@ void BM_NetworkListAnswerToListDrawn(benchmark::State& state) {
             "GET", "/ropes",
             testsupport::LoopbackResponse{200, {{"Content-Type", "application/json; charset=utf-8"}}, answer.dump()});
         state.ResumeTiming();
+        // Settled only once shown: a fixture that did not load leaves no workflow to settle.
         bool shown = app->run("sorted") && app->pumpUntilAnswers(1);
-        app->harness.settle();
-        auto screen = app->harness.top<brivant::BVNetworkListStepViewController>();
-        if (!shown || !screen || screen->tableView()->numberOfRows(0) != items) {
+        if (shown) {
+            app->harness.settle();
+        }
+        auto screen = shown ? app->harness.top<brivant::BVNetworkListStepViewController>() : nullptr;
+        if (!screen || screen->tableView()->numberOfRows(0) != items) {
             state.SkipWithError("the list did not show the answer");
             break;
         }

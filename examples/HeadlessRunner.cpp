@@ -22,6 +22,7 @@
 #include "media/CodePicture.h"
 #include "media/DocumentCameraViewController.h"
 #include "media/FrameSource.h"
+#include "media/PlayerViewController.h"
 #include "net/URLSessionTask.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
@@ -515,6 +516,14 @@ std::string HeadlessRunner::screenName(std::string* title) const {
     if (std::dynamic_pointer_cast<brivant::QRScannerViewController>(top)) {
         setTitle(top->title());
         return "qr-scanner";
+    }
+    if (auto composer = std::dynamic_pointer_cast<mail::MailComposeViewController>(top)) {
+        setTitle(composer->topViewController() ? composer->topViewController()->title() : std::nullopt);
+        return "mail";
+    }
+    if (std::dynamic_pointer_cast<media::PlayerViewController>(top)) {
+        setTitle(top->title());
+        return "player";
     }
     bool tabsRoot = top == root && (std::dynamic_pointer_cast<ui::TabBarController>(root) ||
                                     std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(root));

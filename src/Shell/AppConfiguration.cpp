@@ -11,6 +11,7 @@
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
 #include "Session/Session.h"
 #include "Session/TrustedOrigins.h"
+#include "Shell/AppConfigurationDependencies.h"
 #include "Shell/LocationUploadService.h"
 #include "Workflow/StepServices.h"
 #include "foundation/Exception.h"
@@ -119,6 +120,9 @@ AppData::makeAppConfiguration(const std::shared_ptr<Session>& session,
 std::expected<AppConfiguration, fnd::Error>
 AppData::makeAppConfiguration(const std::shared_ptr<const AppData>& appData, const std::shared_ptr<Session>& session,
                               const AppConfigurationBuildDependencies& dependencies) {
+    if (!AppConfigurationDependencies::builtInsRegistered()) {
+        return std::unexpected(AppConfigurationDependencies::unregisteredBuiltInsError());
+    }
     const auto& data = *appData;
     auto [language, translations] = data.languageAndTranslations(fnd::Locale::preferredLanguages());
 

@@ -8,17 +8,34 @@
 #include "foundation/NotificationCenter.h"
 #include "ui/Application.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
 namespace brivant {
+
+namespace {
+std::atomic<bool> registered{false};
+} // namespace
 
 void AppConfigurationDependencies::registerBuiltIns() {
     static std::once_flag once;
     std::call_once(once, [] {
         registerCoreStepTypes();
         pollaris::PLQRegisterWithWorkflowEngine();
+        registered = true;
     });
+}
+
+bool AppConfigurationDependencies::builtInsRegistered() {
+    return registered;
+}
+
+fnd::Error AppConfigurationDependencies::unregisteredBuiltInsError() {
+    return fnd::errorFromEnumeration(
+        "AppConfigurationDependencies.RegistrationError", 0,
+        "The built-in step types, screens and bridges are not registered: call "
+        "AppConfigurationDependencies::registerBuiltIns() once at start-up, before the first app definition loads.");
 }
 
 AppConfigurationDependencies

@@ -4,6 +4,7 @@
 #include "Network/CredentialStore.h"
 #include "Network/ResponseError.h"
 #include "Workflow/Plugin.h"
+#include "foundation/Error.h"
 #include "foundation/FileManager.h"
 
 #include <memory>
@@ -45,8 +46,14 @@ struct AppConfigurationDependencies {
 
     // Fills in what the engine leaves to the layers above it: the built-in step types and the Pollaris screens give
     // it their classes and makers. Once per process, however often called; the configuration manager calls it, so
-    // every app has them before its first definition is read.
+    // every app has them before its first definition is read. A program that builds configurations without the
+    // manager calls it itself at start-up.
     static void registerBuiltIns();
+    // Whether registerBuiltIns() has run in this process.
+    static bool builtInsRegistered();
+    // What a configuration build answers before registerBuiltIns() has run: without it the engine would refuse the
+    // built-in types as unknown or fail later on other threads, none of which would name the cause.
+    static fnd::Error unregisteredBuiltInsError();
 };
 
 } // namespace brivant

@@ -8,14 +8,22 @@
 #include "Pollaris/Common/Model/PLQFormStep.h"
 #include "Pollaris/Common/Model/PLQQuestionStep.h"
 #include "Pollaris/Common/Model/PLQStep.h"
+#include "foundation/Json.h"
+#include "support/SourceTree.h"
+#include "ui/Color.h"
+#include "ui/TraitCollection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brivant {
 namespace {
@@ -91,32 +99,58 @@ double contrastRatio(const ui::Color& one, const ui::Color& other) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// Bar buttons (Back, Cancel) read on the example's bars in both appearances: at least 3:1 against the theme's bar
-// colours and against the platform's grey bar of sheets and tab bars.
-TEST(ExampleDefinition, BarButtonsReadOnTheBarsInLightAndDark) {
-    testing::FakeImageLoadingService images;
-    auto app = AppData::parse(testing::exampleDefinition(), 1, images, nullptr);
-    ASSERT_TRUE(app) << app.error().description();
-    auto theme = makeTheme(*app);
-    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
-        ui::TraitCollection traits;
-        traits.userInterfaceStyle = style;
-        SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
-        struct Bar {
-            const char* name;
-            ui::Color tint, background;
-        };
-        for (const auto& bar :
-             {Bar{"primary", theme->primaryNavBarTintColor(), theme->primaryNavBarBackgroundColor()},
-              Bar{"grouped", theme->groupedNavBarTintColor(), theme->groupedNavBarBackgroundColor()},
-              Bar{"sheet", theme->groupedNavBarTintColor(), ui::Color::secondarySystemBackground()}}) {
+// Every app definition under examples/: the bundled apps and those the example server serves.
+std::vector<std::filesystem::path> exampleDefinitions() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sourcePath("examples"))) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        std::ifstream file(entry.path());
+        auto json = fnd::Json::parse(std::string(std::istreambuf_iterator<char>(file), {}), nullptr, false);
+        if (json.is_object() && json.contains("id") && json.contains("workflows")) {
+            found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Bar buttons (Back, Cancel, a menu) read on the bars in both appearances: at least 3:1 against the theme's bar
+// colours and against the platform's grey bar of sheets and tab bars; so does the title of a filled button (Next,
+// Done) on its fill.
+TEST(ExampleDefinition, BarButtonsAndButtonTitlesReadInLightAndDark) {
+    auto definitions = exampleDefinitions();
+    ASSERT_GE(definitions.size(), 3u) << "the example app, the crew app and the served roster app";
+    for (const auto& path : definitions) {
+        SCOPED_TRACE(path.filename().string());
+        std::ifstream file(path);
+        auto json = fnd::Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
+        testing::FakeImageLoadingService images;
+        auto app = AppData::parse(json, json["servers"][0]["id"].get<std::int64_t>(), images, nullptr);
+        ASSERT_TRUE(app) << app.error().description();
+        auto theme = makeTheme(*app);
+        for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+            ui::TraitCollection traits;
+            traits.userInterfaceStyle = style;
+            SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
             auto resolve = [&](ui::Color colour) {
                 while (colour.isDynamic()) {
                     colour = colour.resolved(traits);
                 }
                 return colour;
             };
-            EXPECT_GE(contrastRatio(resolve(bar.tint), resolve(bar.background)), 3.0) << bar.name;
+            struct Pair {
+                const char* name;
+                ui::Color foreground, background;
+            };
+            for (const auto& pair :
+                 {Pair{"primary bar", theme->primaryNavBarTintColor(), theme->primaryNavBarBackgroundColor()},
+                  Pair{"grouped bar", theme->groupedNavBarTintColor(), theme->groupedNavBarBackgroundColor()},
+                  Pair{"sheet bar", theme->groupedNavBarTintColor(), ui::Color::secondarySystemBackground()},
+                  Pair{"button", theme->primaryButtonTextColor(), theme->primaryButtonColor()}}) {
+                EXPECT_GE(contrastRatio(resolve(pair.foreground), resolve(pair.background)), 3.0) << pair.name;
+            }
         }
     }
 }

@@ -239,6 +239,56 @@ TEST(ExampleApp, Tour) {
     expectScreens(screens, app / "screens");
 }
 
+// The inspection is sent once: its completion page, in a tab, offers no way back to the upload step, which would
+// send the report again when it reappeared.
+TEST(ExampleApp, ARecordedInspectionIsNotSentAgain) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto app = testsupport::sourcePath("examples/app/app.json");
+    auto script = writeExampleFile(work.path() / "script.txt", "tap \"Next\"\n"
+                                                               "wait 2\n"
+                                                               "tap \"Next\"\n"
+                                                               "tap \"South quay\"\n"
+                                                               "tap \"Next\"\n"
+                                                               "tap \"No\"\n"
+                                                               "tap \"Next\"\n"
+                                                               "draw\n"
+                                                               "tap \"Next\"\n"
+                                                               "expect \"The inspection has been recorded.\"\n"
+                                                               "back\n");
+    auto run = runExampleHost(work.path(), {app.string(), "--home", home.string(), "--fresh", "--example-server",
+                                            "--script", script.string()});
+    EXPECT_EQ(run.status, 1) << run.err << run.out;
+    EXPECT_NE(run.err.find("no back button"), std::string::npos) << run.err;
+    int reports = 0, signatures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home / "example-server" / "uploads")) {
+        auto name = entry.path().filename().string();
+        reports += name.find("POST_inspections") != std::string::npos;
+        signatures += name.find("PUT_uploads_inspector-signature_jpg") != std::string::npos;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(signatures, 1);
+}
+
+// The system's own screens are named in the transcript by what they are: the mail composer and the player.
+TEST(ExampleApp, TheMailComposerAndThePlayerAreNamedInTheTranscript) {
+    testsupport::TempDirectory work;
+    auto home = work.path() / "home";
+    auto app = testsupport::sourcePath("examples/app/app.json");
+    auto page = testsupport::sourcePath("examples/server/files/quay-map.png");
+    std::string pages = "pages \"" + page.string() + "\"\n";
+    auto script = writeExampleFile(work.path() / "script.txt",
+                                   "tap \"Next\"\nwait 2\ntap \"Report damage\"\ntap \"Mooring line\"\n" + pages +
+                                       "tap \"Northern Light\"\ntap \"Next\"\ntap \"Write e-mail\"\nmail sent\n"
+                                       "link \"harbourside://open?uuid=18\"\ntap \"The quay in a minute\"\nback\n");
+    auto run = runExampleHost(work.path(), {app.string(), "--home", home.string(), "--fresh", "--example-server",
+                                            "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find(": mail \"Harbourside Inspections - Report damage\"\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": player \"\"\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(": list \"Harbourside Inspections - Report damage\""), std::string::npos) << run.out;
+}
+
 // The small list-style app, then the primary-workflow app a link downloads, its secondary workflows opened by the
 // symbol-only button's label.
 TEST(ExampleApp, CrewTour) {

@@ -3,6 +3,7 @@
 #include "ui/ActivityViewController.h"
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Button.h"
 #include "ui/Device.h"
 #include "ui/ImagePickerController.h"
 #include "ui/PopoverPresentationController.h"

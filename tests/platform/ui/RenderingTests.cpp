@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,24 @@ Pixel at(const Image& image, double x, double y) {
 TEST(Rendering, ASmallScreenMatchesItsReferenceImage) {
     auto screen = smallScreen();
     testsupport::expectMatchesReference(*screen, referenceDirectory, "small-screen", 2);
+}
+
+// Run from another folder without the bundle's variable, as a developer may start the program by hand: the checkout
+// is still found, through the build the program lies in.
+TEST(Rendering, AReferenceImageIsFoundFromAnyWorkingDirectory) {
+    testsupport::TempDirectory elsewhere;
+    auto previous = std::filesystem::current_path();
+    const char* resources = std::getenv("BRIVANT_RESOURCES");
+    std::string kept = resources ? resources : "";
+    ::unsetenv("BRIVANT_RESOURCES");
+    std::filesystem::current_path(elsewhere.path());
+    auto directory = testsupport::sourcePath("tests/platform/ui/reference");
+    std::filesystem::current_path(previous);
+    if (resources) {
+        ::setenv("BRIVANT_RESOURCES", kept.c_str(), 1);
+    }
+    EXPECT_TRUE(directory.is_absolute()) << directory;
+    EXPECT_TRUE(std::filesystem::exists(directory / "small-screen.png")) << directory;
 }
 
 TEST(Rendering, DrawsWhatTheLayersSay) {
