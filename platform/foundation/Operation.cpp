@@ -94,10 +94,11 @@ void Operation::removeDependency(const std::shared_ptr<Operation>& operation) {
     willChangeValueForKey("isReady");
     {
         std::lock_guard lock(dependenciesMutex_);
-        auto it = std::stable_partition(dependencies_.begin(), dependencies_.end(),
-                                        [&](const Dependency& d) { return d.operation != operation; });
-        std::move(it, dependencies_.end(), std::back_inserter(removed));
-        dependencies_.erase(it, dependencies_.end());
+        std::vector<Dependency> kept;
+        for (Dependency& dependency : dependencies_) {
+            (dependency.operation == operation ? removed : kept).push_back(std::move(dependency));
+        }
+        dependencies_ = std::move(kept);
     }
     didChangeValueForKey("isReady");
 }

@@ -107,7 +107,6 @@ private:
     std::shared_ptr<ui::View> documentView_;
     std::vector<Slot> slots_;
     mutable std::vector<ui::Size> pageSizes_;
-    bool laidOut_ = false;
 };
 
 enum class ThumbnailLayoutMode { vertical, horizontal };

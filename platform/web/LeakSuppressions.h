@@ -2,6 +2,11 @@
 
 namespace web {
 
+// For the leak checker of every program that lays out text: the fontconfig patterns that pango's font maps cache, one
+// map per thread that lays out text. A program that exits under load while a thread is still ending leaves them
+// unreferenced (three test programs of a loaded CI run): fontconfig's blocks are the library's, not a leak of ours.
+inline constexpr const char* fontCacheLeakSuppressions = "leak:libfontconfig.so\n";
+
 // For the leak checker of a program that shows web pages: the libraries that keep memory for the life of the process
 // and that the program never calls itself. The checker records a short stack for each block (frame pointers only: a
 // full unwind makes every test several times slower) and the system libraries keep no frame pointers, so a block is

@@ -1,16 +1,13 @@
 // Defined for the test programs only: a host program may define its own.
 
-#include "web/RaceSuppressions.h"
-
-#if defined(BRIVANT_WAIVE_WEB_ENGINE_LEAKS)
 #include "web/LeakSuppressions.h"
-#endif
+#include "web/RaceSuppressions.h"
 
 extern "C" const char* __lsan_default_suppressions() {
 #if defined(BRIVANT_WAIVE_WEB_ENGINE_LEAKS)
     return web::processLifetimeLeakSuppressions;
 #else
-    return "";
+    return web::fontCacheLeakSuppressions;
 #endif
 }
 
