@@ -20,6 +20,11 @@ target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(brivant_warnings INTERFACE -Wno-restrict $<$<CONFIG:Release>:-Wno-array-bounds>)
 endif()
+# libstdc++ 12's stable sort and partition take their buffer from get_temporary_buffer, which it marks deprecated
+# itself; clang reports that use inside the library's header wherever our code sorts stably.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(brivant_warnings INTERFACE -Wno-deprecated-declarations)
+endif()
 # A unity build compiles each source as an included file, where GCC takes anonymous-namespace types for ones a header
 # would share between translation units.
 if(BRIVANT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -245,8 +245,8 @@ std::expected<std::unique_ptr<MovieReader>, fnd::Error> MovieReader::open(const 
         if (stream->duration != AV_NOPTS_VALUE) {
             track.duration = movieTimeOf(stream->duration, stream->time_base);
         } else if (format->duration != AV_NOPTS_VALUE) {
-            track.duration =
-                movieTimeOf(av_rescale_q(format->duration, AV_TIME_BASE_Q, stream->time_base), stream->time_base);
+            track.duration = movieTimeOf(av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, stream->time_base),
+                                         stream->time_base);
         }
         if (track.mediaType == MediaType::video) {
             track.dimensions = {stream->codecpar->width, stream->codecpar->height};
@@ -360,7 +360,8 @@ std::expected<void, fnd::Error> MovieReader::readAll(const MovieSink& sink, int 
         } else {
             av_channel_layout_copy(&input, &s.audio->ch_layout);
         }
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        AVChannelLayout mono{};
+        av_channel_layout_default(&mono, 1);
         int result = swr_alloc_set_opts2(&s.resampler, &mono, AV_SAMPLE_FMT_FLT, audioSampleRate, &input,
                                          s.audio->sample_fmt, s.audio->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);

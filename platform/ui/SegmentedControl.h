@@ -32,6 +32,7 @@ public:
     std::shared_ptr<Image> imageForSegment(int index) const;
     void setImage(std::shared_ptr<Image> image, int index);
     bool isEnabledForSegment(int index) const;
+    using Control::setEnabled;
     void setEnabled(bool enabled, int index);
 
     int selectedSegmentIndex() const { return selected_; }

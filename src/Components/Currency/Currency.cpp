@@ -6,20 +6,21 @@
 namespace brivant {
 namespace {
 
-constexpr std::array currencyRawValues{
+// Sized by to_array: deducing an array of several hundred elements is past what clang allows.
+constexpr auto currencyRawValues = std::to_array<std::string_view>({
 #define BRIVANT_CURRENCY(name, raw) std::string_view(raw),
 #include "Components/Currency/CurrencyCases.inc"
 #undef BRIVANT_CURRENCY
     std::string_view("none"),
-};
+});
 
-constexpr std::array localeRawValues{
+constexpr auto localeRawValues = std::to_array<std::string_view>({
     std::string_view("current"),
     std::string_view("currentAutoUpdating"),
 #define BRIVANT_CURRENCY_LOCALE(name, raw) std::string_view(raw),
 #include "Components/Currency/CurrencyLocaleCases.inc"
 #undef BRIVANT_CURRENCY_LOCALE
-};
+});
 
 template <class Case, std::size_t count>
 std::optional<Case> lookUp(const std::array<std::string_view, count>& rawValues, std::string_view raw) {

@@ -296,7 +296,7 @@ void PLQPDFViewerStepView::updateAnnotationButtons() {
     pdfActionsView_->applyAnnotationsButton()->setEnabled(enabled);
 }
 
-void PLQPDFViewerStepView::setHidden(const std::vector<std::shared_ptr<ui::View>>& views, bool hidden) {
+void PLQPDFViewerStepView::setViewsHidden(const std::vector<std::shared_ptr<ui::View>>& views, bool hidden) {
     ui::View::animate(hidingDuration, [&] {
         for (const auto& view : views) {
             view->setHidden(hidden);
@@ -319,7 +319,7 @@ void PLQPDFViewerStepView::switchDisplayMode(pdf::DisplayMode mode) {
 // --- Thumbnails and search
 
 void PLQPDFViewerStepView::thumbnailAction() {
-    setHidden({pdfThumbnailView_}, !pdfThumbnailView_->isHidden());
+    setViewsHidden({pdfThumbnailView_}, !pdfThumbnailView_->isHidden());
     updateButtonAppearance();
     pdfView_->setAutoScales(true);
 }
@@ -426,10 +426,10 @@ void PLQPDFViewerStepView::annotationAction() {
              bar.clearAnnotationsButton(), bar.applyAnnotationsButton(), bar.exitAnnotationsButton()}) {
         button->setHidden(false);
     }
-    setHidden({pdfThumbnailView_, bar.thumbnailActionView(), bar.annotationActionView(), bar.shareActionView(),
-               searchBar_, bar.searchActionView()},
-              true);
-    setHidden({bar.clearButtonView(), bar.applyButtonView(), bar.exitButtonView()}, false);
+    setViewsHidden({pdfThumbnailView_, bar.thumbnailActionView(), bar.annotationActionView(), bar.shareActionView(),
+                    searchBar_, bar.searchActionView()},
+                   true);
+    setViewsHidden({bar.clearButtonView(), bar.applyButtonView(), bar.exitButtonView()}, false);
     updateAnnotationButtons();
     updateButtonAppearance();
 }
@@ -491,8 +491,8 @@ void PLQPDFViewerStepView::exitAnnotationsAction() {
     if (!hideShareButton_) {
         shown.push_back(bar.shareActionView());
     }
-    setHidden(shown, false);
-    setHidden({bar.clearButtonView(), bar.applyButtonView(), bar.exitButtonView()}, true);
+    setViewsHidden(shown, false);
+    setViewsHidden({bar.clearButtonView(), bar.applyButtonView(), bar.exitButtonView()}, true);
     updateButtonAppearance();
 }
 

@@ -163,7 +163,7 @@ private:
     void updateButtonAppearance();
     void updateAnnotationButtons();
     void setIconButtonsEnabled(bool enabled);
-    void setHidden(const std::vector<std::shared_ptr<ui::View>>& views, bool hidden);
+    void setViewsHidden(const std::vector<std::shared_ptr<ui::View>>& views, bool hidden);
     void switchDisplayMode(pdf::DisplayMode mode);
     void dismissSearchKeyboard();
     void find(const std::string& text);
