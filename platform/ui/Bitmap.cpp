@@ -20,8 +20,9 @@ namespace {
 #if defined(BRIVANT_LEAK_CHECKED)
 // Fontconfig loads its configuration once per process, for whoever asks first (a pango font map on a thread of its
 // own, poppler), and its parser loses a few hundred bytes while loading. The leak-checking builds load it as the
-// program starts, with the checker off for that one load: what fontconfig allocates afterwards stays checked. Here
-// because every program that draws, text or documents, links this file.
+// program starts, with the checker off for that one load: in a program that waives none of fontconfig's memory (the
+// fuzz targets; the test programs waive its caches) what it allocates afterwards stays checked. Here because every
+// program that draws, text or documents, links this file.
 [[maybe_unused]] const bool fontConfigurationLoaded = [] {
     __lsan::ScopedDisabler configurationParserLeaks;
     return FcInit() == FcTrue;
