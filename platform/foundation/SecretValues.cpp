@@ -2,6 +2,7 @@
 
 #include "foundation/Json.h"
 #include "foundation/PercentEncoding.h"
+#include "foundation/UnicodeText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,11 +36,6 @@ Known& known() {
     return instance;
 }
 
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string lowerHex(std::string encoded) {
     for (std::size_t at = encoded.find('%'); at != std::string::npos && at + 2 < encoded.size();
          at = encoded.find('%', at + 1)) {
@@ -50,13 +46,6 @@ std::string lowerHex(std::string encoded) {
     return encoded;
 }
 
-std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 // The value as typed and as it reads once carried: percent-encoded as a URL component, in a query or a form body
 // (in either case of hex digits), and escaped inside a JSON string.
 std::vector<std::string> formsOf(const std::string& value) {
@@ -64,13 +53,13 @@ std::vector<std::string> formsOf(const std::string& value) {
     for (const auto& allowed : {URLCharacterSet::unreserved(), URLCharacterSet::urlQueryAllowed()}) {
         auto encoded = detail::percentEncodeBytes(value, allowed);
         forms.push_back(lowerHex(encoded));
-        forms.push_back(replacedAll(encoded, "%20", "+"));
+        forms.push_back(replacingOccurrences(encoded, "%20", "+"));
         forms.push_back(std::move(encoded));
     }
     for (bool asciiOnly : {false, true}) {
         auto dumped = Json(value).dump(-1, ' ', asciiOnly, Json::error_handler_t::replace);
         auto escaped = dumped.substr(1, dumped.size() - 2);
-        forms.push_back(replacedAll(escaped, "/", "\\/"));
+        forms.push_back(replacingOccurrences(escaped, "/", "\\/"));
         forms.push_back(std::move(escaped));
     }
     return forms;
@@ -96,7 +85,7 @@ void rebuild(Known& state) {
 std::string maskedWith(std::string_view text, const std::vector<std::string>& values) {
     std::string result(text);
     for (const auto& value : values) {
-        result = replacedAll(std::move(result), value, maskText);
+        result = replacingOccurrences(std::move(result), value, maskText);
     }
     return result;
 }

@@ -211,6 +211,17 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     return first ? std::string(text.substr(*first, last - *first)) : std::string();
 }
 
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement) {
+    std::string result(text);
+    if (target.empty()) {
+        return result;
+    }
+    for (auto at = result.find(target); at != std::string::npos; at = result.find(target, at + replacement.size())) {
+        result.replace(at, target.size(), replacement);
+    }
+    return result;
+}
+
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> result;
     std::size_t lineStart = 0;

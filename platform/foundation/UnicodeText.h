@@ -49,6 +49,8 @@ bool isNewline(char32_t scalar);
 bool isWhitespaceOrNewline(char32_t scalar);
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text);
+// Every occurrence of `target`, left to right and never inside a replacement; an empty target replaces nothing.
+std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement);
 // The lines between newline characters ("\r\n" is one break); a text ending in a break ends with an empty line.
 std::vector<std::string> lines(std::string_view text);
 

@@ -7,21 +7,12 @@
 #include "Session/FileLoading.h"
 #include "Session/StringConvertableValue.h"
 #include "dispatch/Queue.h"
+#include "foundation/UnicodeText.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace brivant {
-
-namespace {
-
-void replaceEveryInLabel(std::string& text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
-} // namespace
 
 std::string errorDescription(BVEmailStepViewControllerError error) {
     switch (error) {
@@ -38,10 +29,9 @@ fnd::Error toError(BVEmailStepViewControllerError error) {
 }
 
 std::string emailAnswerLabel(std::string_view identifier) {
-    std::string text(identifier);
-    replaceEveryInLabel(text, "_", " ");
-    replaceEveryInLabel(text, ".answer", "");
-    replaceEveryInLabel(text, ".", " ");
+    std::string text = fnd::replacingOccurrences(identifier, "_", " ");
+    text = fnd::replacingOccurrences(text, ".answer", "");
+    text = fnd::replacingOccurrences(text, ".", " ");
     text = qv_camelCaseToWords(text);
     std::vector<std::string> words;
     for (std::size_t start = 0;;) {

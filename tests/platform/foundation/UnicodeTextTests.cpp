@@ -105,6 +105,10 @@ TEST(UnicodeText, TrimmingAndLines) {
     EXPECT_EQ(fnd::trimmingWhitespaceAndNewlines(" \n \u3000"), "");
     EXPECT_EQ(fnd::trimmingWhitespaceAndNewlines("\u00E9"), "\u00E9");
 
+    EXPECT_EQ(fnd::replacingOccurrences("a.b..c", ".", "_"), "a_b__c");
+    EXPECT_EQ(fnd::replacingOccurrences("aaa", "a", "aa"), "aaaaaa") << "a replacement is not searched again";
+    EXPECT_EQ(fnd::replacingOccurrences("abc", "", "x"), "abc");
+
     using Lines = std::vector<std::string>;
     EXPECT_EQ(fnd::lines("a\nb\r\nc\rd\u2028e"), (Lines{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(fnd::lines("a\n"), (Lines{"a", ""}));
