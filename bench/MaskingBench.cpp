@@ -39,4 +39,20 @@ void MaskTwoHundredThousandOccurrences(benchmark::State& state) {
 }
 BENCHMARK(MaskTwoHundredThousandOccurrences)->Unit(benchmark::kMillisecond);
 
+// A short value is masked where its key or a URL path holds it: 1 MB of one URL whose 500 000 segments are all it.
+void MaskShortValueInALongPath(benchmark::State& state) {
+    fnd::SecretValues::remember("bench.digit", "digit", "4");
+    std::string text = "https://api.example.com";
+    while (text.size() < 1'000'000) {
+        text.append("/4");
+    }
+    for (auto _ : state) {
+        auto masked = fnd::SecretValues::masked(text);
+        benchmark::DoNotOptimize(masked);
+    }
+    fnd::SecretValues::remember("bench.digit", "digit", "");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(MaskShortValueInALongPath)->Unit(benchmark::kMillisecond);
+
 } // namespace

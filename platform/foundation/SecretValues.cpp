@@ -134,19 +134,27 @@ template <class Ends> std::size_t formAt(std::string_view text, const std::vecto
     return 0;
 }
 
-// Whether the "/" at `slash` is inside the path of a URL: its word holds "://" before it, and no query or fragment.
-bool isInURLPath(std::string_view text, std::size_t slash) {
-    std::size_t wordStart = slash;
-    while (wordStart > 0 && !std::string_view(" \t\r\n'\"<>()").contains(text[wordStart - 1])) {
-        --wordStart;
+// The offsets of the "/" that begin a segment of a URL's path: in a word that holds "://" before them, with no query
+// or fragment in between. One pass, however many slashes a line holds.
+std::vector<std::size_t> pathSlashes(std::string_view text) {
+    std::vector<std::size_t> slashes;
+    bool inPath = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char c = text[at];
+        if (std::string_view(" \t\r\n'\"<>()").contains(c) || c == '?' || c == '#') {
+            inPath = false;
+        } else if (text.substr(at).starts_with("://")) {
+            inPath = true;
+            at += 2; // the slashes before the authority begin no segment
+        } else if (c == '/' && inPath) {
+            slashes.push_back(at);
+        }
     }
-    auto before = text.substr(wordStart, slash - wordStart);
-    auto scheme = before.find("://");
-    return scheme != std::string_view::npos && before.find_first_of("?#", scheme) == std::string_view::npos;
+    return slashes;
 }
 
 // The ranges of the text that hold a short value under its key, in the order found.
-void addKeyedRanges(std::string_view text, const KeyedValue& keyed,
+void addKeyedRanges(std::string_view text, const std::vector<std::size_t>& slashes, const KeyedValue& keyed,
                     std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
     auto endsJsonString = [](std::string_view rest) { return rest.starts_with('"'); };
     auto endsURLWord = [](std::string_view rest) { return rest.empty() || !isURLWordCharacter(rest.front()); };
@@ -183,10 +191,9 @@ void addKeyedRanges(std::string_view text, const KeyedValue& keyed,
             }
         }
     }
-    for (auto at = text.find('/'); at != std::string_view::npos; at = text.find('/', at + 1)) {
-        auto endsSegment = [](std::string_view rest) { return rest.empty() || !isURLWordCharacter(rest.front()); };
-        if (auto length = formAt(text.substr(at + 1), keyed.urlValues, endsSegment); length && isInURLPath(text, at)) {
-            ranges.emplace_back(at + 1, at + 1 + length);
+    for (std::size_t slash : slashes) {
+        if (auto length = formAt(text.substr(slash + 1), keyed.urlValues, endsURLWord)) {
+            ranges.emplace_back(slash + 1, slash + 1 + length);
         }
     }
 }
@@ -194,8 +201,9 @@ void addKeyedRanges(std::string_view text, const KeyedValue& keyed,
 // The text with every short value under its key replaced, built in one pass.
 std::string maskedByKey(std::string_view text, const std::vector<KeyedValue>& shortValues) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    const auto slashes = shortValues.empty() ? std::vector<std::size_t>{} : pathSlashes(text);
     for (const auto& keyed : shortValues) {
-        addKeyedRanges(text, keyed, ranges);
+        addKeyedRanges(text, slashes, keyed, ranges);
     }
     if (ranges.empty()) {
         return std::string(text);
