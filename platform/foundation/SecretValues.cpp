@@ -208,7 +208,9 @@ std::string maskedByKey(std::string_view text, const std::vector<KeyedValue>& sh
     if (ranges.empty()) {
         return std::string(text);
     }
-    std::ranges::sort(ranges);
+    if (!std::ranges::is_sorted(ranges)) {
+        std::ranges::sort(ranges);
+    }
     std::string result;
     std::size_t copied = 0;
     for (const auto& [begin, end] : ranges) {
