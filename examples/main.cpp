@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -233,6 +234,54 @@ std::filesystem::path defaultHome(std::int64_t appId) {
     return base / "brivant" / std::to_string(appId);
 }
 
+// Whether the folder may be the app's container: missing, empty, or holding only what the host puts at a
+// container's top. Any other folder (a home directory, /tmp) is refused, since the host would make it private and
+// --fresh would empty it.
+bool mayBeContainer(const std::filesystem::path& home, std::string& problem) {
+    std::error_code failed;
+    auto status = std::filesystem::symlink_status(home, failed);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return true;
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        problem = home.string() + " is not a folder";
+        return false;
+    }
+    static const std::set<std::string> containerTop{"Documents", "Library", "tmp", "Files", "example-server"};
+    for (std::filesystem::directory_iterator entry(home, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        if (!containerTop.contains(entry->path().filename().string()) || !entry->is_directory(failed) ||
+            entry->is_symlink(failed)) {
+            problem = home.string() + " is neither empty nor an app container (it holds " +
+                      entry->path().filename().string() + ")";
+            return false;
+        }
+    }
+    if (failed) {
+        problem = "cannot read " + home.string() + ": " + failed.message();
+        return false;
+    }
+    return true;
+}
+
+// Folders 0700 and files 0600 throughout: a container made by an earlier version kept its keychain key, its
+// settings and its documents readable by others inside a closed top folder.
+void makePrivate(const std::filesystem::path& home) {
+    std::error_code failed;
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all, failed);
+    for (std::filesystem::recursive_directory_iterator entry(home, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        auto type = entry->symlink_status(failed).type();
+        if (type == std::filesystem::file_type::directory) {
+            std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all, failed);
+        } else if (type != std::filesystem::file_type::symlink) {
+            std::filesystem::permissions(
+                entry->path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, failed);
+        }
+        failed.clear();
+    }
+}
+
 // The app links the host declares: a scanned or opened link of this scheme comes back to the app's scene.
 constexpr const char* appLinkScheme = "harbourside";
 // The API version of the definitions app links download.
@@ -315,13 +364,16 @@ int main(int argc, char** argv) {
 
     // The app's container: its defaults, keychain, definition cache and upload queue survive the run.
     auto home = arguments->home.value_or(defaultHome(app->id));
+    if (!mayBeContainer(home, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     std::error_code failed;
     if (arguments->fresh) {
         std::filesystem::remove_all(home, failed);
     }
     std::filesystem::create_directories(home, failed);
-    // A container left open by an earlier version is closed too.
-    std::filesystem::permissions(home, std::filesystem::perms::owner_all, failed);
+    makePrivate(home);
     fnd::FileManager::setContainerRoot(home);
     // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over
     // this container, where the cached definition still names it.

@@ -401,10 +401,20 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("definition: file\nscreen 1: list"), std::string::npos) << first.out;
 
-    // A container an earlier version left readable by others is closed.
-    std::filesystem::permissions(home, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_exec);
+    // A container an earlier version left readable by others is closed, throughout: its keychain, settings and
+    // documents too.
+    using std::filesystem::perms;
+    const auto openFolder =
+        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    std::filesystem::permissions(home, openFolder);
+    std::size_t loosened = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        std::filesystem::permissions(entry.path(), entry.is_directory() ? openFolder
+                                                                        : perms::owner_read | perms::owner_write |
+                                                                              perms::group_read | perms::others_read);
+        loosened += entry.is_regular_file();
+    }
+    ASSERT_GT(loosened, 2u) << "the first run kept files in its container";
 
     // The file of the second run is not what the app shows: the cache of the first run is, at once.
     auto renamed = renamedCrewDefinition(work.path());
@@ -422,6 +432,39 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
                                  writeExampleFile(work.path() / "fresh.txt", "expect \"Begin a shift\"\n").string()});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("definition: file"), std::string::npos) << fresh.out;
+}
+
+TEST(ExampleApp, AHomeIsEmptyOrAContainerOfTheHost) {
+    testsupport::TempDirectory work;
+    auto definition =
+        writeExampleFile(work.path() / "quay.json",
+                         R"({"id": 5, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": []})");
+    auto foreign = work.path() / "foreign";
+    std::filesystem::create_directories(foreign / "Documents");
+    writeExampleFile(foreign / "notes.txt", "mine");
+    std::filesystem::permissions(foreign, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                              std::filesystem::perms::others_exec);
+    auto plainFile = writeExampleFile(work.path() / "plain", "");
+    for (const auto& [home, options] : std::vector<std::pair<std::filesystem::path, std::vector<std::string>>>{
+             {foreign, {}}, {foreign, {"--fresh"}}, {plainFile, {}}}) {
+        std::vector<std::string> arguments{definition.string(), "--home", home.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto run = runExampleHost(work.path(), arguments);
+        EXPECT_EQ(run.status, 2) << home;
+        EXPECT_NE(run.err.find(home.string() + " is n"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(exampleFileText(foreign / "notes.txt"), "mine") << "neither emptied nor changed";
+    EXPECT_EQ(std::filesystem::status(foreign).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
+
+    // An empty folder becomes the container, and is one on the next run.
+    auto empty = work.path() / "empty";
+    std::filesystem::create_directories(empty);
+    for (int run = 0; run < 2; ++run) {
+        auto started = runExampleHost(work.path(), {definition.string(), "--home", empty.string()});
+        EXPECT_EQ(started.status, 0) << started.err;
+    }
+    expectPrivateContainer(empty);
 }
 
 TEST(ExampleApp, LinksReachTheSceneAsOnAPhone) {
