@@ -386,9 +386,15 @@ int main(int argc, char** argv) {
         delegate->useSchemeManager(
             brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));
         auto failure = runner.start(delegate);
+        auto unloadable = failure ? std::nullopt : runner.shownLoadError();
         if (failure) {
             std::fprintf(stderr, "at start: %s\n", failure->c_str());
             status = 1;
+        } else if (unloadable) {
+            // The definition parsed, yet the app could not be built from it (a step it cannot make): the app shows
+            // its error screen, and the run ends there as for any definition that cannot be loaded.
+            std::fprintf(stderr, "%s\n", example::escapeControls(*unloadable).c_str());
+            status = 2;
         } else if (script) {
             if (auto scripted = runner.runScript(*script)) {
                 std::fprintf(stderr, "line %zu: %s\n", scripted->line, scripted->message.c_str());
@@ -402,7 +408,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
             }
         }
-        std::printf("session: %s\n", runner.sessionJSON().c_str());
+        if (!unloadable) {
+            std::printf("session: %s\n", runner.sessionJSON().c_str());
+        }
         std::fflush(stdout);
         fnd::DiagnosticsLog::setSink(std::move(previous));
         delegate.reset();

@@ -352,6 +352,31 @@ TEST(ExampleApp, BadInput) {
     EXPECT_NE(run.err.find("No name element"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(home));
 
+    // One that parses but whose step cannot be built shows the error screen, and the run ends there.
+    const std::pair<const char*, const char*> unbuildable[] = {
+        {R"({"type": "pdfViewer", "identifier": "rules", "pdfURL": 42})", "Invalid PDF URL"},
+        {R"({"type": "list", "identifier": "berths", "items": [{"text": "North quay"}]})", "missing required 'id'"},
+    };
+    for (const auto& [step, cause] : unbuildable) {
+        SCOPED_TRACE(step);
+        auto definition = writeExampleFile(
+            work.path() / "unbuildable.json",
+            std::string(R"({"id": 6, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": [)"
+                        R"({"id": 1, "identifier": "rules", "name": "Rules", "steps": [)") +
+                step + "]}]}");
+        auto script = writeExampleFile(work.path() / "script.txt", "tap \"OK\"\n");
+        run = runExampleHost(work.path(),
+                             {definition.string(), "--home", home.string(), "--fresh", "--script", script.string()});
+        EXPECT_EQ(run.status, 2) << run.out;
+        auto errorLine = run.out.find("\nscreen 1: error \"");
+        ASSERT_NE(errorLine, std::string::npos) << run.out;
+        auto said = run.out.find(cause, errorLine);
+        EXPECT_NE(said, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\n', said), run.out.size() - 1) << "the error line ends the transcript";
+        EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("tap \"OK\""), std::string::npos) << "the script never runs";
+    }
+
     // Texts of the definition cannot steer the terminal.
     auto steering = writeExampleFile(
         work.path() / "steering.json",
