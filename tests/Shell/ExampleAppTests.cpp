@@ -222,6 +222,7 @@ TEST(ExampleApp, Tour) {
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
     EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
+    EXPECT_EQ(run.err.find("\"quay-map\""), std::string::npos) << "the intro's picture is the host's own, never requested";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
     EXPECT_TRUE(film) << "the film was converted and sent";
