@@ -222,7 +222,8 @@ TEST(ExampleApp, Tour) {
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
     EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
-    EXPECT_EQ(run.err.find("\"quay-map\""), std::string::npos) << "the intro's picture is the host's own, never requested";
+    EXPECT_EQ(run.err.find("\"quay-map\""), std::string::npos)
+        << "the intro's picture is the host's own, never requested";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
     EXPECT_TRUE(film) << "the film was converted and sent";
@@ -338,8 +339,9 @@ TEST(ExampleApp, BadInput) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         auto script = writeExampleFile(work.path() / "script.txt", row.script);
+        // The example server serves what the app needs to open (its template pictures).
         auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
-                                                "--script", script.string()});
+                                                "--example-server", "--script", script.string()});
         EXPECT_EQ(run.status, row.status);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("shown:"), std::string::npos) << "lists what the screen shows";
@@ -355,8 +357,9 @@ TEST(ExampleApp, BadInput) {
 
     // One that parses but whose step cannot be built shows the error screen, and the run ends there.
     const std::pair<const char*, const char*> unbuildable[] = {
-        {R"({"type": "pdfViewer", "identifier": "rules", "pdfURL": 42})", "Invalid PDF URL"},
-        {R"({"type": "list", "identifier": "berths", "items": [{"text": "North quay"}]})", "missing required 'id'"},
+        {R"({"type": "pdfViewer", "identifier": "rules", "uuid": "u1", "pdfURL": 42})", "Invalid PDF URL"},
+        {R"({"type": "list", "identifier": "berths", "uuid": "u1", "items": [{"text": "North quay"}]})",
+         "missing required 'id'"},
     };
     for (const auto& [step, cause] : unbuildable) {
         SCOPED_TRACE(step);
