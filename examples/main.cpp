@@ -40,7 +40,7 @@
 
 namespace {
 
-// The example bundles no step images, so every image is reported as not found.
+// The summary needs no step images, so every image is reported as not found.
 class NoImages : public brivant::ImageLoadingService {
 public:
     std::shared_ptr<ui::Image> syncLoad(const std::string&, const std::shared_ptr<brivant::Session>&) override {
@@ -86,6 +86,23 @@ std::optional<std::string> readText(const std::string& path, std::string& proble
         return std::nullopt;
     }
     return text.str();
+}
+
+// The host's images into its bundle, where a step's image of that name is found; false when one cannot be copied.
+bool copyAssets(const std::filesystem::path& assets, const example::HostBundle& bundle) {
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(assets, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        if (!entry->is_regular_file()) {
+            continue;
+        }
+        std::string problem;
+        auto contents = readText(entry->path().string(), problem);
+        if (!contents || !bundle.write(entry->path().filename().string(), *contents)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char* styleText(brivant::AppNavigationStyle style) {
@@ -377,9 +394,10 @@ int main(int argc, char** argv) {
     fnd::FileManager::setContainerRoot(home);
     // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over
     // this container, where the cached definition still names it.
+    const auto hostDirectory = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
     std::unique_ptr<example::ExampleServer> server;
     if (arguments->exampleServer) {
-        auto files = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "server-files";
+        auto files = hostDirectory / "server-files";
         auto portFile = home / "example-server" / "port";
         server =
             std::make_unique<example::ExampleServer>(files, home / "example-server" / "uploads", keptPort(portFile));
@@ -404,7 +422,8 @@ int main(int argc, char** argv) {
     }
     fnd::Json info = fnd::Json::object();
     info["URLSchemes"] = fnd::Json::array({appLinkScheme});
-    if (!bundle->write("app.json", server ? json->dump(4) : *text) || !bundle->write("Info.json", info.dump(4))) {
+    if (!bundle->write("app.json", server ? json->dump(4) : *text) || !bundle->write("Info.json", info.dump(4)) ||
+        !copyAssets(hostDirectory / "assets", *bundle)) {
         std::fprintf(stderr, "cannot write the host's bundle in %s\n", bundle->path().c_str());
         return 2;
     }
@@ -438,9 +457,15 @@ int main(int argc, char** argv) {
         delegate->useSchemeManager(
             brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));
         auto failure = runner.start(delegate);
+        auto unloadable = failure ? std::nullopt : runner.shownLoadError();
         if (failure) {
             std::fprintf(stderr, "at start: %s\n", failure->c_str());
             status = 1;
+        } else if (unloadable) {
+            // The definition parsed, yet the app could not be built from it (a step it cannot make): the app shows
+            // its error screen, and the run ends there as for any definition that cannot be loaded.
+            std::fprintf(stderr, "%s\n", example::escapeControls(*unloadable).c_str());
+            status = 2;
         } else if (script) {
             if (auto scripted = runner.runScript(*script)) {
                 std::fprintf(stderr, "line %zu: %s\n", scripted->line, scripted->message.c_str());
@@ -454,7 +479,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
             }
         }
-        std::printf("session: %s\n", runner.sessionJSON().c_str());
+        if (!unloadable) {
+            std::printf("session: %s\n", runner.sessionJSON().c_str());
+        }
         std::fflush(stdout);
         fnd::DiagnosticsLog::setSink(std::move(previous));
         delegate.reset();

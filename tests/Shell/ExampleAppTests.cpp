@@ -222,6 +222,8 @@ TEST(ExampleApp, Tour) {
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
     EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
+    EXPECT_EQ(run.err.find("\"quay-map\""), std::string::npos)
+        << "the intro's picture is the host's own, never requested";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
     EXPECT_TRUE(film) << "the film was converted and sent";
@@ -337,8 +339,9 @@ TEST(ExampleApp, BadInput) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         auto script = writeExampleFile(work.path() / "script.txt", row.script);
+        // The example server serves what the app needs to open (its template pictures).
         auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
-                                                "--script", script.string()});
+                                                "--example-server", "--script", script.string()});
         EXPECT_EQ(run.status, row.status);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("shown:"), std::string::npos) << "lists what the screen shows";
@@ -351,6 +354,32 @@ TEST(ExampleApp, BadInput) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("No name element"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(home));
+
+    // One that parses but whose step cannot be built shows the error screen, and the run ends there.
+    const std::pair<const char*, const char*> unbuildable[] = {
+        {R"({"type": "pdfViewer", "identifier": "rules", "uuid": "u1", "pdfURL": 42})", "Invalid PDF URL"},
+        {R"({"type": "list", "identifier": "berths", "uuid": "u1", "items": [{"text": "North quay"}]})",
+         "missing required 'id'"},
+    };
+    for (const auto& [step, cause] : unbuildable) {
+        SCOPED_TRACE(step);
+        auto definition = writeExampleFile(
+            work.path() / "unbuildable.json",
+            std::string(R"({"id": 6, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": [)"
+                        R"({"id": 1, "identifier": "rules", "name": "Rules", "steps": [)") +
+                step + "]}]}");
+        auto script = writeExampleFile(work.path() / "script.txt", "tap \"OK\"\n");
+        run = runExampleHost(work.path(),
+                             {definition.string(), "--home", home.string(), "--fresh", "--script", script.string()});
+        EXPECT_EQ(run.status, 2) << run.out;
+        auto errorLine = run.out.find("\nscreen 1: error \"");
+        ASSERT_NE(errorLine, std::string::npos) << run.out;
+        auto said = run.out.find(cause, errorLine);
+        EXPECT_NE(said, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\n', said), run.out.size() - 1) << "the error line ends the transcript";
+        EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("tap \"OK\""), std::string::npos) << "the script never runs";
+    }
 
     // Texts of the definition cannot steer the terminal.
     auto steering = writeExampleFile(
