@@ -1,8 +1,7 @@
 #include "foundation/Bundle.h"
 
-#include "foundation/PreferredLanguages.h"
-
 #include "foundation/DiagnosticsLog.h"
+#include "foundation/PreferredLanguages.h"
 
 #include <algorithm>
 #include <array>
