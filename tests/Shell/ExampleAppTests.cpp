@@ -389,7 +389,8 @@ TEST(ExampleApp, WithoutTheFrameworkBundleTheAppDoesNotStart) {
         EXPECT_NE(run.err.find(missing.string(), run.err.find(error)), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("screen"), std::string::npos) << run.out;
         std::filesystem::create_directories(bundle);
-        std::filesystem::copy_file(testsupport::sourcePath("resources/Info.json"), bundle / "Info.json");
+        std::filesystem::copy_file(testsupport::sourcePath("resources/Info.json"), bundle / "Info.json",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     if (given) {
         ::setenv("BRIVANT_RESOURCES", kept.c_str(), 1);
