@@ -1,6 +1,7 @@
 # Shared build rules: warnings, and one static library with an include root of its own, plus its test
 # executables, per area.
 
+include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HeaderCheck.cmake)
 
@@ -35,6 +36,10 @@ if(BRIVANT_WERROR)
 endif()
 
 set(BRIVANT_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources" CACHE PATH "The framework bundle")
+# Installed, every public header lies under one folder, included as in the tree ("Shell/BVSceneDelegate.h"), and the
+# framework bundle under the data folder.
+set(BRIVANT_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/brivant")
+set(BRIVANT_INSTALL_BUNDLEDIR "${CMAKE_INSTALL_DATADIR}/brivant/resources")
 
 # brivant_batched_sources(<out-var> <name> <batch-size> <sources>...): the sources, or the batch files that stand
 # for them.
@@ -73,7 +78,7 @@ endfunction()
 # (folders or headers, relative to <base>) at their own relative paths, so that an include such as "Workflow/Step.h"
 # reaches through it exactly those entries. Remade at each configure, so that a removed entry goes with it.
 function(brivant_include_root out name base)
-    set(root "${CMAKE_BINARY_DIR}/include/${name}")
+    set(root "${PROJECT_BINARY_DIR}/include/${name}")
     file(REMOVE_RECURSE "${root}")
     foreach(entry IN LISTS ARGN)
         cmake_path(GET entry PARENT_PATH parent)
@@ -81,6 +86,21 @@ function(brivant_include_root out name base)
         file(CREATE_LINK "${base}/${entry}" "${root}/${entry}" SYMBOLIC)
     endforeach()
     set(${out} "${root}" PARENT_SCOPE)
+endfunction()
+
+# brivant_install_headers(<base> <entries>...): the exported entries (folders or headers, relative to <base>) installed
+# at their own relative paths under the one include folder.
+function(brivant_install_headers base)
+    foreach(entry IN LISTS ARGN)
+        cmake_path(GET entry PARENT_PATH parent)
+        set(destination "${BRIVANT_INSTALL_INCLUDEDIR}/${parent}")
+        if(IS_DIRECTORY "${base}/${entry}")
+            install(DIRECTORY "${base}/${entry}" DESTINATION "${destination}" FILES_MATCHING PATTERN "*.h"
+                                                                                            PATTERN "*.inc")
+        else()
+            install(FILES "${base}/${entry}" DESTINATION "${destination}")
+        endif()
+    endforeach()
 endfunction()
 
 # brivant_area(<target> [SOURCES_DIRS <dir>...] [EXCLUDE_DIRS <dir>...] [INCLUDE_BASE <dir> EXPORTS <entry>...]
@@ -115,6 +135,7 @@ function(brivant_area target)
 
     set(include_root "")
     set(private_root "")
+    set(exported "")
     if(A_EXPORTS)
         set(exported ${A_EXPORTS})
         if(A_PRIVATE_HEADERS)
@@ -135,19 +156,28 @@ function(brivant_area target)
         brivant_batched_sources(sources ${target} ${BRIVANT_UNITY_BATCH_SIZE} ${sources})
         add_library(${target} STATIC ${sources})
         if(include_root)
-            target_include_directories(${target} PUBLIC "${include_root}")
+            target_include_directories(${target} PUBLIC "$<BUILD_INTERFACE:${include_root}>"
+                                                        "$<INSTALL_INTERFACE:${BRIVANT_INSTALL_INCLUDEDIR}>")
         endif()
         if(private_root)
             target_include_directories(${target} BEFORE PRIVATE "${private_root}")
         endif()
-        target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE brivant_warnings)
+        target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE $<BUILD_INTERFACE:brivant_warnings>)
+        # The headers use the standard's newest parts (std::expected): a host built to an older one is raised to it.
+        target_compile_features(${target} PUBLIC cxx_std_23)
         brivant_check_headers(${target} ${own_headers} ${own_sources})
     else()
         add_library(${target} INTERFACE)
         if(include_root)
-            target_include_directories(${target} INTERFACE "${include_root}")
+            target_include_directories(${target} INTERFACE "$<BUILD_INTERFACE:${include_root}>"
+                                                           "$<INSTALL_INTERFACE:${BRIVANT_INSTALL_INCLUDEDIR}>")
         endif()
         target_link_libraries(${target} INTERFACE ${A_DEPS})
+        target_compile_features(${target} INTERFACE cxx_std_23)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY BRIVANT_LIBRARIES ${target})
+    if(BRIVANT_INSTALL)
+        brivant_install_headers("${A_INCLUDE_BASE}" ${exported})
     endif()
 
     if(BRIVANT_TESTS AND A_TESTS_DIRS)
@@ -262,10 +292,10 @@ function(brivant_clang_expected_workaround)
                    "requires (!is_same_v<expected<_Up, _Gr>, expected>) && is_constructible_v<_Tp, _Up>\n" text
                    "${text}")
     # Copied only when changed, so that reconfiguring does not rebuild the framework.
-    file(WRITE "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${text}")
-    configure_file("${CMAKE_BINARY_DIR}/libstdcxx-compat/expected.new" "${CMAKE_BINARY_DIR}/libstdcxx-compat/expected"
+    file(WRITE "${PROJECT_BINARY_DIR}/libstdcxx-compat/expected.new" "${text}")
+    configure_file("${PROJECT_BINARY_DIR}/libstdcxx-compat/expected.new" "${PROJECT_BINARY_DIR}/libstdcxx-compat/expected"
                    COPYONLY)
-    set(BRIVANT_EXPECTED_COMPAT_DIR "${CMAKE_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
+    set(BRIVANT_EXPECTED_COMPAT_DIR "${PROJECT_BINARY_DIR}/libstdcxx-compat" PARENT_SCOPE)
 endfunction()
 
 # clang rejects qpdf 11.3's <qpdf/JSON.hh> with libstdc++ 12: JSON_array's destructor, defaulted inside class JSON,
@@ -284,8 +314,8 @@ function(brivant_clang_qpdf_json_workaround)
     string(REPLACE "virtual ~JSON_array() = default;" "virtual ~JSON_array();" text "${text}")
     string(REGEX REPLACE "#endif // JSON_HH" "inline JSON::JSON_array::~JSON_array() = default;\n\n#endif // JSON_HH"
                          text "${text}")
-    file(WRITE "${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${text}")
-    configure_file("${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${CMAKE_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh"
+    file(WRITE "${PROJECT_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${text}")
+    configure_file("${PROJECT_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh.new" "${PROJECT_BINARY_DIR}/qpdf-compat/qpdf/JSON.hh"
                    COPYONLY)
-    set(BRIVANT_QPDF_COMPAT_DIR "${CMAKE_BINARY_DIR}/qpdf-compat" PARENT_SCOPE)
+    set(BRIVANT_QPDF_COMPAT_DIR "${PROJECT_BINARY_DIR}/qpdf-compat" PARENT_SCOPE)
 endfunction()

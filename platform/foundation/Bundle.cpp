@@ -1,8 +1,10 @@
 #include "foundation/Bundle.h"
 
+#include "foundation/DiagnosticsLog.h"
 #include "foundation/PreferredLanguages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,10 +81,36 @@ bool staysInside(const fs::path& relative) {
     return std::none_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
 }
 
-fs::path frameworkResourcesPath() {
-    if (const char* configured = std::getenv("BRIVANT_RESOURCES"); configured != nullptr && *configured != '\0') {
-        return configured;
+// The localisation tables the framework reads from its bundle.
+constexpr std::array<std::string_view, 2> frameworkTables{"Localizations", "Pollaris"};
+} // namespace
+} // namespace fnd
+
+// Defined by the installed package in each program built against it (a static library cannot tell where it was
+// installed); absent elsewhere.
+extern "C" [[gnu::weak]] const char* brivant_installed_framework_bundle();
+
+namespace fnd {
+namespace {
+std::optional<fs::path> packageFrameworkPath() {
+    if (brivant_installed_framework_bundle == nullptr) {
+        return std::nullopt;
     }
+    return fs::path(brivant_installed_framework_bundle());
+}
+
+std::optional<fs::path> besideProgramFrameworkPath() {
+#ifdef BRIVANT_BUNDLE_FROM_PROGRAMS
+    std::error_code ec;
+    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        return (executable.parent_path() / BRIVANT_BUNDLE_FROM_PROGRAMS).lexically_normal();
+    }
+#endif
+    return std::nullopt;
+}
+
+fs::path buildFrameworkPath() {
 #ifdef BRIVANT_RESOURCES_DIR
     return BRIVANT_RESOURCES_DIR;
 #else
@@ -119,12 +147,56 @@ void Bundle::setMain(std::shared_ptr<Bundle> bundle) {
 }
 
 std::shared_ptr<Bundle> Bundle::framework() {
-    // A missing directory still makes a bundle: its lookups find nothing and keys come back as themselves.
+    // A missing directory still makes a bundle, whose lookups find nothing: its error is told once, here, and a
+    // scene that connects with it stops the app.
     static const std::shared_ptr<Bundle> bundle = [] {
-        Path path = frameworkResourcesPath();
+        Path path = frameworkPath();
+        if (auto error = frameworkBundleError(path)) {
+            DiagnosticsLog::error("{}", error->localizedDescription());
+        }
         return std::make_shared<Bundle>(path, readInfo(path));
     }();
     return bundle;
+}
+
+Bundle::Path Bundle::frameworkPath() {
+    if (const char* configured = std::getenv("BRIVANT_RESOURCES"); configured != nullptr && *configured != '\0') {
+        return configured;
+    }
+    auto package = packageFrameworkPath();
+    for (const auto& candidate : {package, besideProgramFrameworkPath(), std::optional(buildFrameworkPath())}) {
+        std::error_code ec;
+        if (candidate && fs::is_directory(*candidate, ec)) {
+            return *candidate;
+        }
+    }
+    return package.value_or(buildFrameworkPath());
+}
+
+std::optional<Error> Bundle::frameworkBundleError(const Path& directory) {
+    constexpr std::string_view domain = "Bundle.FrameworkBundleError";
+    const std::string remedy = " Install the framework (its bundle goes to share/brivant/resources) or name the "
+                               "bundle's folder in BRIVANT_RESOURCES.";
+    std::error_code ec;
+    if (!fs::is_directory(directory, ec)) {
+        return Error::described(domain, 0,
+                                "The framework bundle is missing: no folder " + directory.string() + "." + remedy);
+    }
+    Bundle bundle(directory, readInfo(directory));
+    Path localization = directory / (bundle.developmentRegion() + std::string(localizationExtension));
+    for (auto table : frameworkTables) {
+        Path file = localization / (std::string(table) + ".strings");
+        if (!fs::is_regular_file(file, ec)) {
+            return Error::described(domain, 1,
+                                    "The framework bundle " + directory.string() + " has no localisation table " +
+                                        file.string() + "." + remedy);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> Bundle::frameworkError() {
+    return frameworkBundleError(framework()->bundlePath());
 }
 
 std::optional<std::string> Bundle::preferredLocalization(const std::vector<std::string>& available,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Error.h"
 #include "foundation/Json.h"
 #include "foundation/StringsTable.h"
 
@@ -26,9 +27,19 @@ public:
     // The host app's bundle: what the host set, else the directory of the running executable.
     static std::shared_ptr<Bundle> main();
     static void setMain(std::shared_ptr<Bundle> bundle);
-    // The framework's own bundle, resources/: the environment variable BRIVANT_RESOURCES names it, else the path
-    // the build gave.
+    // The framework's own bundle, resources/, at frameworkPath(). Made once, when the error that
+    // frameworkBundleError() gives for its folder, if any, is logged.
     static std::shared_ptr<Bundle> framework();
+    // The framework bundle's folder, looked up afresh: the one the environment variable BRIVANT_RESOURCES names;
+    // else the first that exists of the installed one the program was built against (through the installed
+    // package), the installed one beside an installed program ("<prefix>/bin/../share/brivant/resources") and the
+    // build's own; else the installed one the program was built against, or the build's.
+    static Path frameworkPath();
+    // Why the folder cannot serve as the framework bundle: it is missing, or its development region lacks a
+    // localisation table the framework reads; nothing when it can.
+    static std::optional<Error> frameworkBundleError(const Path& directory);
+    // frameworkBundleError() for framework()'s folder.
+    static std::optional<Error> frameworkError();
 
     // The best of the available localisations for the preferences (most preferred first): an exact match, then the
     // preference with its subtags dropped from the end ("en-GB" finds "en"), then one of the same language and

@@ -1,5 +1,7 @@
 #include "foundation/FileManager.h"
 
+#include "foundation/Bundle.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -203,15 +205,6 @@ Globals& globals() {
     return instance;
 }
 
-fs::path standardContainerRoot() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && fs::path(data).is_absolute()) {
-        return fs::path(data) / "brivant";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return fs::path(home) / ".local" / "share" / "brivant";
-    }
-    return fs::temp_directory_path() / "brivant";
-}
 } // namespace
 
 FileManager::FileManager(Path containerRoot) : root_(std::move(containerRoot)) {}
@@ -220,10 +213,35 @@ std::shared_ptr<FileManager> FileManager::create(Path containerRoot) {
     return std::make_shared<FileManager>(std::move(containerRoot));
 }
 
+FileManager::Path FileManager::standardContainerRoot() {
+    fs::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && fs::path(data).is_absolute()) {
+        base = fs::path(data) / "brivant";
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        base = fs::path(home) / ".local" / "share" / "brivant";
+    } else {
+        base = fs::temp_directory_path() / "brivant";
+    }
+    // Apps share the base only when their bundle names none; an identifier that is no single name is not used.
+    auto bundle = Bundle::main();
+    auto identifier = bundle ? bundle->bundleIdentifier() : std::nullopt;
+    fs::path name(identifier.value_or(""));
+    if (identifier && !identifier->empty() && !name.has_parent_path() && !name.has_root_path() && name != "." &&
+        name != "..") {
+        return base / name;
+    }
+    return base;
+}
+
 FileManager::Path FileManager::containerRoot() {
-    auto& g = globals();
-    std::lock_guard lock(g.mutex);
-    return g.root.value_or(standardContainerRoot());
+    {
+        auto& g = globals();
+        std::lock_guard lock(g.mutex);
+        if (g.root) {
+            return *g.root;
+        }
+    }
+    return standardContainerRoot();
 }
 
 void FileManager::setContainerRoot(Path root) {
@@ -235,9 +253,17 @@ void FileManager::setContainerRoot(Path root) {
 
 std::shared_ptr<FileManager> FileManager::defaultManager() {
     auto& g = globals();
+    {
+        std::lock_guard lock(g.mutex);
+        if (g.defaultManager) {
+            return g.defaultManager;
+        }
+    }
+    // The standard root reads the main bundle: looked up outside the lock.
+    auto standard = standardContainerRoot();
     std::lock_guard lock(g.mutex);
     if (!g.defaultManager) {
-        g.defaultManager = create(g.root.value_or(standardContainerRoot()));
+        g.defaultManager = create(g.root.value_or(standard));
     }
     return g.defaultManager;
 }

@@ -47,8 +47,11 @@ public:
     virtual ~FileManager() = default;
     static std::shared_ptr<FileManager> create(Path containerRoot);
 
-    // The process's container root: what the host set, else "$XDG_DATA_HOME/brivant" (or "~/.local/share/brivant").
+    // The process's container root: what the host set, else the standard one.
     static Path containerRoot();
+    // "$XDG_DATA_HOME/brivant/<identifier>" (or "~/.local/share/brivant/<identifier>"), the identifier the main
+    // bundle's; without one, the folder "brivant" itself.
+    static Path standardContainerRoot();
     // Replaces the root; the default manager follows it from then on.
     static void setContainerRoot(Path root);
     // The platform's default manager, over the current container root.

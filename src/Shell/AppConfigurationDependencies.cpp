@@ -54,7 +54,7 @@ AppConfigurationDependencies::makeDefault(std::string appId, std::vector<std::sh
     return AppConfigurationDependencies{
         std::move(appId),
         std::move(plugins),
-        fnd::FileManager::defaultManager(),
+        nullptr,
         credentialStore,
         eventService,
         {authentication},

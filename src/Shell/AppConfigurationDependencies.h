@@ -24,7 +24,8 @@ struct AppConfigurationDependencies {
     // The host app's identifier; carried for the host, read by nothing here.
     std::string appId;
     std::vector<std::shared_ptr<const Plugin>> plugins;
-    // The root session's.
+    // The root session's. None: the default file manager of the moment the configuration manager is made (the
+    // scene's connection), so that a container root the host sets until then holds all of the app's files.
     std::shared_ptr<fnd::FileManager> fileManager;
     // None: the configuration manager makes a keychain store of its own.
     std::shared_ptr<CredentialStoreProtocol> credentialStore;
@@ -37,8 +38,9 @@ struct AppConfigurationDependencies {
     std::vector<ResponseErrorType> responseErrorTypes;
 
     // The event service over the default notification centre (made the delegator's event delegate when there is
-    // one), a keychain credential store, the sign-in service as the only task service, the default file manager,
-    // the provider's upload queue read once now, and SimpleResponseError as the only server error type.
+    // one), a keychain credential store, the sign-in service as the only task service, no file manager (the
+    // default one, when the manager is made), the provider's upload queue read once now, and SimpleResponseError as
+    // the only server error type.
     static AppConfigurationDependencies
     makeDefault(std::string appId, std::vector<std::shared_ptr<const Plugin>> plugins,
                 const std::shared_ptr<AppEventDelegator>& eventDelegator,

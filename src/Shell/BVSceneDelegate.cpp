@@ -8,6 +8,9 @@
 #include "net/URLSession.h"
 #include "ui/Application.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace brivant {
 
 namespace {
@@ -66,6 +69,11 @@ void BVSceneDelegate::sceneWillConnect(const std::shared_ptr<ui::Scene>& scene,
     auto windowScene = std::dynamic_pointer_cast<ui::WindowScene>(scene);
     if (!windowScene) {
         return;
+    }
+    if (auto error = fnd::Bundle::frameworkError()) {
+        std::fprintf(stderr, "The app cannot start: %s\n", error->localizedDescription().c_str());
+        std::fflush(stderr);
+        std::abort();
     }
     auto manager = AppConfigurationManager::create(dependencies_, net::URLSession::shared(), net::URLSession::create());
     auto preferred = preferredConfigurations(options.urlContexts);

@@ -17,8 +17,9 @@ namespace brivant {
 // The framework's entry point in a host app, which names it (or a class derived from it) as the delegate of its
 // window scenes. At connection it builds the configuration manager from `dependencies`, a root coordinator over
 // the preferred definition sources and a window, and starts the app; opened links and continued activities reload
-// the definition and then reach the event service. Hosts set the properties before the scene connects. Main
-// thread only.
+// the definition and then reach the event service. Hosts set the properties, and the process's container root,
+// before the scene connects. A scene that connects without the framework bundle (fnd::Bundle::frameworkError())
+// stops the process with that error: the app would show its keys for texts and lack its images. Main thread only.
 class BVSceneDelegate : public ui::WindowSceneDelegate, public std::enable_shared_from_this<BVSceneDelegate> {
 public:
     // The defaults of the main bundle and the shared application's delegate.

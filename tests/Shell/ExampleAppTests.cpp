@@ -400,6 +400,34 @@ TEST(ExampleApp, BadInput) {
     }
 }
 
+// A host without the framework bundle stops at its scene's connection, with one error naming what is missing, rather
+// than running with keys for texts.
+TEST(ExampleApp, WithoutTheFrameworkBundleTheAppDoesNotStart) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app/app.json");
+    const auto bundle = work.path() / "resources";
+    const char* given = std::getenv("BRIVANT_RESOURCES");
+    const std::string kept = given ? given : "";
+    ::setenv("BRIVANT_RESOURCES", bundle.c_str(), 1);
+    // No folder, then one without its localisation tables.
+    for (const auto& missing : {bundle, bundle / "en.lproj" / "Localizations.strings"}) {
+        auto run = runExampleHost(work.path(), {app.string(), "--home", (work.path() / "home").string()});
+        EXPECT_NE(run.status, 0);
+        const std::string error = "The app cannot start: The framework bundle";
+        ASSERT_NE(run.err.find(error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(missing.string(), run.err.find(error)), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("screen"), std::string::npos) << run.out;
+        std::filesystem::create_directories(bundle);
+        std::filesystem::copy_file(testsupport::sourcePath("resources/Info.json"), bundle / "Info.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    if (given) {
+        ::setenv("BRIVANT_RESOURCES", kept.c_str(), 1);
+    } else {
+        ::unsetenv("BRIVANT_RESOURCES");
+    }
+}
+
 namespace {
 
 // A definition file changed from the example's: the same app (same id) with another text on its first row.

@@ -210,6 +210,19 @@ TEST_F(SceneDelegate, WithoutADefinitionTheScannerShowsAndLinksOnlyReachTheEvent
     EXPECT_EQ(published.size(), 2u) << "the second delegate's own event service hears it";
 }
 
+// A host may set its container root after making the delegate: all of the app's files go there, none to the root of
+// the moment the delegate was made.
+TEST_F(SceneDelegate, TheContainerIsTheOneOfTheConnection) {
+    makeBundle(sceneDefinition(12, "list"));
+    auto delegate = makeDelegate();
+    testsupport::TemporaryContainer later;
+    connect(delegate);
+    ASSERT_TRUE(waitForApp(*delegate, 12));
+    const auto cache = std::filesystem::path("Documents") / ".env";
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(later.root() / cache); }));
+    EXPECT_FALSE(std::filesystem::exists(container.root() / cache));
+}
+
 TEST_F(SceneDelegate, ALaunchLinkNamesTheWorkflowTheBundledAppOpens) {
     makeBundle(sceneDefinition(12, "list"));
     fnd::UserDefaults::standard()->set("root.hasCompletedOnboarding", true);

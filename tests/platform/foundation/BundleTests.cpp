@@ -3,6 +3,7 @@
 #include "foundation/PreferredLanguages.h"
 #include "support/TempDirectory.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -177,6 +178,62 @@ TEST(FrameworkBundle, IsTheResourcesFolderWithItsIdentity) {
     EXPECT_EQ(framework->bundleIdentifier(), "com.brivant.core");
     EXPECT_EQ(framework->developmentRegion(), "en");
     EXPECT_EQ(Bundle::framework(), framework);
+}
+
+// A host whose framework bundle is not where it looks must hear why, rather than show keys for texts.
+TEST(FrameworkBundle, AFolderThatCannotServeIsAnErrorNamingWhatIsMissing) {
+    testsupport::TempDirectory directory;
+    const fs::path root = directory.path();
+    const fs::path table = root / "en.lproj" / "Localizations.strings";
+    const fs::path pollaris = root / "en.lproj" / "Pollaris.strings";
+    struct Case {
+        const char* name;
+        std::vector<fs::path> files;
+        std::optional<fs::path> missing;
+    };
+    const Case cases[] = {
+        {"no folder", {}, root},
+        {"no localisation", {root / "Info.json"}, table},
+        {"one table of two", {root / "Info.json", table}, pollaris},
+        {"complete", {root / "Info.json", table, pollaris}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        for (const auto& file : c.files) {
+            write(file, file.filename() == "Info.json" ? R"({"CFBundleDevelopmentRegion": "en"})" : "\"a\" = \"b\";");
+        }
+        auto error = Bundle::frameworkBundleError(root);
+        ASSERT_EQ(error.has_value(), c.missing.has_value());
+        if (error) {
+            EXPECT_NE(error->localizedDescription().find(c.missing->string()), std::string::npos)
+                << error->localizedDescription();
+            EXPECT_NE(error->localizedDescription().find("BRIVANT_RESOURCES"), std::string::npos);
+        }
+    }
+
+    // The development region's folder is the one that must hold them.
+    write(root / "Info.json", R"({"CFBundleDevelopmentRegion": "de"})");
+    EXPECT_TRUE(Bundle::frameworkBundleError(root));
+    fs::rename(root / "en.lproj", root / "de.lproj");
+    EXPECT_FALSE(Bundle::frameworkBundleError(root));
+
+    EXPECT_FALSE(Bundle::frameworkError()) << Bundle::frameworkError()->localizedDescription();
+}
+
+TEST(FrameworkBundle, TheVariableNamesItsFolderElseTheBuildsOwnIsFound) {
+    const char* given = std::getenv("BRIVANT_RESOURCES");
+    const std::string kept = given ? given : "";
+    testsupport::TempDirectory directory;
+    ::setenv("BRIVANT_RESOURCES", directory.path().c_str(), 1);
+    EXPECT_EQ(Bundle::frameworkPath(), directory.path());
+    ::unsetenv("BRIVANT_RESOURCES");
+    const fs::path found = Bundle::frameworkPath();
+    if (given) {
+        ::setenv("BRIVANT_RESOURCES", kept.c_str(), 1);
+    }
+    EXPECT_FALSE(Bundle::frameworkBundleError(found)) << found;
+    EXPECT_EQ(Bundle::create(found)->localizedString("step.nextButtonTitle", std::nullopt, "Localizations"), "Next");
 }
 
 TEST(MainBundle, IsTheExecutableDirectoryUntilTheHostSetsIt) {

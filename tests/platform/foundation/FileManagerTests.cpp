@@ -1,10 +1,12 @@
 #include "foundation/FileManager.h"
 
+#include "foundation/Bundle.h"
 #include "support/TempDirectory.h"
 #include "support/TemporaryContainer.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -249,6 +251,35 @@ TEST_F(FileManagerTest, SharedManagerIsSettableAndFallsBackToTheDefault) {
     EXPECT_NE(FileManager::defaultManager(), before);
     EXPECT_EQ(FileManager::defaultManager()->homeDirectory(), container.root() / "moved");
     EXPECT_EQ(FileManager::containerRoot(), container.root() / "moved");
+}
+
+// Without a root of its own, an app's container is named by its bundle's identifier, so that apps do not share one.
+TEST(StandardContainer, IsNamedByTheMainBundlesIdentifier) {
+    testsupport::TempDirectory data;
+    const char* previousData = std::getenv("XDG_DATA_HOME");
+    const std::string keptData = previousData ? previousData : "";
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    auto previousMain = fnd::Bundle::main();
+    const std::pair<const char*, fs::path> cases[] = {
+        {R"({"CFBundleIdentifier": "com.example.host"})", data.path() / "brivant" / "com.example.host"},
+        {"{}", data.path() / "brivant"},
+        {R"({"CFBundleIdentifier": ""})", data.path() / "brivant"},
+        {R"({"CFBundleIdentifier": ".."})", data.path() / "brivant"},
+        {R"({"CFBundleIdentifier": "../elsewhere"})", data.path() / "brivant"},
+        {R"({"CFBundleIdentifier": "/etc"})", data.path() / "brivant"},
+    };
+    for (const auto& [info, expected] : cases) {
+        testsupport::TempDirectory bundle;
+        std::ofstream(bundle.path() / "Info.json") << info;
+        fnd::Bundle::setMain(fnd::Bundle::create(bundle.path()));
+        EXPECT_EQ(FileManager::standardContainerRoot(), expected) << info;
+    }
+    fnd::Bundle::setMain(previousMain);
+    if (previousData) {
+        ::setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
 }
 
 } // namespace
