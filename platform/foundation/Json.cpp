@@ -334,12 +334,50 @@ std::optional<double> firstNonFiniteNumber(const Json& value) {
     return std::nullopt;
 }
 
+namespace {
+
+// A floating value with no fraction that an integer holds exactly.
+bool isWholeFloat(const Json& value) {
+    if (!value.is_number_float()) {
+        return false;
+    }
+    double number = value.get<double>();
+    return std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63;
+}
+
+bool holdsWholeFloat(const Json& value) {
+    if (isWholeFloat(value)) {
+        return true;
+    }
+    return value.is_structured() &&
+           std::ranges::any_of(value, [](const Json& element) { return holdsWholeFloat(element); });
+}
+
+void wholeFloatsAsIntegers(Json& value) {
+    if (isWholeFloat(value)) {
+        value = static_cast<std::int64_t>(value.get<double>());
+    } else if (value.is_structured()) {
+        for (Json& element : value) {
+            wholeFloatsAsIntegers(element);
+        }
+    }
+}
+
+} // namespace
+
 std::expected<std::string, Error> jsonWrite(const Json& value) {
     if (auto number = firstNonFiniteNumber(value)) {
         return std::unexpected(CocoaError::make(CocoaError::coderInvalidValue,
                                                 fmt::format("Invalid number value ({}) in JSON write", *number)));
     }
     try {
+        // A whole number is written without a fraction, whether held as an integer or a floating value, as the
+        // platform writes it: a server that checks its types takes 4 for a count, never 4.0.
+        if (holdsWholeFloat(value)) {
+            Json whole = value;
+            wholeFloatsAsIntegers(whole);
+            return whole.dump();
+        }
         return value.dump();
     } catch (const Json::type_error& error) {
         return std::unexpected(CocoaError::make(CocoaError::coderInvalidValue, error.what()));

@@ -386,6 +386,17 @@ void TableView::updateContentSize() {
 void TableView::updateVisibleRows() {
     ensureLoaded();
     slots_.setTop(headerAreaHeight());
+    // Content that shrank under the offset (a reload with fewer rows, or rows back at their estimates) would leave the
+    // table empty: the offset moves back to the content's end, as a scroll view springs back.
+    if (!isTracking() && !isDragging()) {
+        updateContentSize();
+        const EdgeInsets inset = adjustedContentInset();
+        const Rect shown = bounds();
+        const double end = std::max(-inset.top, contentSize().height + inset.bottom - shown.height());
+        if (shown.minY() > end) {
+            setContentOffset({shown.minX(), end});
+        }
+    }
     Rect b = bounds();
     if (b.height() > 0) {
         slots_.updateVisible(b.minY(), b.maxY(), slotCallbacks());

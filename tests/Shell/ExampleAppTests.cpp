@@ -310,6 +310,21 @@ TEST(ExampleApp, CrewTabletTour) {
                        {"--size", "768x1024", "--dark"});
 }
 
+// On a large tablet the list app's workflows are centred sheets narrower than the signature pad, which takes its
+// width from the window: the skipper signs inside the sheet all the same, and the count goes out as a whole number.
+TEST(ExampleApp, CrewSignsInsideALargeTabletSheet) {
+    testsupport::TempDirectory work;
+    auto app = testsupport::sourcePath("examples/app");
+    auto home = work.path() / "home";
+    auto run = runExampleHost(work.path(), {(app / "crew.json").string(), "--home", home.string(), "--fresh",
+                                            "--script", (app / "crew.script").string(), "--language", "en",
+                                            "--example-server", "--size", "1024x1366"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, exampleFileText(app / "crew-tablet.transcript"));
+    auto sent = exampleFileText(home / "example-server" / "uploads" / "001-POST_crew-lists.json");
+    EXPECT_NE(sent.find("\"crew\": 4\n"), std::string::npos) << sent;
+}
+
 // The phone tour in the dark: the same walk and transcript as in the light, no screen with a light navigation bar.
 TEST(ExampleApp, DarkTour) {
     expectRecordedTour("app.json", "tour.script", "tour.transcript", "dark-screens", {"--dark"},

@@ -86,7 +86,8 @@ TEST_F(NumericAnswerCell, TypingReadsTheNumberAndAnEmptyFieldIsTheValidNullAnswe
     EXPECT_EQ(errorText(*cell), "");
 }
 
-TEST_F(NumericAnswerCell, AnOutOfRangeValueBlocksReturnAndContinueUntilTheNextValidEdit) {
+// The format's own message, as a form's number row shows it.
+TEST_F(NumericAnswerCell, AnOutOfRangeValueBlocksReturnAndContinueWithTheFormatsMessageUntilTheNextValidEdit) {
     auto cell = make(numberCellFormat(PLQNumericAnswerStyle::Integer, false));
     auto field = cell->textField();
     ASSERT_TRUE(ui::typeText(*field, "12"));
@@ -94,14 +95,14 @@ TEST_F(NumericAnswerCell, AnOutOfRangeValueBlocksReturnAndContinueUntilTheNextVa
     ui::pressReturn(*field);
     EXPECT_TRUE(field->isFirstResponder()) << "Return is refused";
     const std::string symbol = ui::AttributedString::attachmentCharacter;
-    EXPECT_EQ(errorText(*cell), symbol + " Invalid value");
+    EXPECT_EQ(errorText(*cell), symbol + " 12 is above the highest allowed value, 10.");
     const auto attachment = cell->errorLabel()->attributedText()->attributesAt(0).attachment;
     ASSERT_TRUE(attachment);
     EXPECT_EQ(attachment->image->renderingMode(), ui::Image::RenderingMode::alwaysTemplate);
 
     cell->errorLabel()->setAttributedText(std::nullopt);
     EXPECT_FALSE(cell->shouldContinue());
-    EXPECT_EQ(errorText(*cell), symbol + " Invalid value");
+    EXPECT_EQ(errorText(*cell), symbol + " 12 is above the highest allowed value, 10.");
 
     ASSERT_TRUE(ui::deleteBackward(*field));
     EXPECT_EQ(answered(*cell), 1);
@@ -109,6 +110,11 @@ TEST_F(NumericAnswerCell, AnOutOfRangeValueBlocksReturnAndContinueUntilTheNextVa
     EXPECT_EQ(cell->errorLabel()->text().value_or(""), "");
     ui::pressReturn(*field);
     EXPECT_FALSE(field->isFirstResponder());
+
+    auto low = make(numberCellFormat(PLQNumericAnswerStyle::Decimal, false, 2.5));
+    ASSERT_TRUE(ui::typeText(*low->textField(), "1"));
+    EXPECT_FALSE(low->shouldContinue());
+    EXPECT_EQ(errorText(*low), symbol + " 1 is below the lowest allowed value, 2.5.");
 
     cell->updateErrorLabelWithMessage(std::string("Too big: 12 is more than 10"));
     EXPECT_EQ(errorText(*cell), symbol + " Too big") << "only the part before the colon";

@@ -9,11 +9,13 @@
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/NavigationItem.h"
+#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using brivant::BVNetworkUploadStep;
@@ -258,4 +260,43 @@ TEST(NetworkEndToEnd, OfflineTheQueueKeepsTheUploadAndOKGoesOnWithTheQueuedFiles
     EXPECT_EQ(queued->identifier(), "upload");
     EXPECT_EQ(queued->fileIdentifiers(), (std::vector<std::string>{"jpg"}));
     EXPECT_EQ(run.app.uploadQueue->queueItems().size(), 1u);
+}
+
+namespace {
+
+std::shared_ptr<ui::TextField> firstTextField(const ui::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto field = std::dynamic_pointer_cast<ui::TextField>(subview)) {
+            return field;
+        }
+        if (auto inner = firstTextField(*subview)) {
+            return inner;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A server that checks its types refuses 4.0 for a count: typed whole numbers, of an integer and of a decimal
+// question, are sent without a fraction.
+TEST(NetworkEndToEnd, TypedWholeNumbersAreSentWithoutAFraction) {
+    UploadRun run;
+    run.app.server().route("POST", "/crew", uploadAnswer(R"({"response": {}})"));
+    ASSERT_TRUE(run.app.run("crew"));
+    for (const auto& [question, typed] : {std::pair{"crew", "4"}, std::pair{"depth", "30"}}) {
+        ASSERT_EQ(run.harness.topIdentifier(), question);
+        auto field = firstTextField(*run.harness.top<ui::ViewController>()->view());
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(run.harness.typeText(*field, typed));
+        ASSERT_TRUE(run.harness.tapContinue());
+    }
+    ASSERT_TRUE(run.app.pumpUntilAnswers(1));
+    auto body = fnd::Json::parse(fnd::stringFromData(run.app.server().requests().back().body));
+    const auto& payload = body["payload"];
+    EXPECT_TRUE(payload["crew"].is_number_integer()) << payload.dump();
+    EXPECT_EQ(payload["crew"], 4);
+    EXPECT_TRUE(payload["depth"].is_number_integer()) << payload.dump();
+    EXPECT_EQ(payload["depth"], 30);
+    EXPECT_EQ(payload.size(), 2u);
 }

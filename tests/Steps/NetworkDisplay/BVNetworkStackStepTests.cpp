@@ -1,4 +1,5 @@
 #include "Components/BVButtonTableViewCell.h"
+#include "Components/BVImageTableViewCell.h"
 #include "Configuration/Localizations.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/StepsTestSupport.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -410,4 +413,103 @@ TEST(NetworkDisplayEndToEnd, ADeleteThatReloadsShowsTheListWithoutTheItem) {
     run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "network-display-empty");
     EXPECT_EQ(run.harness.session()->provider("board-page"), nullptr);
     EXPECT_EQ(run.screen()->bvResult(), nullptr);
+}
+
+namespace {
+
+// Nine served items, as a long notice: a text of many lines, pictures of odd shapes, a date and three buttons, the
+// last a delete that loads the notices again.
+std::string longBoard(bool withCrane) {
+    std::string items = R"([)";
+    if (withCrane) {
+        items += R"({"type": "text", "name": "crane", "label": "Crane", "text": ")" + std::string(600, 'x') + R"("},)";
+    }
+    items += R"({"type": "image", "label": "Quay", "previewURL": "pictures/wide.png"},
+               {"type": "image", "label": "Mast", "previewURL": "pictures/tall.png"},
+               {"type": "image", "label": "Buoy", "previewURL": "pictures/dot.png"},
+               {"type": "dateTime", "label": "Posted", "text": "2024-06-01T09:30:00Z", "dateType": "date"},
+               {"type": "button", "label": "Done", "onSuccess": "forward"},
+               {"type": "button", "label": "Refresh", "onSuccess": "reload"})";
+    if (withCrane) {
+        items += R"(, {"type": "button", "name": "crane", "label": "Crane notice read", "method": "DELETE",
+                     "url": "board/crane", "onSuccess": "reload"})";
+    }
+    return items + "]";
+}
+
+// The rows a user passes scrolling the table from its top to its end a page at a time; the end is read again after
+// every page, as rows measured on the way move it.
+std::vector<long> rowsScrolledThrough(ui::TableView& table) {
+    std::set<long> seen;
+    const auto inset = table.adjustedContentInset();
+    for (double y = -inset.top;;) {
+        table.setContentOffset({0, y});
+        table.layoutIfNeeded();
+        for (const auto& path : table.indexPathsForVisibleRows()) {
+            seen.insert(path.row);
+        }
+        const double end = std::max(-inset.top, table.contentSize().height + inset.bottom - table.bounds().height());
+        if (y >= end) {
+            break;
+        }
+        y = std::min(end, y + table.bounds().height() * 0.8);
+    }
+    return {seen.begin(), seen.end()};
+}
+
+} // namespace
+
+TEST(NetworkDisplayEndToEnd, EveryRowOfALongDisplayIsReachedBeforeAndAfterItsPicturesLoadAndItsLastButtonReloads) {
+    BoardRun run;
+    auto picture = [](int width, int height) {
+        return testsupport::LoopbackResponse{
+            200, {{"Content-Type", "image/png"}}, stepstest::twoBandPng(width, height)};
+    };
+    testsupport::HeldAnswer wide(picture(2400, 60)), tall(picture(50, 1800)), dot(picture(3, 3));
+    run.app.server().route("GET", "/pictures/wide.png", wide.handler());
+    run.app.server().route("GET", "/pictures/tall.png", tall.handler());
+    run.app.server().route("GET", "/pictures/dot.png", dot.handler());
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse(longBoard(true)));
+    run.app.server().route("DELETE", "/board/crane", {204, {}, ""});
+    ASSERT_TRUE(run.open());
+    auto table = run.table();
+    run.harness.window->layoutIfNeeded();
+    const std::vector<long> everyRow{0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_GT(table->contentSize().height, table->bounds().height()) << "the notices run past one screen";
+    EXPECT_EQ(rowsScrolledThrough(*table), everyRow) << "with the pictures still loading";
+
+    wide.release(), tall.release(), dot.release();
+    auto pictureShown = [&] {
+        for (const auto& cell : table->visibleCells()) {
+            auto image = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(cell);
+            if (image && !image->backgroundImage()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    table->setContentOffset({0, -table->adjustedContentInset().top});
+    table->layoutIfNeeded();
+    ASSERT_TRUE(run.app.pumpUntil(pictureShown));
+    run.harness.settle();
+    EXPECT_EQ(rowsScrolledThrough(*table), everyRow) << "with the pictures shown";
+
+    // The last button, at the end of the scrolled table, takes a finger's tap; the notices load again without the
+    // crane's rows, and the table shows them rather than the empty space past their end.
+    auto last =
+        std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(table->cellForRow(ui::IndexPath::forRow(7, 0)));
+    ASSERT_NE(last, nullptr);
+    run.app.server().route("GET", "/board/harbour", testsupport::jsonResponse(longBoard(false)));
+    ASSERT_TRUE(run.harness.touch(*last->button()));
+    ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::confirmTitle()));
+    ASSERT_TRUE(run.nextAnswer());
+    ASSERT_TRUE(run.nextAnswer());
+    EXPECT_EQ(run.requestsTo("DELETE", "/board/crane"), 1u);
+    EXPECT_EQ(run.rowLabels(), (std::vector<std::string>{"Quay", "Mast", "Buoy", "Posted", "Done", "Refresh"}));
+    table->layoutIfNeeded();
+    EXPECT_FALSE(table->visibleCells().empty());
+    EXPECT_LE(
+        table->contentOffset().y,
+        std::max(0.0, table->contentSize().height + table->adjustedContentInset().bottom - table->bounds().height()));
+    EXPECT_EQ(rowsScrolledThrough(*table), (std::vector<long>{0, 1, 2, 3, 4, 5}));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,23 @@ TEST(JsonSerialization, WritesCompactInStoredOrder) {
     EXPECT_EQ(fnd::jsonWrite(fnd::Json("x")).value(), "\"x\"");
     EXPECT_EQ(fnd::jsonWrite(fnd::Json::object()).value(), "{}");
     EXPECT_EQ(fnd::jsonWriteData(fnd::Json(7)).value(), fnd::dataFromString("7"));
+}
+
+TEST(JsonSerialization, WholeFloatingNumbersAreWrittenWithoutAFraction) {
+    const std::pair<fnd::Json, std::string> cases[] = {
+        {fnd::Json(4.0), "4"},
+        {fnd::Json(-30.0), "-30"},
+        {fnd::Json(2.5), "2.5"},
+        {fnd::Json(1e15), "1000000000000000"},
+        // Beyond an integer's range a whole number keeps its exponent form, which has no fraction either.
+        {fnd::Json(0x1p63), "9.223372036854776e+18"},
+        {fnd::Json{{"crew", 4.0}, {"depth", fnd::Json::array({30.0, 0.25, 7})}}, R"({"crew":4,"depth":[30,0.25,7]})"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fnd::jsonWrite(value).value(), text);
+        EXPECT_EQ(fnd::jsonRead(text).value(), value);
+    }
 }
 
 TEST(JsonSerialization, NonFiniteNumbersAndBadTextAreWriteErrors) {

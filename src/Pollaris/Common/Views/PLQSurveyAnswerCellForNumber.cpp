@@ -22,6 +22,15 @@ bool numberCellIsNullValue(const fnd::Id& answer) {
     return answer && answer == PLQNullAnswerValue();
 }
 
+// The format's message for the field's text ("12 is above the highest allowed value, 8."), as a form's number row
+// says it; none without a format or text.
+std::optional<std::string> numberCellInvalidValueMessage(const PLQSurveyAnswerCellForNumber& cell) {
+    auto step = cell.step();
+    auto format = step ? step->impliedAnswerFormat() : nullptr;
+    auto field = cell.textField();
+    return format && field ? format->localizedInvalidValueStringWithAnswerString(field->text()) : std::nullopt;
+}
+
 } // namespace
 
 PLQSurveyAnswerCellForNumber::~PLQSurveyAnswerCellForNumber() {
@@ -232,7 +241,8 @@ bool PLQSurveyAnswerCellForNumber::isAnswerValid() const {
 bool PLQSurveyAnswerCellForNumber::shouldContinue() const {
     const bool valid = isAnswerValid();
     if (!valid) {
-        const_cast<PLQSurveyAnswerCellForNumber*>(this)->updateErrorLabelWithMessage(std::nullopt);
+        const_cast<PLQSurveyAnswerCellForNumber*>(this)->updateErrorLabelWithMessage(
+            numberCellInvalidValueMessage(*this));
     }
     return valid;
 }
@@ -303,7 +313,7 @@ bool PLQSurveyAnswerCellForNumber::textFieldShouldReturn(ui::TextField& field) {
     if (valid) {
         field.resignFirstResponder();
     } else {
-        updateErrorLabelWithMessage(std::nullopt);
+        updateErrorLabelWithMessage(numberCellInvalidValueMessage(*this));
     }
     return valid;
 }
