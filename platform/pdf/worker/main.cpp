@@ -1,0 +1,62 @@
+// The PDF worker: the app starts one per document with its end of a socket as descriptor 3, and reads every PDF
+// from outside here, so that a file that crashes the readers, or takes all memory or time, ends only this process.
+// Its limits are set before it reads a byte. Built without sanitizers, whose shadow memory no address-space limit
+// would leave room for.
+
+#include "pdf/worker/Engine.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int socketDescriptor = 3;
+// Address space: the libraries take about 100 MiB of it; a page or a file that needs more than the rest is hostile.
+constexpr rlim_t addressSpace = rlim_t(512) << 20;
+// Processor seconds for the whole worker; the app's deadline per request is the tighter bound.
+constexpr rlim_t processorSeconds = 120;
+// The thread that reads: deep nesting in a file ends at its guard page rather than anywhere else.
+constexpr std::size_t readerStack = std::size_t(16) << 20;
+
+void setLimit(int resource, rlim_t value) {
+    rlimit limit{value, value};
+    if (::setrlimit(resource, &limit) != 0) {
+        std::_Exit(2);
+    }
+}
+
+void* serveSocket(void*) {
+    pdf::worker::serve(socketDescriptor);
+    return nullptr;
+}
+
+} // namespace
+
+int main() {
+    // Gone with the app that started it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) {
+        return 1;
+    }
+    setLimit(RLIMIT_AS, addressSpace);
+    setLimit(RLIMIT_CPU, processorSeconds);
+    setLimit(RLIMIT_STACK, rlim_t(8) << 20);
+    setLimit(RLIMIT_CORE, 0);
+    setLimit(RLIMIT_NOFILE, 64);
+    // Out of memory is the end of this document, not a state to read on from.
+    std::set_new_handler([] { std::_Exit(3); });
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, readerStack);
+    pthread_t reader;
+    if (pthread_create(&reader, &attributes, serveSocket, nullptr) != 0) {
+        return 2;
+    }
+    pthread_join(reader, nullptr);
+    return 0;
+}
