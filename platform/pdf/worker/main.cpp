@@ -20,8 +20,8 @@ constexpr int socketDescriptor = 3;
 constexpr rlim_t addressSpace = rlim_t(512) << 20;
 // Processor seconds for the whole worker; the app's deadline per request is the tighter bound.
 constexpr rlim_t processorSeconds = 120;
-// The thread that reads: deep nesting in a file ends at its guard page rather than anywhere else.
-constexpr std::size_t readerStack = std::size_t(16) << 20;
+// The thread that reads, as large as a program's main thread: deep nesting in a file ends at its guard page.
+constexpr std::size_t readerStack = std::size_t(8) << 20;
 
 void setLimit(int resource, rlim_t value) {
     rlimit limit{value, value};
@@ -36,6 +36,38 @@ void* serveSocket(void*) {
 }
 
 } // namespace
+
+// The libraries meet an allocation the address-space limit refuses in their own ways, some by drawing on without
+// what they could not allocate: any refusal ends the worker, and the document with it, as the limit means to.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+
+void* malloc(std::size_t size) {
+    void* out = __libc_malloc(size);
+    if (out == nullptr && size != 0) {
+        std::_Exit(3);
+    }
+    return out;
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    void* out = __libc_calloc(count, size);
+    if (out == nullptr && count != 0 && size != 0) {
+        std::_Exit(3);
+    }
+    return out;
+}
+
+void* realloc(void* pointer, std::size_t size) {
+    void* out = __libc_realloc(pointer, size);
+    if (out == nullptr && size != 0) {
+        std::_Exit(3);
+    }
+    return out;
+}
+}
 
 int main() {
     // Gone with the app that started it.
