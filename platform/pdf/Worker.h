@@ -38,6 +38,8 @@ public:
     // The reply; none once the worker has failed.
     std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1);
     bool failed() const;
+    // The process, for tests that end it as a crash would.
+    pid_t process() const { return process_; }
 
 private:
     void end();

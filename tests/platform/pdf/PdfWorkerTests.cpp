@@ -1,15 +1,21 @@
 #include "PdfFixtures.h"
 
+#include "dispatch/MainLoop.h"
 #include "pdf/Document.h"
+#include "pdf/DocumentState.h"
 #include "pdf/Worker.h"
+#include "ui/GraphicsContext.h"
 
 #include <gtest/gtest.h>
 
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
 
+#include <cairo.h>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -372,6 +378,62 @@ TEST_F(PdfWorker, EveryHostileShapeEndsInTheDocumentsError) {
         EXPECT_EQ(fine->pageCount(), 3);
     }
     EXPECT_LT(peakMiB(), 1024.0);
+}
+
+} // namespace
+
+namespace {
+
+struct Pixel {
+    int red, green, blue;
+};
+
+// Draws the page at the origin of a white `side` × `side` image and reads the pixel at (x, y).
+Pixel drawnPixel(const pdf::Page& page, int side, int x, int y, const std::function<void()>& whenLate) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    {
+        ui::GraphicsContext context(cairo);
+        page.draw(pdf::DisplayBox::cropBox, context, whenLate);
+    }
+    cairo_surface_flush(surface);
+    auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    std::uint32_t argb;
+    std::memcpy(&argb, row + x * 4, sizeof argb);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+    return {int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF)};
+}
+
+// A page the worker has not drawn within the wait shows as loading; the main queue hears when it is ready, and the
+// same draw then shows it. A worker that has gone fails the document's pages, and the next document gets its own.
+TEST_F(PdfWorker, ALatePageShowsAsLoadingUntilItArrivesAndAFailedWorkerFailsOnlyItsDocument) {
+    auto previousWait = pdf::detail::pageWait();
+    pdf::detail::setPageWait(std::chrono::milliseconds(0));
+    // Strokes enough that the page takes the worker a while, then the red the test looks for.
+    auto document = pdf::Document::create(
+        pdffixtures::sharedContentPages(1, {40, 40}, repeated("0 0 m 40 40 l S ", 10000) + "1 0 0 rg 0 0 40 40 re f"));
+    ASSERT_TRUE(document);
+    auto page = document->page(0);
+    bool ready = false;
+    auto first = drawnPixel(*page, 40, 20, 20, [&] { ready = true; });
+    EXPECT_EQ(first.red, first.green) << "grey while loading";
+    EXPECT_LT(first.red, 255);
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return ready; }, dispatch::Seconds(10)));
+    auto drawn = drawnPixel(*page, 40, 20, 20, [] {});
+    EXPECT_EQ(drawn.red, 255);
+    EXPECT_EQ(drawn.green, 0);
+    pdf::detail::setPageWait(previousWait);
+
+    auto other = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(other);
+    // The first document's worker ends as a crash or a limit would end it.
+    ::kill(document->state()->currentWorker()->process(), SIGKILL);
+    EXPECT_EQ(page->string(), "");
+    EXPECT_EQ(drawnPixel(*page, 30, 10, 10, {}).green, 255) << "nothing drawn";
+    EXPECT_NE(other->page(0)->string().find("page"), std::string::npos);
 }
 
 } // namespace
