@@ -46,7 +46,9 @@ std::filesystem::path workerProgram() {
     return error ? std::filesystem::path("brivant_pdf_worker") : self.parent_path() / "brivant_pdf_worker";
 }
 
-std::shared_ptr<Worker> Worker::start() {
+namespace {
+
+std::shared_ptr<Worker> spawn() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return nullptr;
@@ -69,6 +71,19 @@ std::shared_ptr<Worker> Worker::start() {
         return nullptr;
     }
     return std::make_shared<Worker>(process, ends[0]);
+}
+
+} // namespace
+
+// A spare worker waits, started when the one before it was taken: a program loads its libraries while the app
+// fetches the next document, and that document's opening does not wait for it.
+std::shared_ptr<Worker> Worker::start() {
+    static std::mutex mutex;
+    static std::shared_ptr<Worker> spare;
+    std::lock_guard lock(mutex);
+    auto taken = spare && !spare->failed() ? std::move(spare) : spawn();
+    spare = spawn();
+    return taken;
 }
 
 Worker::~Worker() {

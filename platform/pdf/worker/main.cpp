@@ -1,7 +1,7 @@
 // The PDF worker: the app starts one per document with its end of a socket as descriptor 3, and reads every PDF
-// from outside here, so that a file that crashes the readers, or takes all memory or time, ends only this process.
-// Its limits are set before it reads a byte. Built without sanitizers, whose shadow memory no address-space limit
-// would leave room for.
+// from outside here until the app closes its end (or ends), so that a file that crashes the readers, or takes all
+// memory or time, ends only this process. Its limits are set before it reads a byte. Built without sanitizers, whose
+// shadow memory no address-space limit would leave room for.
 
 #include "pdf/worker/Engine.h"
 
@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,11 +69,6 @@ void* realloc(void* pointer, std::size_t size) {
 }
 
 int main() {
-    // Gone with the app that started it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) {
-        return 1;
-    }
     setLimit(RLIMIT_AS, addressSpace);
     setLimit(RLIMIT_CPU, processorSeconds);
     setLimit(RLIMIT_STACK, rlim_t(8) << 20);
