@@ -229,7 +229,28 @@ function(brivant_add_test_executable name)
     brivant_use_sanitizer_defaults(${name})
     brivant_test_code_options(${name})
     target_link_options(${name} PRIVATE -no-pie)
+    brivant_pdf_worker_beside(${name})
     brivant_add_test_suites(${name})
+endfunction()
+
+# brivant_pdf_worker_beside(<target>): a program that opens PDFs finds the worker program beside it, built before
+# it; other folders than the worker's own get a copy.
+function(brivant_pdf_worker_beside target)
+    get_target_property(folder ${target} BINARY_DIR)
+    if(folder STREQUAL "${PROJECT_BINARY_DIR}/platform")
+        add_dependencies(${target} brivant_pdf_worker)
+        return()
+    endif()
+    string(MD5 id "${folder}")
+    set(copy brivant_pdf_worker_copy_${id})
+    if(NOT TARGET ${copy})
+        add_custom_command(OUTPUT "${folder}/brivant_pdf_worker"
+                           COMMAND "${CMAKE_COMMAND}" -E copy_if_different "$<TARGET_FILE:brivant_pdf_worker>"
+                                   "${folder}/brivant_pdf_worker"
+                           DEPENDS brivant_pdf_worker)
+        add_custom_target(${copy} DEPENDS "${folder}/brivant_pdf_worker")
+    endif()
+    add_dependencies(${target} ${copy})
 endfunction()
 
 # The test programs that show web pages in their own process.

@@ -93,15 +93,25 @@ private:
             }
             return;
         case State::inlineImage:
-            // The data ends at white space, "EI", then white space or a delimiter.
-            imageTail_ = imageTail_ << 8 | c;
-            if (isSpace((imageTail_ >> 24) & 0xFF) && ((imageTail_ >> 16) & 0xFF) == 'E' &&
-                ((imageTail_ >> 8) & 0xFF) == 'I' && (isSpace(c) || isDelimiter(c))) {
+            // As the renderer reads it: the image's own bytes when their number is known, then up to the first "EI"
+            // whatever stands around it.
+            if (imageBytes_ > 0) {
+                --imageBytes_;
+                return;
+            }
+            if (c == 'I' && imageTail_ == 'E') {
                 state_ = State::normal;
             }
+            imageTail_ = c;
             return;
         case State::normal:
             break;
+        }
+        if (inlineDictionary_) {
+            if (dictionary_.size() == maxInlineDictionary) {
+                fail();
+            }
+            dictionary_ += char(c);
         }
         if (isSpace(c) || isDelimiter(c)) {
             endToken();
@@ -138,11 +148,77 @@ private:
             }
         } else if (tokenLength_ == 1 && token_[0] == 'Q') {
             depth_ -= depth_ > 0 ? 1 : 0;
+        } else if (tokenLength_ == 2 && token_[0] == 'B' && token_[1] == 'I') {
+            inlineDictionary_ = true;
+            dictionary_.clear();
         } else if (tokenLength_ == 2 && token_[0] == 'I' && token_[1] == 'D') {
+            // The white space that ended "ID" is the one the renderer skips before the data.
             state_ = State::inlineImage;
-            imageTail_ = ' ';
+            imageBytes_ = inlineDictionary_ ? inlineImageBytes(dictionary_) : 0;
+            inlineDictionary_ = false;
+            imageTail_ = 0;
         }
         tokenLength_ = 0;
+    }
+
+    // The bytes of unfiltered inline image data its dictionary gives; 0 when it does not say (a filter, a colour
+    // space of the resources), and the renderer reads the data only as far as the first "EI".
+    static std::size_t inlineImageBytes(const std::string& dictionary) {
+        std::vector<std::string> tokens;
+        std::string token;
+        for (char c : dictionary) {
+            auto u = static_cast<unsigned char>(c);
+            if (isSpace(u) || isDelimiter(u)) {
+                if (!token.empty()) {
+                    tokens.push_back(std::move(token));
+                }
+                token = c == '/' ? "/" : "";
+                if (c == '[' || c == ']') {
+                    tokens.emplace_back(1, c);
+                }
+            } else {
+                token += c;
+            }
+        }
+        std::map<std::string, std::string> values;
+        for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i].starts_with('/')) {
+                auto value = tokens[i + 1] == "[" && i + 2 < tokens.size() ? tokens[i + 2] : tokens[i + 1];
+                values.emplace(tokens[i].substr(1), value);
+            }
+        }
+        auto value = [&](const char* shortKey, const char* key) {
+            auto found = values.find(shortKey);
+            return found != values.end() ? found->second : values.contains(key) ? values[key] : std::string();
+        };
+        if (!value("F", "Filter").empty()) {
+            return 0;
+        }
+        auto number = [](const std::string& text) {
+            char* end = nullptr;
+            auto n = std::strtoll(text.c_str(), &end, 10);
+            return end != nullptr && *end == '\0' && n > 0 && n < (1LL << 31) ? std::size_t(n) : std::size_t(0);
+        };
+        std::size_t width = number(value("W", "Width")), height = number(value("H", "Height"));
+        std::size_t bits = number(value("BPC", "BitsPerComponent")), components = 0;
+        if (value("IM", "ImageMask") == "true") {
+            bits = 1;
+            components = 1;
+        } else {
+            auto space = value("CS", "ColorSpace");
+            if (space == "/G" || space == "/DeviceGray" || space == "/CalGray" || space == "/I" ||
+                space == "/Indexed") {
+                components = 1;
+            } else if (space == "/RGB" || space == "/DeviceRGB" || space == "/CalRGB") {
+                components = 3;
+            } else if (space == "/CMYK" || space == "/DeviceCMYK") {
+                components = 4;
+            }
+        }
+        if (width == 0 || height == 0 || bits == 0 || components == 0) {
+            return 0;
+        }
+        return height * ((width * components * bits + 7) / 8);
     }
 
     const ContentLimits& limits_;
@@ -155,8 +231,40 @@ private:
     std::size_t depth_ = 0;
     int stringDepth_ = 0;
     bool escaped_ = false;
-    std::uint32_t imageTail_ = 0;
+    unsigned char imageTail_ = 0;
+    std::size_t imageBytes_ = 0;
+    static constexpr std::size_t maxInlineDictionary = 4096;
+    bool inlineDictionary_ = false;
+    std::string dictionary_;
 };
+
+struct Refused {};
+
+// A predictor's row is allocated before a byte is decoded: its parameters are checked first, as the renderer checks
+// them (at most 32 colours, the usual bit depths), and its row held to a size no page content needs.
+bool predictorWithinLimits(QPDFObjectHandle stream) {
+    constexpr long long maxRowBytes = 1 << 20;
+    auto parameters = stream.getDict().getKey("/DecodeParms");
+    std::vector<QPDFObjectHandle> list =
+        parameters.isArray() ? parameters.getArrayAsVector() : std::vector<QPDFObjectHandle>{parameters};
+    for (auto& each : list) {
+        if (!each.isDictionary() || !each.getKey("/Predictor").isInteger() ||
+            each.getKey("/Predictor").getIntValue() < 2) {
+            continue;
+        }
+        auto integer = [&](const char* key, long long fallback) {
+            auto value = each.getKey(key);
+            return value.isInteger() ? value.getIntValue() : fallback;
+        };
+        auto columns = integer("/Columns", 1), colors = integer("/Colors", 1), bits = integer("/BitsPerComponent", 8);
+        if (columns < 1 || colors < 1 || colors > 32 ||
+            (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) || columns > maxRowBytes ||
+            (columns * colors * bits + 7) / 8 > maxRowBytes) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // False when the stream's content passes a limit, or is not content poppler would read as qpdf does: data that
 // breaks off with an error (poppler's decoder reads on past it and can make any amount of content from it, which no
@@ -166,6 +274,9 @@ bool scan(QPDFObjectHandle stream, ContentScanner& scanner) {
     bool decoded = false;
     bool attempted = false;
     try {
+        if (!predictorWithinLimits(stream)) {
+            return false;
+        }
         decoded = stream.pipeStreamData(&scanner, &attempted, 0, qpdf_dl_specialized, true, false);
     } catch (const std::exception&) {
         return false;
@@ -173,43 +284,49 @@ bool scan(QPDFObjectHandle stream, ContentScanner& scanner) {
     return decoded && attempted && !scanner.exceeded();
 }
 
-struct Refused {};
-
 // Every stream poppler may run as content, found from where poppler starts drawing: pages, their annotations and the
 // form fields it draws on them, and from there every form, tiling pattern, Type 3 glyph and soft mask that resources
-// name. Each is decoded and scanned once, wherever it is reached from; what cannot be read refuses the document.
+// name. Everything to visit waits on one work list, however deeply it nests; each object is visited once wherever it
+// is reached from, and every step counts against a total budget. What cannot be read refuses the document.
 class ContentWalk {
 public:
     explicit ContentWalk(const ContentLimits& limits) : limits_(limits) {}
 
     void page(QPDFObjectHandle page) {
-        if (!page.isDictionary() || (page.isIndirect() && !pages_.insert(page.getObjGen()).second)) {
+        work();
+        if (!page.isDictionary() || (page.isIndirect() && !visited_.insert(page.getObjGen()).second)) {
             return;
         }
         auto annotations = page.getKey("/Annots");
-        if (annotations.isArray()) {
+        if (annotations.isArray() && (!annotations.isIndirect() || visited_.insert(annotations.getObjGen()).second)) {
             if (std::size_t(annotations.getArrayNItems()) > limits_.maxAnnotations) {
                 throw Refused();
             }
             for (auto& annotation : annotations.getArrayAsVector()) {
-                appearances(annotation);
+                push(Kind::annotation, annotation);
             }
         }
         // The streams of one page are one content; a stream that is a page's whole content reads the same on every
         // page that shares it.
         auto contents = page.getKey("/Contents");
-        if (!contents.isStream() || scanned_.insert(contents.getObjGen()).second) {
+        if (!contents.isStream() || visited_.insert(contents.getObjGen()).second) {
             ContentScanner scanner(limits_, documentBytes_);
             for (auto& stream : contents.isArray() ? contents.getArrayAsVector() : std::vector{contents}) {
+                work();
                 if (stream.isStream()) {
                     if (!scan(stream, scanner)) {
                         throw Refused();
                     }
-                    scanned_.insert(stream.getObjGen());
+                    visited_.insert(stream.getObjGen());
                 }
             }
         }
-        resources(inherited(page, "/Resources"));
+        // Resources inherited from the page tree are visited once for every page below the node that holds them.
+        auto [resources, holder] = inherited(page, "/Resources");
+        if (!holder.isIndirect() || holder.getObjGen() == page.getObjGen() ||
+            inheritedFrom_.insert(holder.getObjGen()).second) {
+            push(Kind::resources, resources);
+        }
         drain();
     }
 
@@ -219,87 +336,121 @@ public:
         if (!acroForm.isDictionary()) {
             return;
         }
-        resources(acroForm.getKey("/DR"));
-        std::vector<QPDFObjectHandle> fields{acroForm.getKey("/Fields")};
-        std::set<QPDFObjGen> seen;
-        while (!fields.empty()) {
-            auto field = std::move(fields.back());
-            fields.pop_back();
-            if (field.isIndirect() && !seen.insert(field.getObjGen()).second) {
-                continue;
-            }
-            if (field.isArray()) {
-                for (auto& item : field.getArrayAsVector()) {
-                    fields.push_back(item);
-                }
-            } else if (field.isDictionary()) {
-                appearances(field);
-                resources(field.getKey("/DR"));
-                fields.push_back(field.getKey("/Kids"));
-            }
-        }
+        push(Kind::resources, acroForm.getKey("/DR"));
+        push(Kind::field, acroForm.getKey("/Fields"));
         drain();
     }
 
 private:
-    // An attribute a page inherits from its parents in the page tree.
-    static QPDFObjectHandle inherited(QPDFObjectHandle node, const std::string& key) {
+    enum class Kind { annotation, popup, field, content, resources, font };
+
+    void work(std::size_t amount = 1) {
+        work_ += amount;
+        if (work_ > limits_.maxWork) {
+            throw Refused();
+        }
+    }
+
+    void push(Kind kind, QPDFObjectHandle object) {
+        work();
+        if (object.isIndirect() && !visited_.insert(object.getObjGen()).second) {
+            return;
+        }
+        pending_.emplace_back(kind, std::move(object));
+    }
+
+    // An attribute a page inherits from its parents in the page tree, and the node that holds it.
+    std::pair<QPDFObjectHandle, QPDFObjectHandle> inherited(QPDFObjectHandle node, const std::string& key) {
         std::set<QPDFObjGen> seen;
         while (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
+            work();
             if (node.hasKey(key)) {
-                return node.getKey(key);
+                return {node.getKey(key), node};
             }
             node = node.getKey("/Parent");
         }
-        return QPDFObjectHandle::newNull();
+        return {QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull()};
+    }
+
+    void drain() {
+        while (!pending_.empty()) {
+            auto [kind, object] = std::move(pending_.back());
+            pending_.pop_back();
+            switch (kind) {
+            case Kind::annotation:
+            case Kind::popup:
+                appearances(object, kind == Kind::annotation);
+                break;
+            case Kind::field:
+                if (object.isArray()) {
+                    for (auto& item : object.getArrayAsVector()) {
+                        push(Kind::field, item);
+                    }
+                } else if (object.isDictionary()) {
+                    appearances(object, true);
+                    push(Kind::resources, object.getKey("/DR"));
+                    push(Kind::field, object.getKey("/Kids"));
+                }
+                break;
+            case Kind::content:
+                if (object.isStream()) {
+                    ContentScanner scanner(limits_, documentBytes_);
+                    if (!scan(object, scanner)) {
+                        throw Refused();
+                    }
+                    push(Kind::resources, object.getDict().getKey("/Resources"));
+                }
+                break;
+            case Kind::resources:
+                resources(object);
+                break;
+            case Kind::font:
+                glyphs(object);
+                break;
+            }
+        }
     }
 
     // Every appearance an annotation has (normal, rollover, down), in each of its states: which one poppler draws
     // depends on state that can change.
-    void appearances(QPDFObjectHandle annotation, bool popup = true) {
+    void appearances(QPDFObjectHandle annotation, bool withPopup) {
         if (!annotation.isDictionary()) {
             return;
         }
-        if (popup) {
-            appearances(annotation.getKey("/Popup"), false);
+        if (withPopup) {
+            push(Kind::popup, annotation.getKey("/Popup"));
         }
         auto ap = annotation.getKey("/AP");
         if (!ap.isDictionary()) {
             return;
         }
         for (auto& [kind, appearance] : ap.getDictAsMap()) {
+            work();
             if (appearance.isStream()) {
-                content(appearance);
+                push(Kind::content, appearance);
             } else if (appearance.isDictionary()) {
                 for (auto& [state, stream] : appearance.getDictAsMap()) {
-                    content(stream);
+                    push(Kind::content, stream);
                 }
             }
         }
     }
 
-    void content(QPDFObjectHandle stream) {
-        if (stream.isStream() && scanned_.insert(stream.getObjGen()).second) {
-            pending_.push_back(stream);
-        }
-    }
-
     void resources(QPDFObjectHandle resources) {
-        if (!resources.isDictionary() ||
-            (resources.isIndirect() && !resourceSets_.insert(resources.getObjGen()).second)) {
+        if (!resources.isDictionary()) {
             return;
         }
         // poppler draws a form only when its dictionary says it is one.
         for (auto& [name, xobject] : entries(resources, "/XObject")) {
             if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-                content(xobject);
+                push(Kind::content, xobject);
             }
         }
         for (auto& [name, pattern] : entries(resources, "/Pattern")) {
-            content(pattern);
+            push(Kind::content, pattern);
         }
         for (auto& [name, font] : entries(resources, "/Font")) {
-            glyphs(font);
+            push(Kind::font, font);
         }
         for (auto& [name, state] : entries(resources, "/ExtGState")) {
             if (!state.isDictionary()) {
@@ -307,55 +458,45 @@ private:
             }
             auto mask = state.getKey("/SMask");
             if (mask.isDictionary()) {
-                content(mask.getKey("/G"));
+                push(Kind::content, mask.getKey("/G"));
             }
             auto font = state.getKey("/Font");
             if (font.isArray() && font.getArrayNItems() > 0) {
-                glyphs(font.getArrayItem(0));
+                push(Kind::font, font.getArrayItem(0));
             }
         }
     }
 
-    static std::map<std::string, QPDFObjectHandle> entries(QPDFObjectHandle resources, const std::string& kind) {
+    std::map<std::string, QPDFObjectHandle> entries(QPDFObjectHandle resources, const std::string& kind) {
         auto dictionary = resources.getKey(kind);
-        return dictionary.isDictionary() ? dictionary.getDictAsMap() : std::map<std::string, QPDFObjectHandle>{};
+        if (!dictionary.isDictionary()) {
+            return {};
+        }
+        auto out = dictionary.getDictAsMap();
+        work(out.size());
+        return out;
     }
 
     // A Type 3 font's glyphs are content, drawn with the font's resources.
     void glyphs(QPDFObjectHandle font) {
-        if (!font.isDictionary() || (font.isIndirect() && !fonts_.insert(font.getObjGen()).second)) {
+        if (!font.isDictionary()) {
             return;
         }
         auto procedures = font.getKey("/CharProcs");
         if (procedures.isDictionary()) {
             for (auto& [name, procedure] : procedures.getDictAsMap()) {
-                content(procedure);
+                push(Kind::content, procedure);
             }
         }
-        resources(font.getKey("/Resources"));
-    }
-
-    // Each form, pattern, glyph and appearance is a content of its own, then the resources it draws with; without
-    // recursion, as forms may nest deeply.
-    void drain() {
-        while (!pending_.empty()) {
-            auto stream = std::move(pending_.back());
-            pending_.pop_back();
-            ContentScanner scanner(limits_, documentBytes_);
-            if (!scan(stream, scanner)) {
-                throw Refused();
-            }
-            resources(stream.getDict().getKey("/Resources"));
-        }
+        push(Kind::resources, font.getKey("/Resources"));
     }
 
     const ContentLimits& limits_;
     std::size_t documentBytes_ = 0;
-    std::set<QPDFObjGen> pages_;
-    std::set<QPDFObjGen> scanned_;
-    std::set<QPDFObjGen> resourceSets_;
-    std::set<QPDFObjGen> fonts_;
-    std::vector<QPDFObjectHandle> pending_;
+    std::size_t work_ = 0;
+    std::set<QPDFObjGen> visited_;
+    std::set<QPDFObjGen> inheritedFrom_;
+    std::vector<std::pair<Kind, QPDFObjectHandle>> pending_;
 };
 
 } // namespace

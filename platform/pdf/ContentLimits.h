@@ -16,6 +16,9 @@ struct ContentLimits {
     std::size_t maxDocumentBytes = std::size_t(512) << 20;
     // Annotations of one page: poppler makes an object for each one when it draws the page.
     std::size_t maxAnnotations = 4096;
+    // Objects, entries and annotations the walk may visit in all: 20 000 pages that each list the same 4 096
+    // annotations once took minutes.
+    std::size_t maxWork = 4'000'000;
 };
 
 // Whether everything poppler may run as content (pages, annotation appearances, forms, tiling patterns, Type 3 glyphs,

@@ -1,6 +1,5 @@
 #include "pdf/Document.h"
 
-#include "dispatch/Group.h"
 #include "dispatch/Queue.h"
 #include "foundation/FileManager.h"
 #include "pdf/AnnotationCoding.h"
@@ -13,6 +12,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace pdf {
 
@@ -20,117 +21,45 @@ namespace {
 
 constexpr long fileWriteUnknownError = 512;
 
-std::optional<std::string> takeText(char* text) {
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string out = text;
-    g_free(text);
-    return out;
-}
-
-std::string trimmed(std::string text) {
-    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    while (!text.empty() && isSpace(text.back())) {
-        text.pop_back();
-    }
-    std::size_t start = 0;
-    while (start < text.size() && isSpace(text[start])) {
-        ++start;
-    }
-    return text.substr(start);
-}
-
 } // namespace
 
 // --- State
 
-namespace {
-
-PopplerDocumentPtr popplerDocument(const fnd::Data& bytes, bool* encrypted) {
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GError* error = nullptr;
-    // Never with a password: poppler 22.12's glib binding crashes when given one.
-    PopplerDocumentPtr document(poppler_document_new_from_bytes(data, nullptr, &error));
-    g_bytes_unref(data);
-    if (error != nullptr) {
-        if (encrypted != nullptr) {
-            *encrypted = error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
-        }
-        g_error_free(error);
-    }
-    return document;
-}
-
-std::optional<fnd::Data> decrypted(QPDF& pdf) {
-    try {
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setPreserveEncryption(false);
-        writer.write();
-        auto buffer = writer.getBufferSharedPointer();
-        return fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// poppler reads a file's structure on another thread while qpdf reads it here: opening reads no content, and the
-// document is dropped unused when qpdf refuses the file.
-class PopplerOpening {
-public:
-    explicit PopplerOpening(const fnd::Data& bytes) {
-        done_.enter();
-        dispatch::Queue::global(dispatch::QoS::userInitiated).async([this, &bytes] {
-            document_ = popplerDocument(bytes, nullptr);
-            done_.leave();
-        });
-    }
-    ~PopplerOpening() { done_.wait(); }
-    PopplerOpening(const PopplerOpening&) = delete;
-    PopplerOpening& operator=(const PopplerOpening&) = delete;
-
-    PopplerDocumentPtr take() {
-        done_.wait();
-        return std::move(document_);
-    }
-
-private:
-    dispatch::Group done_;
-    PopplerDocumentPtr document_;
-};
-
-} // namespace
-
 bool DocumentState::open(const std::string& candidate) {
-    auto previous = password;
-    password = candidate;
-    PopplerOpening opening(original);
-    bool needsPassword = false;
-    auto reading = reader(original, &needsPassword);
-    // Content past the limits never reaches poppler's drawing; nor does a document qpdf cannot read.
-    if (!reading || !detail::contentWithinLimits(*reading)) {
-        password = previous;
-        locked = needsPassword;
+    if (!workerProcess || workerProcess->failed()) {
+        workerProcess = detail::Worker::start();
+    }
+    auto answer =
+        workerProcess
+            ? workerProcess->request(worker::Request::open,
+                                     worker::Writer()
+                                         .bytes(candidate)
+                                         .bytes({reinterpret_cast<const char*>(original.data()), original.size()})
+                                         .take())
+            : std::nullopt;
+    auto status = answer ? worker::Status(answer->kind) : worker::Status::failed;
+    if (status != worker::Status::ok) {
+        locked = status == worker::Status::needsPassword;
         return false;
     }
-    auto document = opening.take();
-    if (!document) {
-        // A password opens it: poppler reads the copy that qpdf decrypted with it.
-        if (auto plain = decrypted(*reading)) {
-            document = popplerDocument(*plain, nullptr);
-        }
-    }
-    if (!document) {
+    worker::Reader in(answer->payload);
+    int pages = in.i32();
+    bool isEncrypted = in.u32() != 0;
+    auto previous = password;
+    password = candidate;
+    // Read here only once the worker has read it, within its limits, with the same library.
+    auto reading = in.ok() && pages >= 0 ? reader(original) : nullptr;
+    if (!reading) {
         password = previous;
         locked = false;
         return false;
     }
     locked = false;
-    encrypted = reading->isEncrypted();
+    encrypted = isEncrypted;
+    pageCount = pages;
     structure = std::move(reading);
-    rendering = std::move(document);
     renderingStale = false;
+    forgetRenderings();
     return true;
 }
 
@@ -153,27 +82,55 @@ std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes, bool* needsP
 }
 
 bool DocumentState::render(const fnd::Data& bytes) {
-    bool needsPassword = false;
-    auto document = popplerDocument(bytes, &needsPassword);
-    if (!document && needsPassword) {
-        if (auto pdf = reader(bytes)) {
-            if (auto plain = decrypted(*pdf)) {
-                document = popplerDocument(*plain, nullptr);
-            }
-        }
-    }
-    if (!document) {
+    auto answer = workerProcess
+                      ? workerProcess->request(worker::Request::open,
+                                               worker::Writer()
+                                                   .bytes(password)
+                                                   .bytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()})
+                                                   .take())
+                      : std::nullopt;
+    if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
         return false;
     }
-    rendering = std::move(document);
+    forgetRenderings();
     return true;
 }
 
-PopplerPagePtr DocumentState::popplerPage(int index) const {
-    if (!rendering || index < 0 || index >= poppler_document_get_n_pages(rendering.get())) {
+void DocumentState::forgetRenderings() {
+    std::lock_guard lock(renderMutex);
+    ++generation;
+    rendered.clear();
+}
+
+SurfacePtr DocumentState::draw(const RenderKey& key) {
+    auto stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.width);
+    auto size = std::size_t(stride) * std::size_t(key.height);
+    int shared = ::memfd_create("page", MFD_CLOEXEC);
+    if (shared < 0) {
         return nullptr;
     }
-    return PopplerPagePtr(poppler_document_get_page(rendering.get(), index));
+    SurfacePtr out;
+    if (::ftruncate(shared, off_t(size)) == 0) {
+        auto current = currentWorker();
+        auto answer = current ? current->request(worker::Request::render, key.request, shared) : std::nullopt;
+        void* pixels = answer && worker::Status(answer->kind) == worker::Status::ok
+                           ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, shared, 0)
+                           : MAP_FAILED;
+        if (pixels != MAP_FAILED) {
+            out = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height), SurfaceRelease());
+            if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS &&
+                cairo_image_surface_get_stride(out.get()) == stride) {
+                cairo_surface_flush(out.get());
+                std::memcpy(cairo_image_surface_get_data(out.get()), pixels, size);
+                cairo_surface_mark_dirty(out.get());
+            } else {
+                out.reset();
+            }
+            ::munmap(pixels, size);
+        }
+    }
+    ::close(shared);
+    return out;
 }
 
 // --- Document
@@ -222,7 +179,7 @@ Document::~Document() {
 void Document::makePages() {
     pages_.clear();
     std::lock_guard lock(state_->mutex);
-    int count = state_->rendering && !state_->locked ? poppler_document_get_n_pages(state_->rendering.get()) : 0;
+    int count = state_->locked ? 0 : state_->pageCount;
     // Made as they are asked for: a document of many pages costs a pointer per page until it is shown.
     pages_.resize(std::size_t(count));
 }
@@ -365,15 +322,17 @@ void Document::refreshRendering() const {
 
 namespace {
 
-PopplerFindFlags findFlags(FindOptions options) {
-    unsigned flags = POPPLER_FIND_DEFAULT;
+// The worker's find flags, as poppler takes them.
+std::uint32_t findFlags(FindOptions options) {
+    constexpr std::uint32_t caseSensitive = 1u << 0, ignoreDiacritics = 1u << 3;
+    std::uint32_t flags = 0;
     if (!ui::contains(options, FindOptions::caseInsensitive)) {
-        flags |= POPPLER_FIND_CASE_SENSITIVE;
+        flags |= caseSensitive;
     }
     if (ui::contains(options, FindOptions::diacriticInsensitive)) {
-        flags |= POPPLER_FIND_IGNORE_DIACRITICS;
+        flags |= ignoreDiacritics;
     }
-    return PopplerFindFlags(flags);
+    return flags;
 }
 
 struct PageMatch {
@@ -381,29 +340,24 @@ struct PageMatch {
     std::string text;
 };
 
-// poppler's find rectangles have their origin at the crop box's bottom left; its text areas at its top left.
 std::vector<PageMatch> findOnPage(DocumentState& state, int index, const std::string& text, FindOptions options) {
     std::vector<PageMatch> out;
-    std::lock_guard lock(state.mutex);
-    auto page = state.popplerPage(index);
-    if (!page) {
+    auto process = state.currentWorker();
+    auto answer = process ? process->request(worker::Request::find,
+                                             worker::Writer().i32(index).bytes(text).u32(findFlags(options)).take())
+                          : std::nullopt;
+    if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
         return out;
     }
-    PopplerRectangle crop;
-    poppler_page_get_crop_box(page.get(), &crop);
-    double width = 0, height = 0;
-    poppler_page_get_size(page.get(), &width, &height);
-    GList* found = poppler_page_find_text_with_options(page.get(), text.c_str(), findFlags(options));
-    for (GList* item = found; item != nullptr; item = item->next) {
-        auto* r = static_cast<PopplerRectangle*>(item->data);
-        PopplerRectangle area{r->x1, height - r->y2, r->x2, height - r->y1};
-        auto matched = takeText(poppler_page_get_text_for_area(page.get(), &area)).value_or("");
-        matched = trimmed(matched);
-        out.push_back({ui::Rect(crop.x1 + r->x1, crop.y1 + r->y1, r->x2 - r->x1, r->y2 - r->y1),
-                       matched.empty() ? text : matched});
-        poppler_rectangle_free(r);
+    worker::Reader in(answer->payload);
+    auto count = in.u32();
+    for (std::uint32_t i = 0; i < count && in.ok(); ++i) {
+        double x = in.f64(), y = in.f64(), width = in.f64(), height = in.f64();
+        std::string matched(in.bytes());
+        if (in.ok()) {
+            out.push_back({ui::Rect(x, y, width, height), std::move(matched)});
+        }
     }
-    g_list_free(found);
     return out;
 }
 

@@ -39,11 +39,13 @@ enum class FindOptions : unsigned {
     diacriticInsensitive = 1u << 1,
 };
 
-// A PDF document read with poppler; annotations are read and written with qpdf. Each document serialises its
-// library calls, so a search may run while views draw it. Held by shared_ptr; main thread only unless said.
+// A PDF document, read, drawn and searched with poppler in a worker process of its own (see Page::draw); once the
+// worker has accepted the file, its structure and annotations are read and written here with qpdf. A file the
+// worker refuses, crashes over, or cannot read within its limits and deadline gives no document. A search may run
+// while views draw it. Held by shared_ptr; main thread only unless said.
 class Document : public std::enable_shared_from_this<Document> {
 public:
-    // None for bytes that are not a PDF.
+    // None for bytes that are not a PDF, or that the worker cannot read within its limits.
     static std::shared_ptr<Document> create(const fnd::Data& data);
     // None when the file cannot be read or is not a PDF.
     static std::shared_ptr<Document> create(const fnd::URL& fileURL);

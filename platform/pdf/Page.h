@@ -4,6 +4,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,14 @@ public:
     // The page's text in reading order.
     std::string string() const;
 
-    // The box drawn upright into a white image of at most `size` points, keeping its aspect ratio.
-    std::shared_ptr<ui::Image> thumbnail(ui::Size size, DisplayBox box) const;
+    // The box drawn upright into a white image of at most `size` points, keeping its aspect ratio. With `whenLate`,
+    // as draw() does.
+    std::shared_ptr<ui::Image> thumbnail(ui::Size size, DisplayBox box, std::function<void()> whenLate = {}) const;
     // Draws the box (rotation applied) with its top left at the context's origin, one point per point, y downwards,
-    // annotations included. Vectors stay vectors when the context is a PDF context.
-    void draw(DisplayBox box, ui::GraphicsContext& context) const;
+    // annotations included. The document's worker draws it into pixels at the context's resolution (four times a
+    // vector context's). With `whenLate`, a page the worker has not drawn within the short wait shows as loading,
+    // and `whenLate` is called on the main queue once it is ready; without, the draw waits for the worker.
+    void draw(DisplayBox box, ui::GraphicsContext& context, std::function<void()> whenLate = {}) const;
 
     // --- For the document
     // Whether the annotation list differs from the file's.

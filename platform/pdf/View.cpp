@@ -408,7 +408,11 @@ void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {
         context.clip(scaled);
         context.translateBy(scaled.minX(), scaled.minY());
         context.scaleBy(scaleFactor_, scaleFactor_);
-        page->draw(displayBox_, context);
+        page->draw(displayBox_, context, [weak = std::weak_ptr(documentView_)] {
+            if (auto view = weak.lock()) {
+                view->setNeedsDisplay();
+            }
+        });
         context.restoreGState();
         if (currentSelection_ && currentSelection_->page == page) {
             auto r = pageTransform(s).apply(currentSelection_->bounds);
@@ -469,7 +473,11 @@ void ThumbnailView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
         }
         ++drawn;
         auto page = document->page(i);
-        auto image = page->thumbnail(thumbnailSize_, view->displayBox());
+        auto image = page->thumbnail(thumbnailSize_, view->displayBox(), [weak = weak_from_this()] {
+            if (auto strip = weak.lock()) {
+                strip->setNeedsDisplay();
+            }
+        });
         if (!image) {
             continue;
         }

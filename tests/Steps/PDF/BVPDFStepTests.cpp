@@ -162,6 +162,25 @@ TEST(PdfViewerEndToEnd, TheServersDocumentShowsWithItsThumbnailsAndNextMovesOnWi
     EXPECT_FALSE(run.harness.session()->fetchValue("terms").hasValue());
 }
 
+namespace {
+
+// A sampled function of 132 million samples in a file of a few hundred bytes: the reader's memory limit ends it.
+fnd::Data pastTheReadersLimits() {
+    std::string text = "%PDF-1.7\n"
+                       "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                       "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                       "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                       "/Resources << /Shading << /Sh0 5 0 R >> >> >> endobj\n"
+                       "4 0 obj << /Length 7 >> stream\n/Sh0 sh\nendstream endobj\n"
+                       "5 0 obj << /ShadingType 1 /ColorSpace /DeviceGray /Function 6 0 R >> endobj\n"
+                       "6 0 obj << /FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [12000 11000] "
+                       "/BitsPerSample 8 /Length 4 >> stream\n@@@@\nendstream endobj\n"
+                       "trailer << /Root 1 0 R >>\n%%EOF\n";
+    return fnd::Data(text.begin(), text.end());
+}
+
+} // namespace
+
 TEST(PdfViewerEndToEnd, AOnePageDocumentHasNoThumbnailsAndFailuresLeaveTheSpinnerAndKeepNothing) {
     struct Case {
         const char* name;
@@ -172,6 +191,8 @@ TEST(PdfViewerEndToEnd, AOnePageDocumentHasNoThumbnailsAndFailuresLeaveTheSpinne
         {"one page", pdfAnswer(numberedTermsPages(1)), std::nullopt},
         {"not found", pdfAnswer(fnd::Data{}, 404), std::nullopt},
         {"not a PDF", testsupport::LoopbackResponse{200, {{"Content-Type", "text/html"}}, "<html>hi</html>"},
+         brivant::localizations::pdfStep::generalError()},
+        {"past the reader's limits", pdfAnswer(pastTheReadersLimits()),
          brivant::localizations::pdfStep::generalError()},
     };
     for (const auto& c : cases) {

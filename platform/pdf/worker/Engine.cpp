@@ -1,0 +1,253 @@
+#include "pdf/worker/Engine.h"
+
+#include "pdf/ContentLimits.h"
+
+#include <poppler.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace pdf::worker {
+
+namespace {
+
+struct GObjectRelease {
+    void operator()(gpointer object) const {
+        if (object != nullptr) {
+            g_object_unref(object);
+        }
+    }
+};
+using PopplerDocumentPtr = std::unique_ptr<PopplerDocument, GObjectRelease>;
+using PopplerPagePtr = std::unique_ptr<PopplerPage, GObjectRelease>;
+
+Message reply(Status status, std::string payload = {}) {
+    return Message{std::uint32_t(status), std::move(payload), -1};
+}
+
+PopplerDocumentPtr popplerDocument(const std::string& bytes) {
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    GError* error = nullptr;
+    // Never with a password: poppler 22.12's glib binding crashes when given one.
+    PopplerDocumentPtr document(poppler_document_new_from_bytes(data, nullptr, &error));
+    g_bytes_unref(data);
+    if (error != nullptr) {
+        g_error_free(error);
+    }
+    return document;
+}
+
+std::optional<std::string> decrypted(QPDF& pdf) {
+    try {
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.setPreserveEncryption(false);
+        writer.write();
+        auto buffer = writer.getBufferSharedPointer();
+        return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string trimmed(std::string text) {
+    auto isSpace = [](unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    while (!text.empty() && isSpace(text.back())) {
+        text.pop_back();
+    }
+    std::size_t start = 0;
+    while (start < text.size() && isSpace(text[start])) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+std::string takeText(char* text) {
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    return out;
+}
+
+} // namespace
+
+struct Engine::Loaded {
+    // qpdf's input: it must outlive the reader.
+    std::string bytes;
+    std::unique_ptr<QPDF> structure;
+    PopplerDocumentPtr document;
+
+    PopplerPagePtr page(int index) const {
+        if (index < 0 || index >= poppler_document_get_n_pages(document.get())) {
+            return nullptr;
+        }
+        return PopplerPagePtr(poppler_document_get_page(document.get(), index));
+    }
+};
+
+Engine::Engine() = default;
+Engine::~Engine() = default;
+
+Message Engine::handle(Message request) {
+    Reader in(request.payload);
+    int descriptor = request.descriptor;
+    Message out = reply(Status::failed);
+    switch (Request(request.kind)) {
+    case Request::open:
+        out = open(in);
+        break;
+    case Request::render:
+        out = render(in, descriptor);
+        break;
+    case Request::text:
+        out = text(in);
+        break;
+    case Request::find:
+        out = find(in);
+        break;
+    }
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return out;
+}
+
+// The file is read by both libraries as the app would read it: qpdf's structure and the content scan first, then
+// poppler, then the first page drawn small, so that a page poppler cannot draw within the limits fails the opening.
+Message Engine::open(Reader& in) {
+    loaded_.reset();
+    std::string password(in.bytes());
+    auto loaded = std::make_unique<Loaded>();
+    loaded->bytes = std::string(in.bytes());
+    if (!in.ok()) {
+        return reply(Status::failed);
+    }
+    try {
+        loaded->structure = std::make_unique<QPDF>();
+        loaded->structure->setSuppressWarnings(true);
+        loaded->structure->processMemoryFile("document", loaded->bytes.data(), loaded->bytes.size(),
+                                             password.empty() ? nullptr : password.c_str());
+        loaded->structure->getAllPages();
+    } catch (const QPDFExc& error) {
+        return reply(error.getErrorCode() == qpdf_e_password ? Status::needsPassword : Status::refused);
+    } catch (const std::exception&) {
+        return reply(Status::refused);
+    }
+    if (!detail::contentWithinLimits(*loaded->structure)) {
+        return reply(Status::refused);
+    }
+    loaded->document = popplerDocument(loaded->bytes);
+    if (!loaded->document) {
+        // A password opens it: poppler reads the copy that qpdf decrypted with it.
+        if (auto plain = decrypted(*loaded->structure)) {
+            loaded->document = popplerDocument(*plain);
+        }
+    }
+    if (!loaded->document) {
+        return reply(Status::refused);
+    }
+    int pages = poppler_document_get_n_pages(loaded->document.get());
+    if (auto first = loaded->page(0)) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        cairo_t* cairo = cairo_create(surface);
+        cairo_scale(cairo, 0.01, 0.01);
+        poppler_page_render(first.get(), cairo);
+        cairo_destroy(cairo);
+        cairo_surface_destroy(surface);
+    }
+    bool encrypted = loaded->structure->isEncrypted();
+    loaded_ = std::move(loaded);
+    return reply(Status::ok, Writer().i32(pages).u32(encrypted ? 1 : 0).take());
+}
+
+Message Engine::render(Reader& in, int descriptor) {
+    int index = in.i32();
+    int width = in.i32(), height = in.i32(), stride = in.i32();
+    cairo_matrix_t matrix;
+    matrix.xx = in.f64();
+    matrix.yx = in.f64();
+    matrix.xy = in.f64();
+    matrix.yy = in.f64();
+    matrix.x0 = in.f64();
+    matrix.y0 = in.f64();
+    bool clip = in.u32() != 0;
+    double clipWidth = in.f64(), clipHeight = in.f64(), dx = in.f64(), dy = in.f64();
+    auto page = loaded_ ? loaded_->page(index) : nullptr;
+    if (!in.ok() || !page || descriptor < 0 || width <= 0 || height <= 0 ||
+        stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
+        return reply(Status::failed);
+    }
+    auto size = std::size_t(stride) * std::size_t(height);
+    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    if (pixels == MAP_FAILED) {
+        return reply(Status::failed);
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_matrix(cairo, &matrix);
+    // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
+    if (clip) {
+        cairo_rectangle(cairo, 0, 0, clipWidth, clipHeight);
+        cairo_clip(cairo);
+        cairo_translate(cairo, dx, dy);
+    }
+    poppler_page_render(page.get(), cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    ::munmap(pixels, size);
+    return reply(Status::ok);
+}
+
+Message Engine::text(Reader& in) {
+    auto page = loaded_ ? loaded_->page(in.i32()) : nullptr;
+    if (!in.ok() || !page) {
+        return reply(Status::failed);
+    }
+    return reply(Status::ok, Writer().bytes(takeText(poppler_page_get_text(page.get()))).take());
+}
+
+// poppler's find rectangles have their origin at the crop box's bottom left; its text areas at its top left. The
+// matches come back in page space.
+Message Engine::find(Reader& in) {
+    auto page = loaded_ ? loaded_->page(in.i32()) : nullptr;
+    std::string text(in.bytes());
+    auto flags = PopplerFindFlags(in.u32());
+    if (!in.ok() || !page || text.empty()) {
+        return reply(Status::failed);
+    }
+    PopplerRectangle crop;
+    poppler_page_get_crop_box(page.get(), &crop);
+    double width = 0, height = 0;
+    poppler_page_get_size(page.get(), &width, &height);
+    Writer out;
+    std::uint32_t count = 0;
+    GList* found = poppler_page_find_text_with_options(page.get(), text.c_str(), flags);
+    Writer items;
+    for (GList* item = found; item != nullptr; item = item->next) {
+        auto* r = static_cast<PopplerRectangle*>(item->data);
+        PopplerRectangle area{r->x1, height - r->y2, r->x2, height - r->y1};
+        auto matched = trimmed(takeText(poppler_page_get_text_for_area(page.get(), &area)));
+        items.f64(crop.x1 + r->x1).f64(crop.y1 + r->y1).f64(r->x2 - r->x1).f64(r->y2 - r->y1);
+        items.bytes(matched.empty() ? text : matched);
+        ++count;
+        poppler_rectangle_free(r);
+    }
+    g_list_free(found);
+    return reply(Status::ok, out.u32(count).take() + items.take());
+}
+
+void serve(int socket) {
+    Engine engine;
+    while (auto request = receive(socket)) {
+        auto answer = engine.handle(std::move(*request));
+        if (!send(socket, answer.kind, answer.payload)) {
+            return;
+        }
+    }
+}
+
+} // namespace pdf::worker

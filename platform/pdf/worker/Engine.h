@@ -1,0 +1,36 @@
+#pragma once
+
+// The PDF worker's side: one document at a time, read with qpdf and poppler. Runs in the worker process only (and
+// in the fuzz target that drives it), under the limits that process sets.
+
+#include "pdf/worker/Protocol.h"
+
+#include <memory>
+#include <string>
+
+namespace pdf::worker {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The reply to one request: its kind is a Status. Takes the request's descriptor.
+    Message handle(Message request);
+
+private:
+    struct Loaded;
+    Message open(Reader& in);
+    Message render(Reader& in, int descriptor);
+    Message text(Reader& in);
+    Message find(Reader& in);
+
+    std::unique_ptr<Loaded> loaded_;
+};
+
+// Answers requests on `socket` until the other end closes it.
+void serve(int socket);
+
+} // namespace pdf::worker
