@@ -13,48 +13,67 @@ public:
     void layoutSubviews() override {
         StackView::layoutSubviews();
         if (auto owner = std::dynamic_pointer_cast<ListContentView>(superview())) {
+            owner->squareThePicture();
             owner->partsPlaced();
         }
     }
 };
 
-// The image's place: as wide as the image, and for a symbol at least the slot width its text asks for, the symbol
-// drawn at its own size in the middle.
+// The image's place: a square of one side for every row of a kind, so that texts start at one x whatever the row
+// shows. A picture fills it, cut to the square; a symbol is drawn at its own size in the middle, the slot only as
+// high as the symbol so that it does not make a one-line row taller.
 class ListContentView::ImageSlot final : public fnd::Subclass<ImageSlot, ImageView> {
 public:
     static void describe(fnd::ClassBuilder<ImageSlot>& builder) { builder.name("ListContentView.ImageSlot"); }
 
-    void setSymbolWidth(double width) {
-        if (width != symbolWidth_) {
-            symbolWidth_ = width;
+    ImageSlot() {
+        setClipsToBounds(true);
+        setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
+        setContentCompressionResistancePriority(LayoutPriority::required, LayoutAxis::horizontal);
+    }
+
+    void setSide(double side) {
+        if (side != side_) {
+            side_ = side;
             invalidateIntrinsicContentSize();
         }
     }
     void setImage(std::shared_ptr<Image> image) override {
-        setContentMode(image && image->isSymbolImage() ? ContentMode::center : ContentMode::scaleToFill);
+        setContentMode(image && image->isSymbolImage() ? ContentMode::center : ContentMode::scaleAspectFill);
         ImageView::setImage(std::move(image));
     }
     Size intrinsicContentSize() const override {
-        Size size = ImageView::intrinsicContentSize();
-        if (image() && image()->isSymbolImage()) {
-            size.width = std::max(size.width, symbolWidth_);
+        if (!image()) {
+            return ImageView::intrinsicContentSize();
         }
-        return size;
+        if (image()->isSymbolImage()) {
+            const Size symbol = image()->size();
+            return {std::max(symbol.width, side_), symbol.height};
+        }
+        return {side_, side_};
     }
 
 private:
-    double symbolWidth_ = 0;
+    double side_ = 0;
 };
 
 double ListContentView::standardSymbolSlotWidth(const Font& textFont) {
     return std::ceil(textFont.lineHeight() * 1.4);
 }
 
+double ListContentView::imageSlotSide() const {
+    return imageSlotSide_.value_or(standardSymbolSlotWidth(textLabel_->font()));
+}
+
+void ListContentView::setImageSlotSide(std::optional<double> side) {
+    imageSlotSide_ = side;
+    hideEmptyParts();
+}
+
 ListContentView::ListContentView(SecondaryPlacement placement)
     : stack_(std::make_shared<PartsStack>()), imageView_(std::make_shared<ImageSlot>()), textLabel_(Label::create()) {
     setTranslatesAutoresizingMaskIntoConstraints(false);
     textLabel_->setFont(Font::preferredFont(TextStyle::body));
-    imageView_->setContentHuggingPriority(LayoutPriority::required, LayoutAxis::horizontal);
     auto texts = StackView::create({textLabel_});
     if (placement != SecondaryPlacement::none) {
         secondaryTextLabel_ = Label::create();
@@ -114,7 +133,7 @@ void ListContentView::apply(const ListContentConfiguration& configuration) {
 
 void ListContentView::hideEmptyParts() {
     imageView_->setHidden(!imageView_->image());
-    std::static_pointer_cast<ImageSlot>(imageView_)->setSymbolWidth(standardSymbolSlotWidth(textLabel_->font()));
+    std::static_pointer_cast<ImageSlot>(imageView_)->setSide(imageSlotSide());
     if (secondaryTextLabel_) {
         auto text = secondaryTextLabel_->text();
         secondaryTextLabel_->setHidden(!text || text->empty());
@@ -134,6 +153,20 @@ void ListContentView::placePartsNow() {
         placing_ = true;
         super->layoutIfNeeded();
         placing_ = false;
+    }
+}
+
+void ListContentView::squareThePicture() {
+    // A row is measured before its picture loads; the picture keeps its square all the same, reaching into the
+    // row's margins where the row is lower.
+    const auto& image = imageView_->image();
+    if (imageView_->isHidden() || !image || image->isSymbolImage()) {
+        return;
+    }
+    const double side = imageSlotSide();
+    const Rect frame = imageView_->frame();
+    if (frame.height() != side) {
+        imageView_->setFrame(Rect(frame.minX(), frame.midY() - side / 2, side, side));
     }
 }
 

@@ -66,16 +66,22 @@ public:
     // The width a symbol image's slot keeps at least, for a text in the font: symbols of different widths then
     // leave their texts starting at one x, each centred in its slot.
     static double standardSymbolSlotWidth(const Font& textFont);
+    // The side of the square every image of the row takes: a picture fills it, cut to the square, a symbol sits in
+    // its middle. By default the standard symbol slot width of the text's font.
+    double imageSlotSide() const;
+    void setImageSlotSide(std::optional<double> side);
 
 private:
     class PartsStack;
     class ImageSlot;
     void partsPlaced();
+    void squareThePicture();
 
     std::shared_ptr<StackView> stack_;
     std::shared_ptr<ImageView> imageView_;
     std::shared_ptr<Label> textLabel_;
     std::shared_ptr<Label> secondaryTextLabel_;
+    std::optional<double> imageSlotSide_;
     std::function<void(ListContentView&)> placedElsewhere_;
     bool placing_ = false;
 };

@@ -39,6 +39,12 @@ const std::shared_ptr<ImageView>& TableViewCell::imageView() {
     return builtIn_->imageView();
 }
 
+void TableViewCell::setImageSlotSide(std::optional<double> side) {
+    makeBuiltInContent();
+    builtIn_->setImageSlotSide(side);
+    setNeedsLayout();
+}
+
 void TableViewCell::makeBuiltInContent() {
     if (builtIn_) {
         return;

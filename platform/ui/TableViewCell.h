@@ -34,6 +34,8 @@ public:
     const std::shared_ptr<Label>& textLabel();
     std::shared_ptr<Label> detailTextLabel();
     const std::shared_ptr<ImageView>& imageView();
+    // The side of the square slot that every image of the built-in content takes (see ListContentView).
+    void setImageSlotSide(std::optional<double> side);
     // Installed in the view once construction is over (a view under construction cannot take subviews).
     const std::shared_ptr<View>& contentView();
 

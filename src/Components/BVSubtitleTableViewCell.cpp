@@ -6,6 +6,7 @@
 #include "ui/Label.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brivant {
 
@@ -60,6 +61,9 @@ void BVSubtitleTableViewCell::configureStyle(const ui::Color& backgroundColor, c
     textLabel()->setTextColor(titleTextColor);
     detailTextLabel()->setFont(subtitleFont);
     detailTextLabel()->setTextColor(subtitleTextColor);
+    // A picture as tall as the title and one line of detail; symbols and placeholders take the same slot, so that
+    // the texts of every row start at one x.
+    setImageSlotSide(std::ceil(titleFont.lineHeight() + 2 + subtitleFont.lineHeight()));
 }
 
 void BVSubtitleTableViewCell::updateImage(const std::shared_ptr<ui::Image>& image) {

@@ -1,5 +1,6 @@
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Views/PLQFormItemNumericCell.h"
 #include "Pollaris/Common/Views/PLQFormItemPickerCell.h"
@@ -12,6 +13,7 @@
 #include "foundation/TimeZone.h"
 #include "ui/KeyboardNotifications.h"
 #include "ui/TypingSimulation.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,33 @@ TEST_F(PLQFormStepViewController, AFilledCardFormRendersAsTheReferencesAndStacks
     ASSERT_TRUE(first);
     EXPECT_GE(first->textFieldView()->frame().minY(), first->labelLabel()->frame().maxY()) << "stacked";
     h.expectMatchesLightAndDarkReferences("form-accessibility-size");
+}
+
+// A card's choice rows and its other rows are one grey, in the light and in the dark.
+TEST_F(PLQFormStepViewController, ChoiceRowsAndTheOtherRowsOfACardShareItsGrey) {
+    auto screen = start();
+    ASSERT_TRUE(screen);
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        SCOPED_TRACE(style == ui::UserInterfaceStyle::light ? "light" : "dark");
+        auto traits = h.window->traitCollection();
+        traits.userInterfaceStyle = style;
+        traits.displayScale = 1;
+        h.window->setTraitCollection(traits);
+        settle();
+        auto image = ui::renderToImage(*h.window, 1);
+        ASSERT_TRUE(image);
+        // Just inside the card's left edge, clear of every text, halfway down each row of the pet's card.
+        auto fill = [&](long row) {
+            auto shown = cell(screen, row, 1);
+            EXPECT_TRUE(shown) << row;
+            const ui::Rect frame = shown ? shown->convertTo(shown->bounds(), nullptr) : ui::Rect();
+            return image->bitmap().pixel(int(pollaris::PLQCardLeftRightMarginForWindow(h.window) + 6),
+                                         int(frame.midY()));
+        };
+        const auto weight = fill(2);
+        EXPECT_EQ(fill(0), weight) << "a chosen choice row";
+        EXPECT_EQ(fill(1), weight) << "a choice row";
+    }
 }
 
 } // namespace

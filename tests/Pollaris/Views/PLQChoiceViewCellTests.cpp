@@ -100,17 +100,28 @@ TEST(ChoiceRows, CardStyleOffKeepsTheMarginsAndStopsRebuilding) {
     EXPECT_DOUBLE_EQ(row->containerView()->frame().minX(), PLQCardLeftRightMarginForWindow(f.window));
 }
 
-TEST(ChoiceRows, TheDarkFillIsTheCardGrey) {
+// The grey of the card's other rows, in the light and the dark, on the screen and on a sheet above it.
+TEST(ChoiceRows, TheFillIsTheCardGreyOfTheOtherRows) {
     ChoiceRowFixture f;
     auto row = f.place(PLQChoiceViewCell::create());
     row->setPrimaryText("A choice");
     row->setUseCardView(true);
-    auto dark = ui::TraitCollection::current();
-    dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    f.window->setOverrideTraitCollection(dark);
-    f.window->layoutIfNeeded();
-    EXPECT_EQ(row->fillColor(), ui::Color::rgba(0.173, 0.173, 0.18, 1));
-    EXPECT_EQ(row->foreLayer()->fillColor(), ui::Color::rgba(0.173, 0.173, 0.18, 1));
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        for (auto level : {ui::UserInterfaceLevel::base, ui::UserInterfaceLevel::elevated}) {
+            auto traits = ui::TraitCollection::current();
+            traits.userInterfaceStyle = style;
+            traits.userInterfaceLevel = level;
+            f.window->setOverrideTraitCollection(traits);
+            row->setNeedsLayout();
+            f.window->layoutIfNeeded();
+            const auto card = ui::Color::secondarySystemGroupedBackground().resolved(row->traitCollection());
+            EXPECT_EQ(row->fillColor().resolved(row->traitCollection()), card);
+            EXPECT_EQ(row->foreLayer()->fillColor().resolved(row->traitCollection()), card);
+        }
+    }
+    auto traits = f.window->traitCollection();
+    traits.userInterfaceLevel = ui::UserInterfaceLevel::base;
+    EXPECT_EQ(row->fillColor().resolved(traits), ui::Color::rgba(28 / 255.0, 28 / 255.0, 30 / 255.0, 1));
 }
 
 TEST(ChoiceRows, AFlashPostponesLayerRebuildsUntilItStops) {

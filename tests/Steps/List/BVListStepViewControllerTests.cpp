@@ -282,8 +282,8 @@ TEST(ListScreen, WithoutASymbolThePlaceholderShowsOnTheThemesColourWhenTheStepAs
     }
 }
 
-// The cell moves a loaded picture 2 points in from every side; the row whose picture came first keeps that when the
-// other row's picture comes.
+// The cell moves a loaded picture 2 points in from its square slot on every side, pictures of every size alike; the
+// row whose picture came first keeps that when the other row's picture comes.
 TEST(ListScreen, LoadedPicturesSitInsetWhicheverArrivesFirst) {
     for (const bool sandFirst : {true, false}) {
         SCOPED_TRACE(sandFirst ? "sand first" : "buoy first");
@@ -302,7 +302,9 @@ TEST(ListScreen, LoadedPicturesSitInsetWhicheverArrivesFirst) {
         ASSERT_TRUE(run.app.pumpUntil([&] { return loaded(1) && loaded(2); }));
         run.harness.settle();
         run.harness.window->layoutIfNeeded();
-        EXPECT_EQ(run.cell(1)->imageView()->frame(), ui::Rect(2, 2, 36, 36));
-        EXPECT_EQ(run.cell(2)->imageView()->frame(), ui::Rect(2, 7, 26, 26));
+        const ui::Rect inset = run.cell(1)->imageView()->frame();
+        EXPECT_EQ(inset.size, ui::Size(36, 36));
+        EXPECT_EQ(inset.minX(), 2);
+        EXPECT_EQ(run.cell(2)->imageView()->frame(), inset);
     }
 }

@@ -8,6 +8,7 @@
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/RefreshControl.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -566,4 +568,120 @@ TEST(NetworkListScreen, OnATabletTheSortSheetPointsAtItsSortButton) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->popoverPresentationController()->barButtonItem(), sorted.screen()->filterButtonItem());
     EXPECT_GE(inWindow(*sheet->view()).minX(), inWindow(*sorted.harness.runner->view()).minX());
+}
+
+namespace {
+
+// Where a view lies in a row.
+ui::Rect inRow(const ui::View& view, const std::shared_ptr<ui::TableViewCell>& cell) {
+    return view.convertTo(view.bounds(), cell);
+}
+
+testsupport::LoopbackResponse picture(int width, int height) {
+    return testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, stepstest::twoBandPng(width, height)};
+}
+
+} // namespace
+
+// A served list with a picture row, a symbol row, a row whose picture is missing (the placeholder stays) and a row
+// with nothing but its title: one square slot for every image, the texts beside it at one x and of one width.
+TEST(NetworkListScreen, PicturesSymbolsAndPlaceholdersShareOneSquareSlot) {
+    const char* const rows = R"([
+        {"id": 1, "text": "Quay crane", "detailText": "Photographed at the north quay", "imageURL": "pictures/crane.png"},
+        {"id": 2, "text": "Tree line", "detailText": "Along the dyke", "sfSymbolName": "tree"},
+        {"id": 3, "text": "Harbour office", "detailText": "No picture yet", "imageURL": "pictures/missing.png"},
+        {"id": 4, "text": "Bollard"}])";
+    struct Look {
+        const char* name;
+        ui::UserInterfaceStyle style;
+        bool tablet;
+    };
+    for (const Look& look : {Look{"network-list-pictures", ui::UserInterfaceStyle::light, false},
+                             Look{"network-list-pictures-dark", ui::UserInterfaceStyle::dark, false},
+                             Look{"network-list-pictures-tablet", ui::UserInterfaceStyle::light, true}}) {
+        SCOPED_TRACE(look.name);
+        std::optional<ui::ScopedDeviceIdiom> pad;
+        if (look.tablet) {
+            pad.emplace(ui::UserInterfaceIdiom::pad);
+        }
+        ListRun run(look.tablet ? besideASidebar() : stepstest::FixtureApp::Setup{});
+        run.app.server().route("GET", "/harbour", listAnswer(rows));
+        run.app.server().route("GET", "/pictures/crane.png", picture(300, 200));
+        run.app.server().route("GET", "/pictures/missing.png", listAnswer("", 404));
+        ASSERT_TRUE(run.app.run("pictures"));
+        ASSERT_TRUE(run.answers(1));
+        run.harness.setInterfaceStyle(look.style);
+        auto table = run.screen()->tableView();
+        auto cell = [&](long row) {
+            table->layoutIfNeeded();
+            return std::dynamic_pointer_cast<brivant::BVSubtitleTableViewCell>(
+                table->cellForRow(ui::IndexPath::forRow(row, 0)));
+        };
+        ASSERT_TRUE(run.app.pumpUntil([&] {
+            auto crane = cell(0);
+            auto image = crane ? crane->imageView()->image() : nullptr;
+            return image && image != crane->placeholderImage() && run.screen()->ongoingImageLoads().empty();
+        }));
+        run.harness.settle();
+        ASSERT_EQ(cell(2)->imageView()->image(), cell(2)->placeholderImage());
+        ASSERT_TRUE(cell(1)->imageView()->image()->isSymbolImage());
+
+        // The picture and the placeholders fill squares of one side; the symbol sits in a slot of that width.
+        const ui::Rect photo = inRow(*cell(0)->imageView(), cell(0));
+        EXPECT_EQ(photo.width(), photo.height());
+        EXPECT_GE(photo.width(), 30);
+        EXPECT_EQ(inRow(*cell(2)->imageView(), cell(2)).size, photo.size);
+        EXPECT_EQ(inRow(*cell(3)->imageView(), cell(3)).size, photo.size);
+        const ui::Rect title = inRow(*cell(0)->textLabel(), cell(0));
+        for (long row : {1, 2, 3}) {
+            SCOPED_TRACE(row);
+            const ui::Rect other = inRow(*cell(row)->textLabel(), cell(row));
+            EXPECT_DOUBLE_EQ(other.minX(), title.minX());
+            EXPECT_DOUBLE_EQ(other.width(), title.width());
+        }
+        // The title is not cut.
+        EXPECT_GE(title.width(), cell(0)->textLabel()->intrinsicContentSize().width);
+        run.harness.expectMatchesReference(networkListReferences, look.name);
+    }
+}
+
+// However its detail wraps, a row shows its title above the detail: with a symbol, with a picture (one line each,
+// as a row whose picture loads keeps them) and with the placeholder of a row without either.
+TEST(NetworkListScreen, AWrappedDetailStaysUnderItsTitleInEveryRowKind) {
+    const char* const rows = R"([
+        {"id": 1, "text": "Harbour rules", "sfSymbolName": "doc.text",
+         "detailText": "Moor only at the berth you were given. Keep the quay clear of lines and gear. Report any spill to the harbour office at once. Engines stay off after ten at night. Pay the daily fee before you leave."},
+        {"id": 2, "text": "Crane hours", "imageURL": "pictures/crane.png",
+         "detailText": "The quay crane lifts from seven in the morning until six in the evening, Sundays excepted."},
+        {"id": 3, "text": "Tide notes",
+         "detailText": "Spring tides this week: the berths by the dyke dry out at low water, so leave them before it turns."}])";
+    ListRun run;
+    run.app.server().route("GET", "/notices", listAnswer(rows));
+    run.app.server().route("GET", "/pictures/crane.png", picture(300, 300));
+    ASSERT_TRUE(run.app.run("notes"));
+    ASSERT_TRUE(run.answers(1));
+    auto table = run.screen()->tableView();
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        table->layoutIfNeeded();
+        auto crane = table->cellForRow(ui::IndexPath::forRow(1, 0));
+        auto image = crane ? crane->imageView()->image() : nullptr;
+        return image && !image->isSymbolImage() && run.screen()->ongoingImageLoads().empty();
+    }));
+    run.harness.settle();
+    table->layoutIfNeeded();
+    for (long row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        auto cell = table->cellForRow(ui::IndexPath::forRow(row, 0));
+        ASSERT_NE(cell, nullptr);
+        const ui::Rect title = inRow(*cell->textLabel(), cell), detail = inRow(*cell->detailTextLabel(), cell);
+        EXPECT_LE(title.maxY(), detail.minY());
+        // The detail's frame holds every line it draws, inside the row.
+        EXPECT_GE(detail.height() + 0.5, cell->detailTextLabel()->sizeThatFits({detail.width(), 1e6}).height);
+        EXPECT_LE(detail.maxY(), cell->bounds().height());
+    }
+    auto symbolRow = table->cellForRow(ui::IndexPath::forRow(0, 0));
+    const double lines =
+        symbolRow->detailTextLabel()->frame().height() / symbolRow->detailTextLabel()->font().lineHeight();
+    EXPECT_NEAR(lines, 6, 0.5);
+    run.harness.expectMatchesReference(networkListReferences, "network-list-wrapped-detail");
 }

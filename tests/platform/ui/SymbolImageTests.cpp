@@ -97,8 +97,7 @@ std::set<std::string> usedSymbolNames() {
 
 } // namespace
 
-TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseIsInTheTable) {
-    const auto& names = Image::systemSymbolNames();
+TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseDrawsASymbol) {
     auto used = usedSymbolNames();
     for (const char* named :
          {"checklist", "doc.text", "doc.plaintext", "exclamationmark.triangle", "person.badge.key", "chevron.left",
@@ -106,32 +105,99 @@ TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseIsInTheTable) {
         EXPECT_TRUE(used.contains(named)) << named << " is no longer found where the names are looked for";
     }
     for (const std::string& name : used) {
+        EXPECT_NE(Image::systemNamed(name), nullptr) << name;
+    }
+}
+
+TEST(SymbolImages, TheCatalogueHoldsTheCommonNamesOfEveryKind) {
+    const auto& names = Image::systemSymbolNames();
+    EXPECT_GE(names.size(), 600u);
+    for (const char* name : {"tree", "ant", "basket", "wrench.and.screwdriver", "exclamationmark.shield", "person.3",
+                             "hammer", "bus", "cloud.rain", "pills", "cart", "bubble.left", "music.note",
+                             "laptopcomputer", "arrow.uturn.left", "hexagon", "nosign"}) {
         EXPECT_TRUE(std::ranges::binary_search(names, name)) << name;
     }
 }
 
-TEST(SymbolImages, EveryTableNameDrawsAShapeAtTheAskedPointSize) {
+// Every name, and every variant composed from it, is a shape of the asked height: its font is installed and has
+// the glyph (a glyph that fontconfig took from another font would draw nothing).
+TEST(SymbolImages, EveryNameAndItsVariantsDrawAShapeAtTheAskedPointSize) {
+    auto expectShape = [](const std::string& name, double pointSize) {
+        auto image = Image::systemNamed(name, SymbolConfiguration::withPointSize(pointSize));
+        ASSERT_TRUE(image) << name;
+        EXPECT_TRUE(image->isSymbolImage());
+        EXPECT_EQ(image->size().height, pointSize) << name;
+        EXPECT_GT(image->size().width, 0) << name;
+        int inked = inkedPixels(*image);
+        int total = image->bitmap().width() * image->bitmap().height();
+        EXPECT_GT(inked, total / 20) << name << " at " << pointSize;
+        EXPECT_LT(inked, total) << name; // a shape, not a filled box
+    };
+    int markedNames = 0;
     for (const std::string& name : Image::systemSymbolNames()) {
         for (double pointSize : {12.0, 30.0}) {
-            auto image = Image::systemNamed(name, SymbolConfiguration::withPointSize(pointSize));
-            ASSERT_TRUE(image) << name;
-            EXPECT_TRUE(image->isSymbolImage());
-            EXPECT_EQ(image->size().height, pointSize) << name;
-            EXPECT_GT(image->size().width, 0) << name;
-            int inked = inkedPixels(*image);
-            int total = image->bitmap().width() * image->bitmap().height();
-            EXPECT_GT(inked, total / 20) << name << " at " << pointSize;
-            EXPECT_LT(inked, total) << name; // a shape, not a filled box
+            expectShape(name, pointSize);
+        }
+        for (const char* variant : {".fill", ".slash", ".slash.fill"}) {
+            expectShape(name + variant, 20);
+        }
+        // A glyph with a mark in it (a shield with an exclamation mark) takes no further shape around it.
+        const bool marked = !Image::systemNamed(name + ".circle");
+        markedNames += marked;
+        for (const char* variant : {".circle", ".circle.fill", ".square", ".square.fill"}) {
+            if (!marked) {
+                expectShape(name + variant, 20);
+            } else {
+                EXPECT_EQ(Image::systemNamed(name + variant), nullptr) << name + variant;
+            }
         }
     }
+    EXPECT_LT(markedNames, 30);
     // Drawn in black, so that tinting decides the colour.
     auto filled = Image::systemNamed("circle.fill", SymbolConfiguration::withPointSize(30));
     auto centre = filled->bitmap().pixel(filled->bitmap().width() / 2, filled->bitmap().height() / 2);
     EXPECT_EQ(centre, (ui::Bitmap::Pixel{0, 0, 0, 255}));
 }
 
+// The variants read as the base glyph in a shape: drawn in an outlined one, cut out of a solid one, a slash across.
+TEST(SymbolImages, VariantsAreComposedFromTheBaseGlyph) {
+    const auto config = SymbolConfiguration::withPointSize(40);
+    auto draw = [&](const std::string& name) { return Image::systemNamed(name, config); };
+    auto centreAlpha = [](const Image& image) {
+        return image.bitmap().pixel(image.bitmap().width() / 2, image.bitmap().height() / 2).alpha;
+    };
+    // A solid form where the font has one; the glyph itself where it has none.
+    EXPECT_GT(inkedPixels(*draw("star.fill")), inkedPixels(*draw("star")));
+    EXPECT_EQ(draw("tree.fill"), draw("tree"));
+    for (const char* base : {"tree", "bus", "ant", "arrow.uturn.left"}) {
+        SCOPED_TRACE(base);
+        const std::string name = base;
+        // Same outline as the plain shape, with the glyph inside it, or cut out of the solid shape.
+        EXPECT_EQ(draw(name + ".circle")->size(), draw("circle")->size());
+        EXPECT_GT(inkedPixels(*draw(name + ".circle")), inkedPixels(*draw("circle")));
+        EXPECT_LT(inkedPixels(*draw(name + ".circle.fill")), inkedPixels(*draw("circle.fill")));
+        EXPECT_GT(inkedPixels(*draw(name + ".square")), inkedPixels(*draw("square")));
+        EXPECT_LT(inkedPixels(*draw(name + ".square.fill")), inkedPixels(*draw("square.fill")));
+        EXPECT_NE(inkedPixels(*draw(name + ".slash")), inkedPixels(*draw(name)));
+    }
+    // A mark is cut out of a solid shape and drawn on an outlined one.
+    EXPECT_GT(centreAlpha(*draw("seal")), 0);
+    EXPECT_EQ(centreAlpha(*draw("checkmark.seal")), 0);
+    EXPECT_EQ(centreAlpha(*draw("shield")), 0);
+    EXPECT_GT(inkedPixels(*draw("exclamationmark.shield")), inkedPixels(*draw("shield")));
+    EXPECT_GT(centreAlpha(*draw("exclamationmark.bubble")), 0);
+    EXPECT_EQ(centreAlpha(*draw("exclamationmark.bubble.fill")), 0);
+    // The slash runs from the top left to the bottom right, over the glyph: across the hole of a ring.
+    auto slashed = draw("circle.slash");
+    const auto& bitmap = slashed->bitmap();
+    EXPECT_EQ(draw("circle")->bitmap().pixel(bitmap.width() / 2, bitmap.height() / 2).alpha, 0);
+    EXPECT_GT(bitmap.pixel(bitmap.width() / 2, bitmap.height() / 2).alpha, 0);
+}
+
 TEST(SymbolImages, ANameTheCatalogueLacksGivesNone) {
-    for (const char* name : {"no.such.symbol", "water.tower.fill.badge", "", "Checklist", "checklist "}) {
+    for (const char* name :
+         {"no.such.symbol", "water.tower.fill.badge", "", "Checklist", "checklist ", ".fill", "fill", "tree.fill.fill",
+          "tree.circle.circle", "tree.fill.circle", "tree.outline", "basket.", "exclamationmark.shield.circle"}) {
         EXPECT_EQ(Image::systemNamed(name), nullptr) << '"' << name << '"';
     }
 }

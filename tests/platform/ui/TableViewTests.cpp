@@ -456,7 +456,8 @@ TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
     cell->textLabel()->setText("Sand");
     window->layoutIfNeeded();
     const Rect inset = cell->imageView()->frame();
-    EXPECT_EQ(inset.size, Size(36, 36));
+    const double side = ListContentView::standardSymbolSlotWidth(Font::preferredFont(TextStyle::body));
+    EXPECT_EQ(inset.size, Size(side - 4, side - 4));
 
     // Only the texts change: the parts are placed again in a pass that does not lay the cell out by itself.
     cell->textLabel()->setText("Sand from the far end of the beach");
@@ -465,8 +466,9 @@ TEST(TableViewCell, ASubclassesAdjustmentOfThePartsOutlivesTheirNextPlacing) {
     EXPECT_EQ(cell->imageView()->frame(), inset);
 }
 
-// Rows of symbols of different widths start their texts at one x: a symbol keeps at least the standard slot
-// width and is drawn at its own size in the slot's middle; a wider one, or a picture, takes its own width.
+// Rows of symbols of different widths and of pictures start their texts at one x: a symbol keeps at least the
+// standard slot width and is drawn at its own size in the slot's middle; a picture of any size fills the square of
+// that side, cut to it, and the text keeps the rest of the row.
 TEST(TableViewCell, SymbolsOfDifferentWidthsLineTheirTextsUp) {
     auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 200));
     auto row = [&](std::shared_ptr<Image> image, double y) {
@@ -493,8 +495,16 @@ TEST(TableViewCell, SymbolsOfDifferentWidthsLineTheirTextsUp) {
         EXPECT_EQ(cell->imageView()->contentMode(), ContentMode::center) << "the symbol is not stretched";
     }
 
-    std::vector<std::uint8_t> pixels(10 * 10 * 4, 200);
-    auto picture = row(Image::create(*Bitmap::fromRGBA(10, 10, pixels.data(), 10 * 4)), 88);
-    window->layoutIfNeeded();
-    EXPECT_EQ(picture->imageView()->frame().width(), 10) << "a picture keeps its own width";
+    for (auto [width, height] : {std::pair{10, 10}, std::pair{300, 300}, std::pair{300, 100}, std::pair{40, 200}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 200);
+        auto picture = row(Image::create(*Bitmap::fromRGBA(width, height, pixels.data(), std::size_t(width) * 4)), 88);
+        window->layoutIfNeeded();
+        EXPECT_EQ(picture->imageView()->frame().size, Size(slot, slot));
+        EXPECT_EQ(picture->imageView()->contentMode(), ContentMode::scaleAspectFill) << "cut, not stretched";
+        EXPECT_TRUE(picture->imageView()->clipsToBounds());
+        EXPECT_EQ(textX(picture), textX(first));
+        EXPECT_EQ(picture->textLabel()->frame().width(), first->textLabel()->frame().width());
+        picture->removeFromSuperview();
+    }
 }

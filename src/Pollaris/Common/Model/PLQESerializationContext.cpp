@@ -3,8 +3,6 @@
 #include "ui/Image.h"
 #include "ui/TraitCollection.h"
 
-#include <algorithm>
-
 namespace pollaris {
 
 PLQESerializationBundleLocalizer::PLQESerializationBundleLocalizer(std::shared_ptr<fnd::Bundle> bundle,
@@ -34,8 +32,8 @@ std::shared_ptr<ui::Image> PLQESerializationBundleImageProvider::imageForReferen
     }
     // A symbol only when the name is one: an unknown name draws a placeholder symbol, which must not hide the
     // bundle's image of that name.
-    if (std::ranges::binary_search(ui::Image::systemSymbolNames(), *name)) {
-        return ui::Image::systemNamed(*name);
+    if (auto symbol = ui::Image::systemNamed(*name)) {
+        return symbol;
     }
     ui::TraitCollection traits;
     traits.userInterfaceIdiom = ui::TraitCollection::current().userInterfaceIdiom;

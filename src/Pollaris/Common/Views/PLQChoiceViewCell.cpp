@@ -45,10 +45,9 @@ void PLQChoiceViewCell::init_PLQChoiceViewCell() {
     containerView_->addSubview(checkView_);
 }
 
+// The card's own grey, as every other row of the card has it: in the dark it is lighter only where the card stands
+// above the screen (a sheet), not in a choice row alone.
 ui::Color PLQChoiceViewCell::currentFillColor() const {
-    if (traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark) {
-        return ui::Color::rgba(0.173, 0.173, 0.18, 1);
-    }
     return ui::Color::secondarySystemGroupedBackground();
 }
 
