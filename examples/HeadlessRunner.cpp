@@ -260,15 +260,19 @@ bool scrollToText(const std::shared_ptr<ui::View>& root, ui::Window& window, con
         const auto start = scroll->contentOffset();
         const auto inset = scroll->adjustedContentInset();
         const double top = -inset.top;
-        const double bottom = std::max(top, scroll->contentSize().height + inset.bottom - scroll->bounds().height());
         const double page = std::max(1.0, scroll->bounds().height() * 0.8);
-        for (double y = top;; y = std::min(bottom, y + page)) {
+        // The end is read again after every page: rows measured as they come in (a picture's row taller than its
+        // estimate) move it.
+        auto bottom = [&] {
+            return std::max(top, scroll->contentSize().height + inset.bottom - scroll->bounds().height());
+        };
+        for (double y = top;; y = std::min(bottom(), y + page)) {
             scroll->setContentOffset({start.x, y});
             window.layoutIfNeeded();
             if (reachable(root, window, text)) {
                 return true;
             }
-            if (y >= bottom) {
+            if (y >= bottom()) {
                 break;
             }
         }
@@ -951,8 +955,16 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 !std::dynamic_pointer_cast<pollaris::PLQFreehandDrawingView>(view)) {
                 continue;
             }
-            // A wave from left to right across the middle of the area, in the window's coordinates.
+            // A wave from left to right across the middle of the part of the area a finger reaches, in the window's
+            // coordinates: a touch outside a view's bounds reaches none of its subviews, so a pad wider than the sheet
+            // around it (the pad takes its width from the window) is signed where the sheet shows it.
             auto frame = view->convertTo(view->bounds(), window);
+            for (auto around = view->superview(); around; around = around->superview()) {
+                frame = frame.intersection(around->convertTo(around->bounds(), window));
+            }
+            if (frame.isNull() || frame.isEmpty()) {
+                continue;
+            }
             ui::TouchDelivery touches(window);
             double y = frame.origin.y + frame.size.height / 2;
             auto touch = touches.touchDown(ui::Point(frame.origin.x + frame.size.width * 0.1, y));
