@@ -350,6 +350,7 @@ TEST(ExampleApp, BadInput) {
         {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
         {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
         {"a stroke without an area", "draw\n", 1, "line 1: no signature or drawing area"},
+        {"a return key without a field", "return\n", 1, "line 1: no text is being edited"},
         {"a scan without a document camera", "pages \"page.png\"\n", 1, "line 1: no document camera is open"},
         {"a picture that is not there", "camera \"missing.png\"\n", 1, "line 1: cannot read the image missing.png"},
     };
