@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ui {
 
@@ -177,9 +178,14 @@ void PickerView::showRows(int component) {
     for (int c = 0; c < component; ++c) {
         x += rowSizeForComponent(c).width;
     }
-    int reach = entry.selected < 0 || row.height <= 0
-                    ? -1
-                    : static_cast<int>(std::ceil((bounds().size.height / 2 - row.height / 2) / row.height));
+    // The rows lie round a drum seen side on, whose radius is half the wheel's height: each row turns the drum by
+    // the same angle, so rows away from the middle come closer together, flatter and dimmer, and only rows that
+    // have not turned past the drum's edge are shown, whole.
+    const double radius = bounds().size.height / 2;
+    const double turn = radius > 0 && row.height > 0 ? row.height / radius : 0;
+    int reach = entry.selected < 0 ? -1
+                : turn > 0         ? std::max(0, static_cast<int>(std::floor(std::numbers::pi / 2 / turn - 0.5)))
+                                   : 0;
     int first = entry.selected < 0 ? 0 : std::max(0, entry.selected - reach);
     int last = entry.selected < 0 ? -1 : std::min(entry.rows - 1, entry.selected + reach);
 
@@ -194,7 +200,6 @@ void PickerView::showRows(int component) {
         }
     }
     entry.stale = false;
-    double middle = bounds().size.height / 2 - row.height / 2;
     for (int r = first; r <= last; ++r) {
         auto current = entry.shown.count(r) ? entry.shown[r] : nullptr;
         std::shared_ptr<View> reusing = current;
@@ -213,9 +218,17 @@ void PickerView::showRows(int component) {
         if (view->superview().get() != this) {
             addSubview(view);
         }
-        view->setFrame({x, middle + (r - entry.selected) * row.height, row.width, row.height});
+        const double angle = (r - entry.selected) * turn;
+        const double flattening = std::cos(angle);
+        view->setTransform(AffineTransform::identity());
+        view->setBounds({0, 0, row.width, row.height});
+        view->setCenter({x + row.width / 2, radius + radius * std::sin(angle)});
+        view->setTransform(AffineTransform::makeScale(1, flattening));
+        view->setAlpha(flattening * flattening);
     }
     for (const auto& view : spare) {
+        view->setTransform(AffineTransform::identity());
+        view->setAlpha(1);
         view->removeFromSuperview();
     }
 }

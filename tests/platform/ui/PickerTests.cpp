@@ -78,13 +78,13 @@ TEST_F(PickerTest, SelectionsAreClampedToTheRows) {
 TEST_F(PickerTest, RowsShowReusedDelegateViewsOrTitles) {
     wheels->customViews = true;
     picker->layoutIfNeeded();
-    // 216 points high with 32-point rows: three rows each side of the selected one, cut at the first row.
-    EXPECT_EQ(wheels->made, 4 + 3);
+    // 216 points high with 32-point rows: four rows each side of the selected one, cut at the first row.
+    EXPECT_EQ(wheels->made, 5 + 3);
     picker->selectRow(9, 0);
     auto shown = picker->viewForRow(9, 0);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(wheels->made, 7) << "rows 6 to 9 take the views rows 0 to 3 gave up";
-    EXPECT_EQ(wheels->reused, 4);
+    EXPECT_EQ(wheels->made, 8) << "rows 5 to 9 take the views rows 0 to 4 gave up";
+    EXPECT_EQ(wheels->reused, 5);
     EXPECT_EQ(shown->tag(), 9);
     EXPECT_EQ(shown->frame(), (ui::Rect{0, 92, 160, 32})) << "centred";
     EXPECT_FALSE(picker->viewForRow(0, 0)) << "off the wheel";
@@ -94,6 +94,30 @@ TEST_F(PickerTest, RowsShowReusedDelegateViewsOrTitles) {
     auto label = std::dynamic_pointer_cast<ui::Label>(picker->viewForRow(8, 0));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), "0:8");
+}
+
+// Rows lie round a drum: away from the selected row they come closer together, flatter and fainter, alike above and
+// below, and every row shown lies whole inside the wheel.
+TEST_F(PickerTest, RowsAwayFromTheSelectionFlattenAndFadeAndNoneIsCut) {
+    wheels->rows = {40};
+    picker->selectRow(20, 0);
+    double alpha = 2, height = 33;
+    for (int offset = 0; offset <= 4; ++offset) {
+        auto above = picker->viewForRow(20 - offset, 0);
+        auto below = picker->viewForRow(20 + offset, 0);
+        ASSERT_TRUE(above && below) << offset;
+        EXPECT_GE(above->frame().minY(), 0) << offset;
+        EXPECT_LE(below->frame().maxY(), 216) << offset;
+        EXPECT_DOUBLE_EQ(above->alpha(), below->alpha());
+        EXPECT_DOUBLE_EQ(above->frame().height(), below->frame().height());
+        EXPECT_LT(below->alpha(), alpha) << offset;
+        EXPECT_LT(below->frame().height(), height) << offset;
+        alpha = below->alpha();
+        height = below->frame().height();
+    }
+    EXPECT_EQ(picker->viewForRow(20, 0)->alpha(), 1);
+    EXPECT_LT(alpha, 0.2) << "the outermost rows are faint";
+    EXPECT_FALSE(picker->viewForRow(15, 0) || picker->viewForRow(25, 0)) << "turned past the edge";
 }
 
 TEST_F(PickerTest, DrawsTheSelectionBandBehindTheSelectedRowAndKeepsRowsOnTheWheel) {
