@@ -27,6 +27,7 @@
 #include "ui/AlertController.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -278,6 +279,118 @@ bool scrollToText(const std::shared_ptr<ui::View>& root, ui::Window& window, con
         }
         scroll->setContentOffset(start);
         window.layoutIfNeeded();
+    }
+    return false;
+}
+
+// The text of a wheel's row, as its delegate gives it.
+std::optional<std::string> rowTitle(ui::PickerView& wheel, int row, int component) {
+    auto delegate = wheel.delegate();
+    if (!delegate) {
+        return std::nullopt;
+    }
+    if (auto title = delegate->titleForRow(wheel, row, component)) {
+        return title;
+    }
+    auto attributed = delegate->attributedTitleForRow(wheel, row, component);
+    return attributed ? std::optional<std::string>(attributed->string()) : std::nullopt;
+}
+
+// The row of the component that shows the text, if one does.
+std::optional<int> rowTitled(ui::PickerView& wheel, int component, const std::string& text) {
+    for (int row = 0; row < wheel.numberOfRowsInComponent(component); ++row) {
+        if (rowTitle(wheel, row, component) == text) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first row that shows the text, leftmost component first, picked as a user's spin picks it.
+bool selectRowTitled(ui::PickerView& wheel, const std::string& text) {
+    for (int component = 0; component < wheel.numberOfComponents(); ++component) {
+        if (auto row = rowTitled(wheel, component, text)) {
+            wheel.selectRowByUser(*row, component);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The wheels a user sees: those in the keyboard's place for the field being edited, then the screen's own (a
+// question's). An input view is laid out where the keyboard would be, as wide as the window: a date picker makes
+// its wheels only then.
+std::vector<std::shared_ptr<ui::PickerView>> shownWheels(const std::shared_ptr<ui::ViewController>& top,
+                                                         const std::shared_ptr<ui::Window>& window) {
+    std::vector<std::shared_ptr<ui::View>> screen;
+    collectViews(top ? top->view() : nullptr, screen);
+    // Only a field of this screen: one of a screen that has gone may still be editing.
+    std::vector<std::shared_ptr<ui::View>> views;
+    auto field = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
+    auto input = field && std::ranges::find(screen, field) != screen.end() ? field->inputView() : nullptr;
+    if (input && window && !input->window()) {
+        auto height = input->intrinsicContentSize().height;
+        input->setFrame({0, 0, window->bounds().width(),
+                         height == ui::View::noIntrinsicMetric ? ui::PickerView::defaultHeight : height});
+        input->layoutIfNeeded();
+        collectViews(input, views);
+    }
+    views.insert(views.end(), screen.begin(), screen.end());
+    std::vector<std::shared_ptr<ui::PickerView>> wheels;
+    for (const auto& view : views) {
+        if (auto wheel = std::dynamic_pointer_cast<ui::PickerView>(view)) {
+            wheels.push_back(wheel);
+        }
+    }
+    return wheels;
+}
+
+// The whole number a title reads as, if it is one.
+std::optional<long> wholeNumber(const std::optional<std::string>& title) {
+    if (!title || title->empty() || !std::ranges::all_of(*title, [](unsigned char c) { return std::isdigit(c); })) {
+        return std::nullopt;
+    }
+    return std::strtol(title->c_str(), nullptr, 10);
+}
+
+// Turns each wheel of a date picker a wheel's worth of rows at a time until a row shows the text, first the way a
+// number lies (up to a higher one), else forwards, then back from where it stood. A wheel stops at the picker's
+// limits, once it has come round or after a hundred turns; a wheel that never shows the text is put back.
+bool turnToTitle(const std::shared_ptr<ui::PickerView>& wheel, const std::string& text) {
+    auto picker = enclosing<ui::DatePicker>(wheel->superview());
+    if (!picker) {
+        return false;
+    }
+    const auto start = picker->date();
+    for (int component = 0; component < wheel->numberOfComponents(); ++component) {
+        auto middle = wholeNumber(rowTitle(*wheel, wheel->selectedRowInComponent(component), component));
+        auto wanted = wholeNumber(text);
+        const bool forwardsFirst = !middle || !wanted || *wanted > *middle;
+        for (bool forwards : {forwardsFirst, !forwardsFirst}) {
+            std::vector<std::optional<std::string>> passed;
+            for (int turn = 0; turn < 100; ++turn) {
+                const int rows = wheel->numberOfRowsInComponent(component);
+                auto shown = rowTitle(*wheel, wheel->selectedRowInComponent(component), component);
+                if (rows == 0 || std::ranges::find(passed, shown) != passed.end()) {
+                    break;
+                }
+                passed.push_back(shown);
+                const auto before = picker->date();
+                wheel->selectRowByUser(forwards ? rows - 1 : 0, component);
+                picker->layoutIfNeeded();
+                if (auto row = rowTitled(*wheel, component, text)) {
+                    wheel->selectRowByUser(*row, component);
+                    return true;
+                }
+                if (picker->date() == before) {
+                    break;
+                }
+            }
+            if (picker->date() != start) {
+                picker->selectDateByUser(start);
+                picker->layoutIfNeeded();
+            }
+        }
     }
     return false;
 }
@@ -612,27 +725,28 @@ bool HeadlessRunner::writePicture(const std::filesystem::path& file) const {
 
 std::vector<std::string> HeadlessRunner::visibleTexts() const {
     std::vector<std::string> texts;
+    // A text once, however many views show it (a button and its label, a bar button and its item).
+    auto add = [&texts](const std::string& text) {
+        if (!text.empty() && std::ranges::find(texts, text) == texts.end()) {
+            texts.push_back(text);
+        }
+    };
     auto top = topmost();
     if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(top)) {
-        texts.push_back(alert->title().value_or(""));
-        texts.push_back(alert->message().value_or(""));
+        add(alert->title().value_or(""));
+        add(alert->message().value_or(""));
         for (const auto& action : alert->actions()) {
-            texts.push_back(action->title().value_or(""));
+            add(action->title().value_or(""));
         }
         return texts;
     }
     std::vector<std::shared_ptr<ui::View>> views;
     collectViews(top ? top->view() : nullptr, views);
     for (const auto& view : views) {
-        auto text = viewText(*view);
-        if (!text.empty()) {
-            texts.push_back(text);
-        }
+        add(viewText(*view));
     }
     for (const auto& item : shownBarItems(runnerIn(top))) {
-        if (item->title()) {
-            texts.push_back(*item->title());
-        }
+        add(item->title().value_or(""));
     }
     return texts;
 }
@@ -675,6 +789,9 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         }
         for (const auto& item : shownBarItems(runnerIn(top))) {
             if (item->title() == argument || item->accessibilityLabel() == argument) {
+                if (!item->isEnabled()) {
+                    return "\"" + escaped(argument) + "\" is disabled";
+                }
                 return item->press() ? std::nullopt : std::optional<std::string>("the button did nothing");
             }
         }
@@ -693,6 +810,10 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             // A text on a control (a button's title, also inside a cell) is the control's: a finger presses it, the
             // first such control that a finger can reach.
             if (auto control = enclosing<ui::Control>(view); control && window) {
+                if (!control->isEnabled()) {
+                    unreachable = unreachable.value_or("\"" + escaped(argument) + "\" is disabled");
+                    continue;
+                }
                 window->layoutIfNeeded();
                 const auto area = control->convertTo(control->bounds(), nullptr);
                 const ui::Point centre{area.midX(), area.midY()};
@@ -821,25 +942,17 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return std::nullopt;
     }
     if (command == "pick") {
-        // The row of the wheel that the field being edited shows in the keyboard's place.
-        auto input = ui::Responder::currentFirstResponder();
-        std::vector<std::shared_ptr<ui::View>> views;
-        collectViews(input ? input->inputView() : nullptr, views);
-        for (const auto& view : views) {
-            auto wheel = std::dynamic_pointer_cast<ui::PickerView>(view);
-            auto delegate = wheel ? wheel->delegate() : nullptr;
-            for (int component = 0; wheel && component < wheel->numberOfComponents(); ++component) {
-                for (int row = 0; row < wheel->numberOfRowsInComponent(component); ++row) {
-                    auto title = delegate ? delegate->titleForRow(*wheel, row, component) : std::nullopt;
-                    if (!title && delegate) {
-                        auto attributed = delegate->attributedTitleForRow(*wheel, row, component);
-                        title = attributed ? std::optional<std::string>(attributed->string()) : std::nullopt;
-                    }
-                    if (title == argument) {
-                        wheel->selectRowByUser(row, component);
-                        return std::nullopt;
-                    }
-                }
+        auto wheels = shownWheels(top, window);
+        for (const auto& wheel : wheels) {
+            if (selectRowTitled(*wheel, argument)) {
+                return std::nullopt;
+            }
+        }
+        // A date or time wheel shows only the values around its own: it is turned, as a finger turns it, until the
+        // text comes up.
+        for (const auto& wheel : wheels) {
+            if (turnToTitle(wheel, argument)) {
+                return std::nullopt;
             }
         }
         return "no wheel shows \"" + escaped(argument) + "\"";

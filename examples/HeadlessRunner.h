@@ -61,7 +61,7 @@ public:
     // threads outlive the host's statics, so the host may end only then. What was still pending after the idle limit,
     // if anything was. The destructor ends a run not ended before.
     std::optional<std::string> end();
-    // The titles and texts the window shows now, one per line.
+    // The titles and texts the window shows now, each once, in the order the screen's views hold them.
     std::vector<std::string> visibleTexts() const;
     // The workflow ends the app's analytics reported, as transcript lines.
     void noteDiagnostic(const std::string& line);
