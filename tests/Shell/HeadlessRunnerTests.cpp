@@ -1,16 +1,33 @@
 // The example host's runner lets the host end only once the app's work on other threads has ended: those threads
-// outlive main, and work still running there when the process's statics are destroyed would use them.
+// outlive main, and work still running there when the process's statics are destroyed would use them. Its script
+// commands tell a script's author what they reached, or why not.
 
+#include "Configuration/Theme.h"
 #include "HeadlessRunner.h"
+#include "Shell/BVSceneDelegate.h"
 #include "dispatch/BackgroundWork.h"
 #include "dispatch/MainLoop.h"
 #include "dispatch/Queue.h"
+#include "foundation/Json.h"
+#include "foundation/Locale.h"
+#include "foundation/TimeZone.h"
+#include "mail/MailComposeViewController.h"
+#include "security/InMemoryKeychain.h"
+#include "security/ScriptedCredentialStateProvider.h"
+#include "support/TempDirectory.h"
+#include "support/TemporaryContainer.h"
+#include "ui/AppearanceDefaults.h"
+#include "ui/Label.h"
+#include "ui/PickerView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <future>
 
 namespace {
@@ -54,4 +71,145 @@ TEST(HeadlessRunner, EndNamesTheWorkStillRunningAfterTheIdleLimit) {
         release.set_value();
     }
     EXPECT_TRUE(dispatch::runMainUntil([] { return dispatch::backgroundWorkCount() == 0; }, std::chrono::seconds(30)));
+}
+
+namespace {
+
+// The runner driving an app of its own definition, read from a file in a fresh container, in English on GMT.
+class ScriptedRunTest : public ::testing::Test {
+protected:
+    // A host that loads the one definition file.
+    class FileSceneDelegate : public brivant::BVSceneDelegate {
+    public:
+        std::string path;
+        std::vector<brivant::AppConfigurationContext> preferredConfigurations(const ui::OpenURLContexts&) override {
+            return {{brivant::AppConfigurationContext::File{path, std::nullopt, std::nullopt, std::nullopt}}};
+        }
+    };
+
+    testsupport::TemporaryContainer container;
+    testsupport::TempDirectory files;
+    Transcript transcript;
+    std::shared_ptr<brivant::Theme> previousTheme = brivant::Theme::current();
+    // The runner gives the device an outbox in the container, which goes with the test.
+    std::optional<mail::MailOutbox> previousOutbox = mail::MailComposeViewController::outbox();
+    std::shared_ptr<FileSceneDelegate> delegate = std::make_shared<FileSceneDelegate>();
+    std::unique_ptr<example::HeadlessRunner> runner;
+
+    ScriptedRunTest() {
+        sec::Keychain::setShared(std::make_shared<sec::InMemoryKeychain>());
+        sec::CredentialStateProvider::setShared(std::make_shared<sec::ScriptedCredentialStateProvider>());
+        fnd::Locale::setCurrent(fnd::Locale("en_US"));
+        fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    }
+    ~ScriptedRunTest() override {
+        if (runner) {
+            EXPECT_EQ(runner->end(), std::nullopt);
+        }
+        delegate.reset();
+        brivant::Theme::setCurrent(previousTheme);
+        mail::MailComposeViewController::setOutbox(previousOutbox);
+        ui::AppearanceDefaults::removeAll();
+        fnd::TimeZone::setSystemOverride(std::nullopt);
+        fnd::Locale::setCurrent(std::nullopt);
+        sec::Keychain::setShared(nullptr);
+        sec::CredentialStateProvider::setShared(nullptr);
+    }
+
+    // A list app whose one workflow holds these steps, started with the script's first command still to come.
+    void start(const fnd::Json& steps) {
+        fnd::Json definition{
+            {"id", 31},
+            {"name", "Quay"},
+            {"navigationStyle", "list"},
+            {"servers", fnd::Json::array()},
+            {"workflows", {{{"id", 1}, {"identifier", "survey"}, {"name", "Survey"}, {"steps", steps}}}}};
+        delegate->path = (files.path() / "app.json").string();
+        std::ofstream(delegate->path) << definition.dump();
+        runner = std::make_unique<example::HeadlessRunner>(example::RunOptions{}, transcript.file);
+        ASSERT_EQ(runner->start(delegate), std::nullopt);
+    }
+    std::optional<std::string> run(const std::vector<std::string>& script) {
+        auto failure = runner->runScript(script);
+        return failure ? std::optional<std::string>(failure->message) : std::nullopt;
+    }
+
+    // The texts of the selected rows of every wheel the window shows, left to right.
+    std::vector<std::string> pickedTitles() const {
+        std::vector<std::string> titles;
+        std::function<void(const std::shared_ptr<ui::View>&)> visit = [&](const std::shared_ptr<ui::View>& view) {
+            if (auto wheel = std::dynamic_pointer_cast<ui::PickerView>(view)) {
+                for (int component = 0; component < wheel->numberOfComponents(); ++component) {
+                    auto row = wheel->viewForRow(wheel->selectedRowInComponent(component), component);
+                    auto label = std::dynamic_pointer_cast<ui::Label>(row);
+                    titles.push_back(label ? label->text().value_or("") : "");
+                }
+            }
+            for (const auto& subview : view->subviews()) {
+                visit(subview);
+            }
+        };
+        visit(delegate->window());
+        return titles;
+    }
+};
+
+fnd::Json question(const std::string& identifier, const fnd::Json& format) {
+    return {{"type", "question"},  {"identifier", identifier}, {"uuid", "u-" + identifier},
+            {"title", identifier}, {"text", "When?"},          {"answerFormat", format}};
+}
+
+const fnd::Json june{{"_class", "PLQDateAnswerFormat"}, {"style", "date"}, {"defaultDate", "2024-06-01T00:00:00+0000"}};
+const fnd::Json nineAM{{"_class", "PLQTimeOfDayAnswerFormat"}, {"defaultComponents", "09:05"}};
+
+} // namespace
+
+// `pick` reaches every wheel a screen shows: a question's date, time and value wheels, and a form field's date wheel
+// in the keyboard's place. A value out of a date wheel's sight is turned to, whichever way it lies; a text no
+// wheel can show fails the line and leaves the wheel as it was.
+TEST_F(ScriptedRunTest, PickReachesEveryWheelTheScreenShows) {
+    const fnd::Json twoOrFour{{"_class", "PLQValuePickerAnswerFormat"},
+                              {"textChoices",
+                               {{{"_class", "PLQTextChoice"}, {"text", "Two"}, {"value", 2}},
+                                {{"_class", "PLQTextChoice"}, {"text", "Four"}, {"value", 4}}}}};
+    const fnd::Json form{
+        {"type", "form"},
+        {"identifier", "details"},
+        {"uuid", "u-details"},
+        {"formItems",
+         {{{"_class", "PLQFormItem"}, {"identifier", "on"}, {"text", "Surveyed on"}, {"answerFormat", june}},
+          {{"_class", "PLQFormItem"}, {"identifier", "at"}, {"text", "Tide turns at"}, {"answerFormat", nineAM}}}}};
+    start({question("arrival", june), question("tide", nineAM), question("crew", twoOrFour), form});
+
+    ASSERT_EQ(run({"tap \"Survey\"", "pick \"March\"", "pick \"2011\"", "pick \"28\""}), std::nullopt);
+    EXPECT_EQ(pickedTitles(), (std::vector<std::string>{"March", "28", "2011"}));
+    EXPECT_EQ(run({"pick \"Smarch\""}), "no wheel shows \"Smarch\"");
+    EXPECT_EQ(pickedTitles(), (std::vector<std::string>{"March", "28", "2011"})) << "put back";
+
+    ASSERT_EQ(run({"tap \"Next\"", "pick \"15\"", "pick \"3\"", "pick \"PM\""}), std::nullopt);
+    EXPECT_EQ(pickedTitles(), (std::vector<std::string>{"3", "15", "PM"}));
+
+    ASSERT_EQ(run({"tap \"Next\"", "pick \"Four\""}), std::nullopt);
+    EXPECT_EQ(pickedTitles(), (std::vector<std::string>{"Four"}));
+
+    // The form's wheels are not in the window: the fields show what was picked.
+    ASSERT_EQ(run({"tap \"Next\"", "tap \"Surveyed on\"", "pick \"December\"", "tap \"Tide turns at\"", "pick \"10\"",
+                   "expect \"12/1/2024\"", "expect \"10:05\""}),
+              std::nullopt);
+}
+
+// A disabled button is named as disabled, not as covered, and what the screen shows lists each text once.
+TEST_F(ScriptedRunTest, ADisabledButtonIsNamedAndShownTextsAreListedOnce) {
+    start({{{"type", "question"},
+            {"identifier", "depth"},
+            {"uuid", "u-depth"},
+            {"title", "Depth"},
+            {"text", "How deep?"},
+            {"answerFormat", {{"_class", "PLQNumericAnswerFormat"}, {"style", "decimal"}}}},
+           {{"type", "completion"}, {"identifier", "done"}, {"uuid", "u-done"}, {"text", "Thank you"}}});
+    EXPECT_EQ(run({"tap \"Survey\"", "tap \"Next\""}), "\"Next\" is disabled");
+    auto texts = runner->visibleTexts();
+    for (const auto* text : {"Depth", "Next", "Cancel"}) {
+        EXPECT_EQ(std::ranges::count(texts, text), 1) << text;
+    }
 }
