@@ -690,10 +690,8 @@ void HeadlessRunner::announceScreen() {
     lastName_ = name;
     ++screenCount_;
     std::fprintf(transcript_, "screen %d: %s \"%s\"\n", screenCount_, escaped(name).c_str(), escaped(title).c_str());
-    if (name == "error") {
-        auto state = std::dynamic_pointer_cast<brivant::StateViewController>(top);
-        std::fprintf(transcript_, "error: %s\n",
-                     escaped(state->stateView()->subtitleLabel()->text().value_or("")).c_str());
+    if (auto error = name == "error" ? shownLoadError() : std::nullopt) {
+        std::fprintf(transcript_, "error: %s\n", escaped(*error).c_str());
     }
     if (options_.screensDirectory) {
         char number[16];
@@ -707,6 +705,14 @@ void HeadlessRunner::announceScreen() {
         writePicture(*options_.screensDirectory / file);
     }
     std::fflush(transcript_);
+}
+
+std::optional<std::string> HeadlessRunner::shownLoadError() const {
+    auto state = std::dynamic_pointer_cast<brivant::StateViewController>(topmost());
+    if (!state || screenName(nullptr) != "error") {
+        return std::nullopt;
+    }
+    return state->stateView()->subtitleLabel()->text().value_or("");
 }
 
 bool HeadlessRunner::writePicture(const std::filesystem::path& file) const {

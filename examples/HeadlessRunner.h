@@ -63,6 +63,8 @@ public:
     std::optional<std::string> end();
     // The titles and texts the window shows now, each once, in the order the screen's views hold them.
     std::vector<std::string> visibleTexts() const;
+    // What the error screen says when the app shows it in place of an app: the definition could not be loaded.
+    std::optional<std::string> shownLoadError() const;
     // The workflow ends the app's analytics reported, as transcript lines.
     void noteDiagnostic(const std::string& line);
     // Where the app's definition was loaded from ("cache", "file", "download <path>"), as a transcript line.

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -39,7 +40,7 @@
 
 namespace {
 
-// The example bundles no step images, so every image is reported as not found.
+// The summary needs no step images, so every image is reported as not found.
 class NoImages : public brivant::ImageLoadingService {
 public:
     std::shared_ptr<ui::Image> syncLoad(const std::string&, const std::shared_ptr<brivant::Session>&) override {
@@ -85,6 +86,23 @@ std::optional<std::string> readText(const std::string& path, std::string& proble
         return std::nullopt;
     }
     return text.str();
+}
+
+// The host's images into its bundle, where a step's image of that name is found; false when one cannot be copied.
+bool copyAssets(const std::filesystem::path& assets, const example::HostBundle& bundle) {
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(assets, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        if (!entry->is_regular_file()) {
+            continue;
+        }
+        std::string problem;
+        auto contents = readText(entry->path().string(), problem);
+        if (!contents || !bundle.write(entry->path().filename().string(), *contents)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 const char* styleText(brivant::AppNavigationStyle style) {
@@ -233,6 +251,54 @@ std::filesystem::path defaultHome(std::int64_t appId) {
     return base / "brivant" / std::to_string(appId);
 }
 
+// Whether the folder may be the app's container: missing, empty, or holding only what the host puts at a
+// container's top. Any other folder (a home directory, /tmp) is refused, since the host would make it private and
+// --fresh would empty it.
+bool mayBeContainer(const std::filesystem::path& home, std::string& problem) {
+    std::error_code failed;
+    auto status = std::filesystem::symlink_status(home, failed);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return true;
+    }
+    if (status.type() != std::filesystem::file_type::directory) {
+        problem = home.string() + " is not a folder";
+        return false;
+    }
+    static const std::set<std::string> containerTop{"Documents", "Library", "tmp", "Files", "example-server"};
+    for (std::filesystem::directory_iterator entry(home, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        if (!containerTop.contains(entry->path().filename().string()) || !entry->is_directory(failed) ||
+            entry->is_symlink(failed)) {
+            problem = home.string() + " is neither empty nor an app container (it holds " +
+                      entry->path().filename().string() + ")";
+            return false;
+        }
+    }
+    if (failed) {
+        problem = "cannot read " + home.string() + ": " + failed.message();
+        return false;
+    }
+    return true;
+}
+
+// Folders 0700 and files 0600 throughout: a container made by an earlier version kept its keychain key, its
+// settings and its documents readable by others inside a closed top folder.
+void makePrivate(const std::filesystem::path& home) {
+    std::error_code failed;
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all, failed);
+    for (std::filesystem::recursive_directory_iterator entry(home, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        auto type = entry->symlink_status(failed).type();
+        if (type == std::filesystem::file_type::directory) {
+            std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_all, failed);
+        } else if (type != std::filesystem::file_type::symlink) {
+            std::filesystem::permissions(
+                entry->path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, failed);
+        }
+        failed.clear();
+    }
+}
+
 // The app links the host declares: a scanned or opened link of this scheme comes back to the app's scene.
 constexpr const char* appLinkScheme = "harbourside";
 // The API version of the definitions app links download.
@@ -315,19 +381,23 @@ int main(int argc, char** argv) {
 
     // The app's container: its defaults, keychain, definition cache and upload queue survive the run.
     auto home = arguments->home.value_or(defaultHome(app->id));
+    if (!mayBeContainer(home, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     std::error_code failed;
     if (arguments->fresh) {
         std::filesystem::remove_all(home, failed);
     }
     std::filesystem::create_directories(home, failed);
-    // A container left open by an earlier version is closed too.
-    std::filesystem::permissions(home, std::filesystem::perms::owner_all, failed);
+    makePrivate(home);
     fnd::FileManager::setContainerRoot(home);
     // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over
     // this container, where the cached definition still names it.
+    const auto hostDirectory = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path();
     std::unique_ptr<example::ExampleServer> server;
     if (arguments->exampleServer) {
-        auto files = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "server-files";
+        auto files = hostDirectory / "server-files";
         auto portFile = home / "example-server" / "port";
         server =
             std::make_unique<example::ExampleServer>(files, home / "example-server" / "uploads", keptPort(portFile));
@@ -352,7 +422,8 @@ int main(int argc, char** argv) {
     }
     fnd::Json info = fnd::Json::object();
     info["URLSchemes"] = fnd::Json::array({appLinkScheme});
-    if (!bundle->write("app.json", server ? json->dump(4) : *text) || !bundle->write("Info.json", info.dump(4))) {
+    if (!bundle->write("app.json", server ? json->dump(4) : *text) || !bundle->write("Info.json", info.dump(4)) ||
+        !copyAssets(hostDirectory / "assets", *bundle)) {
         std::fprintf(stderr, "cannot write the host's bundle in %s\n", bundle->path().c_str());
         return 2;
     }
@@ -386,9 +457,15 @@ int main(int argc, char** argv) {
         delegate->useSchemeManager(
             brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));
         auto failure = runner.start(delegate);
+        auto unloadable = failure ? std::nullopt : runner.shownLoadError();
         if (failure) {
             std::fprintf(stderr, "at start: %s\n", failure->c_str());
             status = 1;
+        } else if (unloadable) {
+            // The definition parsed, yet the app could not be built from it (a step it cannot make): the app shows
+            // its error screen, and the run ends there as for any definition that cannot be loaded.
+            std::fprintf(stderr, "%s\n", example::escapeControls(*unloadable).c_str());
+            status = 2;
         } else if (script) {
             if (auto scripted = runner.runScript(*script)) {
                 std::fprintf(stderr, "line %zu: %s\n", scripted->line, scripted->message.c_str());
@@ -402,7 +479,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
             }
         }
-        std::printf("session: %s\n", runner.sessionJSON().c_str());
+        if (!unloadable) {
+            std::printf("session: %s\n", runner.sessionJSON().c_str());
+        }
         std::fflush(stdout);
         fnd::DiagnosticsLog::setSink(std::move(previous));
         delegate.reset();

@@ -208,11 +208,13 @@ std::size_t trailingTextOffset(std::string_view text) {
 
 struct ReadFailure {
     std::string reason;
-    std::size_t offset = 0;
+    // Where reading stopped, when the reader knows.
+    std::optional<std::size_t> offset = 0;
 };
 
 Error readError(const ReadFailure& failure) {
-    std::string cause = fmt::format("{} at offset {}", failure.reason, failure.offset);
+    std::string cause =
+        failure.offset ? fmt::format("{} at offset {}", failure.reason, *failure.offset) : failure.reason;
     return CocoaError::make(CocoaError::propertyListReadCorrupt, cause)
         .withUserInfo(
             std::string(Error::localizedDescriptionKey),
@@ -234,10 +236,30 @@ std::string syntaxReason(std::string_view message) {
     return std::string(message);
 }
 
-// The library's own tree builder, stopping at the first error with its cause and position instead of throwing.
+// The most values (objects, arrays, members and elements of every kind) one text may hold. A parsed value costs up
+// to some 170 bytes, so a few bytes of text each ("[{},{},…]") would otherwise take gigabytes within the 64 MiB an
+// answer may have; past this, a tree stays under 200 MB whatever its text.
+constexpr std::size_t maximumValues = 1'000'000;
+
+// The library's own tree builder, stopping at the first error with its cause and position instead of throwing, and
+// at the value past maximumValues.
 class TreeReader : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
 public:
     TreeReader(Json& result, std::string_view text) : json_sax_dom_parser(result, false), text_(text) {}
+
+    bool null() { return counted() && Base::null(); }
+    bool boolean(bool value) { return counted() && Base::boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return counted() && Base::number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return counted() && Base::number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) {
+        return counted() && Base::number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return counted() && Base::string(value); }
+    bool binary(Json::binary_t& value) { return counted() && Base::binary(value); }
+    bool start_object(std::size_t length) { return counted() && Base::start_object(length); }
+    bool start_array(std::size_t length) { return counted() && Base::start_array(length); }
 
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
@@ -257,7 +279,16 @@ public:
     std::optional<ReadFailure> failure;
 
 private:
+    bool counted() {
+        if (++values_ <= maximumValues) {
+            return true;
+        }
+        failure = ReadFailure{fmt::format("more than {} values", maximumValues), std::nullopt};
+        return false;
+    }
+
     std::string_view text_;
+    std::size_t values_ = 0;
 };
 
 } // namespace
@@ -278,7 +309,7 @@ std::expected<Json, Error> jsonRead(std::string_view text) {
         return std::unexpected(readError({"trailing text", trailingTextOffset(text)}));
     }
     ReadFailure failure = reader.failure.value_or(ReadFailure{"invalid JSON", 0});
-    if (nul != std::string_view::npos && failure.offset >= nul) {
+    if (nul != std::string_view::npos && failure.offset && *failure.offset >= nul) {
         failure = {"unexpected NUL byte", nul};
     }
     return std::unexpected(readError(failure));

@@ -59,9 +59,9 @@ bool isArrayOfObjects(const Json& value);
 // The member's texts when it is an array of strings only (one other element spoils the array).
 std::optional<std::vector<std::string>> jsonArrayOfStrings(const Json& object, std::string_view key);
 
-// Reads one JSON text; a top-level value of any kind (a fragment) is allowed. Anything after the value but
-// blanks, a NUL byte included, is an error, and so is nesting deeper than jsonMaximumNesting. The error's
-// description names the cause and the byte offset where reading stopped.
+// Reads one JSON text; a top-level value of any kind (a fragment) is allowed. Anything after the value but blanks, a
+// NUL byte included, is an error, and so are nesting deeper than jsonMaximumNesting and more than a million values.
+// The error's description names the cause and, but for too many values, the byte offset where reading stopped.
 std::expected<Json, Error> jsonRead(std::string_view text);
 std::expected<Json, Error> jsonRead(const Data& data);
 

@@ -14,8 +14,9 @@ namespace fnd {
 // the partial texts seen while typing are not kept. Thread safe.
 //
 // A value is masked as typed and in the forms it takes on the way: percent-encoded in a URL or a form body, escaped
-// in JSON text. A value shorter than kShortestMaskedValue characters is masked by its field only (the member of a
-// JSON value named by the field's key): by value, a one-character answer would mask that character in every line.
+// in JSON text. A value shorter than kShortestMaskedValue characters is masked only where its field's key names it
+// (a JSON member, a query or form item, in their escaped forms) and as a whole segment of a URL's path, where a
+// template puts it: by value alone, a one-character answer would mask that character in every line.
 class SecretValues {
 public:
     static constexpr std::size_t kShortestMaskedValue = 4;
@@ -24,7 +25,7 @@ public:
     // item's identifier; empty for none); an empty value forgets the field's.
     static void remember(const std::string& field, std::string_view key, std::string_view value);
     // The text with every occurrence of a known value, in any of its forms, replaced by "***", longer ones first so
-    // that one holding another is masked whole.
+    // that one holding another is masked whole; short values where their key or a URL path holds them.
     static std::string masked(std::string_view text);
     // Every string of the JSON value masked as above, and every string under the key of a field that holds a value
     // masked whole; keys are kept.

@@ -212,13 +212,18 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
 }
 
 std::string replacingOccurrences(std::string_view text, std::string_view target, std::string_view replacement) {
-    std::string result(text);
     if (target.empty()) {
-        return result;
+        return std::string(text);
     }
-    for (auto at = result.find(target); at != std::string::npos; at = result.find(target, at + replacement.size())) {
-        result.replace(at, target.size(), replacement);
+    // Built front to back: replacing in place would move the rest of the text at every occurrence.
+    std::string result;
+    result.reserve(text.size());
+    std::size_t copied = 0;
+    for (auto at = text.find(target); at != std::string_view::npos; at = text.find(target, copied)) {
+        result.append(text.substr(copied, at - copied)).append(replacement);
+        copied = at + target.size();
     }
+    result.append(text.substr(copied));
     return result;
 }
 

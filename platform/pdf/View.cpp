@@ -365,11 +365,22 @@ void View::setCurrentSelection(std::optional<Selection> selection, bool animate)
         go(currentSelection_->page);
     }
     if (auto found = slot(*currentSelection_->page)) {
-        auto r = pageTransform(*found).apply(currentSelection_->bounds);
-        ui::Rect scaled(r.minX() * scaleFactor_, r.minY() * scaleFactor_, r.width() * scaleFactor_,
-                        r.height() * scaleFactor_);
-        scrollView_->scrollRectToVisible(documentView_->convertTo(scaled, scrollView_), animate);
+        scrollToVisible(*found, currentSelection_->bounds, animate);
     }
+}
+
+void View::go(const ui::Rect& pageRect, const std::shared_ptr<Page>& page) {
+    go(page);
+    if (auto found = page && document_ ? slot(*page) : nullptr) {
+        scrollToVisible(*found, pageRect, false);
+    }
+}
+
+void View::scrollToVisible(const Slot& found, const ui::Rect& pageRect, bool animate) {
+    auto r = pageTransform(found).apply(pageRect);
+    ui::Rect scaled(r.minX() * scaleFactor_, r.minY() * scaleFactor_, r.width() * scaleFactor_,
+                    r.height() * scaleFactor_);
+    scrollView_->scrollRectToVisible(documentView_->convertTo(scaled, scrollView_), animate);
 }
 
 void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {

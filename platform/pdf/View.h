@@ -58,6 +58,8 @@ public:
     std::shared_ptr<Page> currentPage() const;
     // Shows the page: the single-page mode switches to it, the continuous mode scrolls its top into view.
     void go(const std::shared_ptr<Page>& page);
+    // Shows the page, then scrolls the rectangle of it (in page space) into view, its top first when it does not fit.
+    void go(const ui::Rect& pageRect, const std::shared_ptr<Page>& page);
 
     const std::shared_ptr<ui::View>& documentView() const { return documentView_; }
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
@@ -90,6 +92,8 @@ private:
     const Slot* slot(const Page& page) const;
     // Page space to the document view at scale 1.
     ui::AffineTransform pageTransform(const Slot& slot) const;
+    // Scrolls the page's rectangle (page space) into view.
+    void scrollToVisible(const Slot& slot, const ui::Rect& pageRect, bool animate);
     // Each page's box as shown (rotation applied), read once per document and box: pages are made only when shown.
     const std::vector<ui::Size>& pageSizes() const;
     void updateCurrentPageFromScroll();

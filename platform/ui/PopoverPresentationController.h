@@ -22,6 +22,8 @@ public:
 };
 
 enum class PopoverArrowDirection : unsigned {
+    // Permitted alone: a card without an arrow, centred on what it points at.
+    none = 0,
     up = 1u << 0,
     down = 1u << 1,
     left = 1u << 2,

@@ -44,7 +44,16 @@ bool Responder::becomeFirstResponder() {
         return false;
     }
     if (auto current = currentFirstResponder()) {
-        if (!current->canResignFirstResponder() || !current->resignFirstResponder()) {
+        if (!current->isInWindow()) {
+            const bool wasForced = forcedResignation();
+            forcedResignation() = true;
+            current->resignFirstResponder();
+            forcedResignation() = wasForced;
+            // Not even forced: it gives the status up all the same.
+            if (current->isFirstResponder()) {
+                firstResponderSlot().reset();
+            }
+        } else if (!current->canResignFirstResponder() || !current->resignFirstResponder()) {
             return false;
         }
         // Its resignation may have made another responder first.

@@ -29,13 +29,16 @@ public:
 
     // --- First responder
     virtual bool canBecomeFirstResponder() const { return false; }
-    // Asks the current first responder to resign first; fails when it refuses or this one cannot become it.
+    // Asks the current first responder to resign first; fails when it refuses or this one cannot become it. One that
+    // is not in a window (its screen has gone, another tab's form still editing) cannot refuse: it resigns by force.
     virtual bool becomeFirstResponder();
     virtual bool canResignFirstResponder() const { return true; }
     // Gives the status up; true also when it did not have it.
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     static std::shared_ptr<Responder> currentFirstResponder();
+    // Whether it is shown in a window; a responder outside the view tree counts as shown.
+    virtual bool isInWindow() const { return true; }
 
     // The views shown in place of, and above, the keyboard while this responder is first.
     virtual std::shared_ptr<View> inputView() const { return nullptr; }

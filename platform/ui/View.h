@@ -331,6 +331,7 @@ public:
     std::shared_ptr<Responder> owningViewController() const { return owningController_.lock(); }
     // Only a view in a window can become first responder.
     bool becomeFirstResponder() override;
+    bool isInWindow() const override { return window() != nullptr; }
     // Resigns the first responder in this view's tree (the view itself included); forced, it cannot refuse.
     // Answers whether there was one and it resigned.
     bool endEditing(bool force);

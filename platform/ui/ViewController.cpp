@@ -446,8 +446,8 @@ void ViewController::placePresentation() {
     auto card = anchor ? popoverPlacement(window->bounds(), window->safeAreaInsets(), preferredContentSize_, *anchor,
                                           popover->permittedArrowDirections())
                        : PresentationPlacement{};
-    // One that has no room beside what it points at shows as on compact width.
-    if (card.arrow) {
+    // One that has no room beside what it points at shows as on compact width, unless it is to have no arrow.
+    if (card.arrow || (anchor && popover->permittedArrowDirections() == PopoverArrowDirection::none)) {
         placement = card;
         popoverBackground_ = std::make_shared<PopoverBackgroundView>(
             window->bounds(), placement.frame, placement.arrow, raisedBackground(), [weak = weak_from_this()] {
@@ -675,6 +675,10 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
         return presenting;
     }
     return parent_.lock();
+}
+
+bool ViewController::isInWindow() const {
+    return view_ && view_->window();
 }
 
 bool ViewController::becomeFirstResponder() {

@@ -225,6 +225,7 @@ public:
     std::shared_ptr<Responder> nextResponder() const override;
     // Only while its view is in a window.
     bool becomeFirstResponder() override;
+    bool isInWindow() const override;
 
     // How long an animated presentation or navigation transition takes on the dispatch clock.
     static constexpr double transitionDuration = 0.35;

@@ -288,7 +288,19 @@ std::string CredentialStore::accountIdentity() {
     if (auto account = items.read(accountKey); account && *account && !(*account)->empty()) {
         return fnd::stringFromData(**account);
     }
-    return storedAccount(*this);
+    // A token that no sign-in stored (kept before accounts were, or stored by the host itself) begins its account
+    // now, as a sign-in would, so that what it queues can be sent after its refreshes. Credentials that name an
+    // account keep being read, so that a token of another subject stored later is not taken for this one.
+    std::string account = storedAccount(*this);
+    if (account != kUnidentifiedAccount) {
+        return account;
+    }
+    account = newSignInAccount();
+    if (!items.restore(accountKey, fnd::dataFromString(account))) {
+        (void)items.restore(accountKey, std::nullopt);
+        return std::string(kUnidentifiedAccount);
+    }
+    return account;
 }
 
 std::expected<void, CredentialError> CredentialStore::saveCredential(const Credential& credential) {

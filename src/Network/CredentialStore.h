@@ -76,8 +76,8 @@ public:
     // Stops at the first failure, puts back what the list's types held before the call and answers that failure.
     std::expected<void, fnd::Error> updateCredentials(const std::vector<Credential>& credentials) override;
     std::expected<void, fnd::Error> storeSignIn(const std::vector<Credential>& credentials) override;
-    // The account of the last sign-in while its session token is stored; for a token stored before accounts were
-    // kept, the account its credentials name.
+    // The account of the last sign-in while its session token is stored; for a token that no sign-in stored, the
+    // account its credentials name, else a fresh identity kept from then on as a sign-in's.
     std::string accountIdentity() override;
 
     // Adds the credential under its type text, whatever that text is; fails when the key holds an item.

@@ -280,16 +280,36 @@ TEST_P(CredentialStoreOutcomes, ASignInFixesItsAccountWhichRefreshesKeepAndRemov
     EXPECT_NE(other, account);
     EXPECT_EQ(other.size(), 64u);
 
-    // Signing out by any road ends it: a token stored afterwards by no sign-in names no account.
+    // Signing out by any road ends it: a token stored afterwards by no sign-in begins an account of its own when
+    // first asked for, which its refreshes keep.
     for (const auto& signOut :
          std::vector<std::function<void()>>{[&] { ASSERT_TRUE(store_.removeCredential(CredentialType::token)); },
                                             [&] { ASSERT_TRUE(store_.wipeCredentials()); }}) {
         ASSERT_TRUE(store_.storeSignIn({opaque}));
+        const std::string signedIn = store_.accountIdentity();
         signOut();
         EXPECT_EQ(store_.accountIdentity(), "");
         ASSERT_TRUE(store_.updateCredential(opaque));
-        EXPECT_EQ(store_.accountIdentity(), brivant::kUnidentifiedAccount);
+        const std::string stored = store_.accountIdentity();
+        EXPECT_EQ(stored.size(), 64u);
+        EXPECT_NE(stored, signedIn);
+        ASSERT_TRUE(store_.updateCredential(Credential(CredentialType::token, "opaque-a9", fnd::Date(900))));
+        EXPECT_EQ(CredentialStore(securityStore_, nullptr).accountIdentity(), stored);
     }
+    // A token that names its subject is read for it each time, so another subject's token is not taken for it.
+    ASSERT_TRUE(store_.wipeCredentials());
+    const Credential ada(CredentialType::token, "e30.eyJzdWIiOiJhZGEifQ.one", fnd::Date(100));
+    ASSERT_TRUE(store_.updateCredential(ada));
+    EXPECT_EQ(store_.accountIdentity(), brivant::namedAccount({ada}));
+    ASSERT_TRUE(store_.updateCredential(Credential(CredentialType::token, "e30.eyJzdWIiOiJib2IifQ.one", {})));
+    EXPECT_NE(store_.accountIdentity(), brivant::namedAccount({ada}));
+
+    // A new identity that cannot be kept is not handed out.
+    ASSERT_TRUE(store_.wipeCredentials());
+    ASSERT_TRUE(store_.updateCredential(opaque));
+    keychain_->failValueWrite();
+    EXPECT_EQ(store_.accountIdentity(), brivant::kUnidentifiedAccount);
+    EXPECT_EQ(store_.accountIdentity().size(), 64u) << "asked again, once it can be kept";
 
     // A platform user names the account, whichever of its sign-ins stored it.
     ASSERT_TRUE(store_.storeSignIn({opaque, appleUser}));

@@ -1,6 +1,7 @@
 #include "Network/NetworkAsyncTaskService.h"
 
 #include "Network/HexDigest.h"
+#include "Network/JSONParsingError.h"
 #include "Network/MultipleFileUploadTask.h"
 #include "Network/NetworkStepResponse.h"
 #include "Network/PDFTasks.h"
@@ -440,6 +441,34 @@ TEST_F(NetworkServiceTest, AConvertedTaskIsAnsweredOnTheMainQueue) {
         EXPECT_EQ(label, dispatch::Queue::main().label());
         EXPECT_EQ(answers.results()[0].has_value(), !url.empty());
     }
+}
+
+// Rows loaded as the remote list and display steps load theirs.
+class RowsTask final : public brivant::URLGetTask<std::vector<std::map<std::string, std::string>>> {
+public:
+    using URLGetTask::URLGetTask;
+};
+
+TEST_F(NetworkServiceTest, AnAnswerOfTooManyValuesEndsInAnErrorNotInGigabytes) {
+    // 3 MB, well under the answer size limit, of empty objects, which cost some 80 bytes each once parsed: one more
+    // value than a JSON text may hold (the array and a million objects).
+    std::string body = "[";
+    const std::size_t objects = 1'000'000;
+    body.reserve(3 * objects + 2);
+    for (std::size_t i = 0; i < objects; ++i) {
+        body.append(i ? ",{}" : "{}");
+    }
+    body += "]";
+    server.route("GET", "/rows", LoopbackResponse{.status = 200, .headers = {}, .body = std::move(body)});
+    server.route("GET", "/few", LoopbackResponse{.status = 200, .headers = {}, .body = R"([{}, {"a": "b"}])"});
+
+    auto few = performAndWait(RowsTask(*fnd::URL::parse(server.url("/few")), std::nullopt));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->size(), 2u);
+    auto rows = performAndWait(RowsTask(*fnd::URL::parse(server.url("/rows")), std::nullopt));
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(rows.error().domain(), "BrivantCore.JSONParsingError");
+    EXPECT_EQ(rows.error().code(), static_cast<long>(brivant::JSONParsingError::Kind::dataCorrupted));
 }
 
 TEST_F(NetworkServiceTest, ReleasingTheServiceAnswersItsLiveRequestsCancelled) {

@@ -221,6 +221,8 @@ TEST(ExampleApp, Tour) {
     EXPECT_NE(signIn.find("\"***\""), std::string::npos) << signIn;
     EXPECT_EQ(signIn.find("quay-secret"), std::string::npos) << "the password is never kept in the clear";
     EXPECT_EQ(run.err.find("quay-secret"), std::string::npos) << "nor logged";
+    EXPECT_EQ(run.err.find("\"quay-map\""), std::string::npos)
+        << "the intro's picture is the host's own, never requested";
     EXPECT_TRUE(signature) << "the signature's JPEG was sent where the server asked";
     EXPECT_TRUE(noticePhoto) << "the photo taken under the served template was sent too";
     EXPECT_TRUE(film) << "the film was converted and sent";
@@ -357,8 +359,9 @@ TEST(ExampleApp, BadInput) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         auto script = writeExampleFile(work.path() / "script.txt", row.script);
+        // The example server serves what the app needs to open (its template pictures).
         auto run = runExampleHost(work.path(), {(app / "app.json").string(), "--home", home.string(), "--fresh",
-                                                "--script", script.string()});
+                                                "--example-server", "--script", script.string()});
         EXPECT_EQ(run.status, row.status);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("shown:"), std::string::npos) << "lists what the screen shows";
@@ -371,6 +374,32 @@ TEST(ExampleApp, BadInput) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("No name element"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(home));
+
+    // One that parses but whose step cannot be built shows the error screen, and the run ends there.
+    const std::pair<const char*, const char*> unbuildable[] = {
+        {R"({"type": "pdfViewer", "identifier": "rules", "uuid": "u1", "pdfURL": 42})", "Invalid PDF URL"},
+        {R"({"type": "list", "identifier": "berths", "uuid": "u1", "items": [{"text": "North quay"}]})",
+         "missing required 'id'"},
+    };
+    for (const auto& [step, cause] : unbuildable) {
+        SCOPED_TRACE(step);
+        auto definition = writeExampleFile(
+            work.path() / "unbuildable.json",
+            std::string(R"({"id": 6, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": [)"
+                        R"({"id": 1, "identifier": "rules", "name": "Rules", "steps": [)") +
+                step + "]}]}");
+        auto script = writeExampleFile(work.path() / "script.txt", "tap \"OK\"\n");
+        run = runExampleHost(work.path(),
+                             {definition.string(), "--home", home.string(), "--fresh", "--script", script.string()});
+        EXPECT_EQ(run.status, 2) << run.out;
+        auto errorLine = run.out.find("\nscreen 1: error \"");
+        ASSERT_NE(errorLine, std::string::npos) << run.out;
+        auto said = run.out.find(cause, errorLine);
+        EXPECT_NE(said, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\n', said), run.out.size() - 1) << "the error line ends the transcript";
+        EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("tap \"OK\""), std::string::npos) << "the script never runs";
+    }
 
     // Texts of the definition cannot steer the terminal.
     auto steering = writeExampleFile(
@@ -421,10 +450,20 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_NE(first.out.find("definition: file\nscreen 1: list"), std::string::npos) << first.out;
 
-    // A container an earlier version left readable by others is closed.
-    std::filesystem::permissions(home, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_exec);
+    // A container an earlier version left readable by others is closed, throughout: its keychain, settings and
+    // documents too.
+    using std::filesystem::perms;
+    const auto openFolder =
+        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    std::filesystem::permissions(home, openFolder);
+    std::size_t loosened = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        std::filesystem::permissions(entry.path(), entry.is_directory() ? openFolder
+                                                                        : perms::owner_read | perms::owner_write |
+                                                                              perms::group_read | perms::others_read);
+        loosened += entry.is_regular_file();
+    }
+    ASSERT_GT(loosened, 2u) << "the first run kept files in its container";
 
     // The file of the second run is not what the app shows: the cache of the first run is, at once.
     auto renamed = renamedCrewDefinition(work.path());
@@ -442,6 +481,39 @@ TEST(ExampleApp, SecondRunStartsFromTheCache) {
                                  writeExampleFile(work.path() / "fresh.txt", "expect \"Begin a shift\"\n").string()});
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_NE(fresh.out.find("definition: file"), std::string::npos) << fresh.out;
+}
+
+TEST(ExampleApp, AHomeIsEmptyOrAContainerOfTheHost) {
+    testsupport::TempDirectory work;
+    auto definition =
+        writeExampleFile(work.path() / "quay.json",
+                         R"({"id": 5, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": []})");
+    auto foreign = work.path() / "foreign";
+    std::filesystem::create_directories(foreign / "Documents");
+    writeExampleFile(foreign / "notes.txt", "mine");
+    std::filesystem::permissions(foreign, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                              std::filesystem::perms::others_exec);
+    auto plainFile = writeExampleFile(work.path() / "plain", "");
+    for (const auto& [home, options] : std::vector<std::pair<std::filesystem::path, std::vector<std::string>>>{
+             {foreign, {}}, {foreign, {"--fresh"}}, {plainFile, {}}}) {
+        std::vector<std::string> arguments{definition.string(), "--home", home.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto run = runExampleHost(work.path(), arguments);
+        EXPECT_EQ(run.status, 2) << home;
+        EXPECT_NE(run.err.find(home.string() + " is n"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(exampleFileText(foreign / "notes.txt"), "mine") << "neither emptied nor changed";
+    EXPECT_EQ(std::filesystem::status(foreign).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::others_read);
+
+    // An empty folder becomes the container, and is one on the next run.
+    auto empty = work.path() / "empty";
+    std::filesystem::create_directories(empty);
+    for (int run = 0; run < 2; ++run) {
+        auto started = runExampleHost(work.path(), {definition.string(), "--home", empty.string()});
+        EXPECT_EQ(started.status, 0) << started.err;
+    }
+    expectPrivateContainer(empty);
 }
 
 TEST(ExampleApp, LinksReachTheSceneAsOnAPhone) {

@@ -451,12 +451,13 @@ rx::AnyPublisher<PDFViewAction, fnd::Error> BVPDFStepViewController::viewAction(
                                                                         (void)dismissed;
                                                                         readHere();
                                                                     }));
-                           // On a pad the card points at the middle of the screen, where the document will
-                           // show: its whole view would put the card beside it, over whatever is there.
+                           // On a pad the card stands in the middle of the screen, where the document will
+                           // show, without an arrow: no control of the screen is what it is about.
                            if (auto popover = sheet->popoverPresentationController()) {
                                const auto& view = screen->view();
                                popover->setSourceView(view);
                                popover->setSourceRect(ui::Rect(view->bounds().midX(), view->bounds().midY(), 0, 0));
+                               popover->setPermittedArrowDirections(ui::PopoverArrowDirection::none);
                                popover->setDelegate(dismissed);
                            }
                            screen->present(sheet, true);

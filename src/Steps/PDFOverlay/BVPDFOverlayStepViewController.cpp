@@ -147,7 +147,18 @@ void BVPDFOverlayStepViewController::load() {
         auto index = screen->overlayStep()->overlayPage().index(document.pageCount());
         if (index >= 0 && index < document.pageCount()) {
             if (auto page = document.page(int(index))) {
-                screen->pdfView()->go(page);
+                // The signature's place in sight, wherever on the page it lies and however small the screen.
+                const auto& relative = screen->overlayStep()->overlayRelativeRect();
+                auto box = page->bounds(screen->pdfView()->displayBox());
+                if (relative.width() > 0 && relative.height() > 0) {
+                    // Measured from the page's top in the step, from its foot in page space.
+                    screen->pdfView()->go(ui::Rect(box.minX() + relative.minX() * box.width(),
+                                                   box.minY() + (1 - relative.maxY()) * box.height(),
+                                                   relative.width() * box.width(), relative.height() * box.height()),
+                                          page);
+                } else {
+                    screen->pdfView()->go(page);
+                }
             }
         }
     });

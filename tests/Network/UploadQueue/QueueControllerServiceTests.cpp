@@ -295,7 +295,6 @@ TEST_F(QueueServiceTest, ItemsWaitForTheAccountThatQueuedThemWhateverItsTokenIsN
         {"another subject", ada, bob, false},
         {"another user, whatever the tokens", {"opaque-1", "user-7"}, {"opaque-1", "user-8"}, false},
         {"signed out since", ada, out, false},
-        {"an opaque token that no sign-in stored", {"opaque-1", ""}, {"opaque-1", ""}, false},
     };
     testsupport::LogCapture log;
     auto holds = [&] {
@@ -386,6 +385,27 @@ TEST_F(QueueServiceTest, AnOpaqueSignInsUploadGoesAfterItsRefreshesAndNeverUnder
         EXPECT_EQ(server.requestCount(), 1u);
         report(false);
     }
+}
+
+TEST_F(QueueServiceTest, AnOpaqueTokenTheHostStoredSendsItsUploadAfterARefresh) {
+    using brivant::Credential;
+    using brivant::CredentialType;
+    auto keychain = std::make_shared<brivant::CredentialStore>(
+        std::make_shared<brivant::SecurityStore>(std::make_shared<sec::InMemoryKeychain>()), nullptr);
+    server.route("POST", "/upload", LoopbackResponse{200, {}, "{}"});
+    source->setFlagsForAnyAddress(0);
+    auto service = Service::create("test.queue", {}, keychain, network, brivant::Reachability(uploadqueue::probeHost));
+
+    // Stored by the host itself, with no sign-in: nothing names its account.
+    ASSERT_TRUE(keychain->updateCredential(Credential(CredentialType::token, "opaque-h1", {})));
+    ASSERT_TRUE(isEnqueued(perform(service, upload(), session("h"))->answers.at(0)));
+    ASSERT_TRUE(keychain->updateCredential(Credential(CredentialType::token, "opaque-h2", {})));
+    report(true);
+    ASSERT_TRUE(waitUntil([&] { return storedItems().empty(); }));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(bodyId(requests[0]), "h");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer opaque-h2");
 }
 
 TEST_F(QueueServiceTest, AnItemWithoutAnOwnerIsHeldAndAHeldItemIsDiscardedPastItsAgeLimit) {

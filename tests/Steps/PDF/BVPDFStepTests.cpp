@@ -316,7 +316,9 @@ TEST(PdfViewerEndToEnd, WithTwoAppsASheetAsksAndCancelOrATouchBesideItsPopoverRe
 
 // On a tablet the choice is a card pointing at the middle of the step's own screen, where the document will show,
 // not at its edge from over the sidebar beside it.
-TEST(PdfViewerEndToEnd, OnATabletTheDocumentChoicePointsInsideItsOwnScreen) {
+// No control of the screen is what the choice is about: on a tablet its card stands in the middle of the screen,
+// with no arrow pointing at an empty point.
+TEST(PdfViewerEndToEnd, OnATabletTheDocumentChoiceStandsInTheMiddleOfItsOwnScreenWithoutAnArrow) {
     ui::ScopedDeviceIdiom pad(ui::UserInterfaceIdiom::pad);
     testsupport::WorkflowHarness::Options tablet;
     tablet.windowSize = {768, 1024};
@@ -339,10 +341,14 @@ TEST(PdfViewerEndToEnd, OnATabletTheDocumentChoicePointsInsideItsOwnScreen) {
         EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), view);
         EXPECT_EQ(sheet->popoverPresentationController()->sourceRect(),
                   ui::Rect(view->bounds().midX(), view->bounds().midY(), 0, 0));
+        EXPECT_EQ(sheet->popoverPresentationController()->permittedArrowDirections(), ui::PopoverArrowDirection::none);
+        EXPECT_TRUE(sheet->isShownAsPopoverCard());
         auto card = sheet->view()->convertTo(sheet->view()->bounds(), nullptr);
         auto screen = view->convertTo(view->bounds(), nullptr);
         EXPECT_GE(card.minX(), screen.minX());
         EXPECT_LE(card.maxX(), screen.maxX());
+        EXPECT_DOUBLE_EQ(card.midX(), screen.midX());
+        EXPECT_DOUBLE_EQ(card.midY(), screen.midY());
         run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"),
                                            std::string("pdf-open-choice-tablet-") + look);
     }

@@ -359,13 +359,21 @@ testsupport::LoopbackResponse contractAnswer(const fnd::Data& data) {
 struct OverlayRun {
     // Offers another app for every document, which the step never hands its document to.
     std::shared_ptr<stepstest::PdfAppsService> apps = std::make_shared<stepstest::PdfAppsService>();
-    stepstest::FixtureApp app{"pdf-overlay", stepstest::FixtureApp::Setup{.harness = {},
-                                                                          .uploadQueueOnline = std::nullopt,
-                                                                          .asyncServices = {apps},
-                                                                          .beforeBuild = {}}};
+    stepstest::FixtureApp app;
     testsupport::WorkflowHarness& harness = app.harness;
 
-    explicit OverlayRun(bool signedBefore, const fnd::Data& contract = pdffixtures::threePages()) {
+    static testsupport::WorkflowHarness::Options windowOf(ui::Size size) {
+        testsupport::WorkflowHarness::Options options;
+        options.windowSize = size;
+        return options;
+    }
+
+    explicit OverlayRun(bool signedBefore, const fnd::Data& contract = pdffixtures::threePages(),
+                        ui::Size window = {390, 844})
+        : app("pdf-overlay", stepstest::FixtureApp::Setup{.harness = windowOf(window),
+                                                          .uploadQueueOnline = std::nullopt,
+                                                          .asyncServices = {apps},
+                                                          .beforeBuild = {}}) {
         apps->apps = std::vector<brivant::PDFAppOption>{brivant::PDFExternalApp{"viewer", "Viewer"}};
         app.server().route("GET", "/files/contract.pdf", contractAnswer(contract));
         if (signedBefore) {
@@ -435,6 +443,24 @@ TEST(PdfOverlayEndToEnd, TheSignedPageShowsAndNextStoresThePdfWithTheSignatureAs
     pages = writtenAnnotations(run.savedFile());
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1].size(), 1u) << "one signature, not one per save";
+}
+
+// On a screen lower than the page, the signature's place is scrolled into sight, not left below the fold.
+TEST(PdfOverlayEndToEnd, TheSignaturesPlaceIsInSightOnAScreenLowerThanThePage) {
+    OverlayRun run(true, pdffixtures::threePages(), {390, 520});
+    ASSERT_TRUE(run.app.run("sign"));
+    ASSERT_TRUE(run.settled());
+    run.harness.settle();
+    auto view = run.screen()->pdfView();
+    auto page = view->document()->page(1);
+    EXPECT_EQ(view->currentPage(), page);
+    // 0.5,0.8,0.4,0.1 of the 600 x 800 page, in page space (y upwards).
+    auto signature = view->convert(ui::Rect(300, 80, 240, 80), *page, true);
+    auto pageTop = view->convert(ui::Point(0, 800), *page, true);
+    ASSERT_LT(view->bounds().height(), view->convert(ui::Point(0, 0), *page, true).y - pageTop.y)
+        << "the page is taller than the view";
+    EXPECT_TRUE(view->bounds().contains(signature))
+        << "the signature from " << signature.minY() << " to " << signature.maxY() << " of " << view->bounds().height();
 }
 
 TEST(PdfOverlayEndToEnd, ASignatureThatCannotBePlacedFailsTheLoadWhileWithoutOneTheDocumentShowsAndSaves) {

@@ -94,6 +94,37 @@ TEST(JsonSerialization, ReadsFragmentsAndReportsBadText) {
     EXPECT_EQ(tooDeep.error().code(), 3840);
 }
 
+TEST(JsonSerialization, ReadsNoMoreValuesThanTheMaximum) {
+    // The array itself is one value; each element, scalar or not, another.
+    auto arrayOf = [](std::string_view element, std::size_t count) {
+        std::string text = "[";
+        text.reserve(count * (element.size() + 1) + 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(i ? "," : "").append(element);
+        }
+        return text + "]";
+    };
+    const std::size_t most = 1'000'000;
+    struct Case {
+        std::string_view element;
+        std::size_t count;
+        bool read;
+    };
+    for (const auto& c : {Case{"{}", most - 1, true}, Case{"{}", most, false}, Case{"null", most, false}}) {
+        SCOPED_TRACE(testing::Message() << c.element << " x " << c.count);
+        auto result = fnd::jsonRead(arrayOf(c.element, c.count));
+        ASSERT_EQ(result.has_value(), c.read);
+        if (c.read) {
+            EXPECT_EQ(result->size(), c.count);
+        } else {
+            EXPECT_EQ(result.error().code(), 3840);
+            EXPECT_EQ(result.error().localizedDescription(),
+                      "The data couldn\u2019t be read because it isn\u2019t in the correct format: more than 1000000 "
+                      "values.");
+        }
+    }
+}
+
 TEST(JsonSerialization, WritesCompactInStoredOrder) {
     fnd::Json object = fnd::Json::object();
     object["zeta"] = 1;

@@ -78,3 +78,61 @@ TEST(SecretValues, EncodedFormsAreMaskedAndShortValuesByTheirFieldOnly) {
     SecretValues::mask(dump);
     EXPECT_EQ(dump["gate-pin"], "7") << "an emptied field masks nothing";
 }
+
+TEST(SecretValues, ShortValuesAreMaskedInLogLinesThatNameTheirKey) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string expected;
+    };
+    // One secure field per length, each under its own key; "%s" in a line stands for the value.
+    for (const std::string value : {"4", "042", "0421"}) {
+        const std::string key = "check.pin" + std::to_string(value.size());
+        SecretValues::remember("check/" + key, key, value);
+        auto line = [&](std::string text) {
+            for (auto at = text.find("%k"); at != std::string::npos; at = text.find("%k")) {
+                text.replace(at, 2, key);
+            }
+            for (auto at = text.find("%s"); at != std::string::npos; at = text.find("%s")) {
+                text.replace(at, 2, value);
+            }
+            return text;
+        };
+        const std::vector<Case> cases{
+            {"a JSON body", line(R"(-d '{"name":"x","%k":"%s"}')"), line(R"(-d '{"name":"x","%k":"***"}')")},
+            {"a JSON body with spaces", line("{\"%k\" :\n \"%s\"}"), line("{\"%k\" :\n \"***\"}")},
+            {"a query", line("\"https://api.example.com/check?%k=%s&page=2\""),
+             line("\"https://api.example.com/check?%k=***&page=2\"")},
+            {"a form body", line("-d 'a=1&%k=%s'"), line("-d 'a=1&%k=***'")},
+            {"a path", line("\"https://api.example.com/check/%s/verify\""),
+             line("\"https://api.example.com/check/***/verify\"")},
+            {"a path's last segment", line("GET https://api.example.com/check/%s?x=1"),
+             line("GET https://api.example.com/check/***?x=1")},
+        };
+        for (const auto& entry : cases) {
+            testsupport::LogCapture capture;
+            fnd::DiagnosticsLog::write(fnd::LogLevel::info, entry.line);
+            ASSERT_EQ(capture.lines().size(), 1u);
+            EXPECT_EQ(capture.lines()[0].message, entry.expected)
+                << entry.name << ", " << value.size() << " characters";
+        }
+    }
+
+    // Encoded forms of a key and a value, and what a short value does not mask.
+    SecretValues::remember("check/code", "door code", "\u00e9/");
+    const std::vector<Case> cases{
+        {"an encoded query", "?door%20code=%C3%A9%2F&x=1", "?door%20code=***&x=1"},
+        {"a form body with lower-case hex", "door+code=%c3%a9%2f", "door+code=***"},
+        {"escaped JSON", R"({"door code": "\u00e9\/"})", R"({"door code": "***"})"},
+        {"another key", "{\"pin\":\"042\"} total=042 check.pin3x=042", "{\"pin\":\"042\"} total=042 check.pin3x=042"},
+        {"a longer value", "check.pin3=0423 {\"check.pin3\":\"0423\"}", "check.pin3=0423 {\"check.pin3\":\"0423\"}"},
+        {"a path outside a URL, a longer segment", "1/042/2026 https://a.example/0423",
+         "1/042/2026 https://a.example/0423"},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(SecretValues::masked(entry.line), entry.expected) << entry.name;
+    }
+    for (const auto& field : {"check/check.pin1", "check/check.pin3", "check/check.pin4", "check/code"}) {
+        SecretValues::remember(field, "", "");
+    }
+}

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using pdf::DisplayBox;
@@ -218,6 +221,42 @@ TEST(PdfDocument, ThumbnailKeepsTheAspectRatioAndShowsThePage) {
     }
     EXPECT_GT(dark, 0);
     EXPECT_GT(white, bitmap.width() * bitmap.height() / 2);
+}
+
+// The standard fonts that files need not embed draw in faces of their own widths: a letter follows a capital at the
+// distance the font's metrics give, where a wider face squeezed into those widths leaves a gap ("H arbour").
+TEST(PdfDocument, StandardFontsThatFilesDoNotEmbedDrawInFacesOfTheirWidths) {
+    struct Case {
+        const char* font;
+        // The blank between "H" and "a" at 100 points: the capital's right side bearing and the letter's left one.
+        // (Courier needs no row: the monospaced face of any family has its widths.)
+        double gap;
+    };
+    const Case cases[] = {{"Helvetica", 12.0}, {"Times-Roman", 5.7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto document = pdf::Document::create(pdffixtures::sharedContentPages(
+            1, {300, 200}, "BT /F1 100 Tf 20 50 Td (Ha) Tj ET",
+            fmt::format("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /{} >> >> >>", c.font)));
+        ASSERT_TRUE(document);
+        auto image = renderPage(*document->page(0));
+        ASSERT_TRUE(image);
+        const auto& bitmap = image->bitmap();
+        // The columns with ink: the capital's, a blank, then the letter's.
+        std::vector<int> inked;
+        for (int x = 0; x < bitmap.width(); ++x) {
+            for (int y = 0; y < bitmap.height(); ++y) {
+                auto p = bitmap.pixel(x, y);
+                if (p.red + p.green + p.blue < 384) {
+                    inked.push_back(x);
+                    break;
+                }
+            }
+        }
+        auto blank = std::adjacent_find(inked.begin(), inked.end(), [](int a, int b) { return b - a > 1; });
+        ASSERT_NE(blank, inked.end()) << "two glyphs apart";
+        EXPECT_NEAR(blank[1] - blank[0] - 1, c.gap, 2);
+    }
 }
 
 class FindRecorder : public pdf::DocumentDelegate {

@@ -62,8 +62,10 @@ inline fnd::Data encrypted(const fnd::Data& data, const char* userPassword, cons
     return fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
 }
 
-// `pages` pages of one size that all draw one content stream, written as text: fast for any number of pages.
-inline fnd::Data sharedContentPages(int pages, ui::Size size, const std::string& content) {
+// `pages` pages of one size that all draw one content stream, written as text: fast for any number of pages. The
+// resources, when given, are the pages' resource dictionary.
+inline fnd::Data sharedContentPages(int pages, ui::Size size, const std::string& content,
+                                    const std::string& resources = {}) {
     std::string pdf = "%PDF-1.7\n";
     std::vector<std::size_t> offsets;
     auto object = [&](const std::string& body) {
@@ -79,7 +81,8 @@ inline fnd::Data sharedContentPages(int pages, ui::Size size, const std::string&
                        kids));
     object(fmt::format("<< /Length {} >>\nstream\n{}\nendstream", content.size() + 1, content));
     for (int i = 0; i < pages; ++i) {
-        object("<< /Type /Page /Parent 2 0 R /Contents 3 0 R >>");
+        object(resources.empty() ? std::string("<< /Type /Page /Parent 2 0 R /Contents 3 0 R >>")
+                                 : "<< /Type /Page /Parent 2 0 R /Contents 3 0 R /Resources " + resources + " >>");
     }
     auto xref = pdf.size();
     pdf += fmt::format("xref\n0 {}\n0000000000 65535 f \n", offsets.size() + 1);

@@ -9,6 +9,8 @@
 #include "ui/NavigationController.h"
 #include "ui/SplitViewController.h"
 #include "ui/TabBarController.h"
+#include "ui/TextField.h"
+#include "ui/TypingSimulation.h"
 #include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,48 @@ TEST_F(TabBarControllerTest, OnlyTheSelectedScreenAppearsAndSelectingSwapsThem) 
     EXPECT_EQ(a->view()->superview(), nullptr);
     tabs->setSelectedIndex(5);
     EXPECT_EQ(tabs->selectedIndex(), 1u);
+}
+
+namespace {
+
+// A form's field that keeps editing while its screen shows: it answers no when asked to end.
+class KeepsEditing : public TextFieldDelegate {
+public:
+    bool textFieldShouldEndEditing(TextField&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(TabBarControllerTest, AFieldLeftEditingInAnotherTabNeverKeepsTheFocusFromThisOne) {
+    auto form = screen("Form");
+    auto list = screen("List");
+    auto row = TextField::create(Rect(20, 100, 300, 44));
+    auto keeps = std::make_shared<KeepsEditing>();
+    row->setDelegate(keeps);
+    form->view()->addSubview(row);
+    auto search = TextField::create(Rect(20, 100, 300, 44));
+    list->view()->addSubview(search);
+    auto neighbour = TextField::create(Rect(20, 160, 300, 44));
+    form->view()->addSubview(neighbour);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({form, list});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+
+    ASSERT_TRUE(simulateTap(*row));
+    ASSERT_TRUE(typeText(*row, "12"));
+    // While its screen shows, its refusal holds.
+    EXPECT_FALSE(neighbour->becomeFirstResponder());
+    EXPECT_TRUE(row->isEditing());
+
+    tabs->setSelectedIndex(1);
+    settle();
+    ASSERT_TRUE(simulateTap(*search));
+    EXPECT_TRUE(search->isFirstResponder());
+    EXPECT_TRUE(typeText(*search, "scab"));
+    EXPECT_EQ(search->text(), "scab");
+    EXPECT_FALSE(row->isEditing()) << "its editing ended";
+    EXPECT_EQ(row->text(), "12");
 }
 
 TEST_F(TabBarControllerTest, ItemTitlesStandInEqualPartsInsetFromEachOtherAndTheEdges) {

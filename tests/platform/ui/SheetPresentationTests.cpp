@@ -233,6 +233,12 @@ TEST(PresentationPlacement, APopoverHangsBesideItsAnchorWhereThereIsRoom) {
          any,
          {232, 412, 304, 200},
          std::nullopt},
+        {"centred on its anchor where no arrow is permitted",
+         {300, 400, 100, 40},
+         {304, 200},
+         none,
+         {198, 320, 304, 200},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +295,20 @@ TEST(SheetPresentation, AnActionSheetFromABarItemIsAnAnchoredCardOnATablet) {
         EXPECT_EQ(cancelled, 0);
         EXPECT_EQ(shown.window->subviews().size(), 1u) << "its card's shape went with it";
     }
+
+    // Permitted no arrow, it is a card centred on the point it is given, with nothing pointing.
+    testsupport::DeviceWindow tablet(testsupport::tabletShape, UserInterfaceStyle::light);
+    auto centred = AlertController::create("Open the document", std::nullopt, AlertController::Style::actionSheet);
+    centred->addAction(AlertAction::create("In this app", AlertAction::Style::default_, [](AlertAction&) {}));
+    auto popover = centred->popoverPresentationController();
+    popover->setSourceView(tablet.window->rootViewController()->view());
+    popover->setSourceRect(Rect(384, 600, 0, 0));
+    popover->setPermittedArrowDirections(PopoverArrowDirection::none);
+    tablet.present(centred);
+    ASSERT_TRUE(centred->isShownAsPopoverCard());
+    const Rect card = centred->view()->frame();
+    EXPECT_EQ(card.midX(), 384);
+    EXPECT_EQ(card.midY(), 600);
 
     // On a phone the same sheet is the phone's, from the foot of the screen.
     testsupport::DeviceWindow phone(testsupport::phoneShape, UserInterfaceStyle::light);
