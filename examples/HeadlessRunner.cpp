@@ -215,7 +215,12 @@ std::optional<std::vector<std::string>> quotedArguments(const std::string& text)
     return values;
 }
 
+// An empty field shows its placeholder, which a finger may touch as well.
 bool showsText(const ui::View& view, const std::string& text) {
+    if (const auto* field = dynamic_cast<const ui::TextField*>(&view);
+        field && field->text().empty() && field->placeholder() == text) {
+        return true;
+    }
     return viewText(view) == text || view.accessibilityLabel() == text;
 }
 
@@ -894,6 +899,14 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
             return "no text input";
         }
         return ui::typeText(*input, argument) ? std::nullopt : std::optional<std::string>("the input took no text");
+    }
+    if (command == "return") {
+        // The keyboard's return key, in the field being edited.
+        auto input = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
+        if (!input || (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
+            return std::string("no text is being edited");
+        }
+        return ui::pressReturn(*input) ? std::nullopt : std::optional<std::string>("the input took no return");
     }
     if (command == "back") {
         auto runner = runnerIn(top);

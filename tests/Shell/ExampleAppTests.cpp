@@ -113,13 +113,13 @@ void expectScreens(const std::filesystem::path& screens, const std::filesystem::
     }
 }
 
-// A definition of the example app run through a script beside it, its transcript and every screen drawn against the
-// committed ones.
-void expectRecordedTour(const std::string& definition, const std::string& script, const std::string& transcript,
-                        const std::string& references, const std::vector<std::string>& options = {},
-                        const ScreenCheck& check = {}) {
+// A definition of an example folder ("app", "gallery") run through a script beside it, its transcript and every screen
+// drawn against the committed ones.
+void expectRecordedTour(const std::string& folder, const std::string& definition, const std::string& script,
+                        const std::string& transcript, const std::string& references,
+                        const std::vector<std::string>& options = {}, const ScreenCheck& check = {}) {
     testsupport::TempDirectory work;
-    auto app = testsupport::sourcePath("examples/app");
+    auto app = testsupport::sourcePath("examples/" + folder);
     auto screens = work.path() / "screens";
     std::vector<std::string> arguments{(app / definition).string(),
                                        "--home",
@@ -165,16 +165,15 @@ ui::Bitmap::Pixel dominantColour(const ui::Bitmap& pixels, int top, int bottom) 
 }
 
 // The top 44 points of a phone screen (390 points wide) hold its navigation bar, which in the dark is no lighter
-// than a contrast of 1.5 to the example theme's dark bar colour: a light bar (or a light card's bar) stands out at
-// more than 10. Screens without a bar (the scanner's camera) are named.
-ScreenCheck darkNavigationBar(std::vector<std::string> withoutBar) {
-    return [withoutBar = std::move(withoutBar)](const std::string& name, const ui::Bitmap& pixels) {
+// than a contrast of 1.5 to the theme's dark bar colour: a light bar (or a light card's bar) stands out at more than
+// 10. Screens without a bar (the scanner's camera) are named.
+ScreenCheck darkNavigationBar(std::vector<std::string> withoutBar, ui::Bitmap::Pixel darkBar) {
+    return [withoutBar = std::move(withoutBar), darkBar](const std::string& name, const ui::Bitmap& pixels) {
         for (const auto& screen : withoutBar) {
             if (name.ends_with(screen)) {
                 return;
             }
         }
-        const ui::Bitmap::Pixel darkBar{0x0A, 0x14, 0x22, 255}; // the dark primary_nav_bar_background_color
         const double scale = pixels.width() / 390.0;
         auto bar = dominantColour(pixels, 0, int(44 * scale));
         double lighter = std::max(relativeLuminance(bar), relativeLuminance(darkBar));
@@ -294,19 +293,19 @@ TEST(ExampleApp, TheMailComposerAndThePlayerAreNamedInTheTranscript) {
 // The small list-style app, then the primary-workflow app a link downloads, its secondary workflows opened by the
 // symbol-only button's label.
 TEST(ExampleApp, CrewTour) {
-    expectRecordedTour("crew.json", "crew.script", "crew.transcript", "crew-screens");
+    expectRecordedTour("app", "crew.json", "crew.script", "crew.transcript", "crew-screens");
 }
 
 // The tour on a tablet (from 768 points wide): the tabs as a sidebar beside their workflow, the welcome and the
 // display steps as form sheets, the camera steps in a margin container, a button below a sheet's fold scrolled to.
 TEST(ExampleApp, TabletTour) {
-    expectRecordedTour("app.json", "tour.script", "tablet.transcript", "tablet-screens", {"--size", "768x1024"});
+    expectRecordedTour("app", "app.json", "tour.script", "tablet.transcript", "tablet-screens", {"--size", "768x1024"});
 }
 
 // The list-style app on a tablet in the dark: the list and its workflows in a margin container, the secondary
 // workflows of the downloaded app in a popover under their button.
 TEST(ExampleApp, CrewTabletTour) {
-    expectRecordedTour("crew.json", "crew.script", "crew-tablet.transcript", "crew-tablet-screens",
+    expectRecordedTour("app", "crew.json", "crew.script", "crew-tablet.transcript", "crew-tablet-screens",
                        {"--size", "768x1024", "--dark"});
 }
 
@@ -327,8 +326,28 @@ TEST(ExampleApp, CrewSignsInsideALargeTabletSheet) {
 
 // The phone tour in the dark: the same walk and transcript as in the light, no screen with a light navigation bar.
 TEST(ExampleApp, DarkTour) {
-    expectRecordedTour("app.json", "tour.script", "tour.transcript", "dark-screens", {"--dark"},
-                       darkNavigationBar({"qr-scanner"}));
+    // The dark primary_nav_bar_background_color of the example theme.
+    expectRecordedTour("app", "app.json", "tour.script", "tour.transcript", "dark-screens", {"--dark"},
+                       darkNavigationBar({"qr-scanner"}, {0x0A, 0x14, 0x22, 255}));
+}
+
+// The gallery: every option a definition can set, every kind of step, row and answer, a list-style app downloaded by
+// a link and a primary-workflow app loaded by the scanner.
+TEST(ExampleApp, GalleryTour) {
+    expectRecordedTour("gallery", "gallery.json", "tour.script", "tour.transcript", "screens");
+}
+
+// The gallery in the dark: the same walk and transcript, no screen with a light navigation bar.
+TEST(ExampleApp, GalleryDarkTour) {
+    // The gallery theme's dark primary_nav_bar_background_color.
+    expectRecordedTour("gallery", "gallery.json", "tour.script", "tour.transcript", "dark-screens", {"--dark"},
+                       darkNavigationBar({"qr-scanner"}, {0x0E, 0x1A, 0x19, 255}));
+}
+
+// The gallery on a tablet: the tabs as a sidebar, sheets as centred cards, the secondary workflows in a popover.
+TEST(ExampleApp, GalleryTabletTour) {
+    expectRecordedTour("gallery", "gallery.json", "tour.script", "tablet.transcript", "tablet-screens",
+                       {"--size", "768x1024"});
 }
 
 TEST(ExampleApp, BadInput) {
@@ -348,6 +367,7 @@ TEST(ExampleApp, BadInput) {
         {"a position without longitude", "location 52.1\n", 1, "line 1: location takes a latitude and a longitude"},
         {"mail without a composer", "mail sent\n", 1, "line 1: no mail is being written"},
         {"a stroke without an area", "draw\n", 1, "line 1: no signature or drawing area"},
+        {"a return key without a field", "return\n", 1, "line 1: no text is being edited"},
         {"a scan without a document camera", "pages \"page.png\"\n", 1, "line 1: no document camera is open"},
         {"a picture that is not there", "camera \"missing.png\"\n", 1, "line 1: cannot read the image missing.png"},
     };

@@ -170,7 +170,8 @@ void BVInstructionStepViewController::activateContentConstraints() {
     }
     constraints.insert(constraints.end(),
                        {
-                           titleLabel_->heightAnchor().constraintEqualToConstant(titleHeight),
+                           // At least one line's height; a title of several lines takes what it needs.
+                           titleLabel_->heightAnchor().constraintGreaterThanOrEqualToConstant(titleHeight),
                            contentStackView_->topAnchor().constraintEqualTo(content->topAnchor()),
                            contentStackView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
                            contentStackView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),

@@ -2,6 +2,7 @@
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
 #include "Pollaris/Common/Screens/PLQDontKnowButton.h"
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
+#include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
@@ -15,6 +16,7 @@
 #include "foundation/Number.h"
 #include "foundation/TimeZone.h"
 #include "ui/KeyboardNotifications.h"
+#include "ui/NavigationController.h"
 #include "ui/StateRestorationCoder.h"
 #include "ui/TabBarController.h"
 #include "ui/TouchDelivery.h"
@@ -556,3 +558,56 @@ TEST(PLQDontKnowButtonByTouch, TheNumericPageAfterAChoicePageSettlesWithItsButto
 }
 
 } // namespace
+
+namespace {
+
+// The first button of a view tree whose title is the text, depth first.
+std::shared_ptr<ui::Button> findButtonTitled(const std::shared_ptr<ui::View>& view, const std::string& title) {
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->currentTitle() == title) {
+        return button;
+    }
+    for (const auto& subview : view->subviews()) {
+        if (auto found = findButtonTitled(subview, title)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A learn-more link opens its page over the step screen, with a Done item that closes it: a body item's and a question
+// card's link, and a form section's.
+TEST(PLQLearnMoreLinks, ALinkOpensItsPageAndDoneClosesIt) {
+    struct Case {
+        const char* fixture;
+        const char* link;
+        const char* pageTitle;
+    };
+    for (const Case& row : {Case{"question-learn-more", "About mooring", "Mooring"},
+                            Case{"question-learn-more", "About berths", "Berths"},
+                            Case{"form-learn-more", "About motors", "Motors"}}) {
+        SCOPED_TRACE(row.link);
+        screenstest::StepScreenHarness h;
+        fnd::Json workflow = {{"id", "64"}, {"identifier", "more"}, {"name", "More"}};
+        workflow["steps"] = {screenstest::readFixture(row.fixture)};
+        ASSERT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto screen = h.top<pollaris::PLQStepViewController>();
+        ASSERT_TRUE(screen);
+        auto link = findButtonTitled(screen->view(), row.link);
+        ASSERT_TRUE(link) << "the page shows the link";
+        EXPECT_TRUE(h.touch(*link));
+
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        ASSERT_TRUE(navigation) << "the page is presented in a navigation bar";
+        auto page = std::dynamic_pointer_cast<pollaris::PLQLearnMoreStepViewController>(navigation->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->step()->title, std::optional<std::string>(row.pageTitle));
+        auto done = page->navigationItem().rightBarButtonItem();
+        ASSERT_TRUE(done) << "a Done item";
+        EXPECT_TRUE(done->press());
+        h.settle();
+        EXPECT_FALSE(screen->presentedViewController()) << "Done closes the page";
+    }
+}

@@ -4,6 +4,7 @@
 #include "Workflow/StepServices.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "support/WorkflowHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,27 @@ TEST(InstructionsEndToEnd, ThePictureComesFromTheAppsServerWithTheTokenAndTheBod
     EXPECT_EQ(requests[0].path, "/pictures/quay.png");
     EXPECT_EQ(requests[0].header("Authorization"), "Bearer tour-token");
     app.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "instructions-picture");
+}
+
+// A title too long for one line wraps and is shown whole; a short one keeps the one-line height.
+TEST(BVInstructionStepScreen, ALongTitleWrapsOverTheLinesItNeeds) {
+    for (auto [title, lines] : {std::pair{"Rules", 1}, std::pair{"One question a screen, every kind of answer", 2}}) {
+        SCOPED_TRACE(title);
+        testsupport::WorkflowHarness harness;
+        fnd::Json step = {{"type", "instructions"}, {"identifier", "intro"}, {"uuid", "u-intro"}, {"title", title},
+                          {"text", "Read this first."}};
+        fnd::Json workflow = {{"id", "70"}, {"identifier", "intro"}, {"name", "Intro"}, {"steps", {step}}};
+        ASSERT_TRUE(harness.start(workflow.dump()));
+        harness.window->layoutIfNeeded();
+        auto screen = harness.top<brivant::BVInstructionStepViewController>();
+        ASSERT_NE(screen, nullptr);
+        const auto& label = screen->titleLabel();
+        const double needed = label->sizeThatFits({label->bounds().width(), 10000}).height;
+        EXPECT_GE(label->bounds().height(), needed) << "nothing of the title is cut";
+        if (lines == 1) {
+            EXPECT_DOUBLE_EQ(label->bounds().height(), brivant::BVInstructionStepViewController::titleHeight);
+        } else {
+            EXPECT_GT(label->bounds().height(), brivant::BVInstructionStepViewController::titleHeight);
+        }
+    }
 }

@@ -296,6 +296,7 @@ void PLQFormStepViewController::stepDidChange() {
     auto me = self();
     tableContainer_ = PLQTableContainerView::initWithStyle(ui::TableViewStyle::grouped, false);
     tableContainer_->setTableContainerDelegate(me);
+    tableContainer_->setDelegate(me);
     view()->addSubview(tableContainer_);
     tableContainer_->setTapOffView(view());
 
@@ -754,7 +755,10 @@ void PLQFormStepViewController::formItemCellInvalidInputAlertWithTitle(PLQFormIt
     showValidityAlertWithTitle(title, message);
 }
 
-void PLQFormStepViewController::learnMoreButtonPressedWithStep(const std::shared_ptr<PLQLearnMoreInstructionStep>&) {}
+void PLQFormStepViewController::learnMoreButtonPressedWithStep(
+    const std::shared_ptr<PLQLearnMoreInstructionStep>& step) {
+    presentLearnMoreStep(step);
+}
 
 std::shared_ptr<ui::TableViewCell>
 PLQFormStepViewController::currentFirstResponderCellForTableContainerView(PLQTableContainerView&) {

@@ -62,6 +62,7 @@ void PLQInstructionStepViewController::stepDidChange() {
         return;
     }
     stepView_ = PLQInstructionStepContainerView::initWithInstructionStep(step);
+    stepView_->setDelegate(std::static_pointer_cast<PLQInstructionStepViewController>(shared_from_this()));
     if (auto body = bodyContainer()) {
         body->setBodyItemDelegate(std::dynamic_pointer_cast<PLQInstructionStepViewController>(shared_from_this()));
     }

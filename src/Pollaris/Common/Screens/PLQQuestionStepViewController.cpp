@@ -265,6 +265,7 @@ void PLQQuestionStepViewController::buildChoiceTable(bool wideScreen) {
     auto question = questionStep();
     auto self = me();
     tableContainer_ = PLQTableContainerView::initWithStyle(ui::TableViewStyle::grouped, false);
+    tableContainer_->setDelegate(self);
     tableView_ = tableContainer_->tableView();
     tableView_->setDelegate(self);
     tableView_->setDataSource(self);
@@ -736,6 +737,8 @@ PLQQuestionStepViewController::currentFirstResponderCellForTableContainerView(PL
 }
 
 void PLQQuestionStepViewController::learnMoreButtonPressedWithStep(
-    const std::shared_ptr<PLQLearnMoreInstructionStep>&) {}
+    const std::shared_ptr<PLQLearnMoreInstructionStep>& step) {
+    presentLearnMoreStep(step);
+}
 
 } // namespace pollaris

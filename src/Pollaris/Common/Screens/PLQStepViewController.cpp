@@ -4,6 +4,7 @@
 #include "Configuration/ColorHelpers.h"
 #include "Configuration/Theme.h"
 #include "Pollaris/Common/Model/PLQHelpers.h"
+#include "Pollaris/Common/Model/PLQInstructionStep.h"
 #include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Screens/PLQStepAdapter.h"
 #include "Pollaris/Common/Views/PLQColors.h"
@@ -425,6 +426,19 @@ bool PLQUsesGroupedNavigationBar(const fnd::Class& screenClass) {
         }
     }
     return false;
+}
+
+void PLQStepViewController::presentLearnMoreStep(const std::shared_ptr<PLQLearnMoreInstructionStep>& step) {
+    // One page at a time: a second touch while it shows opens nothing more.
+    if (!step || presentedViewController()) {
+        return;
+    }
+    auto screen = instantiateStepViewControllerWithResult(step, PLQStepResult::create(step->identifier()));
+    auto page = screen ? screen->asViewController() : nullptr;
+    if (!page) {
+        return;
+    }
+    present(ui::NavigationController::create(page), true);
 }
 
 } // namespace pollaris

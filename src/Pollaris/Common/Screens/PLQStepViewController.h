@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Model/PLQStep.h"
 #include "Pollaris/Common/Screens/PLQStepViewControllerMakers.h"
 #include "Pollaris/Common/Views/PLQNavigationContainerView.h"
+#include "Pollaris/Common/Views/PLQStepView.h"
 #include "Workflow/StepViewController.h"
 #include "foundation/ClassBuilder.h"
 #include "foundation/Date.h"
@@ -68,7 +69,8 @@ namespace pollaris {
 // and passes the chosen items to the footer from its setContinueButtonItem / setSkipButtonItem. As the workflow's
 // step screen its title mode is customOrNone and it themes its own navigation bar. Main thread only.
 class PLQStepViewController : public fnd::Subclass<PLQStepViewController, ui::ViewController>,
-                              public brivant::StepViewController {
+                              public brivant::StepViewController,
+                              public PLQStepViewLearnMoreItemDelegate {
 public:
     static void describe(fnd::ClassBuilder<PLQStepViewController>& builder) { builder.name("PLQStepViewController"); }
 
@@ -230,6 +232,13 @@ public:
     }
     // The theme's grouped bar colours on question, form and signature screens, the primary ones on the others.
     void configureNavigationBar(ui::NavigationBar& navigationBar) override;
+
+    // --- Learn more
+    // A learn-more link of the page (a body item's, a card's) opens its page over this screen, with a Done item.
+    void presentLearnMoreStep(const std::shared_ptr<PLQLearnMoreInstructionStep>& step);
+    void stepViewLearnMoreButtonPressed(const std::shared_ptr<PLQLearnMoreInstructionStep>& step) override {
+        presentLearnMoreStep(step);
+    }
 
 private:
     void navigateForward();

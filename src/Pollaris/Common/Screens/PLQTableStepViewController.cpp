@@ -57,6 +57,7 @@ void PLQTableStepViewController::stepDidChange() {
     auto self = std::static_pointer_cast<PLQTableStepViewController>(shared_from_this());
 
     tableContainer_ = PLQTableContainerView::initWithStyle(tableViewStyle(), step.pinNavigationContainer);
+    tableContainer_->setDelegate(self);
     if (auto delegate = std::dynamic_pointer_cast<PLQTableContainerViewDelegate>(self)) {
         tableContainer_->setTableContainerDelegate(delegate);
     }
