@@ -40,6 +40,7 @@ set(BRIVANT_RESOURCES_DIR "${PROJECT_SOURCE_DIR}/resources" CACHE PATH "The fram
 # framework bundle under the data folder.
 set(BRIVANT_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/brivant")
 set(BRIVANT_INSTALL_BUNDLEDIR "${CMAKE_INSTALL_DATADIR}/brivant/resources")
+set(BRIVANT_INSTALL_WORKERDIR "${CMAKE_INSTALL_LIBEXECDIR}/brivant")
 
 # brivant_batched_sources(<out-var> <name> <batch-size> <sources>...): the sources, or the batch files that stand
 # for them.

@@ -12,6 +12,9 @@
 
 extern char** environ;
 
+// Defined by the installed package in each program built against it; absent elsewhere.
+extern "C" [[gnu::weak]] const char* brivant_installed_pdf_worker();
+
 namespace pdf::detail {
 
 namespace {
@@ -43,7 +46,12 @@ std::filesystem::path workerProgram() {
     }
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path("brivant_pdf_worker") : self.parent_path() / "brivant_pdf_worker";
+    auto beside = error ? std::filesystem::path("brivant_pdf_worker") : self.parent_path() / "brivant_pdf_worker";
+    // A host built against the installed package finds the installation's program when none lies beside it.
+    if (brivant_installed_pdf_worker != nullptr && !std::filesystem::exists(beside, error)) {
+        return brivant_installed_pdf_worker();
+    }
+    return beside;
 }
 
 namespace {

@@ -1,8 +1,6 @@
 #include "web/ViewPrintFormatter.h"
 
 #include "dispatch/Clock.h"
-#include "pdf/Document.h"
-#include "pdf/Page.h"
 #include "ui/PdfContext.h"
 #include "web/Engine.h"
 #include "web/WebView.h"
@@ -10,7 +8,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+
+#include <poppler.h>
 
 namespace web {
 
@@ -29,9 +31,10 @@ struct PrintRun {
 int ViewPrintFormatter::pageCount(const ui::Rect& contentRect) {
     auto size = contentRect.size;
     if (printedSize_ && *printedSize_ == size && printed_) {
-        return printed_->pageCount();
+        return printedPages_;
     }
     printed_.reset();
+    printedPages_ = 0;
     printedSize_.reset();
     auto view = view_.lock();
     auto& engine = Engine::shared();
@@ -59,7 +62,15 @@ int ViewPrintFormatter::pageCount(const ui::Rect& contentRect) {
         failed = run->failed;
     }
     if (finished && !failed) {
-        printed_ = pdf::Document::create(fnd::URL::fileURLWithPath(file.string()));
+        std::ifstream in(file, std::ios::binary);
+        std::string data{std::istreambuf_iterator<char>(in), {}};
+        GBytes* bytes = g_bytes_new(data.data(), data.size());
+        PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+        g_bytes_unref(bytes);
+        if (document != nullptr) {
+            printedPages_ = poppler_document_get_n_pages(document);
+            printed_ = std::shared_ptr<void>(document, [](void* held) { g_object_unref(held); });
+        }
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
@@ -67,21 +78,25 @@ int ViewPrintFormatter::pageCount(const ui::Rect& contentRect) {
         return 0;
     }
     printedSize_ = size;
-    return printed_->pageCount();
+    return printedPages_;
 }
 
 void ViewPrintFormatter::draw(const ui::Rect& rect, int pageIndex) {
     auto* pdfContext = ui::PdfContext::current();
-    auto page = printed_ ? printed_->page(pageIndex) : nullptr;
-    if (pdfContext == nullptr || !page) {
+    if (pdfContext == nullptr || !printed_ || pageIndex < 0 || pageIndex >= printedPages_) {
+        return;
+    }
+    PopplerPage* page = poppler_document_get_page(static_cast<PopplerDocument*>(printed_.get()), pageIndex);
+    if (page == nullptr) {
         return;
     }
     auto& context = pdfContext->graphicsContext();
     context.saveGState();
     context.clip(rect);
     context.translateBy(rect.minX(), rect.minY());
-    page->draw(pdf::DisplayBox::cropBox, context);
+    poppler_page_render_for_printing(page, context.cairo());
     context.restoreGState();
+    g_object_unref(page);
 }
 
 } // namespace web

@@ -5,10 +5,6 @@
 #include <memory>
 #include <optional>
 
-namespace pdf {
-class Document;
-}
-
 namespace web {
 
 class WebView;
@@ -28,7 +24,10 @@ public:
 private:
     std::weak_ptr<WebView> view_;
     std::optional<ui::Size> printedSize_;
-    std::shared_ptr<pdf::Document> printed_;
+    // The print backend's own PDF, drawn here rather than by the PDF worker: it is made in this process, and only
+    // drawn in place does it stay vectors and text.
+    std::shared_ptr<void> printed_;
+    int printedPages_ = 0;
 };
 
 } // namespace web

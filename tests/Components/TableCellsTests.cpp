@@ -163,11 +163,14 @@ TEST(SubtitleRow, APhotoSitsTwoPointsInsideTheStandardImagePlaceButASymbolDoesNo
         return cell.imageView()->frame();
     };
     auto image = photo(40, 40);
+    auto symbol = ui::Image::systemNamed("photo");
+    auto cell = std::make_shared<BVSubtitleTableViewCell>();
+    // The plain row given the framework row's square slot, which a symbol fills the width of.
     auto plain = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::subtitle, "plain");
+    plain->setImageSlotSide(imageFrame(*cell, symbol).width());
     const auto standard = imageFrame(*plain, image);
     ASSERT_GT(standard.width(), 4);
 
-    auto cell = std::make_shared<BVSubtitleTableViewCell>();
     const auto inset = imageFrame(*cell, image);
     EXPECT_DOUBLE_EQ(inset.origin.x, standard.origin.x + 2);
     EXPECT_DOUBLE_EQ(inset.origin.y, standard.origin.y + 2);
@@ -175,6 +178,5 @@ TEST(SubtitleRow, APhotoSitsTwoPointsInsideTheStandardImagePlaceButASymbolDoesNo
     EXPECT_DOUBLE_EQ(inset.height(), standard.height() - 4);
     EXPECT_EQ(imageFrame(*cell, image), inset); // laying out again does not inset twice
 
-    auto symbol = ui::Image::systemNamed("photo");
     EXPECT_EQ(imageFrame(*cell, symbol), imageFrame(*plain, symbol));
 }

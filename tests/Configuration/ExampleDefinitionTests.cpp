@@ -127,7 +127,10 @@ TEST(ExampleDefinition, BarButtonsAndButtonTitlesReadInLightAndDark) {
         std::ifstream file(path);
         auto json = fnd::Json::parse(std::string(std::istreambuf_iterator<char>(file), {}));
         testing::FakeImageLoadingService images;
-        auto app = AppData::parse(json, json["servers"][0]["id"].get<std::int64_t>(), images, nullptr);
+        // The smallest host's definition names no server.
+        const auto& servers = json["servers"];
+        auto server = servers.empty() ? std::int64_t{0} : servers[0]["id"].get<std::int64_t>();
+        auto app = AppData::parse(json, server, images, nullptr);
         ASSERT_TRUE(app) << app.error().description();
         auto theme = makeTheme(*app);
         for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {

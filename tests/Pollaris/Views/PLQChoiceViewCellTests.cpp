@@ -116,7 +116,8 @@ TEST(ChoiceRows, TheFillIsTheCardGreyOfTheOtherRows) {
             f.window->layoutIfNeeded();
             const auto card = ui::Color::secondarySystemGroupedBackground().resolved(row->traitCollection());
             EXPECT_EQ(row->fillColor().resolved(row->traitCollection()), card);
-            EXPECT_EQ(row->foreLayer()->fillColor().resolved(row->traitCollection()), card);
+            ASSERT_TRUE(row->foreLayer()->fillColor());
+            EXPECT_EQ(row->foreLayer()->fillColor()->resolved(row->traitCollection()), card);
         }
     }
     auto traits = f.window->traitCollection();

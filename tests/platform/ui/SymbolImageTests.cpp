@@ -104,6 +104,9 @@ TEST(SymbolImages, EveryNameTheFrameworkAndTheExampleAppUseDrawsASymbol) {
           "photo.on.rectangle", "exclamationmark.circle", "arrow.down", "arrow.left.arrow.right", "water.waves"}) {
         EXPECT_TRUE(used.contains(named)) << named << " is no longer found where the names are looked for";
     }
+    // The gallery names one symbol the catalogue lacks on purpose, to show a row without it.
+    EXPECT_TRUE(used.erase("no.such.symbol"));
+    EXPECT_EQ(Image::systemNamed("no.such.symbol"), nullptr);
     for (const std::string& name : used) {
         EXPECT_NE(Image::systemNamed(name), nullptr) << name;
     }
