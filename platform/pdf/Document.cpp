@@ -21,6 +21,19 @@ namespace {
 
 constexpr long fileWriteUnknownError = 512;
 
+// The worker's answer to opening a document's bytes with a password; none without a worker.
+std::optional<worker::Message> openInWorker(const std::shared_ptr<detail::Worker>& process, const std::string& password,
+                                            const fnd::Data& bytes) {
+    if (!process) {
+        return std::nullopt;
+    }
+    return process->request(worker::Request::open,
+                            worker::Writer()
+                                .bytes(password)
+                                .bytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()})
+                                .take());
+}
+
 } // namespace
 
 // --- State
@@ -29,14 +42,7 @@ bool DocumentState::open(const std::string& candidate) {
     if (!workerProcess || workerProcess->failed()) {
         workerProcess = detail::Worker::start();
     }
-    auto answer =
-        workerProcess
-            ? workerProcess->request(worker::Request::open,
-                                     worker::Writer()
-                                         .bytes(candidate)
-                                         .bytes({reinterpret_cast<const char*>(original.data()), original.size()})
-                                         .take())
-            : std::nullopt;
+    auto answer = openInWorker(workerProcess, candidate, original);
     auto status = answer ? worker::Status(answer->kind) : worker::Status::failed;
     if (status != worker::Status::ok) {
         locked = status == worker::Status::needsPassword;
@@ -82,13 +88,7 @@ std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes, bool* needsP
 }
 
 bool DocumentState::render(const fnd::Data& bytes) {
-    auto answer = workerProcess
-                      ? workerProcess->request(worker::Request::open,
-                                               worker::Writer()
-                                                   .bytes(password)
-                                                   .bytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()})
-                                                   .take())
-                      : std::nullopt;
+    auto answer = openInWorker(workerProcess, password, bytes);
     if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
         return false;
     }
