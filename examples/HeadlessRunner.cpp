@@ -247,6 +247,31 @@ bool reachable(const std::shared_ptr<ui::View>& root, const ui::Window& window, 
                                [&](const auto& view) { return showsText(*view, text) && onScreen(*view, window); });
 }
 
+// Scrolls every scrolling view around the view, innermost first, until the view shows inside it (its insets, such
+// as the room a footer takes, excluded).
+void bringIntoSight(ui::View& view, ui::Window& window) {
+    window.layoutIfNeeded();
+    for (auto around = view.superview(); around; around = around->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(around); scroll && scroll->isScrollEnabled()) {
+            scroll->scrollRectToVisible(view.convertTo(view.bounds(), scroll), false);
+            window.layoutIfNeeded();
+        }
+    }
+}
+
+// A view as an error names it: its control's class (or its own) and the text it shows, if any.
+std::string describedView(const std::shared_ptr<ui::View>& view) {
+    if (!view) {
+        return "nothing";
+    }
+    std::shared_ptr<ui::View> named = enclosing<ui::Control>(view);
+    if (!named) {
+        named = view;
+    }
+    const std::string text = viewText(*named);
+    return named->objectClass().name() + (text.empty() ? std::string() : " \"" + escaped(text) + "\"");
+}
+
 // A text the screen holds beyond what its scrolling views show (a row not made yet, a button below the fold): each
 // is scrolled from its top a screen at a time, as a user looks for it, and stays where the text shows. Scrolling
 // views where it is nowhere go back to where they were.
@@ -891,8 +916,20 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                     }
                 }
             }
-            if (auto control = std::dynamic_pointer_cast<ui::Control>(input)) {
-                ui::simulateTap(*control);
+            if (input && window) {
+                // A finger taps the field where it shows: scrolled into sight first, and only if nothing covers it
+                // (the footer's buttons over a long page would take the tap instead).
+                bringIntoSight(*input, *window);
+                const auto area = input->convertTo(input->bounds(), nullptr);
+                const ui::Point centre{area.midX(), area.midY()};
+                auto hit = window->hitTest(centre);
+                if (!hit || (hit != input && !hit->isDescendantOf(*input))) {
+                    return "the text input is covered (by " + describedView(hit) + ")";
+                }
+                if (auto control = std::dynamic_pointer_cast<ui::Control>(input);
+                    control && !ui::simulateTap(*control)) {
+                    return std::string("the tap did not reach the text input");
+                }
             }
         }
         if (!input) {
@@ -903,7 +940,8 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
     if (command == "return") {
         // The keyboard's return key, in the field being edited.
         auto input = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
-        if (!input || (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
+        if (!input ||
+            (!std::dynamic_pointer_cast<ui::TextField>(input) && !std::dynamic_pointer_cast<ui::TextView>(input))) {
             return std::string("no text is being edited");
         }
         return ui::pressReturn(*input) ? std::nullopt : std::optional<std::string>("the input took no return");

@@ -69,9 +69,11 @@ TEST(PLQNumericFormats, LimitsAreInclusiveAndNaNIsInvalid) {
 TEST(PLQNumericFormats, TypedTextIsReadInTheCurrentLocale) {
     CurrentLocale pinned("en_US");
     auto format = zeroToTen();
+    // A comma reads as the decimal separator too, where it cannot be grouping thousands.
     const std::pair<std::string, bool> english[] = {
-        {"10", true}, {"0", true},    {"10.5", false}, {"-1", false}, {"2.5", true},  {"1e1", true},
-        {"", false},  {"abc", false}, {"5abc", false}, {".", false},  {"2,5", false}, {"nan", false},
+        {"10", true},  {"0", true},      {"10.5", false},  {"-1", false},    {"2.5", true}, {"1e1", true},
+        {"", false},   {"abc", false},   {"5abc", false},  {".", false},     {"2,5", true}, {"nan", false},
+        {"0,1", true}, {"1,000", false}, {"2.5,1", false}, {"2,5,1", false},
     };
     for (const auto& [text, valid] : english) {
         EXPECT_EQ(format->isAnswerValidWithString(text), valid) << text;
@@ -80,8 +82,40 @@ TEST(PLQNumericFormats, TypedTextIsReadInTheCurrentLocale) {
 
     CurrentLocale german("de_DE");
     EXPECT_TRUE(format->isAnswerValidWithString("2,5"));
-    EXPECT_FALSE(format->isAnswerValidWithString("2.5")) << "the grouping separator is no decimal separator";
+    EXPECT_TRUE(format->isAnswerValidWithString("2.5")) << "a point where it cannot group thousands";
+    EXPECT_FALSE(format->isAnswerValidWithString("2.500")) << "the grouping separator is no decimal separator";
     EXPECT_FALSE(format->isAnswerValidWithString("10,5"));
+}
+
+// What a number field keeps while the user types: a number, or a start of one; the value read, NaN until then.
+TEST(PLQNumericFormats, TypedTextIsANumberAStartOfOneOrNeither) {
+    struct Case {
+        const char* locale;
+        std::string text;
+        bool canBecome;
+        double value; // NaN: no number (yet)
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"en_US", "-", true, none},      {"en_US", "-7.5", true, -7.5},     {"en_US", "-0.", true, -0.0},
+        {"en_US", "12,", true, 12},      {"en_US", "3,5", true, 3.5},       {"en_US", "12345,678", true, 12345.678},
+        {"en_US", "1,234", true, none},  {"en_US", "1,2345", true, 1.2345}, {"en_US", "1e", true, none},
+        {"en_US", "1-2", false, none},   {"en_US", "1.2.3", false, none},   {"en_US", "abc", false, none},
+        {"de_DE", "-0,", true, -0.0},    {"de_DE", "-7,5", true, -7.5},     {"de_DE", "12345,678", true, 12345.678},
+        {"de_DE", "3.5", true, 3.5},     {"de_DE", "1.234", true, none},    {"de_DE", "1,5.2", false, none},
+        {"fr_FR", "1.234", true, 1.234}, {"fr_FR", "1,5", true, 1.5},
+    };
+    for (const auto& c : cases) {
+        CurrentLocale pinned(c.locale);
+        SCOPED_TRACE(std::string(c.locale) + " " + c.text);
+        EXPECT_EQ(PLQDecimalTextCanBecomeNumber(c.text), c.canBecome);
+        const double read = PLQDecimalNumberInCurrentLocale(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(read)) << read;
+        } else {
+            EXPECT_DOUBLE_EQ(read, c.value);
+        }
+    }
 }
 
 TEST(PLQNumericFormats, RangeMessagesNameTheBrokenLimit) {

@@ -6,12 +6,15 @@
 #include "Pollaris/Common/Model/PLQLocation.h"
 #include "Pollaris/Common/Model/PLQLocationAnswerFormat.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "foundation/Calendar.h"
 #include "foundation/Exception.h"
 #include "foundation/Locale.h"
 #include "foundation/Number.h"
 #include "foundation/RegularExpression.h"
+#include "foundation/TimeZone.h"
 #include "foundation/ValueObjects.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace pollaris {
@@ -202,11 +205,45 @@ TEST(PLQTimeAndDateFormats, DatesAreWrittenWithTheResultPatterns) {
     EXPECT_EQ(buddhist->stringForAnswer(boxedDate(noonOfMarchFirst)), "2024-03-01");
     EXPECT_EQ(buddhist->currentCalendar().identifier(), "buddhist");
     fnd::Locale::setCurrent(std::nullopt);
-    EXPECT_EQ(dateOnly->currentCalendar(), fnd::Calendar::current());
+    EXPECT_EQ(dateOnly->currentCalendar().identifier(), fnd::Calendar::current().identifier());
+    EXPECT_EQ(dateAndTime->currentCalendar(), fnd::Calendar::current());
 
     auto result = dateOnly->resultWithIdentifier("when", boxedDate(noonOfMarchFirst));
     ASSERT_TRUE(result->isMemberOf(PLQDateQuestionResult::staticClass()));
     EXPECT_EQ(result->questionType, PLQQuestionType::Date);
+}
+
+// A date alone is a calendar day in every time zone: its default and limits are their UTC days, it counts and is
+// written in UTC, a pick becomes the start of its day, and "today" is the day of the user's own zone.
+TEST(PLQTimeAndDateFormats, ADateAloneIsTheSameDayInEveryTimeZone) {
+    const auto at = [](const char* text) { return PLQDateFromStringISO8601(text).value(); };
+    for (const char* zone : {"America/Los_Angeles", "Asia/Tokyo", "GMT"}) {
+        SCOPED_TRACE(zone);
+        fnd::TimeZone::setSystemOverride(fnd::TimeZone::withIdentifier(zone));
+        auto format = PLQAnswerFormat::dateAnswerFormatWithDefaultDate(at("2025-12-30T00:00:00+0000"),
+                                                                       at("2025-12-29T12:00:00+0000"),
+                                                                       at("2026-01-05T23:00:00+0000"), std::nullopt);
+        EXPECT_EQ(format->pickerDefaultDate(), at("2025-12-30T00:00:00+0000"));
+        EXPECT_EQ(format->pickerMinimumDate(), at("2025-12-29T00:00:00+0000"));
+        EXPECT_EQ(format->pickerMaximumDate(), at("2026-01-05T00:00:00+0000"));
+        EXPECT_EQ(format->currentCalendar().timeZone(), fnd::TimeZone::gmt());
+        EXPECT_EQ(format->answerDateFromPickedDate(at("2026-01-02T16:00:00+0000")), at("2026-01-02T00:00:00+0000"));
+        EXPECT_EQ(format->stringForAnswer(boxedDate(at("2026-01-02T00:00:00+0000"))), "2026-01-02");
+
+        auto today = PLQAnswerFormat::dateAnswerFormat()->pickerDefaultDate();
+        fnd::Calendar local = fnd::Calendar::gregorian();
+        auto shown = local.dateComponents(
+            {fnd::Calendar::Component::year, fnd::Calendar::Component::month, fnd::Calendar::Component::day},
+            fnd::Date::now());
+        EXPECT_EQ(PLQAnswerFormat::dateAnswerFormat()->stringFromDate(today),
+                  fmt::format("{:04d}-{:02d}-{:02d}", *shown.year, *shown.month, *shown.day));
+
+        auto withTime = PLQAnswerFormat::dateTimeAnswerFormatWithDefaultDate(at("2025-12-30T05:00:00+0000"),
+                                                                             std::nullopt, std::nullopt, std::nullopt);
+        EXPECT_EQ(withTime->pickerDefaultDate(), at("2025-12-30T05:00:00+0000")) << "a date and time is an instant";
+        EXPECT_EQ(withTime->answerDateFromPickedDate(at("2026-01-02T16:00:00+0000")), at("2026-01-02T16:00:00+0000"));
+    }
+    fnd::TimeZone::setSystemOverride(std::nullopt);
 }
 
 TEST(PLQTimeAndDateFormats, DatePickerValuesAndArchive) {
@@ -220,7 +257,7 @@ TEST(PLQTimeAndDateFormats, DatePickerValuesAndArchive) {
     EXPECT_EQ(format->pickerMinimumDate(), minimum);
     EXPECT_EQ(format->pickerMaximumDate(), maximum);
     auto before = fnd::Date::now();
-    auto now = PLQAnswerFormat::dateAnswerFormat()->pickerDefaultDate();
+    auto now = PLQAnswerFormat::dateTimeAnswerFormat()->pickerDefaultDate();
     EXPECT_TRUE(now >= before && now <= fnd::Date::now());
     EXPECT_EQ(PLQAnswerFormat::dateAnswerFormat()->pickerMinimumDate(), std::nullopt);
 

@@ -291,6 +291,47 @@ TEST_F(PLQFormStepViewController, TheLastTextRowOfASectionHandsTheFocusToATextRo
     EXPECT_FALSE(screen->currentFirstResponderCell());
 }
 
+// Moving on is the return key's: a tap on another field (before or after, in this section or another) gives that
+// field the focus, and what is typed next lands there, also when the edited row's return would have led elsewhere.
+TEST_F(PLQFormStepViewController, ATapOnAnotherFieldTakesTheFocusAndWhatIsTypedNext) {
+    ASSERT_TRUE(h.startFixture("form-flow"));
+    settle();
+    auto screen = h.top<FormScreen>();
+    ASSERT_TRUE(screen);
+    struct Case {
+        ui::IndexPath edited;
+        ui::IndexPath tapped;
+        const char* typed;
+        const char* identifier;
+    };
+    // Tonnage's return leads to hazards; hazards' (the last of its section) to the remarks of the next section.
+    for (const auto& c : {Case{ui::IndexPath::forRow(0, 2), ui::IndexPath::forRow(0, 0), "PBXQ", "callsign"},
+                          Case{ui::IndexPath::forRow(1, 2), ui::IndexPath::forRow(0, 2), "4", "tonnage"}}) {
+        SCOPED_TRACE(c.identifier);
+        screen->tableView()->scrollToRow(c.edited, ui::TableViewScrollPosition::middle, false);
+        settle();
+        ASSERT_TRUE(h.typeText(*field(screen, c.edited.row, c.edited.section), "1"));
+        screen->tableView()->scrollToRow(c.tapped, ui::TableViewScrollPosition::middle, false);
+        settle();
+        auto target = field(screen, c.tapped.row, c.tapped.section);
+        ASSERT_TRUE(target);
+        EXPECT_TRUE(h.touch(*target));
+        settle();
+        EXPECT_TRUE(target->isFirstResponder()) << "the tapped field has the focus";
+        EXPECT_EQ(screen->currentFirstResponderCell(), cell(screen, c.tapped.row, c.tapped.section));
+        ASSERT_TRUE(h.typeText(*target, c.typed));
+        h.clock.advance(dispatch::Seconds(0.3));
+        settle();
+        EXPECT_TRUE(target->isFirstResponder());
+    }
+    EXPECT_EQ(textOf(screen->savedAnswers()->objectForKey("callsign")), "PBXQ");
+    EXPECT_EQ(textOf(screen->savedAnswers()->objectForKey("hazards")), "1");
+    EXPECT_EQ(screen->savedAnswers()->objectForKey("remarks"), nullptr);
+    auto tonnage = std::dynamic_pointer_cast<fnd::Number>(screen->savedAnswers()->objectForKey("tonnage"));
+    ASSERT_TRUE(tonnage);
+    EXPECT_EQ(tonnage->doubleValue(), 14) << "typed after the 1 it held";
+}
+
 TEST_F(PLQFormStepViewController, TheLastTextRowOfTheLastUnansweredSectionBringsTheFooterIntoView) {
     ASSERT_TRUE(h.startFixture("form-flow"));
     settle();

@@ -112,7 +112,7 @@ TEST_F(PLQPicker, MakesThePickerOfTheFormatAndForgetsADontKnowAnswer) {
     ASSERT_TRUE(picker);
     EXPECT_FALSE(picker->answer());
     EXPECT_EQ(picker->pickerDelegate(), recorder);
-    EXPECT_EQ(picker->datePicker()->date(), fnd::Date(1000)) << "the format's default date";
+    EXPECT_EQ(picker->datePicker()->date(), fnd::Date(0)) << "the day of the format's default date";
     EXPECT_EQ(picker->selectedLabelText(), std::nullopt);
     EXPECT_TRUE(recorder->answers.empty());
 }

@@ -141,6 +141,34 @@ TEST_F(PLQTextChoiceCellGroup, AnOtherChoiceOpensItsTextAndTextSelectsIt) {
     EXPECT_EQ(recorder->changes.size(), 4u);
 }
 
+// Each change of the text counts at once, so an edit that never ends (nothing on the screen ends it) still
+// selects the row, applies its exclusivity and answers with the text.
+TEST_F(PLQTextChoiceCellGroup, TypingIntoAnExclusiveOtherSelectsItAtOnce) {
+    auto exclusiveOther = PLQTextChoiceOther::create("Something else", std::nullopt, std::nullopt, std::nullopt,
+                                                     fnd::makeString("other"), true, "What else?", false, true);
+    make(PLQChoiceAnswerStyle::MultipleChoice, {plainChoice("A"), plainChoice("B"), exclusiveOther});
+    group->didSelectCellAtIndexPath(row(0));
+    group->didSelectCellAtIndexPath(row(2));
+    auto other = otherRow(2);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(group->selectedIndexes(), Indexes{0}) << "the tap opens the text view only";
+
+    for (const std::string text : {"V", "Valve handle broken"}) {
+        other->textView()->setText(text);
+        group->textViewDidChangeForCellAtIndexPath(row(2));
+        EXPECT_EQ(group->selectedIndexes(), Indexes{2}) << text;
+        EXPECT_TRUE(fnd::isEqual(group->answer(), texts({text}))) << text;
+    }
+    group->textViewDidResignResponderForCellAtIndexPath(row(2));
+    EXPECT_EQ(group->selectedIndexes(), Indexes{2}) << "the end of the edit keeps the row";
+
+    other->textView()->setText("");
+    group->textViewDidChangeForCellAtIndexPath(row(2));
+    EXPECT_TRUE(group->selectedIndexes().empty()) << "emptied, the row that needs a text lets go";
+    EXPECT_EQ(group->answer(), PLQNullAnswerValue());
+    EXPECT_EQ(recorder->changes.size(), 5u);
+}
+
 TEST_F(PLQTextChoiceCellGroup, SingleChoiceOtherEndOfEditSelectsIt) {
     make(PLQChoiceAnswerStyle::SingleChoice, {plainChoice("A"), requiredOther()}, texts({"A"}));
     group->didSelectCellAtIndexPath(row(1));

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,7 +278,8 @@ TEST_F(PLQFormItemCell, SavedAnswersMustBeGivenAndErrorLinesShowTheTextBeforeThe
 
 // --- Text-field based rows
 
-TEST_F(PLQFormItemTextFieldBasedCell, EndingEditingTrimsAndAsksTheScreenWhetherTheKeyboardGoes) {
+// Only the return key asks: an edit that ends otherwise (another field tapped) never moves the focus.
+TEST_F(PLQFormItemTextFieldBasedCell, EndingEditingTrimsAndReturnAsksTheScreenWhetherTheKeyboardGoes) {
     auto cell = add<pollaris::PLQFormItemTextFieldCell>(formTextItem("a"));
     show();
     auto field = cell->textField();
@@ -288,14 +290,15 @@ TEST_F(PLQFormItemTextFieldBasedCell, EndingEditingTrimsAndAsksTheScreenWhetherT
     EXPECT_TRUE(field->resignFirstResponder());
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(errorText(*cell), "");
-    EXPECT_EQ(recorder->dismissAsked, 1);
+    EXPECT_EQ(recorder->dismissAsked, 0);
     EXPECT_EQ(recorder->resigned, 1);
     EXPECT_EQ(cell->answer(), PLQNullAnswerValue()) << "the answer follows the trimmed field";
     EXPECT_FALSE(cell->editingHighlight());
 
     recorder->dismiss = false;
     ASSERT_TRUE(ui::typeText(*field, "Ada"));
-    EXPECT_FALSE(field->resignFirstResponder());
+    EXPECT_TRUE(ui::pressReturn(*field));
+    EXPECT_EQ(recorder->dismissAsked, 1);
     EXPECT_TRUE(field->isFirstResponder()) << "the screen kept the keyboard up";
     EXPECT_FALSE(cell->editingHighlight());
     EXPECT_EQ(text(cell->answer()), "Ada");
@@ -498,6 +501,66 @@ TEST_F(PLQFormItemNumericCell, ALocaleChangeReformatsAndCommaDecimalsReadBack) {
     EXPECT_DOUBLE_EQ(number(saved->objectForKey("n")), 1.5);
 }
 
+// The field keeps what is typed while it can still become a number, without an answer until it is one; a text
+// that cannot become one shows the format's message, and nothing is ever erased.
+TEST_F(PLQFormItemNumericCell, TypedTextStaysWhileItCanBecomeANumber) {
+    auto format = pollaris::PLQNumericAnswerFormat::create(pollaris::PLQNumericAnswerStyle::Decimal, std::string("°C"),
+                                                           fnd::Number::floating(-30), fnd::Number::floating(45));
+    auto cell = add<pollaris::PLQFormItemNumericCell>(PLQFormItem::create("t", "Outdoor", format));
+    show();
+    auto field = cell->textField();
+    EXPECT_EQ(field->keyboardType(), ui::KeyboardType::numbersAndPunctuation) << "the minimum asks for a minus key";
+    struct Step {
+        std::string typed;
+        std::string shown;
+        double answer; // NaN: the null answer value
+        bool message;
+    };
+    const double none = std::nan("");
+    for (const auto& step : {Step{"-", "-", none, false}, Step{"7", "-7", -7, false}, Step{".", "-7.", -7, false},
+                             Step{"5", "-7.5", -7.5, false}, Step{"-", "-7.5-", none, true}}) {
+        SCOPED_TRACE(step.shown);
+        ASSERT_TRUE(ui::typeText(*field, step.typed));
+        EXPECT_EQ(field->text(), step.shown);
+        if (std::isnan(step.answer)) {
+            EXPECT_EQ(cell->answer(), PLQNullAnswerValue());
+        } else {
+            EXPECT_DOUBLE_EQ(number(cell->answer()), step.answer);
+        }
+        EXPECT_EQ(errorText(*cell).empty(), !step.message) << errorText(*cell);
+    }
+    EXPECT_EQ(errorText(*cell), errorSymbol + " -7.5- is not a valid value.");
+    ASSERT_TRUE(ui::deleteBackward(*field));
+    EXPECT_EQ(errorText(*cell), "");
+    EXPECT_DOUBLE_EQ(number(saved->objectForKey("t")), -7.5);
+
+    // A start of a number that editing leaves unfinished says so when editing ends.
+    ASSERT_TRUE(ui::deleteBackward(*field, 4));
+    ASSERT_TRUE(ui::typeText(*field, "-"));
+    EXPECT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(field->text(), "-");
+    EXPECT_EQ(cell->answer(), PLQNullAnswerValue());
+    EXPECT_EQ(errorText(*cell), errorSymbol + " - is not a valid value.");
+}
+
+// A region's separator, or the other one where it cannot group thousands; the decimal pad without a negative
+// minimum.
+TEST_F(PLQFormItemNumericCell, EitherSeparatorReadsWhereItIsUnambiguous) {
+    auto cell = add<pollaris::PLQFormItemNumericCell>(formNumberItem("n", pollaris::PLQNumericAnswerStyle::Decimal));
+    show();
+    auto field = cell->textField();
+    EXPECT_EQ(field->keyboardType(), ui::KeyboardType::decimalPad);
+    ASSERT_TRUE(ui::typeText(*field, "3,5"));
+    EXPECT_DOUBLE_EQ(number(cell->answer()), 3.5);
+    ASSERT_TRUE(ui::deleteBackward(*field, 3));
+    ASSERT_TRUE(ui::typeText(*field, "1,250"));
+    EXPECT_EQ(field->text(), "1,250");
+    EXPECT_EQ(cell->answer(), PLQNullAnswerValue()) << "thousands or a fraction: no answer, and no message yet";
+    EXPECT_EQ(errorText(*cell), "");
+    ASSERT_TRUE(ui::typeText(*field, "5"));
+    EXPECT_DOUBLE_EQ(number(cell->answer()), 1.2505);
+}
+
 TEST_F(PLQFormItemCurrencyCell, ShowsAndReportsZeroAtOnceAndReadsTheAmountWhenEditingEnds) {
     auto format = pollaris::PLQCurrencyAnswerFormat::create("en_US", "USD");
     auto cell = add<pollaris::PLQFormItemCurrencyCell>(PLQFormItem::create("c", "Price", format));
@@ -525,7 +588,8 @@ TEST_F(PLQFormItemPickerCell, OpeningAnswersAnUnansweredDateAndClearingStoresThe
     EXPECT_TRUE(recorder->answers.empty());
     ASSERT_TRUE(field->becomeFirstResponder());
     EXPECT_EQ(field->inputView(), cell->picker()->pickerView());
-    EXPECT_TRUE(fnd::isEqual(cell->answer(), fnd::Boxed<fnd::Date>::make(fnd::Date(5000000))));
+    // 5000000 s after the reference date is in the 58th day after it: a date alone answers that day's start.
+    EXPECT_TRUE(fnd::isEqual(cell->answer(), fnd::Boxed<fnd::Date>::make(fnd::Date(57 * 86400))));
     EXPECT_EQ(field->text(), cell->picker()->selectedLabelText());
     EXPECT_FALSE(ui::typeText(*field, "x") && field->text().find('x') != std::string::npos) << "nothing is typed";
 

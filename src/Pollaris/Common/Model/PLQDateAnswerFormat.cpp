@@ -2,7 +2,10 @@
 
 #include "Pollaris/Common/Model/PLQHelpers.h"
 #include "Pollaris/Common/Model/PLQQuestionResult.h"
+#include "foundation/Calendar.h"
+#include "foundation/DateComponents.h"
 #include "foundation/Exception.h"
+#include "foundation/TimeZone.h"
 #include "foundation/ValueObjects.h"
 
 namespace pollaris {
@@ -102,14 +105,42 @@ const fnd::Class& PLQDateAnswerFormat::questionResultClass() const {
 }
 
 fnd::Calendar PLQDateAnswerFormat::currentCalendar() const {
-    return calendar_ ? *calendar_ : fnd::Calendar::current();
+    fnd::Calendar calendar = calendar_ ? *calendar_ : fnd::Calendar::current();
+    if (style_ == PLQDateAnswerStyle::Date) {
+        calendar.setTimeZone(fnd::TimeZone::gmt());
+    }
+    return calendar;
 }
 
 fnd::DateFormatter PLQDateAnswerFormat::resultDateFormatter() const {
     fnd::DateFormatter formatter =
         questionType() == PLQQuestionType::DateAndTime ? PLQResultDateTimeFormatter() : PLQResultDateFormatter();
-    formatter.setCalendar(fnd::Calendar::gregorian());
+    fnd::Calendar gregorian = fnd::Calendar::gregorian();
+    if (style_ == PLQDateAnswerStyle::Date) {
+        gregorian.setTimeZone(fnd::TimeZone::gmt());
+        formatter.setTimeZone(fnd::TimeZone::gmt());
+    }
+    formatter.setCalendar(gregorian);
     return formatter;
+}
+
+fnd::Date PLQDateAnswerFormat::answerDateFromPickedDate(fnd::Date picked) const {
+    if (style_ != PLQDateAnswerStyle::Date) {
+        return picked;
+    }
+    const fnd::Calendar calendar = currentCalendar();
+    auto day = calendar.dateComponents({fnd::Calendar::Component::era, fnd::Calendar::Component::year,
+                                        fnd::Calendar::Component::month, fnd::Calendar::Component::day},
+                                       picked);
+    return calendar.date(day).value_or(picked);
+}
+
+std::optional<fnd::Date> PLQDateAnswerFormat::pickerMinimumDate() const {
+    return minimumDate_ ? std::optional(answerDateFromPickedDate(*minimumDate_)) : std::nullopt;
+}
+
+std::optional<fnd::Date> PLQDateAnswerFormat::pickerMaximumDate() const {
+    return maximumDate_ ? std::optional(answerDateFromPickedDate(*maximumDate_)) : std::nullopt;
 }
 
 std::string PLQDateAnswerFormat::stringFromDate(fnd::Date date) const {
@@ -121,7 +152,21 @@ std::optional<fnd::Date> PLQDateAnswerFormat::dateFromString(std::string_view te
 }
 
 fnd::Date PLQDateAnswerFormat::pickerDefaultDate() const {
-    return defaultDate_.value_or(fnd::Date::now());
+    if (defaultDate_) {
+        return answerDateFromPickedDate(*defaultDate_);
+    }
+    const fnd::Date now = fnd::Date::now();
+    if (style_ != PLQDateAnswerStyle::Date) {
+        return now;
+    }
+    // Today is the day of the user's own time zone, kept as that day.
+    fnd::Calendar local = currentCalendar();
+    local.setTimeZone(fnd::TimeZone::system());
+    auto today = local.dateComponents({fnd::Calendar::Component::era, fnd::Calendar::Component::year,
+                                       fnd::Calendar::Component::month, fnd::Calendar::Component::day},
+                                      now);
+    today.timeZone.reset();
+    return currentCalendar().date(today).value_or(now);
 }
 
 std::optional<std::string> PLQDateAnswerFormat::stringForAnswer(const fnd::Id& answer) const {

@@ -64,17 +64,20 @@ public:
     const std::optional<fnd::Date>& maximumDate() const { return maximumDate_; }
     const std::optional<fnd::Calendar>& calendar() const { return calendar_; }
 
-    // The format's calendar, else the device's.
+    // The format's calendar, else the device's. A date alone is a calendar day, the same in every time zone: its
+    // calendar counts in UTC, and its answers, default and limits are the starts of their UTC days.
     fnd::Calendar currentCalendar() const;
-    // A new formatter: date and time with the numeric offset for style 0, the day alone otherwise.
+    // A new formatter: date and time with the numeric offset for style 0, the (UTC) day alone otherwise.
     fnd::DateFormatter resultDateFormatter() const;
     std::string stringFromDate(fnd::Date date) const;
     std::optional<fnd::Date> dateFromString(std::string_view text) const;
-    // The default date, else now.
+    // The default date, else now; for a date alone the default's day, else the day the user sees today.
     fnd::Date pickerDefaultDate() const;
-    // Absent means unbounded.
-    const std::optional<fnd::Date>& pickerMinimumDate() const { return minimumDate_; }
-    const std::optional<fnd::Date>& pickerMaximumDate() const { return maximumDate_; }
+    // Absent means unbounded; for a date alone the limits' days.
+    std::optional<fnd::Date> pickerMinimumDate() const;
+    std::optional<fnd::Date> pickerMaximumDate() const;
+    // What a picked date answers: for a date alone the start of its day in the format's calendar, else the date.
+    fnd::Date answerDateFromPickedDate(fnd::Date picked) const;
 
     void validateParameters() const override;
     PLQQuestionType questionType() const override;

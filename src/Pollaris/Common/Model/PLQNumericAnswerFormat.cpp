@@ -34,8 +34,22 @@ template <class T> void lockedSet(std::mutex& lock, T& field, T value) {
 }
 } // namespace
 
-double PLQDecimalNumberInCurrentLocale(std::string_view text) {
-    const std::string separator = fnd::NumberFormatter(fnd::NumberFormatter::Style::decimal).decimalSeparator();
+namespace {
+
+enum class TypedDecimal { number, incomplete, unreadable };
+
+struct TypedDecimalReading {
+    TypedDecimal kind = TypedDecimal::unreadable;
+    double value = std::nan("");
+};
+
+// Sign, digits, one decimal separator, digits, an exponent. The separator is the locale's; without it in the text,
+// "." or "," is taken too, unless it could be the locale's grouping separator ("1,234" in a "." locale): that text
+// is incomplete, as a digit more settles it.
+TypedDecimalReading readTypedDecimal(std::string_view text) {
+    const fnd::NumberFormatter current(fnd::NumberFormatter::Style::decimal);
+    const std::string decimal = current.decimalSeparator();
+    const std::string grouping = current.groupingSeparator();
     std::string plain;
     std::size_t i = 0;
     auto digits = [&] {
@@ -45,28 +59,58 @@ double PLQDecimalNumberInCurrentLocale(std::string_view text) {
         }
         return i - start;
     };
+    auto startsHere = [&](std::string_view separator) {
+        return !separator.empty() && text.substr(i, separator.size()) == separator;
+    };
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         plain += text[i++];
     }
-    std::size_t count = digits();
-    if (!separator.empty() && text.substr(i, separator.size()) == separator) {
+    const std::size_t whole = digits();
+    std::string_view separator;
+    if (startsHere(decimal)) {
+        separator = decimal;
+    } else {
+        for (std::string_view other : {".", ","}) {
+            if (other != decimal && startsHere(other)) {
+                separator = other;
+                break;
+            }
+        }
+    }
+    std::size_t fraction = 0;
+    if (!separator.empty()) {
         i += separator.size();
         plain += '.';
-        count += digits();
+        fraction = digits();
     }
-    if (count > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    bool openExponent = false;
+    if (whole + fraction > 0 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         plain += text[i++];
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
             plain += text[i++];
         }
-        if (digits() == 0) {
-            return std::nan("");
-        }
+        openExponent = digits() == 0;
     }
-    if (count == 0 || i != text.size()) {
-        return std::nan("");
+    if (i != text.size()) {
+        return {};
     }
-    return fnd::readCLocaleDouble(plain).value_or(std::nan(""));
+    const bool mayBeGrouping = !separator.empty() && separator != decimal && separator == grouping && whole >= 1 &&
+                               whole <= 3 && fraction == 3;
+    if (whole + fraction == 0 || openExponent || mayBeGrouping) {
+        return {TypedDecimal::incomplete};
+    }
+    auto value = fnd::readCLocaleDouble(plain);
+    return value ? TypedDecimalReading{TypedDecimal::number, *value} : TypedDecimalReading{};
+}
+
+} // namespace
+
+double PLQDecimalNumberInCurrentLocale(std::string_view text) {
+    return readTypedDecimal(text).value;
+}
+
+bool PLQDecimalTextCanBecomeNumber(std::string_view text) {
+    return readTypedDecimal(text).kind != TypedDecimal::unreadable;
 }
 
 void PLQNumericAnswerFormat::describe(fnd::ClassBuilder<PLQNumericAnswerFormat>& c) {
@@ -162,6 +206,11 @@ bool PLQNumericAnswerFormat::isAnswerValidWithNumber(const NumberPtr& number) co
     auto low = minimum();
     auto high = maximum();
     return !(low && low->doubleValue() > value) && !(high && high->doubleValue() < value);
+}
+
+bool PLQNumericAnswerFormat::hasNegativeMinimum() const {
+    auto low = minimum();
+    return low && low->doubleValue() < 0;
 }
 
 bool PLQNumericAnswerFormat::isAnswerValid(const fnd::Id& answer) const {

@@ -16,9 +16,12 @@ class CurrencyFormatter;
 
 namespace pollaris {
 
-// A whole text of sign, digits, the current locale's decimal separator and an exponent, as the platform's decimal
-// numbers read it; NaN for anything else.
+// A whole text of sign, digits, a decimal separator and an exponent, as the platform's decimal numbers read it; NaN
+// for anything else. The separator is the current locale's, or, in a text without it, "." or "," where that cannot
+// be the locale's grouping separator ("3,5" and "12345,678" read in a "." locale, "1,234" does not).
 double PLQDecimalNumberInCurrentLocale(std::string_view text);
+// Whether the text reads as such a number or can still become one as more is typed ("-", "12,", "-0,", "1e").
+bool PLQDecimalTextCanBecomeNumber(std::string_view text);
 
 enum class PLQNumericAnswerStyle : std::int64_t { Decimal = 0, Integer = 1 };
 
@@ -76,6 +79,8 @@ public:
 
     // Absent and NaN are invalid; both limits are inclusive.
     bool isAnswerValidWithNumber(const NumberPtr& number) const;
+    // A minimum below zero: the number fields then offer a keyboard with a minus sign.
+    bool hasNegativeMinimum() const;
 
     // What the numeric cells keep of typed text: no separator for whole numbers; for decimals the first separator
     // and at most maximumFractionDigits digits after it.

@@ -146,7 +146,8 @@ void PLQDateTimePicker::valueDidChange() {
             auto components = PLQTimeOfDayComponentsFromDate(shown);
             answer_ = components ? fnd::Id(fnd::Boxed<fnd::DateComponents>::make(*components)) : nullptr;
         } else {
-            answer_ = fnd::Boxed<fnd::Date>::make(shown);
+            auto dateFormat = std::dynamic_pointer_cast<PLQDateAnswerFormat>(answerFormat_);
+            answer_ = fnd::Boxed<fnd::Date>::make(dateFormat ? dateFormat->answerDateFromPickedDate(shown) : shown);
         }
     }
     notifyAnswerDidChange();
@@ -182,6 +183,7 @@ fnd::DateFormatter* PLQDateTimePicker::labelFormatter() {
     }
     if (calendar_) {
         labelFormatter_->setCalendar(*calendar_);
+        labelFormatter_->setTimeZone(calendar_->timeZone());
     }
     return &*labelFormatter_;
 }

@@ -829,6 +829,15 @@ void PLQFormStepViewController::textChoiceOtherCellDidResignFirstResponder(PLQCh
     }
 }
 
+void PLQFormStepViewController::textChoiceOtherCellTextDidChange(PLQChoiceOtherViewCell& cell) {
+    auto path = tableView_ ? tableView_->indexPathForCell(cell) : std::nullopt;
+    if (path) {
+        if (const auto& group = sections_.at(std::size_t(path->section))->textChoiceCellGroup()) {
+            group->textViewDidChangeForCellAtIndexPath(*path);
+        }
+    }
+}
+
 bool PLQFormStepViewController::formItemCellShouldDismissKeyboard(PLQFormItemCell& cell) {
     return !didAutoScrollToNextItem(cell);
 }
@@ -842,8 +851,18 @@ PLQQuestionType PLQFormStepViewController::keyboardTypeOf(const std::shared_ptr<
 bool PLQFormStepViewController::didAutoScrollToNextItem(PLQFormItemCell& cell) {
     auto path = tableView_ ? tableView_->indexPathForCell(cell) : std::nullopt;
     // The next row taking the focus ends this row's editing once more; that end keeps the focus where it goes.
-    if (!path || cell.isLastItem() || movingFocus_) {
+    if (!path || movingFocus_) {
         return false;
+    }
+    if (cell.isLastItem()) {
+        if (!shouldAutoScrollToNextSection(*path)) {
+            return false;
+        }
+        tableView_->deselectRow(*path, false);
+        movingFocus_ = true;
+        autoScrollToNextSection(*path);
+        movingFocus_ = false;
+        return true;
     }
     const auto next = ui::IndexPath::forRow(path->row + 1, path->section);
     auto nextCell = tableView_->cellForRow(next);
@@ -869,15 +888,24 @@ void PLQFormStepViewController::formItemCellDidResignFirstResponder(PLQFormItemC
         return;
     }
     const long section = path->section;
-    if (cell.isLastItem() && shouldAutoScrollToNextSection(*path)) {
-        autoScrollToNextSection(*path);
+    if (cell.isLastItem() && section + 1 == long(sections_.size()) && !answeredSections_.contains(section)) {
+        if (cell.editingEndsWithReturn()) {
+            scrollTableFooterIntoView();
+        } else {
+            // Unless the edit ended because another field was tapped, which then holds the focus.
+            dispatch::Queue::main().async([screen = self()] {
+                if (!screen->currentFirstResponderCell_) {
+                    screen->scrollTableFooterIntoView();
+                }
+            });
+        }
+    }
+    // Only the return key moves on (the focus itself moves in didAutoScrollToNextItem); a tap on another field
+    // leaves the table where that field is.
+    if (!cell.editingEndsWithReturn()) {
         return;
     }
-    if (cell.isLastItem() && section + 1 == long(sections_.size()) && !answeredSections_.contains(section)) {
-        scrollTableFooterIntoView();
-    }
-    path = tableView_->indexPathForCell(cell);
-    if (path && std::size_t(path->row + 1) < sections_.at(std::size_t(path->section))->items().size()) {
+    if (std::size_t(path->row + 1) < sections_.at(std::size_t(path->section))->items().size()) {
         scrollToTopLater(ui::IndexPath::forRow(path->row + 1, path->section));
     }
 }

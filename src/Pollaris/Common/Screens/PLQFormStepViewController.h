@@ -133,6 +133,7 @@ public:
     void tableViewCellHeightUpdated() override;
     void textChoiceOtherCellDidBecomeFirstResponder(PLQChoiceOtherViewCell& cell) override;
     void textChoiceOtherCellDidResignFirstResponder(PLQChoiceOtherViewCell& cell) override;
+    void textChoiceOtherCellTextDidChange(PLQChoiceOtherViewCell& cell) override;
     std::shared_ptr<ui::TableViewCell>
     currentFirstResponderCellForTableContainerView(PLQTableContainerView& tableContainerView) override;
     void learnMoreButtonPressedWithStep(const std::shared_ptr<PLQLearnMoreInstructionStep>& step) override;

@@ -499,6 +499,10 @@ std::shared_ptr<PLQStepResult> PLQQuestionStepViewController::result() const {
 }
 
 void PLQQuestionStepViewController::goForward() {
+    // What is still being typed is part of the answer read below.
+    if (isViewLoaded()) {
+        view()->endEditing(true);
+    }
     if (!shouldContinue()) {
         return;
     }
@@ -728,6 +732,13 @@ void PLQQuestionStepViewController::textChoiceOtherCellDidResignFirstResponder(P
     auto path = tableView_ ? tableView_->indexPathForCell(cell) : std::nullopt;
     if (choiceCellGroup_ && path) {
         choiceCellGroup_->textViewDidResignResponderForCellAtIndexPath(*path);
+    }
+}
+
+void PLQQuestionStepViewController::textChoiceOtherCellTextDidChange(PLQChoiceOtherViewCell& cell) {
+    auto path = tableView_ ? tableView_->indexPathForCell(cell) : std::nullopt;
+    if (choiceCellGroup_ && path) {
+        choiceCellGroup_->textViewDidChangeForCellAtIndexPath(*path);
     }
 }
 

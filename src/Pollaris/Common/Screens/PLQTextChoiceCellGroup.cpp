@@ -123,6 +123,21 @@ void PLQTextChoiceCellGroup::answerFromSelection(const ui::IndexPath& indexPath)
     }
 }
 
+void PLQTextChoiceCellGroup::selectCell(std::size_t index, PLQChoiceViewCell& cell, const PLQTextChoice& choice,
+                                        bool highlight) {
+    cell.setCellSelected(true, highlight);
+    for (const auto& [otherIndex, otherRow] : cells_) {
+        if (otherIndex == index) {
+            continue;
+        }
+        auto otherChoice = helper_->textChoiceAtIndex(otherIndex);
+        if (singleChoice_ || choice.exclusive() ||
+            (otherRow->cellSelected() && otherChoice && otherChoice->exclusive())) {
+            otherRow->setCellSelected(false, false);
+        }
+    }
+}
+
 void PLQTextChoiceCellGroup::didSelectCellAtIndexPath(const ui::IndexPath& indexPath) {
     if (!containsIndexPath(indexPath)) {
         return;
@@ -142,24 +157,12 @@ void PLQTextChoiceCellGroup::didSelectCellAtIndexPath(const ui::IndexPath& index
         }
     }
     if (singleChoice_) {
-        cell->setCellSelected(true, true);
-        for (const auto& [otherIndex, otherRow] : cells_) {
-            if (otherIndex != index) {
-                otherRow->setCellSelected(false, false);
-            }
-        }
+        selectCell(index, *cell, *choice, true);
     } else {
-        cell->setCellSelected(!cell->cellSelected(), true);
         if (cell->cellSelected()) {
-            for (const auto& [otherIndex, otherRow] : cells_) {
-                if (otherIndex == index) {
-                    continue;
-                }
-                auto otherChoice = helper_->textChoiceAtIndex(otherIndex);
-                if (choice->exclusive() || (otherRow->cellSelected() && otherChoice && otherChoice->exclusive())) {
-                    otherRow->setCellSelected(false, false);
-                }
-            }
+            cell->setCellSelected(false, true);
+        } else {
+            selectCell(index, *cell, *choice, true);
         }
     }
     answerFromSelection(indexPath);
@@ -177,6 +180,14 @@ void PLQTextChoiceCellGroup::updateTextViewForChoiceOtherCell(PLQChoiceOtherView
 }
 
 void PLQTextChoiceCellGroup::textViewDidResignResponderForCellAtIndexPath(const ui::IndexPath& indexPath) {
+    takeTextOfCellAtIndexPath(indexPath);
+}
+
+void PLQTextChoiceCellGroup::textViewDidChangeForCellAtIndexPath(const ui::IndexPath& indexPath) {
+    takeTextOfCellAtIndexPath(indexPath);
+}
+
+void PLQTextChoiceCellGroup::takeTextOfCellAtIndexPath(const ui::IndexPath& indexPath) {
     if (!containsIndexPath(indexPath)) {
         return;
     }
@@ -190,11 +201,10 @@ void PLQTextChoiceCellGroup::textViewDidResignResponderForCellAtIndexPath(const 
     if (!text.empty()) {
         choice->textViewText = text;
         // Text selects its row and never deselects it: a row already selected only takes the new text.
-        if (cell->cellSelected()) {
-            answerFromSelection(indexPath);
-        } else {
-            didSelectCellAtIndexPath(indexPath);
+        if (!cell->cellSelected()) {
+            selectCell(index, *cell, *choice, false);
         }
+        answerFromSelection(indexPath);
         return;
     }
     choice->textViewText.reset();

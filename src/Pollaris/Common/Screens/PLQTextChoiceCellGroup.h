@@ -53,7 +53,10 @@ public:
     std::shared_ptr<PLQChoiceViewCell> cellAtIndex(std::size_t index, const std::string& reuseIdentifier = {});
 
     void didSelectCellAtIndexPath(const ui::IndexPath& indexPath);
+    // The end of an other-choice edit, and every change of its text: a text selects the row (with the selection
+    // rules of a tap) and becomes its answer; an empty text deselects a row whose text is required.
     void textViewDidResignResponderForCellAtIndexPath(const ui::IndexPath& indexPath);
+    void textViewDidChangeForCellAtIndexPath(const ui::IndexPath& indexPath);
     void updateTextViewForChoiceOtherCell(PLQChoiceOtherViewCell& cell, PLQTextChoiceOther& choice);
 
     // The selected rows' choice indexes, in increasing order.
@@ -65,6 +68,9 @@ public:
 private:
     std::size_t choiceIndex(const ui::IndexPath& indexPath) const;
     void answerFromSelection(const ui::IndexPath& indexPath);
+    // Selects the row and deselects the rows that single choice or exclusivity rule out.
+    void selectCell(std::size_t index, PLQChoiceViewCell& cell, const PLQTextChoice& choice, bool highlight);
+    void takeTextOfCellAtIndexPath(const ui::IndexPath& indexPath);
 
     std::shared_ptr<PLQTextChoiceAnswerFormat> answerFormat_;
     std::shared_ptr<PLQChoiceAnswerFormatHelper> helper_;

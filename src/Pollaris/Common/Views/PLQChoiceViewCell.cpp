@@ -343,4 +343,10 @@ void PLQChoiceOtherViewCell::textViewDidEndEditing(ui::TextView&) {
     }
 }
 
+void PLQChoiceOtherViewCell::textViewDidChange(ui::TextView&) {
+    if (auto d = delegate()) {
+        d->textChoiceOtherCellTextDidChange(*this);
+    }
+}
+
 } // namespace pollaris

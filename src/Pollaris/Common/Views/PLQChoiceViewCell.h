@@ -124,6 +124,8 @@ public:
     virtual ~PLQChoiceOtherViewCellDelegate() = default;
     virtual void textChoiceOtherCellDidBecomeFirstResponder(PLQChoiceOtherViewCell& cell) = 0;
     virtual void textChoiceOtherCellDidResignFirstResponder(PLQChoiceOtherViewCell& cell) = 0;
+    // The user changed the text.
+    virtual void textChoiceOtherCellTextDidChange(PLQChoiceOtherViewCell& cell) = 0;
 };
 
 // The row of a free-text choice: a text view under the texts, unless hidden.
@@ -146,6 +148,7 @@ public:
     void setMaskLayers() override;
     bool textViewShouldBeginEditing(ui::TextView& view) override;
     void textViewDidEndEditing(ui::TextView& view) override;
+    void textViewDidChange(ui::TextView& view) override;
 
     void init_PLQChoiceViewCell() override;
 

@@ -558,7 +558,8 @@ bool PLQFormItemTextFieldBasedCell::textFieldShouldEndEditing(ui::TextField& fie
         return true;
     }
     clearErrorLabel();
-    auto target = delegate();
+    // Moving on is the return key's: an edit that ends because another field was tapped leaves the focus there.
+    auto target = editingEndsWithReturn() ? delegate() : nullptr;
     if (target && !target->formItemCellShouldDismissKeyboard(*this)) {
         setEditingHighlight(false);
         inputValueDidChange();
@@ -588,7 +589,9 @@ bool PLQFormItemTextFieldBasedCell::textFieldShouldReturn(ui::TextField& field) 
     } else {
         updateErrorLabelWithMessage(invalidValueMessage(field.text()));
     }
+    setEditingEndsWithReturn(true);
     field.resignFirstResponder();
+    setEditingEndsWithReturn(false);
     ui::accessibility::post(ui::AccessibilityNotification::layoutChanged);
     return true;
 }

@@ -102,6 +102,8 @@ public:
     bool isFirstItemInSectionWithoutTitle() const { return isFirstItemInSectionWithoutTitle_; }
     void setIsFirstItemInSectionWithoutTitle(bool first) { isFirstItemInSectionWithoutTitle_ = first; }
     bool hasChangedAnswer() const { return hasChangedAnswer_; }
+    // Whether the editing that is ending was ended by the return key (the form moves the focus on only then).
+    bool editingEndsWithReturn() const { return editingEndsWithReturn_; }
     double leftRightMargin() const { return leftRightMargin_; }
 
     const std::shared_ptr<ui::View>& containerView() const { return containerView_; }
@@ -151,6 +153,7 @@ protected:
                           const std::shared_ptr<PLQFormItemCellDelegate>& delegate);
     void setErrorLabel(std::shared_ptr<ui::Label> label) { errorLabel_ = std::move(label); }
     void setHasChangedAnswer(bool changed) { hasChangedAnswer_ = changed; }
+    void setEditingEndsWithReturn(bool ending) { editingEndsWithReturn_ = ending; }
     // Only the stored copy, without showing it.
     void storeAnswer(const fnd::Id& answer);
 
@@ -168,6 +171,7 @@ private:
     bool isLastItem_ = false;
     bool isFirstItemInSectionWithoutTitle_ = false;
     bool hasChangedAnswer_ = false;
+    bool editingEndsWithReturn_ = false;
     double leftRightMargin_ = 0;
     std::shared_ptr<ui::View> containerView_;
     std::shared_ptr<PLQCaption1Label> labelLabel_;

@@ -24,7 +24,13 @@ void PLQFormItemNumericCell::cellInit() {
     auto field = textField();
     auto item = formItem();
     const bool integer = item && item->questionType() == PLQQuestionType::Integer;
-    field->setKeyboardType(integer ? ui::KeyboardType::numberPad : ui::KeyboardType::decimalPad);
+    auto format = numericFormat();
+    // Number and decimal pads have no minus sign.
+    if (format && format->hasNegativeMinimum()) {
+        field->setKeyboardType(ui::KeyboardType::numbersAndPunctuation);
+    } else {
+        field->setKeyboardType(integer ? ui::KeyboardType::numberPad : ui::KeyboardType::decimalPad);
+    }
     std::weak_ptr<PLQFormItemNumericCell> weak = std::static_pointer_cast<PLQFormItemNumericCell>(shared_from_this());
     field->addAction(ui::Action("valueFieldDidChange",
                                 [weak] {
@@ -34,7 +40,6 @@ void PLQFormItemNumericCell::cellInit() {
                                 }),
                      ui::ControlEvents::editingChanged);
     field->setAllowsSelection(true);
-    auto format = numericFormat();
     defaultNumericAnswer_ = format ? format->defaultNumericAnswer() : nullptr;
     field->setManageUnitAndPlaceholder(true);
     field->setUnit(format && format->unit() ? *format->unit() : std::string());
@@ -80,14 +85,23 @@ void PLQFormItemNumericCell::valueFieldDidChange() {
 }
 
 void PLQFormItemNumericCell::inputValueDidChange() {
-    setAnswerWithText(textField()->text());
+    const std::string text = textField()->text();
+    setAnswerWithText(text);
     PLQFormItemTextFieldBasedCell::inputValueDidChange();
+    // The base clears the error line at every edit; a text that no further typing can mend keeps it.
+    if (!text.empty() && !textCanBecomeNumber(text)) {
+        updateErrorLabelWithMessage(invalidValueMessage(text));
+    }
+}
+
+bool PLQFormItemNumericCell::textCanBecomeNumber(const std::string& text) const {
+    return PLQDecimalTextCanBecomeNumber(text);
 }
 
 void PLQFormItemNumericCell::storeAnswerWithValue(std::optional<double> value) {
+    // A text that is no number (yet) leaves no answer, but stays in the field for the user to finish or mend.
     if (!value || std::isnan(*value)) {
         plq_setAnswer(PLQNullAnswerValue());
-        answerDidChange();
         return;
     }
     plq_setAnswer(fnd::Number::floating(*value));
@@ -159,6 +173,12 @@ void PLQFormItemCurrencyCell::setAnswerWithText(const std::string& text) {
         return;
     }
     storeAnswerWithValue(currencyFormatter_ ? currencyFormatter_->doubleAsNSNumberFrom(text) : std::nullopt);
+}
+
+bool PLQFormItemCurrencyCell::textCanBecomeNumber(const std::string& text) const {
+    // The currency delegate keeps the field an amount while it is typed.
+    (void)text;
+    return true;
 }
 
 void PLQFormItemCurrencyCell::assignDefaultAnswer() {

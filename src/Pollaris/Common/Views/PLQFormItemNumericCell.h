@@ -35,8 +35,10 @@ public:
     virtual std::string stringFromNumber(const fnd::Number& number) const;
     virtual std::shared_ptr<fnd::Number> numberFromString(const std::string& text) const;
     virtual std::string sanitizedText(const std::string& text) const;
-    // Empty or unreadable text stores the null answer value.
+    // Empty text, or text that is no number yet, stores the null answer value; the field keeps what was typed.
     virtual void setAnswerWithText(const std::string& text);
+    // Whether more typing can still make the text a number; a text that cannot shows the format's message.
+    virtual bool textCanBecomeNumber(const std::string& text) const;
     virtual void assignDefaultAnswer();
 
 protected:
@@ -66,6 +68,7 @@ public:
     std::string stringFromNumber(const fnd::Number& number) const override;
     std::shared_ptr<fnd::Number> numberFromString(const std::string& text) const override;
     std::string sanitizedText(const std::string& text) const override { return text; }
+    bool textCanBecomeNumber(const std::string& text) const override;
     void setAnswerWithText(const std::string& text) override;
     void assignDefaultAnswer() override;
     // Only reads the amount: the highlight stays and the delegate is not told.

@@ -81,7 +81,10 @@ void PLQSurveyAnswerCellForNumber::numberCell_initialize() {
     auto field = textFieldView_->textField();
     field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
     field->setAllowsSelection(true);
-    if (questionType == PLQQuestionType::Decimal || questionType == PLQQuestionType::Currency) {
+    if (format && format->hasNegativeMinimum() && questionType != PLQQuestionType::Currency) {
+        // Number and decimal pads have no minus sign.
+        field->setKeyboardType(ui::KeyboardType::numbersAndPunctuation);
+    } else if (questionType == PLQQuestionType::Decimal || questionType == PLQQuestionType::Currency) {
         field->setKeyboardType(ui::KeyboardType::decimalPad);
     } else if (questionType == PLQQuestionType::Integer) {
         field->setKeyboardType(ui::KeyboardType::numberPad);
