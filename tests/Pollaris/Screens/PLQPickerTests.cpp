@@ -179,7 +179,8 @@ TEST_F(PLQDateTimePicker, AppearingAnswersAnUnansweredPickerOnceWithTheShownDate
     EXPECT_EQ(picker->selectedLabelText(), std::nullopt);
     picker->pickerWillAppear();
     ASSERT_EQ(recorder->answers.size(), 1u);
-    EXPECT_TRUE(fnd::isEqual(picker->answer(), fnd::Boxed<fnd::Date>::make(fnd::Date(5000000))));
+    // A date alone answers the start of the default's day.
+    EXPECT_TRUE(fnd::isEqual(picker->answer(), fnd::Boxed<fnd::Date>::make(fnd::Date(57 * 86400))));
     EXPECT_EQ(recorder->answers.front(), picker->answer());
     EXPECT_TRUE(picker->selectedLabelText());
 }
