@@ -107,6 +107,28 @@ TEST(PLQStepContainerView, CustomContentSitsUnderTheHeaderByItsKind) {
     EXPECT_EQ(g.page->customContentLeftRightPadding(), 0);
 }
 
+// A fresh page keeps its footer in the scrolling content, so content taller than the page scrolls out from under
+// the footer: the custom content's bottom, scrolled to the end, stands above the footer's buttons, in the window.
+TEST(PLQStepContainerView, TallCustomContentScrollsAboveTheFooterItFollows) {
+    const ui::Size sizes[] = {{320, 568}, {390, 844}, {600, 960}, {1366, 1024}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        StepPageFixture f(size.height, size.width);
+        f.page->setStepTitle("Title");
+        auto card = uitest::contentView({100, size.height - 120});
+        f.page->setCustomContentView(card);
+        f.settle();
+        const auto& scroll = f.page->scrollView();
+        const double end = scroll->contentSize().height + scroll->contentInset().bottom - scroll->bounds().height();
+        ASSERT_GT(end, 0) << "the page scrolls";
+        scroll->setContentOffset({0, end});
+        auto footer = f.inWindow(f.footer());
+        auto content = f.inWindow(card);
+        EXPECT_LE(content.maxY() + 10, footer.minY());
+        EXPECT_LE(footer.maxY(), size.height);
+    }
+}
+
 TEST(PLQStepContainerView, CustomContentFillsTheFreeHeightWhenAsked) {
     StepPageFixture f(844);
     f.page->setStepTitle("Title");

@@ -221,7 +221,8 @@ void PLQStepContainerView::placeNavigationContainerView() {
                                        footer->leftAnchor().constraintEqualTo(anchor->leftAnchor()),
                                        footer->rightAnchor().constraintEqualTo(anchor->rightAnchor())};
     pending_.add(navigationContainerConstraints_);
-    if (scrollable || !pinNavigationContainer_) {
+    footerOverPage_ = pinNavigationContainer_ && !scrollable;
+    if (footerFollowsContent()) {
         updateNavigationContainerTopConstraint();
     } else {
         // A footer pinned over the page keeps no rule on the content above it.
@@ -231,11 +232,15 @@ void PLQStepContainerView::placeNavigationContainerView() {
     if (!scrollable) {
         pending_.replace(scrollViewBottomConstraint_, scrollViewBottomOnSafeArea(*scrollView_, *this));
     }
+    updateCustomContentHeightConstraint();
     setNeedsUpdateConstraints();
 }
 
 void PLQStepContainerView::updateNavigationContainerTopConstraint() {
-    if (!(isNavigationContainerScrollable_ || !pinNavigationContainer_)) {
+    // Decided by where the footer lies, not by the pin flag alone: a page keeps the footer where it was first placed
+    // (in the scrolling content) until it is placed again, and there the footer must stay below the custom content
+    // too, or a question's last field would end under its buttons.
+    if (!footerFollowsContent()) {
         return;
     }
     const auto& footer = navigationFooterView_;
@@ -309,9 +314,10 @@ void PLQStepContainerView::updateCustomContentHeightConstraint() {
     if (std::dynamic_pointer_cast<ui::ImageView>(view)) {
         constraint = view->heightAnchor().constraintLessThanOrEqualToConstant(175);
     } else {
-        auto anchor =
-            isNavigationContainerScrollable_ ? navigationFooterView_->topAnchor() : scrollContainer_->bottomAnchor();
-        double constant = isNavigationContainerScrollable_ ? -10 : 0;
+        // Content that the footer follows ends above the footer, never under it.
+        const bool aboveFooter = footerFollowsContent();
+        auto anchor = aboveFooter ? navigationFooterView_->topAnchor() : scrollContainer_->bottomAnchor();
+        double constant = aboveFooter ? -10 : 0;
         constraint = customContentFillsAvailableSpace_
                          ? view->bottomAnchor().constraintEqualTo(anchor, constant)
                          : view->bottomAnchor().constraintLessThanOrEqualTo(anchor, constant);

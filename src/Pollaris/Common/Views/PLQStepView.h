@@ -183,6 +183,9 @@ private:
     ui::LayoutConstraintPtr makeStepContentTopConstraint();
     void updateNavigationContainerTopConstraint();
     void updateCustomContentHeightConstraint();
+    // Whether the footer, as last placed, lies in the scrolling content after the header and custom content, rather
+    // than over the page.
+    bool footerFollowsContent() const { return !footerOverPage_; }
     void updateEffectStyleWithNewOpacity(double opacity, bool animated, bool checkCurrentValue);
     void applyScrollViewCustomContentInset();
     void scrollContentChanged(const fnd::Notification& notification);
@@ -193,6 +196,7 @@ private:
     std::shared_ptr<ui::View> customContentView_;
     bool customContentFillsAvailableSpace_ = false;
     bool pinNavigationContainer_ = false;
+    bool footerOverPage_ = false;
     bool topContentImageShouldScroll_ = true;
     double customContentTopPadding_ = 20;
     double customContentLeftRightPadding_ = 0;
