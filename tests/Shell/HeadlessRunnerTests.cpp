@@ -4,6 +4,7 @@
 
 #include "Configuration/Theme.h"
 #include "HeadlessRunner.h"
+#include "Pollaris/Common/Views/PLQNavigationContainerView.h"
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/BackgroundWork.h"
 #include "dispatch/MainLoop.h"
@@ -19,6 +20,7 @@
 #include "ui/AppearanceDefaults.h"
 #include "ui/Label.h"
 #include "ui/PickerView.h"
+#include "ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,7 +124,7 @@ protected:
     }
 
     // A list app whose one workflow holds these steps, started with the script's first command still to come.
-    void start(const fnd::Json& steps) {
+    void start(const fnd::Json& steps, example::RunOptions options = {}) {
         fnd::Json definition{
             {"id", 31},
             {"name", "Quay"},
@@ -126,7 +133,7 @@ protected:
             {"workflows", {{{"id", 1}, {"identifier", "survey"}, {"name", "Survey"}, {"steps", steps}}}}};
         delegate->path = (files.path() / "app.json").string();
         std::ofstream(delegate->path) << definition.dump();
-        runner = std::make_unique<example::HeadlessRunner>(example::RunOptions{}, transcript.file);
+        runner = std::make_unique<example::HeadlessRunner>(options, transcript.file);
         ASSERT_EQ(runner->start(delegate), std::nullopt);
     }
     std::optional<std::string> run(const std::vector<std::string>& script) {
@@ -153,6 +160,14 @@ protected:
         return titles;
     }
 };
+
+// Every view of the tree, depth first.
+void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& views) {
+    views.push_back(view);
+    for (const auto& subview : view->subviews()) {
+        collect(subview, views);
+    }
+}
 
 fnd::Json question(const std::string& identifier, const fnd::Json& format) {
     return {{"type", "question"},  {"identifier", identifier}, {"uuid", "u-" + identifier},
@@ -211,5 +226,81 @@ TEST_F(ScriptedRunTest, ADisabledButtonIsNamedAndShownTextsAreListedOnce) {
     auto texts = runner->visibleTexts();
     for (const auto* text : {"Depth", "Next", "Cancel"}) {
         EXPECT_EQ(std::ranges::count(texts, text), 1) << text;
+    }
+}
+
+// A question whose body items fill the screen keeps its field above Next and Skip: `type` scrolls it into sight and
+// the tap reaches it, at every window size. A long form's last field likewise.
+TEST_F(ScriptedRunTest, TypeReachesTheLastFieldOfALongQuestionOrFormAboveTheFooter) {
+    // At 320x568 these push the answer field below the first screen, where a footer that did not follow the content
+    // would stand over it.
+    fnd::Json bodyItems = fnd::Json::array();
+    for (const auto* text :
+         {"Look at the mooring lines first.", "Then the fenders, from the bow to the stern, one by one.",
+          "Check the gangway and its safety net.", "Note any damage to the quay wall or the bollards."}) {
+        bodyItems.push_back({{"_class", "PLQBodyItem"}, {"text", text}, {"bodyItemStyle", 1}});
+    }
+    bodyItems.push_back({{"_class", "PLQBodyItem"},
+                         {"text", "Write what you found in a sentence or two."},
+                         {"detailText", "Short notes are fine."},
+                         {"bodyItemStyle", 0}});
+    const fnd::Json text{{"_class", "PLQTextAnswerFormat"}, {"multipleLines", false}};
+    fnd::Json note = question("note", text);
+    note["title"] = "Berth note";
+    note["text"] = "What did you see at the berth?";
+    note["optional"] = true;
+    note["bodyItems"] = bodyItems;
+    fnd::Json items = fnd::Json::array();
+    for (const auto* label : {"Vessel", "Skipper", "Berth", "Cargo", "Crew", "Flag", "Agent", "Remarks"}) {
+        items.push_back({{"_class", "PLQFormItem"}, {"identifier", label}, {"text", label}, {"answerFormat", text}});
+    }
+    const fnd::Json form{
+        {"type", "form"}, {"identifier", "log"}, {"uuid", "u-log"}, {"optional", true}, {"formItems", items}};
+
+    // The field showing the text and the footer of its page (the nearest around it), as they lie in the window.
+    const auto fieldAndFooter = [this](const std::string& shown) {
+        std::vector<std::shared_ptr<ui::View>> views;
+        collect(delegate->window(), views);
+        std::optional<ui::Rect> field, footer;
+        auto found = std::ranges::find_if(views, [&](const auto& view) {
+            auto input = std::dynamic_pointer_cast<ui::TextField>(view);
+            return input && input->text() == shown;
+        });
+        if (found == views.end()) {
+            return std::pair(field, footer);
+        }
+        field = (*found)->convertTo((*found)->bounds(), nullptr);
+        for (auto around = (*found)->superview(); around && !footer; around = around->superview()) {
+            std::vector<std::shared_ptr<ui::View>> page;
+            collect(around, page);
+            for (const auto& view : page) {
+                if (std::dynamic_pointer_cast<pollaris::PLQNavigationContainerView>(view)) {
+                    footer = view->convertTo(view->bounds(), nullptr);
+                }
+            }
+        }
+        return std::pair(field, footer);
+    };
+    const ui::Size sizes[] = {{320, 568}, {390, 844}, {600, 960}, {1366, 1024}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        example::RunOptions options;
+        options.width = size.width;
+        options.height = size.height;
+        start({note, form, {{"type", "completion"}, {"identifier", "done"}, {"uuid", "u-done"}, {"text", "Thanks"}}},
+              options);
+        ASSERT_EQ(run({"tap \"Survey\"", "type \"Lines chafed\""}), std::nullopt);
+        auto [field, footer] = fieldAndFooter("Lines chafed");
+        ASSERT_TRUE(field && footer) << "the typed text reached the question's field";
+        EXPECT_LE(field->maxY(), footer->minY());
+        EXPECT_GE(field->minY(), 0);
+
+        ASSERT_EQ(run({"tap \"Next\"", "tap \"Remarks\"", "type \"Fenders worn\""}), std::nullopt);
+        std::tie(field, footer) = fieldAndFooter("Fenders worn");
+        ASSERT_TRUE(field && footer) << "the typed text reached the form's last field";
+        EXPECT_LE(field->maxY(), footer->minY());
+        ASSERT_EQ(run({"tap \"Next\"", "expect \"Thanks\""}), std::nullopt);
+        EXPECT_EQ(runner->end(), std::nullopt);
+        runner.reset();
     }
 }
