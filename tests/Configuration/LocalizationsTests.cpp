@@ -60,6 +60,7 @@ TEST(Localizations, EveryPlainKeyHasItsAccessorAndATableText) {
         {&listSort::title, "listSort.title"},
         {&listSort::message, "listSort.message"},
         {&listSort::resetTitle, "listSort.resetTitle"},
+        {&stackStep::urlActionsUnsupportedTitle, "stackStep.urlActionsUnsupportedTitle"},
         {&stackStep::urlActionsUnsupportedError, "stackStep.urlActionsUnsupportedError"},
         {&stackStep::nullStackStepItemError, "stackStep.nullStackStepItemError"},
         {&stackStep::stackStepItemTypeNotFound, "stackStep.stackStepItemTypeNotFound"},
