@@ -100,7 +100,7 @@ TEST(Localizations, EveryPlainKeyHasItsAccessorAndATableText) {
         {&qrScanner::instructions, "qrScanner.instructions"},
         {&completion::checkboxAccessibility, "completion.checkboxAccessibility"},
     };
-    ASSERT_EQ(std::size(texts), 57u);
+    ASSERT_EQ(std::size(texts), 58u);
     for (const auto& text : texts) {
         SCOPED_TRACE(text.key);
         auto entry = englishTable().find(text.key);

@@ -131,8 +131,7 @@ public:
 };
 
 // An app definition of tests/Steps/fixtures run as the app runs it, in a fresh app container: every server entry
-// points at the harness's loopback server, at the root unless the setup names a path (so the fixture's step URLs
-// are relative), the configuration builder makes
+// points at the harness's loopback server (so the fixture's step URLs are relative), the configuration builder makes
 // it with real services (pictures through the network, a credential store over an in-memory keychain) and it is
 // committed as the root coordinator commits it, so the session has its active server and trusted origins.
 class FixtureApp {
@@ -164,12 +163,11 @@ public:
         std::vector<std::shared_ptr<brivant::AsyncTaskService>> asyncServices;
         // Routes what the configuration fetches while it is built (templates of image capture steps).
         std::function<void(testsupport::LoopbackServer&)> beforeBuild;
-        // The path of the servers' URL on the loopback server, under which relative URLs go.
-        std::string serverPath = "/";
     };
 
-    // `fixture` names tests/Steps/fixtures/<fixture>.json.
-    explicit FixtureApp(const std::string& fixture, Setup setup = {})
+    // `fixture` names tests/Steps/fixtures/<fixture>.json; `serverPath` is the path of the servers' URL on the
+    // loopback server, under which relative URLs go.
+    explicit FixtureApp(const std::string& fixture, Setup setup = {}, const std::string& serverPath = "/")
         : harness(withRootAndServer(std::move(setup.harness), root)) {
         if (setup.uploadQueueOnline) {
             reachability = std::make_shared<net::ScriptedReachabilitySource>();
@@ -186,7 +184,7 @@ public:
             return;
         }
         for (auto& server : json["servers"]) {
-            server["url"] = harness.server->url(setup.serverPath);
+            server["url"] = harness.server->url(serverPath);
         }
         auto appData = brivant::AppData::parse(json, json["servers"][0]["id"].get<std::int64_t>(), *images, root);
         if (!appData) {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct Region {
     const char* negative;
     const char* large;
 };
+
+void PrintTo(const Region& region, std::ostream* out) {
+    *out << region.name;
+}
 
 // Every view under the root, depth first.
 void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& into) {
@@ -106,12 +111,16 @@ std::optional<std::string> rowTitle(ui::PickerView& wheel, int row, int componen
     return attributed ? std::optional<std::string>(attributed->string()) : std::nullopt;
 }
 
-// A user's spin of one wheel to the row showing the text.
-bool spinTo(ui::PickerView& wheel, int component, const std::string& text) {
-    for (int row = 0; row < wheel.numberOfRowsInComponent(component); ++row) {
-        if (rowTitle(wheel, row, component) == text) {
-            wheel.selectRowByUser(row, component);
-            return true;
+// A user's spin of the wheel (of those under the root, of its components) that has a row showing the text.
+bool spinTo(const std::shared_ptr<ui::View>& root, const std::string& text) {
+    for (const auto& wheel : viewsOf<ui::PickerView>(root)) {
+        for (int component = 0; component < wheel->numberOfComponents(); ++component) {
+            for (int row = 0; row < wheel->numberOfRowsInComponent(component); ++row) {
+                if (rowTitle(*wheel, row, component) == text) {
+                    wheel->selectRowByUser(row, component);
+                    return true;
+                }
+            }
         }
     }
     return false;
@@ -169,17 +178,11 @@ public:
     RegionScope& operator=(const RegionScope&) = delete;
 };
 
-stepstest::FixtureApp::Setup underAPath() {
-    stepstest::FixtureApp::Setup setup;
-    setup.serverPath = "/api";
-    return setup;
-}
-
 class AnswersRoundTrip : public ::testing::TestWithParam<Region> {
 protected:
     RegionScope region{GetParam()};
     std::shared_ptr<geo::ScriptedGeocodingService> geocoding = std::make_shared<geo::ScriptedGeocodingService>();
-    stepstest::FixtureApp app{"roundtrip", underAPath()};
+    stepstest::FixtureApp app{"roundtrip", {}, "/api"};
     testsupport::WorkflowHarness& h = app.harness;
 
     AnswersRoundTrip() {
@@ -210,10 +213,9 @@ protected:
     bool tapChoice(const std::string& text) {
         auto screen = h.top<PLQQuestionStepViewController>();
         auto table = screen ? screen->tableView() : nullptr;
-        auto path = table ? scrollToRowWhere(*table, [&](const ui::TableViewCell& cell) {
-            return showsText(cell, text);
-        })
-                          : std::nullopt;
+        auto path = table
+                        ? scrollToRowWhere(*table, [&](const ui::TableViewCell& cell) { return showsText(cell, text); })
+                        : std::nullopt;
         if (!path) {
             ADD_FAILURE() << "no row shows " << text;
             return false;
@@ -234,10 +236,6 @@ protected:
         }
         ADD_FAILURE() << "no text input on " << h.topIdentifier();
         return false;
-    }
-    std::shared_ptr<ui::PickerView> questionWheel() {
-        auto wheels = viewsOf<ui::PickerView>(topView());
-        return wheels.empty() ? nullptr : wheels.front();
     }
     std::shared_ptr<ui::DatePicker> questionDatePicker() {
         auto pickers = viewsOf<ui::DatePicker>(topView());
@@ -265,10 +263,12 @@ protected:
     std::shared_ptr<PLQFormItemCell> formCell(const std::string& identifier) {
         auto screen = h.top<PLQFormStepViewController>();
         auto table = screen ? screen->tableView() : nullptr;
-        auto path = table ? scrollToRowWhere(*table, [&](const ui::TableViewCell& cell) {
-            auto* item = dynamic_cast<const PLQFormItemCell*>(&cell);
-            return item && item->formItem() && item->formItem()->identifier() == identifier;
-        })
+        auto path = table ? scrollToRowWhere(*table,
+                                             [&](const ui::TableViewCell& cell) {
+                                                 auto* item = dynamic_cast<const PLQFormItemCell*>(&cell);
+                                                 return item && item->formItem() &&
+                                                        item->formItem()->identifier() == identifier;
+                                             })
                           : std::nullopt;
         auto cell = path ? std::dynamic_pointer_cast<PLQFormItemCell>(table->cellForRow(*path)) : nullptr;
         EXPECT_TRUE(cell) << "no row for " << identifier;
@@ -293,6 +293,9 @@ protected:
             return nullptr;
         }
         ui::simulateTap(*field);
+        if (!field->isFirstResponder()) {
+            field->becomeFirstResponder(); // a row the table keeps under the footer
+        }
         h.settle();
         auto input = field->inputView();
         if (input) {
@@ -305,10 +308,12 @@ protected:
     bool tapFormChoice(const std::string& text) {
         auto screen = h.top<PLQFormStepViewController>();
         auto table = screen ? screen->tableView() : nullptr;
-        auto path = table ? scrollToRowWhere(*table, [&](const ui::TableViewCell& cell) {
-            return !dynamic_cast<const PLQFormItemCell*>(&cell) && showsText(cell, text);
-        })
-                          : std::nullopt;
+        auto path =
+            table ? scrollToRowWhere(*table,
+                                     [&](const ui::TableViewCell& cell) {
+                                         return !dynamic_cast<const PLQFormItemCell*>(&cell) && showsText(cell, text);
+                                     })
+                  : std::nullopt;
         if (!path) {
             ADD_FAILURE() << "no row shows " << text;
             return false;
@@ -342,16 +347,12 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
     EXPECT_TRUE(next());
     // Picked.
     ASSERT_TRUE(atQuestion("flue"));
-    auto wheel = questionWheel();
-    ASSERT_TRUE(wheel);
-    ASSERT_TRUE(spinTo(*wheel, 0, "Balanced"));
+    ASSERT_TRUE(spinTo(topView(), "Balanced"));
     h.settle();
     ASSERT_TRUE(next());
     ASSERT_TRUE(atQuestion("valve"));
-    wheel = questionWheel();
-    ASSERT_TRUE(wheel);
-    ASSERT_TRUE(spinTo(*wheel, 0, "22 mm"));
-    ASSERT_TRUE(spinTo(*wheel, 1, "Gate"));
+    ASSERT_TRUE(spinTo(topView(), "22 mm"));
+    ASSERT_TRUE(spinTo(topView(), "Gate"));
     h.settle();
     ASSERT_TRUE(next());
     // Typed.
@@ -363,6 +364,10 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
     ASSERT_TRUE(next());
     ASSERT_TRUE(atQuestion("charge"));
     ASSERT_TRUE(typeInQuestion("4550")); // digits fill the pence first: 45.50
+    for (const auto& field : viewsOf<ui::TextField>(topView())) {
+        EXPECT_EQ(field->text(), "£45.50") << "what the user sees";
+        break;
+    }
     ASSERT_TRUE(next());
     ASSERT_TRUE(atQuestion("installed"));
     auto picker = questionDatePicker();
@@ -397,11 +402,11 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
     h.settle();
     auto requests = geocoding->pendingRequests();
     ASSERT_EQ(requests.size(), 1u);
-    ASSERT_TRUE(geocoding->release(requests[0].identifier,
-                                   {fnd::Placemark{.coordinate = fnd::Coordinate{53.7446, -0.3315},
-                                                   .name = "1 Quay Street",
-                                                   .region = std::nullopt,
-                                                   .postalAddress = std::nullopt}}));
+    ASSERT_TRUE(
+        geocoding->release(requests[0].identifier, {fnd::Placemark{.coordinate = fnd::Coordinate{53.7446, -0.3315},
+                                                                   .name = "1 Quay Street",
+                                                                   .region = std::nullopt,
+                                                                   .postalAddress = std::nullopt}}));
     h.settle();
     ASSERT_TRUE(next());
     // Don't know.
@@ -432,9 +437,7 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
         h.settle();
     }
     if (auto input = formInputView("seal")) {
-        auto wheels = viewsOf<ui::PickerView>(input);
-        ASSERT_FALSE(wheels.empty());
-        EXPECT_TRUE(spinTo(*wheels.front(), 0, "Replaced"));
+        EXPECT_TRUE(spinTo(input, "Replaced"));
         h.settle();
     }
     EXPECT_TRUE(tapFormChoice("Unsafe"));
@@ -443,11 +446,15 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
     ASSERT_TRUE(next());
 
     // The answers, then the plate's photo under the server's path; the step goes on with the server's answer.
-    ASSERT_TRUE(app.pumpUntilRequests(2));
-    h.clock.advance(dispatch::Seconds(2.5));
+    ASSERT_TRUE(app.pumpUntilAnswers(1));
+    h.clock.advance(dispatch::Seconds(2.5)); // the upload screen shows for two seconds at least
     dispatch::drainMain();
-    h.settle();
-    EXPECT_EQ(h.topIdentifier(), "sent");
+    ASSERT_TRUE(app.pumpUntilAnswers(2));
+    EXPECT_TRUE(app.pumpUntil([&] {
+        h.settle();
+        return h.topIdentifier() == "sent";
+    })) << "still on "
+        << h.topIdentifier();
     if (auto sent = h.top<brivant::BVInstructionStepViewController>()) {
         EXPECT_EQ(sent->bodyLabel()->text(), "Visit V-17 recorded.");
     }
@@ -497,7 +504,9 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(payload.contains(key)) << "missing from " << payload.dump();
         EXPECT_EQ(payload[key], value) << payload[key].dump() << " instead of " << value.dump();
-        EXPECT_EQ(payload[key].type(), value.type()) << payload[key].dump();
+        // 12 and 12.0 compare equal as numbers; a whole number must still arrive as a whole number.
+        EXPECT_EQ(payload[key].is_number_integer(), value.is_number_integer()) << payload[key].dump();
+        EXPECT_EQ(payload[key].is_number_float(), value.is_number_float()) << payload[key].dump();
     }
     EXPECT_EQ(payload.size(), expected.size()) << payload.dump();
     ASSERT_TRUE(body.contains("binaries"));
