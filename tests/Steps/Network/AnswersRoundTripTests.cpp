@@ -513,6 +513,53 @@ TEST_P(AnswersRoundTrip, TheServerReceivesWhatWasEnteredWithItsType) {
     EXPECT_EQ(body["binaries"][0]["identifier"], "boiler_plate.jpg");
 }
 
+// Amounts typed into currency fields are sent while their field is still editing, and a form text row's don't-know,
+// tapped while its own field is editing or while nothing is, is sent as the don't-know answer, not as no answer.
+TEST_P(AnswersRoundTrip, TypedAmountsAndAFormRowsDontKnowReachTheServer) {
+    app.server().route("POST", "/api/charges", testsupport::jsonResponse(R"({"response": {}})"));
+    ASSERT_TRUE(app.run("charges"));
+
+    ASSERT_TRUE(atQuestion("callout"));
+    ASSERT_TRUE(typeInQuestion("4550"));
+    for (const auto& field : viewsOf<ui::TextField>(topView())) {
+        EXPECT_EQ(field->text(), "£45.50");
+        EXPECT_TRUE(field->isFirstResponder()) << "Next is tapped with the keyboard up";
+        break;
+    }
+    ASSERT_TRUE(next());
+
+    h.window->layoutIfNeeded();
+    ASSERT_EQ(h.topIdentifier(), "access");
+    ASSERT_TRUE(typeInForm("gate_code", "1234"));
+    if (auto cell = formCell("gate_code")) {
+        EXPECT_TRUE(tapDontKnow(cell));
+        auto field = std::dynamic_pointer_cast<PLQFormItemTextFieldBasedCell>(cell)->textField();
+        EXPECT_EQ(field->text(), "") << "the typed code gives way to the don't-know";
+    }
+    if (auto cell = formCell("key_safe")) {
+        EXPECT_TRUE(tapDontKnow(cell));
+    }
+    ASSERT_TRUE(typeInForm("parts_cost", "1999"));
+    ASSERT_TRUE(next());
+
+    ASSERT_TRUE(app.pumpUntilRequests(1));
+    auto received = app.server().requests();
+    ASSERT_EQ(received.size(), 1u);
+    auto body = fnd::Json::parse(fnd::stringFromData(received[0].body), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << fnd::stringFromData(received[0].body);
+    const fnd::Json& payload = body["payload"];
+    const fnd::Json dontKnow = {{"_class", "PLQDontKnowAnswer"}};
+    const std::vector<std::pair<std::string, fnd::Json>> expected = {
+        {"callout", 45.5}, {"gate_code", dontKnow}, {"key_safe", dontKnow}, {"parts_cost", 19.99}};
+    for (const auto& [key, value] : expected) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(payload.contains(key)) << "missing from " << payload.dump();
+        EXPECT_EQ(payload[key], value) << payload[key].dump() << " instead of " << value.dump();
+        EXPECT_EQ(payload[key].is_number_float(), value.is_number_float()) << payload[key].dump();
+    }
+    EXPECT_EQ(payload.size(), expected.size()) << payload.dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Regions, AnswersRoundTrip,
                          ::testing::Values(Region{"UnitedKingdom", "en_GB", "Europe/London", "-7.5", "12345.678"},
                                            Region{"WestOfUTC", "en_US", "America/Los_Angeles", "-7.5", "12345.678"},
