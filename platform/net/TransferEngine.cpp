@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -159,6 +160,12 @@ bool isToken(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
         return std::isalnum(c) || extra.find(static_cast<char>(c)) != extra.npos;
     });
+}
+
+// The methods whose repetition changes nothing more than the first request did.
+bool isIdempotent(std::string_view method) {
+    static constexpr std::array<std::string_view, 6> idempotent{"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+    return std::find(idempotent.begin(), idempotent.end(), method) != idempotent.end();
 }
 
 // Loopback never goes through a proxy that the environment names.
@@ -450,6 +457,11 @@ bool TransferEngine::attach(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
     const std::string& method = transfer.method;
+    // The library sends a request again, unasked, when a reused connection dies before an answer; a server that had
+    // read it would act twice. A request that must not be repeated goes on a connection of its own instead.
+    if (!isIdempotent(method)) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    }
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (transfer.body || method == "POST" || method == "PUT" || method == "PATCH") {

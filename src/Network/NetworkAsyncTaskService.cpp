@@ -6,6 +6,7 @@
 #include "Network/URLAsyncTaskConvertible.h"
 #include "Session/FileLoading.h"
 #include "Session/Session.h"
+#include "Session/URLFormatter.h"
 #include "foundation/DiagnosticsLog.h"
 #include "foundation/UUID.h"
 
@@ -83,8 +84,9 @@ void printRequest(const net::URLRequest& request, bool includesBody) {
     fnd::DiagnosticsLog::write(fnd::LogLevel::info, curlString(request, includesBody));
 }
 
-// A file URL from a server's answer, used as it stands: an absolute http(s) URL, or a relative one under the session's
-// server. It is never filled as a template, so no session value can reach it.
+// A file URL from a server's answer: an absolute http(s) URL as it stands, or a relative one joined to the session's
+// server as every other URL of the app is, so "/files/1" under "http://host/api" is "http://host/api/files/1". It is
+// never filled as a template, so no session value can reach it.
 std::optional<fnd::URL> serverNamedURL(const std::string& text, const Session& session) {
     auto url = fnd::URL::parse(text);
     if (!url) {
@@ -92,8 +94,7 @@ std::optional<fnd::URL> serverNamedURL(const std::string& text, const Session& s
     }
     if (!url->scheme()) {
         auto server = session.environment();
-        auto resolved = server ? fnd::URL::parse(text, server->url) : std::nullopt;
-        url = resolved ? fnd::URL::parse(resolved->absoluteString()) : std::nullopt;
+        url = server ? URLFormatter().parse(server->url, text, nullptr) : std::nullopt;
     }
     return url && URLFormatter::isRemoteHTTPURL(*url) ? url : std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "Session/PollarisResultBridge.h"
 
+#include "Pollaris/Common/Model/PLQAnswerFormat.h"
 #include "Session/StringConvertableValue.h"
 #include "foundation/Array.h"
 #include "foundation/Json.h"
@@ -76,6 +77,11 @@ std::optional<std::string> PollarisQuestionResult::jsonContent() const {
     fnd::Id answer = question.answer();
     if (!answer) {
         return std::nullopt;
+    }
+    // "I don't know" is an answer of its own: left out, it would read as a question never answered. It goes in the
+    // JSON form that step definitions give it.
+    if (answer == pollaris::PLQDontKnowAnswer::answer()) {
+        return std::string(R"({"_class":"PLQDontKnowAnswer"})");
     }
     if (auto own = brivant::jsonContent(fnd::Any(answer))) {
         return own;

@@ -60,6 +60,7 @@ TEST(Localizations, EveryPlainKeyHasItsAccessorAndATableText) {
         {&listSort::title, "listSort.title"},
         {&listSort::message, "listSort.message"},
         {&listSort::resetTitle, "listSort.resetTitle"},
+        {&stackStep::urlActionsUnsupportedTitle, "stackStep.urlActionsUnsupportedTitle"},
         {&stackStep::urlActionsUnsupportedError, "stackStep.urlActionsUnsupportedError"},
         {&stackStep::nullStackStepItemError, "stackStep.nullStackStepItemError"},
         {&stackStep::stackStepItemTypeNotFound, "stackStep.stackStepItemTypeNotFound"},
@@ -99,7 +100,7 @@ TEST(Localizations, EveryPlainKeyHasItsAccessorAndATableText) {
         {&qrScanner::instructions, "qrScanner.instructions"},
         {&completion::checkboxAccessibility, "completion.checkboxAccessibility"},
     };
-    ASSERT_EQ(std::size(texts), 57u);
+    ASSERT_EQ(std::size(texts), 58u);
     for (const auto& text : texts) {
         SCOPED_TRACE(text.key);
         auto entry = englishTable().find(text.key);

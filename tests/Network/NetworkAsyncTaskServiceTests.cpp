@@ -407,6 +407,31 @@ TEST_F(MultipleFileUploadTest, AnEmptyListIsCompleted) {
     EXPECT_EQ(updates(answers), std::vector<std::string>{"completed"});
 }
 
+// A file URL the server names is placed under the server's URL as every other URL of the app is, its path kept;
+// an absolute one is used as it stands.
+TEST_F(MultipleFileUploadTest, ARelativeFileURLIsJoinedToTheServersURLWithItsPath) {
+    session->setEnvironment(testsupport::server(server.url("/api")));
+    server.route("PUT", "/api/h/files/front", LoopbackResponse{.status = 201, .headers = {}, .body = ""});
+    server.route("PUT", "/api/h/files/back", LoopbackResponse{.status = 201, .headers = {}, .body = ""});
+    server.route("PUT", "/elsewhere/doc", LoopbackResponse{.status = 201, .headers = {}, .body = ""});
+    Answers<FileUploadUpdate> answers;
+    service->perform(MultipleFileUploadTask({{"scan.front", "/h/files/front", "PUT"},
+                                             {"scan.back", "/h/files/back?v=2", "PUT"},
+                                             {"scan.doc", server.url("/elsewhere/doc"), "PUT"}},
+                                            false),
+                     session, dispatch::Queue::main(), answers.collector());
+    ASSERT_TRUE(answers.waitFor(4));
+    EXPECT_EQ(updates(answers).back(), "completed");
+
+    std::map<std::string, std::string> bodies;
+    for (const auto& request : server.requests()) {
+        bodies[request.path + (request.query.empty() ? "" : "?" + request.query)] = fnd::stringFromData(request.body);
+    }
+    EXPECT_EQ(bodies, (std::map<std::string, std::string>{{"/api/h/files/front", "front bytes"},
+                                                          {"/api/h/files/back?v=2", "back"},
+                                                          {"/elsewhere/doc", "%PDF"}}));
+}
+
 // Turns itself into a GET of its URL.
 class ConvertibleResultsTask : public brivant::AsyncTask, public brivant::URLAsyncTaskConvertible {
 public:

@@ -127,6 +127,8 @@ TEST(PollarisResultBridge, QuestionJSONFollowsTheRulesInOrder) {
         {"date as its own JSON", date, "\"" + fnd::iso8601String(fnd::Date(0)) + "\"", fnd::Any(date->dateAnswer)},
         {"number", numeric, "42", fnd::Any(numeric->numericAnswer)},
         {"text", text(makeString("Ada")), "\"Ada\"", fnd::Any(makeString("Ada"))},
+        // Told apart from a question never answered.
+        {"don't know", text(pollaris::PLQDontKnowAnswer::answer()), R"({"_class":"PLQDontKnowAnswer"})", {}},
     };
     for (const auto& c : cases) {
         auto provider = bridged(c.result);

@@ -165,8 +165,9 @@ public:
         std::function<void(testsupport::LoopbackServer&)> beforeBuild;
     };
 
-    // `fixture` names tests/Steps/fixtures/<fixture>.json.
-    explicit FixtureApp(const std::string& fixture, Setup setup = {})
+    // `fixture` names tests/Steps/fixtures/<fixture>.json; `serverPath` is the path of the servers' URL on the
+    // loopback server, under which relative URLs go.
+    explicit FixtureApp(const std::string& fixture, Setup setup = {}, const std::string& serverPath = "/")
         : harness(withRootAndServer(std::move(setup.harness), root)) {
         if (setup.uploadQueueOnline) {
             reachability = std::make_shared<net::ScriptedReachabilitySource>();
@@ -183,7 +184,7 @@ public:
             return;
         }
         for (auto& server : json["servers"]) {
-            server["url"] = harness.server->url("/");
+            server["url"] = harness.server->url(serverPath);
         }
         auto appData = brivant::AppData::parse(json, json["servers"][0]["id"].get<std::int64_t>(), *images, root);
         if (!appData) {

@@ -5,6 +5,7 @@
 #include "foundation/UnicodeText.h"
 
 #include <algorithm>
+#include <string>
 
 namespace brivant {
 
@@ -101,6 +102,7 @@ bool CurrencyUITextFieldDelegate::textFieldShouldChangeCharactersInRange(ui::Tex
         return false;
     }
     const auto offsetFromEnd = selectedTextRangeOffsetFromEnd(field);
+    const std::string before = field.text();
     if (replacement.empty()) {
         deleteCharacters(field, range);
     } else if (!hasNumbers(replacement)) {
@@ -109,6 +111,11 @@ bool CurrencyUITextFieldDelegate::textFieldShouldChangeCharactersInRange(ui::Tex
         insertDigits(field, replacement, range);
     }
     updateSelectedTextRange(field, offsetFromEnd);
+    // The field sees its own edit refused, so it tells nobody: its listeners (the answer cells) learn of the typed
+    // amount here, as they would of any edit by the user.
+    if (field.text() != before) {
+        field.sendActions(ui::ControlEvents::editingChanged);
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/Bundle.h"
 #include "media/AudioSession.h"
 #include "media/Player.h"
+#include "ui/AlertController.h"
 #include "ui/Application.h"
 
 #include <algorithm>
@@ -310,7 +311,12 @@ void BVStackStepViewController::showProgressIndicator() {
 }
 
 void BVStackStepViewController::performRemoteAction(const RemoteAction&) {
-    show(*this, BVStackStepViewControllerError{}.toError());
+    // Titled with the limit itself: the general error title would suggest a failure the user could retry.
+    auto alert = ui::AlertController::create(localizations::stackStep::urlActionsUnsupportedTitle(),
+                                             BVStackStepViewControllerError{}.errorDescription(),
+                                             ui::AlertController::Style::alert);
+    alert->addAction(ui::AlertAction::create(localizations::alert::okTitle(), ui::AlertAction::Style::default_));
+    present(alert, true);
 }
 
 void BVStackStepViewController::handleSuccessAction(SuccessAction action) {

@@ -263,3 +263,24 @@ TEST_F(CurrencyField, APassthroughVetoLeavesTextAndCaret) {
     EXPECT_FALSE(field->resignFirstResponder()); // should-end answers what the passthrough answers
     EXPECT_EQ(passthrough->calls.back(), "shouldEnd");
 }
+
+// The delegate applies every edit itself and refuses the platform's; the field's listeners must still hear of each
+// text the user's typing made, and of nothing else.
+TEST_F(CurrencyField, ListenersHearEveryAmountTheTypingMakes) {
+    make();
+    field->setKeyboardType(ui::KeyboardType::numbersAndPunctuation);
+    std::vector<std::string> heard;
+    field->addAction(ui::Action("heard", [&] { heard.push_back(field->text()); }), ui::ControlEvents::editingChanged);
+
+    ui::typeText(*field, "45");
+    ui::typeText(*field, "x"); // swallowed: nothing changed
+    ui::typeText(*field, "50");
+    ui::deleteBackward(*field);
+    EXPECT_EQ(heard, (std::vector<std::string>{"$0.04", "$0.45", "$4.55", "$45.50", "$4.55"}));
+
+    auto veto = std::make_shared<RecordingDelegate>(ui::TextFieldDelegate::Callback::shouldChangeCharacters,
+                                                    /*answer=*/false);
+    delegate->setPassthroughDelegate(veto);
+    ui::typeText(*field, "7");
+    EXPECT_EQ(heard.size(), 5u) << "a vetoed edit changes nothing";
+}

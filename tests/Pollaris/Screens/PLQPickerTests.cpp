@@ -173,6 +173,51 @@ TEST_F(PLQDateTimePicker, TimeOfDayTurnsBetweenComponentsAndTheWheelAndRelabelsF
     EXPECT_EQ(recorder->answers.size(), 3u) << "only the open picker, again";
 }
 
+// The wall-clock time the user turns the wheels to is the answer, in whichever zone the device is in now: zones east
+// and west of UTC in turn in one process, as a device that travels (or a run of regions) goes through them.
+TEST_F(PLQDateTimePicker, TimeOfDayIsTheWallClockTimePickedInEveryZone) {
+    struct ZoneScope {
+        explicit ZoneScope(const char* identifier) {
+            fnd::TimeZone::setSystemOverride(fnd::TimeZone::withIdentifier(identifier));
+        }
+        ~ZoneScope() { fnd::TimeZone::setSystemOverride(std::nullopt); }
+    };
+    for (const char* zone : {"Europe/London", "America/Los_Angeles", "Europe/Berlin", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        ZoneScope scope(zone);
+        auto defaults = pollaris::PLQTimeOfDayComponentsFromString("06:30");
+        ASSERT_TRUE(defaults);
+        EXPECT_EQ(defaults->hour, 6);
+        EXPECT_EQ(defaults->minute, 30);
+        auto format = PLQTimeOfDayAnswerFormat::create(defaults);
+        auto picker = DateTimePicker::create(format, nullptr, recorder);
+        auto& wheel = picker->datePicker();
+        EXPECT_EQ(wheel->displayedComponents().hour, 6) << "the definition's default on the wheels";
+        EXPECT_EQ(wheel->displayedComponents().minute, 30);
+
+        // The user's turn of the wheels, read in the wheels' own calendar and zone.
+        fnd::Calendar shown = wheel->calendar();
+        shown.setTimeZone(fnd::TimeZone::system());
+        auto parts = shown.dateComponents({fnd::Calendar::Component::era, fnd::Calendar::Component::year,
+                                           fnd::Calendar::Component::month, fnd::Calendar::Component::day},
+                                          wheel->date());
+        parts.hour = 8;
+        parts.minute = 5;
+        ASSERT_TRUE(shown.date(parts));
+        wheel->selectDateByUser(*shown.date(parts));
+        ASSERT_EQ(wheel->displayedComponents().hour, 8);
+        auto answer = std::dynamic_pointer_cast<fnd::Boxed<fnd::DateComponents>>(picker->answer());
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value().hour, 8);
+        EXPECT_EQ(answer->value().minute, 5);
+        EXPECT_EQ(format->stringForAnswer(answer), "08:05");
+
+        // Shown again from the answer, the wheels say the same.
+        auto reopened = DateTimePicker::create(format, answer, recorder);
+        EXPECT_EQ(reopened->datePicker()->displayedComponents().hour, 8);
+        EXPECT_EQ(reopened->datePicker()->displayedComponents().minute, 5);
+    }
+}
 TEST_F(PLQDateTimePicker, AppearingAnswersAnUnansweredPickerOnceWithTheShownDate) {
     auto format = PLQDateAnswerFormat::create(PLQDateAnswerStyle::Date, fnd::Date(5000000));
     auto picker = DateTimePicker::create(format, PLQNullAnswerValue(), recorder);

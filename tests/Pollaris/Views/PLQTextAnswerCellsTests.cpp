@@ -353,6 +353,11 @@ TEST(PLQSurveyAnswerCellForCurrency, IsAnsweredWithZeroAtOnceAndReadsTypedAmount
 
     ASSERT_TRUE(ui::typeText(*cell->textField(), "1234"));
     EXPECT_EQ(cell->textField()->text(), "$12.34") << "formatted as typed";
+    // Next reads the answer while the field may still be editing: it follows every keystroke.
+    auto typing = std::dynamic_pointer_cast<fnd::Number>(cell->answer());
+    ASSERT_TRUE(typing);
+    EXPECT_DOUBLE_EQ(typing->doubleValue(), 12.34);
+    EXPECT_TRUE(fnd::isEqual(h.recorder->answers.back(), cell->answer())) << "and the screen is told";
     ASSERT_TRUE(cell->textField()->resignFirstResponder());
     auto typed = std::dynamic_pointer_cast<fnd::Number>(cell->answer());
     ASSERT_TRUE(typed);

@@ -236,7 +236,11 @@ TEST(DisplayButtons, SimpleTapsApplyTheirSuccessActionAndDefinitionRemoteActions
 
     ASSERT_TRUE(run.tap(3));
     ASSERT_NE(run.alert(), nullptr);
-    EXPECT_EQ(run.alert()->message(), brivant::localizations::stackStep::urlActionsUnsupportedError());
+    // The alert names the limit, not a failure to try again.
+    EXPECT_EQ(run.alert()->title(), "Button not available here");
+    EXPECT_EQ(run.alert()->message(),
+              "This button sends a change to the server. Only screens whose rows come from the server can send it.");
+    EXPECT_EQ(run.alert()->actions().size(), 1u);
     EXPECT_EQ(run.app.server().requestCount(), 0u);
     ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::okTitle()));
 
@@ -300,6 +304,7 @@ TEST(DisplayButtons, AServerConfirmationIsDestructiveOnlyForDangerButtons) {
         ASSERT_TRUE(alert->simulateTap("Remove the item?"));
         run.harness.settle();
         ASSERT_NE(run.alert(), nullptr);
+        EXPECT_EQ(run.alert()->title(), brivant::localizations::stackStep::urlActionsUnsupportedTitle());
         EXPECT_EQ(run.alert()->message(), brivant::localizations::stackStep::urlActionsUnsupportedError());
         ASSERT_TRUE(run.harness.answerAlert(brivant::localizations::alert::okTitle()));
     }

@@ -446,6 +446,30 @@ TEST(URLSession, TwoHundredConcurrentRequestsOnOneSessionAreEachAnsweredOnce) {
     EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(count));
 }
 
+// A server that reads a request's body and then drops the connection without an answer may have acted on it; the
+// transport must not send such a request again on its own.
+TEST(URLSession, ARequestThatMustNotBeRepeatedIsSentOnceWhenItsConnectionDiesUnanswered) {
+    for (const std::string method : {"POST", "PATCH"}) {
+        SCOPED_TRACE(method);
+        LoopbackServer server;
+        server.route("GET", "/warm", LoopbackResponse{.status = 200, .headers = {}, .body = "kept alive", .delay = {}});
+        server.route(method, "/reports", LoopbackResponse{.status = 201, .headers = {}, .body = "", .lost = true});
+        auto session = net::URLSession::create();
+        // The connection stays open for the next request.
+        ASSERT_TRUE(perform(*session, makeRequest(server.url("/warm"))));
+
+        auto request = makeRequest(server.url("/reports"), method, {{"Content-Type", "application/json"}});
+        request.setHTTPBody(fnd::dataFromString(R"({"reading": 12})"));
+        auto result = perform(*session, request);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code(), fnd::URLError::networkConnectionLost);
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].method, method);
+        EXPECT_EQ(fnd::stringFromData(requests[1].body), R"({"reading": 12})");
+    }
+}
+
 TEST(URLSession, SameOriginRedirectIsFollowedWithoutTheAuthorizationField) {
     LoopbackServer server;
     server.route("POST", "/old",

@@ -137,9 +137,8 @@ const fnd::DateComponentsFormatter& PLQDurationStringFormatter() {
     return formatter;
 }
 
-const fnd::Calendar& PLQTimeOfDayReferenceCalendar() {
-    static const fnd::Calendar calendar = fnd::Calendar::gregorian();
-    return calendar;
+fnd::Calendar PLQTimeOfDayReferenceCalendar() {
+    return fnd::Calendar::gregorian();
 }
 
 std::string PLQTimeOfDayStringFromComponents(const fnd::DateComponents& components) {
@@ -154,7 +153,8 @@ std::string PLQTimeOfDayStringFromComponents(const fnd::DateComponents& componen
 }
 
 std::optional<fnd::DateComponents> PLQTimeOfDayComponentsFromString(std::string_view text) {
-    static const fnd::DateFormatter reader = gregorianFormatter("HH:mm");
+    // Made for each call, so that it reads in the zone the reference calendar takes apart.
+    const fnd::DateFormatter reader = gregorianFormatter("HH:mm");
     return PLQTimeOfDayComponentsFromDate(reader.date(text));
 }
 

@@ -51,8 +51,9 @@ const fnd::DateFormatter& PLQResultDateFormatter();
 const fnd::DateFormatter& PLQTimeOfDayLabelFormatter();
 const fnd::DateComponentsFormatter& PLQTimeIntervalLabelFormatter();
 const fnd::DateComponentsFormatter& PLQDurationStringFormatter();
-// Times of day are read in the Gregorian calendar, whatever the user's calendar is.
-const fnd::Calendar& PLQTimeOfDayReferenceCalendar();
+// Times of day are read in the Gregorian calendar, whatever the user's calendar is, in the zone the wheels show
+// now: a calendar kept from an earlier zone would turn a picked 08:05 into another wall-clock time.
+fnd::Calendar PLQTimeOfDayReferenceCalendar();
 // "09:05"
 std::string PLQTimeOfDayStringFromComponents(const fnd::DateComponents& components);
 std::optional<fnd::DateComponents> PLQTimeOfDayComponentsFromString(std::string_view text);
