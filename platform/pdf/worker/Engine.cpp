@@ -240,10 +240,16 @@ Message Engine::find(Reader& in) {
     return reply(Status::ok, out.u32(count).take() + items.take());
 }
 
-void serve(int socket) {
+void serve(int socket, const std::function<void(bool busy)>& busy) {
     Engine engine;
     while (auto request = receive(socket)) {
+        if (busy) {
+            busy(true);
+        }
         auto answer = engine.handle(std::move(*request));
+        if (busy) {
+            busy(false);
+        }
         if (!send(socket, answer.kind, answer.payload)) {
             return;
         }

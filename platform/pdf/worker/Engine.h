@@ -5,6 +5,7 @@
 
 #include "pdf/worker/Protocol.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,7 @@ private:
     std::unique_ptr<Loaded> loaded_;
 };
 
-// Answers requests on `socket` until the other end closes it.
-void serve(int socket);
+// Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
+void serve(int socket, const std::function<void(bool busy)>& busy = {});
 
 } // namespace pdf::worker
