@@ -31,6 +31,10 @@ private:
     std::unique_ptr<Loaded> loaded_;
 };
 
+// Readies the readers for a first document while the worker waits for one: the font configuration read and a font
+// found, the readers' tables made. A document's opening would otherwise pay for it.
+void warmUp();
+
 // Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
 void serve(int socket, const std::function<void(bool busy)>& busy = {});
 

@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
     setLimit(RLIMIT_NOFILE, 64);
     // Out of memory is the end of this document, not a state to read on from.
     std::set_new_handler([] { std::_Exit(3); });
+    // While no document waits: a spare does it long before it is taken.
+    pdf::worker::warmUp();
     static ProcessorBudget perRequest(processorMilliseconds);
     budget = &perRequest;
     pthread_attr_t attributes;
