@@ -4,15 +4,19 @@
 //
 //     installed_host <bundle folder> <container folder>
 //
-// Prints the framework bundle's folder, a text of its localisation table and every text the first screen shows;
-// exits 1 when the app does not show its step.
+// Prints the framework bundle's folder, a text of its localisation table, every text the first screen shows and the
+// text of the bundle's "hello.pdf", read by the installation's PDF worker; exits 1 when the app does not show its step
+// or the PDF does not open.
 
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/BackgroundWork.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/URL.h"
 #include "net/URLSessionTask.h"
+#include "pdf/Document.h"
+#include "pdf/Page.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
@@ -84,6 +88,15 @@ int main(int argc, char** argv) {
         std::printf("shown: %s\n", text.c_str());
     }
 
+    auto document = pdf::Document::create(fnd::URL::fileURLWithPath(std::string(argv[1]) + "/hello.pdf"));
+    const bool opened = document && document->pageCount() > 0;
+    if (opened) {
+        std::printf("pdf text: %s\n", document->page(0)->string().c_str());
+    } else {
+        std::printf("pdf: not opened\n");
+    }
+    document.reset();
+
     // The app's teardown, then its work on other threads (a cache written, a request answered), before the statics
     // it uses go with the process.
     if (auto window = delegate->window()) {
@@ -93,5 +106,5 @@ int main(int argc, char** argv) {
     delegate.reset();
     dispatch::runMainUntil(idle, dispatch::Seconds(30));
     dispatch::drainMain();
-    return shown ? 0 : 1;
+    return shown && opened ? 0 : 1;
 }

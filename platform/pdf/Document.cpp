@@ -6,14 +6,13 @@
 #include "pdf/ContentLimits.h"
 #include "pdf/DocumentState.h"
 #include "pdf/Page.h"
+#include "pdf/PageMemory.h"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <atomic>
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace pdf {
 
@@ -105,31 +104,26 @@ void DocumentState::forgetRenderings() {
 SurfacePtr DocumentState::draw(const RenderKey& key) {
     auto stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.width);
     auto size = std::size_t(stride) * std::size_t(key.height);
-    int shared = ::memfd_create("page", MFD_CLOEXEC);
-    if (shared < 0) {
+    auto shared = detail::PageMemory::create(size);
+    if (!shared) {
         return nullptr;
     }
     SurfacePtr out;
-    if (::ftruncate(shared, off_t(size)) == 0) {
-        auto current = currentWorker();
-        auto answer = current ? current->request(worker::Request::render, key.request, shared) : std::nullopt;
-        void* pixels = answer && worker::Status(answer->kind) == worker::Status::ok
-                           ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, shared, 0)
-                           : MAP_FAILED;
-        if (pixels != MAP_FAILED) {
-            out = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height), SurfaceRelease());
-            if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS &&
-                cairo_image_surface_get_stride(out.get()) == stride) {
-                cairo_surface_flush(out.get());
-                std::memcpy(cairo_image_surface_get_data(out.get()), pixels, size);
-                cairo_surface_mark_dirty(out.get());
-            } else {
-                out.reset();
-            }
-            ::munmap(pixels, size);
+    auto current = currentWorker();
+    auto answer = current ? current->request(worker::Request::render, key.request, shared->descriptor()) : std::nullopt;
+    const unsigned char* pixels =
+        answer && worker::Status(answer->kind) == worker::Status::ok ? shared->pixels() : nullptr;
+    if (pixels != nullptr) {
+        out = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height), SurfaceRelease());
+        if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS &&
+            cairo_image_surface_get_stride(out.get()) == stride) {
+            cairo_surface_flush(out.get());
+            std::memcpy(cairo_image_surface_get_data(out.get()), pixels, size);
+            cairo_surface_mark_dirty(out.get());
+        } else {
+            out.reset();
         }
     }
-    ::close(shared);
     return out;
 }
 

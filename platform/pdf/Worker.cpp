@@ -1,13 +1,22 @@
 #include "pdf/Worker.h"
 
+#include "foundation/DiagnosticsLog.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <future>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -19,7 +28,10 @@ namespace pdf::detail {
 
 namespace {
 
+constexpr const char* programName = "brivant_pdf_worker";
+
 std::atomic<long long> deadlineMilliseconds{10'000};
+std::atomic<long long> processorMilliseconds{10'000};
 std::atomic<long long> waitMilliseconds{500};
 
 } // namespace
@@ -32,6 +44,14 @@ void setRequestDeadline(std::chrono::milliseconds deadline) {
     deadlineMilliseconds = deadline.count();
 }
 
+std::chrono::milliseconds requestProcessorTime() {
+    return std::chrono::milliseconds(processorMilliseconds.load());
+}
+
+void setRequestProcessorTime(std::chrono::milliseconds time) {
+    processorMilliseconds = std::max<long long>(1, time.count());
+}
+
 std::chrono::milliseconds pageWait() {
     return std::chrono::milliseconds(waitMilliseconds.load());
 }
@@ -40,58 +60,186 @@ void setPageWait(std::chrono::milliseconds wait) {
     waitMilliseconds = wait.count();
 }
 
-std::filesystem::path workerProgram() {
+WorkerProgramSearch findWorkerProgram(const std::filesystem::path& program) {
+    WorkerProgramSearch search;
     if (const char* set = std::getenv("BRIVANT_PDF_WORKER"); set != nullptr && *set != '\0') {
-        return set;
+        search.looked.emplace_back(set);
+    } else {
+        auto folder = program.parent_path();
+        search.looked.push_back(folder / programName);
+        if (brivant_installed_pdf_worker != nullptr) {
+            search.looked.emplace_back(brivant_installed_pdf_worker());
+        }
+#ifdef BRIVANT_PDF_WORKER_FROM_PROGRAMS
+        search.looked.push_back((folder / BRIVANT_PDF_WORKER_FROM_PROGRAMS / programName).lexically_normal());
+#endif
+#ifdef BRIVANT_BUILD_PDF_WORKER
+        search.looked.emplace_back(BRIVANT_BUILD_PDF_WORKER);
+#endif
     }
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    auto beside = error ? std::filesystem::path("brivant_pdf_worker") : self.parent_path() / "brivant_pdf_worker";
-    // A host built against the installed package finds the installation's program when none lies beside it.
-    if (brivant_installed_pdf_worker != nullptr && !std::filesystem::exists(beside, error)) {
-        return brivant_installed_pdf_worker();
+    for (const auto& candidate : search.looked) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error) && ::access(candidate.c_str(), X_OK) == 0) {
+            search.found = candidate;
+            break;
+        }
     }
-    return beside;
+    return search;
 }
 
 namespace {
 
-std::shared_ptr<Worker> spawn() {
+// The program and the options a worker is started with.
+struct Launch {
+    std::string program;
+    long long processorMilliseconds = 0;
+
+    std::string key() const { return program + '\n' + std::to_string(processorMilliseconds); }
+};
+
+std::optional<Launch> currentLaunch() {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    auto search = findWorkerProgram(error ? std::filesystem::path(programName) : self);
+    if (!search.found) {
+        std::string looked;
+        for (const auto& place : search.looked) {
+            looked += (looked.empty() ? "" : ", ") + place.string();
+        }
+        fnd::DiagnosticsLog::error("The PDF worker cannot be started: no program {} that can be run at {}. Name its "
+                                   "file in BRIVANT_PDF_WORKER.",
+                                   programName, looked);
+        return std::nullopt;
+    }
+    return Launch{search.found->string(), processorMilliseconds.load()};
+}
+
+std::shared_ptr<Worker> spawn(const Launch& launch) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        fnd::DiagnosticsLog::error("The PDF worker cannot be started: no socket ({}).", std::strerror(errno));
         return nullptr;
     }
-    auto program = workerProgram().string();
+    auto program = launch.program;
+    auto parent = "--parent=" + std::to_string(::getpid());
+    auto processor = "--request-processor-ms=" + std::to_string(launch.processorMilliseconds);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // The worker's end becomes its descriptor 3; what it prints about broken files is of no use to anyone.
+    // The worker's end becomes its descriptor 3, and no other of the app's reaches it, whether the app marked it
+    // close-on-exec or not. What it prints about broken files is of no use to anyone.
     posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* arguments[] = {program.data(), nullptr};
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    char* arguments[] = {program.data(), parent.data(), processor.data(), nullptr};
     pid_t process = 0;
     int spawned = ::posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
     if (spawned != 0) {
         ::close(ends[0]);
+        fnd::DiagnosticsLog::error("The PDF worker {} cannot be started: {}.", program, std::strerror(spawned));
         return nullptr;
     }
-    return std::make_shared<Worker>(process, ends[0]);
+    return std::make_shared<Worker>(process, ends[0], launch.key());
 }
+
+// Starts every worker from one thread that lives as long as the app: a worker ends when the thread that started it
+// ends, and the pool's threads come and go. It keeps a spare worker, started when the one before it was taken, so
+// that a document's opening does not wait for a program to start.
+class Launcher {
+public:
+    static Launcher& shared() {
+        static Launcher* launcher = new Launcher(); // its thread runs until the process ends
+        return *launcher;
+    }
+
+    std::shared_ptr<Worker> take(const Launch& launch) {
+        std::unique_lock lock(mutex_);
+        settled_.wait(lock, [this] { return !spareComing_; });
+        auto spare = std::move(spare_);
+        lock.unlock();
+        if (spare && spare->launch() == launch.key() && spare->alive()) {
+            return spare;
+        }
+        // A spare that died while it waited, or was started otherwise, is ended here, never handed out.
+        spare.reset();
+        std::promise<std::shared_ptr<Worker>> started;
+        auto worker = started.get_future();
+        post([&started, launch] { started.set_value(spawn(launch)); });
+        return worker.get();
+    }
+
+    pid_t spareProcess() {
+        std::unique_lock lock(mutex_);
+        settled_.wait(lock, [this] { return !spareComing_; });
+        return spare_ ? spare_->process() : 0;
+    }
+
+    void startSpare(const Launch& launch) {
+        {
+            std::lock_guard lock(mutex_);
+            spareComing_ = true;
+        }
+        post([this, launch] {
+            auto spare = spawn(launch);
+            std::lock_guard lock(mutex_);
+            spare_ = std::move(spare);
+            spareComing_ = false;
+            settled_.notify_all();
+        });
+    }
+
+private:
+    Launcher() {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void post(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+
+    void run() {
+        while (true) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    std::deque<std::function<void()>> jobs_;
+    std::shared_ptr<Worker> spare_;
+    bool spareComing_ = false;
+};
 
 } // namespace
 
-// A spare worker waits, started when the one before it was taken: a program loads its libraries while the app
-// fetches the next document, and that document's opening does not wait for it.
 std::shared_ptr<Worker> Worker::start() {
-    static std::mutex mutex;
-    static std::shared_ptr<Worker> spare;
-    std::lock_guard lock(mutex);
-    auto taken = spare && !spare->failed() ? std::move(spare) : spawn();
-    spare = spawn();
+    auto launch = currentLaunch();
+    if (!launch) {
+        return nullptr;
+    }
+    auto& launcher = Launcher::shared();
+    auto taken = launcher.take(*launch);
+    if (taken) {
+        launcher.startSpare(*launch);
+    }
     return taken;
+}
+
+pid_t Worker::spareProcess() {
+    return Launcher::shared().spareProcess();
 }
 
 Worker::~Worker() {
@@ -116,6 +264,21 @@ void Worker::end() {
 bool Worker::failed() const {
     std::lock_guard lock(mutex_);
     return socket_ < 0;
+}
+
+bool Worker::alive() {
+    std::lock_guard lock(mutex_);
+    if (socket_ < 0 || process_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    auto reaped = ::waitpid(process_, &status, WNOHANG);
+    if (reaped == process_ || (reaped < 0 && errno == ECHILD)) {
+        process_ = 0;
+        end();
+        return false;
+    }
+    return true;
 }
 
 std::optional<worker::Message> Worker::request(worker::Request kind, const std::string& payload, int descriptor) {

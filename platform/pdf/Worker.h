@@ -11,26 +11,45 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pdf::detail {
 
-// The worker program: the file BRIVANT_PDF_WORKER names, else "brivant_pdf_worker" beside this program.
-std::filesystem::path workerProgram();
+// Where the worker program was looked for, in order, and the first of those that can be started.
+struct WorkerProgramSearch {
+    std::optional<std::filesystem::path> found;
+    std::vector<std::filesystem::path> looked;
+};
+
+// The worker program for a program at `program`: the file BRIVANT_PDF_WORKER names when it is set; else
+// "brivant_pdf_worker" beside the program, the installed package's, the one of an installation moved as a whole
+// (libexec/brivant beside the program's bin), and the one the framework's own build made (a host that builds the
+// framework as part of its own build).
+WorkerProgramSearch findWorkerProgram(const std::filesystem::path& program);
 
 // How long the worker may take over one request before it is ended, and the document with it.
 std::chrono::milliseconds requestDeadline();
 void setRequestDeadline(std::chrono::milliseconds deadline);
+// How much processor time the worker may spend on one request; given to workers started from then on.
+std::chrono::milliseconds requestProcessorTime();
+void setRequestProcessorTime(std::chrono::milliseconds time);
 // How long the main thread waits for a page before it shows it as loading.
 std::chrono::milliseconds pageWait();
 void setPageWait(std::chrono::milliseconds wait);
 
 // One worker process, serving one document. Requests are answered one at a time, from any thread. Once the worker
-// crashes, passes a limit or misses a deadline it is ended, and every later request fails at once.
+// crashes, passes a limit or misses a deadline it is ended, and every later request fails at once. The process ends
+// with this object, and with the app.
 class Worker {
 public:
-    // None when the program cannot be started.
+    // A started worker (a spare that waited, when one did), none when the program cannot be started: that is
+    // logged, with where it was looked for.
     static std::shared_ptr<Worker> start();
-    Worker(pid_t process, int socket) : process_(process), socket_(socket) {}
+    // The waiting spare's process, once it has started; 0 when none waits. For tests.
+    static pid_t spareProcess();
+    // `launch` tells how it was started: a spare started otherwise than the app now asks is not taken.
+    Worker(pid_t process, int socket, std::string launch)
+        : process_(process), socket_(socket), launch_(std::move(launch)) {}
     ~Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -38,8 +57,14 @@ public:
     // The reply; none once the worker has failed.
     std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1);
     bool failed() const;
+    // Whether the process still runs; one that has ended is reaped, and fails from then on.
+    bool alive();
     // The process, for tests that end it as a crash would.
-    pid_t process() const { return process_; }
+    pid_t process() const {
+        std::lock_guard lock(mutex_);
+        return process_;
+    }
+    const std::string& launch() const { return launch_; }
 
 private:
     void end();
@@ -47,6 +72,7 @@ private:
     mutable std::mutex mutex_;
     pid_t process_;
     int socket_;
+    const std::string launch_;
 };
 
 } // namespace pdf::detail

@@ -7,8 +7,10 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pdf::worker {
 
@@ -240,10 +242,48 @@ Message Engine::find(Reader& in) {
     return reply(Status::ok, out.u32(count).take() + items.take());
 }
 
-void serve(int socket) {
+namespace {
+
+// One page of text in a standard font, which the readers find through the font configuration.
+std::string sampleDocument() {
+    const std::string content = "BT /F1 12 Tf 10 10 Td (Aa1) Tj ET";
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 40] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string out = "%PDF-1.4\n";
+    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        auto offset = std::to_string(out.size());
+        table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    auto start = std::to_string(out.size());
+    return out + table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           start + "\n%%EOF\n";
+}
+
+} // namespace
+
+void warmUp() {
+    Engine engine;
+    auto opened = engine.handle({std::uint32_t(Request::open), Writer().bytes("").bytes(sampleDocument()).take()});
+    if (Status(opened.kind) == Status::ok) {
+        (void)engine.handle({std::uint32_t(Request::text), Writer().i32(0).take()});
+    }
+}
+
+void serve(int socket, const std::function<void(bool busy)>& busy) {
     Engine engine;
     while (auto request = receive(socket)) {
+        if (busy) {
+            busy(true);
+        }
         auto answer = engine.handle(std::move(*request));
+        if (busy) {
+            busy(false);
+        }
         if (!send(socket, answer.kind, answer.payload)) {
             return;
         }

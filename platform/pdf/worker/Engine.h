@@ -5,6 +5,7 @@
 
 #include "pdf/worker/Protocol.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,11 @@ private:
     std::unique_ptr<Loaded> loaded_;
 };
 
-// Answers requests on `socket` until the other end closes it.
-void serve(int socket);
+// Readies the readers for a first document while the worker waits for one: the font configuration read and a font
+// found, the readers' tables made. A document's opening would otherwise pay for it.
+void warmUp();
+
+// Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
+void serve(int socket, const std::function<void(bool busy)>& busy = {});
 
 } // namespace pdf::worker

@@ -2,13 +2,27 @@
 // from outside here until the app closes its end (or ends), so that a file that crashes the readers, or takes all
 // memory or time, ends only this process. Its limits are set before it reads a byte. Built without sanitizers, whose
 // shadow memory no address-space limit would leave room for.
+//
+//     brivant_pdf_worker [--parent=<pid>] [--request-processor-ms=<milliseconds>]
+//
+// With a parent, the worker ends with it. Each request may take that much processor time (10 s when not given).
 
 #include "pdf/worker/Engine.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
 #include <new>
+#include <optional>
 #include <pthread.h>
+#include <string_view>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,8 +31,6 @@ namespace {
 constexpr int socketDescriptor = 3;
 // Address space: the libraries take about 100 MiB of it; a page or a file that needs more than the rest is hostile.
 constexpr rlim_t addressSpace = rlim_t(512) << 20;
-// Processor seconds for the whole worker; the app's deadline per request is the tighter bound.
-constexpr rlim_t processorSeconds = 120;
 // The thread that reads, as large as a program's main thread: deep nesting in a file ends at its guard page.
 constexpr std::size_t readerStack = std::size_t(8) << 20;
 
@@ -29,53 +41,233 @@ void setLimit(int resource, rlim_t value) {
     }
 }
 
+// The value of `--name=value` among the arguments, when it is a whole number.
+std::optional<long long> option(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument(argv[i]);
+        if (argument.size() > name.size() + 3 && argument.starts_with("--") && argument.substr(2).starts_with(name) &&
+            argument[name.size() + 2] == '=') {
+            auto text = argument.substr(name.size() + 3);
+            long long value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error == std::errc() && end == text.data() + text.size()) {
+                return value;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Processor time for one request, counted over every thread of the worker and re-armed for each: a long-lived worker
+// that draws page after page never runs out, while one hostile page is ended however the app fares. SIGKILL, which no
+// library can catch or block.
+class ProcessorBudget {
+public:
+    explicit ProcessorBudget(long long milliseconds) : milliseconds_(milliseconds) {
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGKILL;
+        if (::timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer_) != 0) {
+            std::_Exit(2);
+        }
+    }
+    void arm() { set(milliseconds_); }
+    void disarm() { set(0); }
+
+private:
+    void set(long long milliseconds) {
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(milliseconds / 1000);
+        spec.it_value.tv_nsec = long(milliseconds % 1000) * 1'000'000;
+        if (::timer_settime(timer_, 0, &spec, nullptr) != 0) {
+            std::_Exit(2);
+        }
+    }
+    long long milliseconds_;
+    timer_t timer_{};
+};
+
+ProcessorBudget* budget = nullptr;
+
 void* serveSocket(void*) {
-    pdf::worker::serve(socketDescriptor);
+    pdf::worker::serve(socketDescriptor, [](bool busy) { busy ? budget->arm() : budget->disarm(); });
     return nullptr;
 }
 
 } // namespace
 
 // The libraries meet an allocation the address-space limit refuses in their own ways, some by drawing on without
-// what they could not allocate: any refusal ends the worker, and the document with it, as the limit means to.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
+// what they could not allocate: any refusal ends the worker, and the document with it, as the limit means to. Every
+// call goes on to the allocator the program would have called without these (the C library's, or one put before it,
+// such as a heap checker's), so that what one of them allocates the same one frees.
+namespace {
 
-void* malloc(std::size_t size) {
-    void* out = __libc_malloc(size);
-    if (out == nullptr && size != 0) {
+struct Allocator {
+    void* (*malloc)(std::size_t) = nullptr;
+    void* (*calloc)(std::size_t, std::size_t) = nullptr;
+    void* (*realloc)(void*, std::size_t) = nullptr;
+    void (*free)(void*) = nullptr;
+    void* (*memalign)(std::size_t, std::size_t) = nullptr;
+    void* (*alignedAlloc)(std::size_t, std::size_t) = nullptr;
+    int (*posixMemalign)(void**, std::size_t, std::size_t) = nullptr;
+    void* (*valloc)(std::size_t) = nullptr;
+    void* (*pvalloc)(std::size_t) = nullptr;
+};
+
+Allocator next;
+bool resolving = false;
+
+// What is allocated while the allocator is looked up, should the lookup itself allocate: never freed.
+alignas(std::max_align_t) char early[16384];
+std::size_t earlyUsed = 0;
+
+void* earlyAllocation(std::size_t size) {
+    size = (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    if (size > sizeof early - earlyUsed) {
+        std::_Exit(3);
+    }
+    void* out = early + earlyUsed;
+    earlyUsed += size;
+    return out;
+}
+
+bool isEarly(const void* pointer) {
+    return pointer >= static_cast<const void*>(early) && pointer < static_cast<const void*>(early + sizeof early);
+}
+
+template <typename Function> void find(Function& function, const char* name) {
+    function = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+    if (function == nullptr) {
+        std::_Exit(2);
+    }
+}
+
+// Looked up on the first allocation, before the program has a second thread.
+bool ready() {
+    if (next.free != nullptr) {
+        return true;
+    }
+    if (resolving) {
+        return false;
+    }
+    resolving = true;
+    Allocator found;
+    find(found.malloc, "malloc");
+    find(found.calloc, "calloc");
+    find(found.realloc, "realloc");
+    find(found.memalign, "memalign");
+    find(found.alignedAlloc, "aligned_alloc");
+    find(found.posixMemalign, "posix_memalign");
+    find(found.valloc, "valloc");
+    find(found.pvalloc, "pvalloc");
+    find(found.free, "free");
+    next = found;
+    resolving = false;
+    return true;
+}
+
+void* granted(void* out, bool asked) {
+    if (out == nullptr && asked) {
         std::_Exit(3);
     }
     return out;
+}
+
+} // namespace
+
+extern "C" {
+
+void* malloc(std::size_t size) {
+    return ready() ? granted(next.malloc(size), size != 0) : earlyAllocation(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
-    void* out = __libc_calloc(count, size);
-    if (out == nullptr && count != 0 && size != 0) {
-        std::_Exit(3);
+    if (!ready()) {
+        // Fresh static memory is zero.
+        if (size != 0 && count > std::size_t(-1) / size) {
+            std::_Exit(3);
+        }
+        return earlyAllocation(count * size);
     }
-    return out;
+    return granted(next.calloc(count, size), count != 0 && size != 0);
 }
 
 void* realloc(void* pointer, std::size_t size) {
-    void* out = __libc_realloc(pointer, size);
-    if (out == nullptr && size != 0) {
+    if (!ready()) {
+        std::_Exit(2);
+    }
+    if (isEarly(pointer)) {
+        // Its size is not known; the rest of the early memory is all it can have held.
+        void* out = granted(next.malloc(size), true);
+        auto available = std::size_t(early + sizeof early - static_cast<char*>(pointer));
+        std::memcpy(out, pointer, std::min(size, available));
+        return out;
+    }
+    return granted(next.realloc(pointer, size), size != 0);
+}
+
+void free(void* pointer) {
+    if (pointer == nullptr || isEarly(pointer)) {
+        return;
+    }
+    if (ready()) {
+        next.free(pointer);
+    }
+}
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    return ready() ? granted(next.memalign(alignment, size), size != 0) : nullptr;
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    return ready() ? granted(next.alignedAlloc(alignment, size), size != 0) : nullptr;
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    if (!ready()) {
+        return ENOMEM;
+    }
+    int error = next.posixMemalign(out, alignment, size);
+    if (error == ENOMEM) {
         std::_Exit(3);
     }
-    return out;
+    return error;
+}
+
+void* valloc(std::size_t size) {
+    return ready() ? granted(next.valloc(size), size != 0) : nullptr;
+}
+
+void* pvalloc(std::size_t size) {
+    return ready() ? granted(next.pvalloc(size), true) : nullptr;
 }
 }
 
-int main() {
+int main(int argc, char** argv) {
+    // The socket and the standard three only: whatever else the app had open is not this process's to hold.
+    ::close_range(socketDescriptor + 1, ~0U, 0);
+    // Gone with the app: the signal comes when the thread that started this process ends, which the app keeps for
+    // its life; an app gone before the signal was asked for is caught by the parent no longer being it.
+    if (auto parent = option(argc, argv, "parent")) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pid_t(*parent)) {
+            return 1;
+        }
+    }
+    auto processorMilliseconds = option(argc, argv, "request-processor-ms").value_or(10'000);
+    if (processorMilliseconds <= 0) {
+        return 2;
+    }
     setLimit(RLIMIT_AS, addressSpace);
-    setLimit(RLIMIT_CPU, processorSeconds);
     setLimit(RLIMIT_STACK, rlim_t(8) << 20);
     setLimit(RLIMIT_CORE, 0);
     setLimit(RLIMIT_NOFILE, 64);
     // Out of memory is the end of this document, not a state to read on from.
     std::set_new_handler([] { std::_Exit(3); });
+    // While no document waits: a spare does it long before it is taken.
+    pdf::worker::warmUp();
+    static ProcessorBudget perRequest(processorMilliseconds);
+    budget = &perRequest;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, readerStack);

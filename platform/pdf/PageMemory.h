@@ -1,0 +1,32 @@
+#pragma once
+
+// Memory that a worker draws a page into; for this area's sources only.
+
+#include <cstddef>
+#include <memory>
+
+namespace pdf::detail {
+
+// Shared memory of a fixed size, passed to the worker as a descriptor. Sealed before it is passed, so that a worker
+// gone wrong cannot shrink it under the app's mapping (a read past the end would end the app).
+class PageMemory {
+public:
+    // None when the system gives no such memory.
+    static std::unique_ptr<PageMemory> create(std::size_t size);
+    PageMemory(int descriptor, std::size_t size) : descriptor_(descriptor), size_(size) {}
+    ~PageMemory();
+    PageMemory(const PageMemory&) = delete;
+    PageMemory& operator=(const PageMemory&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    std::size_t size() const { return size_; }
+    // What was drawn, read-only and valid while this object lives; none when the memory is not of its size.
+    const unsigned char* pixels();
+
+private:
+    int descriptor_;
+    std::size_t size_;
+    void* mapped_ = nullptr;
+};
+
+} // namespace pdf::detail
