@@ -736,6 +736,11 @@ void Document::refreshRendering(std::function<void()> whenDone) const {
     state_->scheduleRefresh(annotationSnapshot(), std::move(whenDone));
 }
 
+int Document::workerProcessIdentifier() const {
+    auto process = state_->currentWorker();
+    return process ? int(process->process()) : 0;
+}
+
 bool Document::hasFailed() const {
     return state_->failed;
 }

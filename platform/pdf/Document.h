@@ -111,6 +111,8 @@ public:
     void refreshRendering(std::function<void()> whenDone = {}) const;
     // Whether the worker failed after the opening (see DocumentDelegate::documentDidFail).
     bool hasFailed() const;
+    // The worker's process id, for tests that end it as a crash would; 0 without one.
+    int workerProcessIdentifier() const;
     // A view starts drawing the document: pages it asked for only in passes before the previous one are no longer
     // drawn for it.
     void beginDrawingPass();
@@ -126,6 +128,13 @@ private:
     std::weak_ptr<DocumentDelegate> delegate_;
     std::shared_ptr<FindJob> find_;
 };
+
+namespace detail {
+
+// How many files were given to a worker to open, for tests of work that must not open one.
+unsigned openedDocumentCount();
+
+} // namespace detail
 
 } // namespace pdf
 

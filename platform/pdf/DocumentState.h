@@ -173,9 +173,6 @@ private:
     bool entered_ = false;
 };
 
-// How many documents' files were given to a worker to open, for tests of work that must not open one.
-unsigned openedDocumentCount();
-
 } // namespace detail
 
 // A page's box in page space (missing boxes fall back as DisplayBox says) and its rotation, read with qpdf.
