@@ -556,7 +556,11 @@ std::shared_ptr<Document> Document::create(std::shared_ptr<const fnd::Data> data
     auto state = std::make_shared<DocumentState>();
     state->original = std::move(data);
     track(state);
-    if (!state->open("") && !state->locked) {
+    bool opened = state->open("");
+    // Again once the worker's own statics exist (they are made by the first opening): this runs before they go.
+    static std::once_flag afterWorker;
+    std::call_once(afterWorker, [] { std::atexit(endLibraryUses); });
+    if (!opened && !state->locked) {
         return nullptr;
     }
     if (state->locked) {
