@@ -132,6 +132,23 @@ unsigned openedDocumentCount() {
     return openedDocuments.load();
 }
 
+bool isRenderingPending() {
+    std::vector<std::shared_ptr<DocumentState>> alive;
+    {
+        auto& uses = libraryUses();
+        std::lock_guard lock(uses.mutex);
+        for (const auto& weak : uses.documents) {
+            if (auto state = weak.lock()) {
+                alive.push_back(std::move(state));
+            }
+        }
+    }
+    return std::ranges::any_of(alive, [](const auto& state) {
+        std::lock_guard lock(state->renderMutex);
+        return state->running || state->refresh || state->refreshing || !state->queue.empty();
+    });
+}
+
 std::optional<worker::Message> openInWorker(const std::shared_ptr<Worker>& process, const std::string& password,
                                             const fnd::Data& bytes) {
     if (!process) {
@@ -730,14 +747,24 @@ void Document::annotationsDidChange() {
 }
 
 void Document::refreshRendering(std::function<void()> whenDone) const {
+    bool stale = false;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->renderingStale || state_->locked) {
+        if (state_->locked) {
             return;
         }
+        stale = state_->renderingStale;
         state_->renderingStale = false;
     }
-    state_->scheduleRefresh(annotationSnapshot(), std::move(whenDone));
+    if (stale) {
+        state_->scheduleRefresh(annotationSnapshot(), std::move(whenDone));
+        return;
+    }
+    // A page drawn while an earlier rewrite runs shows the old annotations too: it is drawn again after it.
+    std::lock_guard lock(state_->renderMutex);
+    if (whenDone && (state_->refresh || state_->refreshing)) {
+        state_->whenRefreshed.push_back(std::move(whenDone));
+    }
 }
 
 int Document::workerProcessIdentifier() const {

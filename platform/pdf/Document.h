@@ -107,7 +107,8 @@ public:
     // Marks the rendering as older than the annotations.
     void annotationsDidChange();
     // Has the worker draw the annotations from now on, on another thread: pages drawn before show until the new
-    // ones are ready. `whenDone` is called on the main queue once it has.
+    // ones are ready. `whenDone` is called on the main queue once it has (also when the rewrite was asked for
+    // before and has not ended yet).
     void refreshRendering(std::function<void()> whenDone = {}) const;
     // Whether the worker failed after the opening (see DocumentDelegate::documentDidFail).
     bool hasFailed() const;
@@ -133,6 +134,9 @@ namespace detail {
 
 // How many files were given to a worker to open, for tests of work that must not open one.
 unsigned openedDocumentCount();
+// Whether a worker of a document alive still has pages to draw or a rewrite to open, for tests that compare what
+// a screen shows once its pages are in.
+bool isRenderingPending();
 
 } // namespace detail
 
