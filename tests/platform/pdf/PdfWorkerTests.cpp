@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -343,16 +344,36 @@ const std::vector<std::pair<const char*, std::function<fnd::Data(bool)>>>& hosti
     return shapes;
 }
 
-// The largest the process has been, in MiB.
-double peakMiB() {
+double statusMiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atof(line.c_str() + field.size() + 1) / 1024;
         }
     }
     return 0;
+}
+
+// How far this process grew above what it held when made, at its largest since: the kernel's high-water mark starts
+// again from what is resident now, so that what earlier tests of the program took does not count.
+class MemoryGrowth {
+public:
+    MemoryGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = statusMiB("VmRSS");
+    }
+    double peakMiB() const { return statusMiB("VmHWM") - start_; }
+
+private:
+    double start_ = 0;
+};
+
+// Processor time of the whole process (every thread), in seconds: what a busy machine does not stretch.
+double processorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -372,27 +393,35 @@ private:
 // document's error within a few seconds, this process staying small; a good document still opens after each.
 TEST_F(PdfWorker, EveryHostileShapeEndsInTheDocumentsError) {
     const auto good = pdffixtures::threePages();
+    const double deadline = std::chrono::duration<double>(pdf::detail::requestDeadline()).count();
+    MemoryGrowth growth;
     for (const auto& [name, shape] : hostileShapes()) {
         SCOPED_TRACE(name);
         auto data = shape(false);
         auto started = std::chrono::steady_clock::now();
+        auto processorStarted = processorSeconds();
         auto document = pdf::Document::create(data);
         if (document && document->pageCount() > 0 && !std::string(name).starts_with("20 000 pages")) {
             // A shape that only a page's drawing shows fails that drawing.
             EXPECT_EQ(document->page(0)->thumbnail({100, 100}, pdf::DisplayBox::cropBox), nullptr);
         }
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        auto processor = processorSeconds() - processorStarted;
         // Each annotation and list visited once, the scan no longer takes minutes over the shared list: the document
         // opens, or ends at the deadline while poppler draws the 4 096 annotations of its first page.
         if (!std::string(name).starts_with("20 000 pages")) {
             EXPECT_FALSE(document) << "opened in " << seconds << " s";
         }
-        EXPECT_LT(seconds, 4.0);
+        // The worker's part (the opening, then at most one drawing) ends at the deadline the app enforces, however
+        // busy the machine; the app's own part is counted in processor time, which a busy machine does not stretch
+        // (it may stretch its wall time: a worker's start and the app's reading of the file get a share of a core).
+        EXPECT_LT(processor, 1.5) << "the app's own work, in " << seconds << " s";
+        EXPECT_LT(seconds, 2 * deadline + 4 * processor + 2) << processor << " s of the app's own work";
         auto fine = pdf::Document::create(good);
         ASSERT_TRUE(fine);
         EXPECT_EQ(fine->pageCount(), 3);
     }
-    EXPECT_LT(peakMiB(), 1024.0);
+    EXPECT_LT(growth.peakMiB(), 512.0);
 }
 
 } // namespace
@@ -473,6 +502,7 @@ TEST_F(PdfWorker, ALatePageShowsAsLoadingUntilItArrivesAndAFailedWorkerFailsOnly
 // Each shape that fits on a page, on page 2 of a good document: the document does not open, or its first page
 // draws and drawing the second fails the document, which its owner hears. The app stays small.
 TEST_F(PdfWorker, EveryHostileShapeOnTheSecondPageOfAGoodDocumentFailsItAndItsOwnerHears) {
+    MemoryGrowth growth;
     for (const auto& [name, shape] : hostileShapes()) {
         auto data = shape(true);
         if (data.empty()) {
@@ -494,7 +524,7 @@ TEST_F(PdfWorker, EveryHostileShapeOnTheSecondPageOfAGoodDocumentFailsItAndItsOw
         EXPECT_TRUE(document->hasFailed());
         EXPECT_EQ(document->page(0)->string(), "");
     }
-    EXPECT_LT(peakMiB(), 1024.0);
+    EXPECT_LT(growth.peakMiB(), 512.0);
 }
 
 } // namespace
