@@ -27,6 +27,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
 #include "pdf/Document.h"
+#include "pdf/View.h"
 #include "support/LoopbackServer.h"
 #include "support/ReferenceImage.h"
 #include "support/TestPlugin.h"
@@ -433,6 +434,10 @@ public:
     // rendering (or a grey page) and asks to be drawn again once the new one is in; only a drawing shows which
     // pages a screen asks for.
     void settleDrawing() {
+        // A screen without PDF pages is compared as it is, its main queue left as the test left it.
+        if (!showsPdfPages(*window)) {
+            return;
+        }
         for (int round = 0; round < 8; ++round) {
             window->layoutIfNeeded();
             ui::renderToImage(*window);
@@ -473,6 +478,16 @@ private:
         }
         settle();
         return tapped;
+    }
+
+    static bool showsPdfPages(const ui::View& view) {
+        if (view.isHidden()) {
+            return false;
+        }
+        if (dynamic_cast<const pdf::View*>(&view) || dynamic_cast<const pdf::ThumbnailView*>(&view)) {
+            return true;
+        }
+        return std::ranges::any_of(view.subviews(), [](const auto& subview) { return showsPdfPages(*subview); });
     }
 
     // A view the drawing skips keeps its requests: it does not count.
