@@ -11,8 +11,15 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unistd.h>
 
 namespace pdf {
 
@@ -20,28 +27,150 @@ namespace {
 
 constexpr long fileWriteUnknownError = 512;
 
-// The worker's answer to opening a document's bytes with a password; none without a worker.
-std::optional<worker::Message> openInWorker(const std::shared_ptr<detail::Worker>& process, const std::string& password,
-                                            const fnd::Data& bytes) {
-    if (!process) {
-        return std::nullopt;
+// The worker's open request: the password, then the file.
+std::string openPayload(const std::string& password, const unsigned char* bytes, std::size_t size) {
+    auto out = worker::Writer().bytes(password).u32(std::uint32_t(size)).take();
+    out.reserve(out.size() + size);
+    out.append(reinterpret_cast<const char*>(bytes), size);
+    return out;
+}
+
+std::atomic<unsigned> openedDocuments{0};
+
+// --- Work of other threads against the exit
+
+struct LibraryUses {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    bool exiting = false;
+    // Every document alive, so that the exit can end their workers.
+    std::vector<std::weak_ptr<DocumentState>> documents;
+};
+
+LibraryUses& libraryUses() {
+    // Never destroyed: threads of the pool may still ask during the exit.
+    static auto* uses = new LibraryUses();
+    return *uses;
+}
+
+// The document's workers end, so that no request waits for its deadline; then the work that is still running ends
+// before the libraries' own state goes. Work past the bound is left alone: the process ends under it.
+void endLibraryUses() {
+    auto& uses = libraryUses();
+    std::vector<std::weak_ptr<DocumentState>> documents;
+    {
+        std::lock_guard lock(uses.mutex);
+        uses.exiting = true;
+        documents.swap(uses.documents);
     }
-    return process->request(worker::Request::open,
-                            worker::Writer()
-                                .bytes(password)
-                                .bytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()})
-                                .take());
+    for (const auto& weak : documents) {
+        if (auto state = weak.lock()) {
+            if (auto process = state->workerProcess; process && process->process() > 0) {
+                ::kill(process->process(), SIGKILL);
+            }
+        }
+    }
+    std::unique_lock lock(uses.mutex);
+    uses.idle.wait_for(lock, std::chrono::seconds(5), [&] { return uses.running == 0; });
+}
+
+// Registered once qpdf has made its own statics, which the exit destroys in the reverse order: this runs first.
+void watchExit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            static const char tiny[] = "%PDF-1.3\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                       "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+                                       "trailer << /Root 1 0 R >>\n%%EOF\n";
+            QPDF pdf;
+            pdf.setSuppressWarnings(true);
+            pdf.processMemoryFile("warm-up", tiny, sizeof tiny - 1);
+            pdf.getAllPages();
+            QPDFWriter writer(pdf);
+            writer.setOutputMemory();
+            writer.write();
+        } catch (const std::exception&) {
+        }
+        std::atexit(endLibraryUses);
+    });
+}
+
+void track(const std::shared_ptr<DocumentState>& state) {
+    auto& uses = libraryUses();
+    std::lock_guard lock(uses.mutex);
+    std::erase_if(uses.documents, [](const auto& weak) { return weak.expired(); });
+    uses.documents.push_back(state);
 }
 
 } // namespace
 
+namespace detail {
+
+LibraryUse::LibraryUse() {
+    watchExit();
+    auto& uses = libraryUses();
+    std::lock_guard lock(uses.mutex);
+    if (!uses.exiting) {
+        ++uses.running;
+        entered_ = true;
+    }
+}
+
+LibraryUse::~LibraryUse() {
+    if (!entered_) {
+        return;
+    }
+    auto& uses = libraryUses();
+    std::lock_guard lock(uses.mutex);
+    if (--uses.running == 0) {
+        uses.idle.notify_all();
+    }
+}
+
+unsigned openedDocumentCount() {
+    return openedDocuments.load();
+}
+
+bool isRenderingPending() {
+    std::vector<std::shared_ptr<DocumentState>> alive;
+    {
+        auto& uses = libraryUses();
+        std::lock_guard lock(uses.mutex);
+        for (const auto& weak : uses.documents) {
+            if (auto state = weak.lock()) {
+                alive.push_back(std::move(state));
+            }
+        }
+    }
+    return std::ranges::any_of(alive, [](const auto& state) {
+        std::lock_guard lock(state->renderMutex);
+        return state->running || state->refresh || state->refreshing || !state->queue.empty();
+    });
+}
+
+std::optional<worker::Message> openInWorker(const std::shared_ptr<Worker>& process, const std::string& password,
+                                            const fnd::Data& bytes) {
+    if (!process) {
+        return std::nullopt;
+    }
+    ++openedDocuments;
+    return process->request(worker::Request::open, openPayload(password, bytes.data(), bytes.size()));
+}
+
+} // namespace detail
+
 // --- State
+
+DocumentState::DocumentState() = default;
+
+DocumentState::~DocumentState() = default;
 
 bool DocumentState::open(const std::string& candidate) {
     if (!workerProcess || workerProcess->failed()) {
         workerProcess = detail::Worker::start();
     }
-    auto answer = openInWorker(workerProcess, candidate, original);
+    auto answer = detail::openInWorker(workerProcess, candidate, *original);
     auto status = answer ? worker::Status(answer->kind) : worker::Status::failed;
     if (status != worker::Status::ok) {
         locked = status == worker::Status::needsPassword;
@@ -53,7 +182,7 @@ bool DocumentState::open(const std::string& candidate) {
     auto previous = password;
     password = candidate;
     // Read here only once the worker has read it, within its limits, with the same library.
-    auto reading = in.ok() && pages >= 0 ? reader(original) : nullptr;
+    auto reading = in.ok() && pages >= 0 ? reader(*original) : nullptr;
     if (!reading) {
         password = previous;
         locked = false;
@@ -64,7 +193,8 @@ bool DocumentState::open(const std::string& candidate) {
     pageCount = pages;
     structure = std::move(reading);
     renderingStale = false;
-    forgetRenderings();
+    std::lock_guard lock(renderMutex);
+    ++generation;
     return true;
 }
 
@@ -86,19 +216,84 @@ std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes, bool* needsP
     }
 }
 
-bool DocumentState::render(const fnd::Data& bytes) {
-    auto answer = openInWorker(workerProcess, password, bytes);
-    if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
+namespace {
+
+// The file with the annotations written, through qpdf's buffer; `use` takes the bytes while they exist.
+bool writeWith(const DocumentState& state, const AnnotationSnapshot& annotations,
+               const std::function<void(const unsigned char*, std::size_t)>& use) {
+    auto pdf = state.reader(*state.original);
+    if (!pdf) {
         return false;
     }
-    forgetRenderings();
-    return true;
+    try {
+        for (const auto& [index, list] : annotations) {
+            writeAnnotations(*pdf, index, list);
+        }
+        QPDFWriter writer(*pdf);
+        writer.setOutputMemory();
+        // The original encryption, with the keys the password opened.
+        writer.setPreserveEncryption(true);
+        writer.write();
+        auto buffer = writer.getBufferSharedPointer();
+        pdf.reset();
+        use(buffer->getBuffer(), buffer->getSize());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
-void DocumentState::forgetRenderings() {
-    std::lock_guard lock(renderMutex);
-    ++generation;
-    rendered.clear();
+} // namespace
+
+std::optional<fnd::Data> DocumentState::rewritten(const AnnotationSnapshot& annotations) const {
+    std::optional<fnd::Data> out;
+    writeWith(*this, annotations,
+              [&](const unsigned char* bytes, std::size_t size) { out.emplace(bytes, bytes + size); });
+    return out;
+}
+
+std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor) {
+    auto process = currentWorker();
+    if (!process) {
+        return std::nullopt;
+    }
+    auto answer = process->request(kind, payload, descriptor);
+    if (!answer && process->failed()) {
+        workerDidFail();
+    }
+    return answer;
+}
+
+void DocumentState::workerDidFail() {
+    if (failed.exchange(true)) {
+        return;
+    }
+    // Waiting views are told, so that they stop showing the pages as loading.
+    std::vector<std::shared_ptr<RenderJob>> waiting;
+    {
+        std::lock_guard lock(renderMutex);
+        waiting.swap(queue);
+    }
+    for (auto& job : waiting) {
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard lock(job->mutex);
+            job->done = true;
+            calls = std::move(job->whenReady);
+        }
+        job->ready.notify_all();
+        for (auto& call : calls) {
+            if (call) {
+                dispatch::Queue::main().async(std::move(call));
+            }
+        }
+    }
+    dispatch::Queue::main().async([weak = weak_from_this()] {
+        auto state = weak.lock();
+        if (state && state->didFail) {
+            state->didFail();
+        }
+    });
 }
 
 SurfacePtr DocumentState::draw(const RenderKey& key) {
@@ -109,8 +304,8 @@ SurfacePtr DocumentState::draw(const RenderKey& key) {
         return nullptr;
     }
     SurfacePtr out;
-    auto current = currentWorker();
-    auto answer = current ? current->request(worker::Request::render, key.request, shared->descriptor()) : std::nullopt;
+    ++renderCount;
+    auto answer = ask(worker::Request::render, key.request, shared->descriptor());
     const unsigned char* pixels =
         answer && worker::Status(answer->kind) == worker::Status::ok ? shared->pixels() : nullptr;
     if (pixels != nullptr) {
@@ -127,12 +322,257 @@ SurfacePtr DocumentState::draw(const RenderKey& key) {
     return out;
 }
 
+namespace {
+
+// Keeps the pages drawn last, up to this many bytes of pixels: a view draws the same pages and thumbnails again as
+// it scrolls or redraws.
+constexpr std::size_t keptBytes = std::size_t(64) << 20;
+
+std::size_t bytes(const RenderKey& key) {
+    return std::size_t(key.width) * std::size_t(key.height) * 4;
+}
+
+} // namespace
+
+void DocumentState::keep(const Rendering& rendering) {
+    std::lock_guard lock(renderMutex);
+    if (!rendering.pixels || rendering.key.generation != generation) {
+        return;
+    }
+    std::erase_if(rendered, [&](const Rendering& old) { return old.key == rendering.key; });
+    rendered.push_front(rendering);
+    std::size_t total = 0;
+    for (auto it = rendered.begin(); it != rendered.end(); ++it) {
+        total += bytes(it->key);
+        if (total > keptBytes && it != rendered.begin()) {
+            rendered.erase(it, rendered.end());
+            break;
+        }
+    }
+}
+
+std::optional<Rendering> DocumentState::kept(const RenderKey& key) {
+    std::lock_guard lock(renderMutex);
+    for (auto it = rendered.begin(); it != rendered.end(); ++it) {
+        if (it->key == key) {
+            rendered.splice(rendered.begin(), rendered, it);
+            return *it;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Rendering> DocumentState::standIn(int index) {
+    std::lock_guard lock(renderMutex);
+    for (const auto& rendering : rendered) {
+        if (rendering.wholePage && rendering.key.index == index) {
+            return rendering;
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<RenderJob> DocumentState::enqueue(const Rendering& rendering, bool& started) {
+    std::lock_guard lock(renderMutex);
+    started = false;
+    if (current && current->rendering.key == rendering.key) {
+        return current;
+    }
+    for (auto& job : queue) {
+        if (job->rendering.key == rendering.key) {
+            job->pass = pass;
+            return job;
+        }
+    }
+    auto job = std::make_shared<RenderJob>();
+    job->rendering = rendering;
+    job->pass = pass;
+    queue.push_back(job);
+    started = true;
+    startRunning();
+    return job;
+}
+
+void DocumentState::scheduleRefresh(AnnotationSnapshot annotations, std::function<void()> whenDone) {
+    std::lock_guard lock(renderMutex);
+    refresh = std::move(annotations);
+    if (whenDone) {
+        whenRefreshed.push_back(std::move(whenDone));
+    }
+    startRunning();
+}
+
+void DocumentState::awaitRefresh(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::unique_lock lock(renderMutex);
+    auto over = [&] { return (!refresh && !refreshing) || failed.load(); };
+    if (deadline) {
+        refreshed.wait_until(lock, *deadline, over);
+    } else {
+        refreshed.wait(lock, over);
+    }
+}
+
+// Called with `renderMutex` held.
+void DocumentState::startRunning() {
+    if (running) {
+        return;
+    }
+    running = true;
+    dispatch::Queue::global(dispatch::QoS::userInitiated).async([weak = weak_from_this()] {
+        detail::LibraryUse use;
+        auto state = weak.lock();
+        if (!state) {
+            return;
+        }
+        if (!use) {
+            std::lock_guard lock(state->renderMutex);
+            state->running = false;
+            return;
+        }
+        state->run();
+    });
+}
+
+namespace {
+
+// Tells the job's waiters it is over, with or without pixels.
+void finish(const std::shared_ptr<RenderJob>& job, SurfacePtr pixels, bool dropped) {
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(job->mutex);
+        job->done = !dropped;
+        job->dropped = dropped;
+        job->rendering.pixels = std::move(pixels);
+        calls = std::move(job->whenReady);
+    }
+    job->ready.notify_all();
+    for (auto& call : calls) {
+        if (call) {
+            dispatch::Queue::main().async(std::move(call));
+        }
+    }
+}
+
+} // namespace
+
+// The refresh first, then the jobs most recently asked for; jobs no view asked for in its last two passes are
+// dropped, and so are those of a rendering the refresh replaced.
+void DocumentState::run() {
+    while (true) {
+        std::optional<AnnotationSnapshot> rewrite;
+        std::shared_ptr<RenderJob> next;
+        std::vector<std::shared_ptr<RenderJob>> obsolete;
+        {
+            std::lock_guard lock(renderMutex);
+            current.reset();
+            if (refresh && !failed) {
+                rewrite = std::move(refresh);
+                refresh.reset();
+                refreshing = true;
+            } else {
+                std::erase_if(queue, [&](const auto& job) {
+                    bool old = pass - job->pass >= 2 || job->rendering.key.generation != generation;
+                    if (old) {
+                        obsolete.push_back(job);
+                    }
+                    return old;
+                });
+                // The most recent pass first; within it, the job asked for last.
+                for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+                    if (!next || (*it)->pass > next->pass) {
+                        next = *it;
+                    }
+                }
+                if (next) {
+                    std::erase(queue, next);
+                    current = next;
+                } else {
+                    running = false;
+                }
+            }
+        }
+        for (const auto& job : obsolete) {
+            finish(job, nullptr, true);
+        }
+        if (rewrite) {
+            runRefresh(*rewrite);
+            std::vector<std::function<void()>> calls;
+            {
+                std::lock_guard lock(renderMutex);
+                refreshing = false;
+                // Those waiting for a newer one hear of that one.
+                if (!refresh) {
+                    calls = std::move(whenRefreshed);
+                }
+            }
+            refreshed.notify_all();
+            for (auto& call : calls) {
+                dispatch::Queue::main().async(std::move(call));
+            }
+            continue;
+        }
+        if (!next) {
+            return;
+        }
+        auto pixels = failed ? nullptr : draw(next->rendering.key);
+        auto rendering = next->rendering;
+        rendering.pixels = pixels;
+        keep(rendering);
+        finish(next, pixels, false);
+    }
+}
+
+bool DocumentState::openRewritten(const AnnotationSnapshot& annotations) {
+    std::string candidate;
+    {
+        std::lock_guard lock(mutex);
+        candidate = password;
+    }
+    std::optional<worker::Message> answer;
+    ++openedDocuments;
+    if (annotations.empty()) {
+        answer = ask(worker::Request::open, openPayload(candidate, original->data(), original->size()));
+    } else if (!writeWith(*this, annotations, [&](const unsigned char* bytes, std::size_t size) {
+                   answer = ask(worker::Request::open, openPayload(candidate, bytes, size));
+               })) {
+        return false;
+    }
+    return answer && worker::Status(answer->kind) == worker::Status::ok;
+}
+
+// A worker that refuses the rewritten file is given back the one it drew before, and keeps drawing it; one that
+// fails over either fails the document.
+void DocumentState::runRefresh(const AnnotationSnapshot& annotations) {
+    if (openRewritten(annotations)) {
+        std::lock_guard lock(renderMutex);
+        ++generation;
+        shown = annotations;
+        return;
+    }
+    if (!failed && !openRewritten(shown)) {
+        workerDidFail();
+    }
+}
+
 // --- Document
 
 std::shared_ptr<Document> Document::create(const fnd::Data& data) {
+    return create(std::make_shared<const fnd::Data>(data));
+}
+
+std::shared_ptr<Document> Document::create(std::shared_ptr<const fnd::Data> data) {
+    detail::LibraryUse use;
+    if (!use || !data) {
+        return nullptr;
+    }
     auto state = std::make_shared<DocumentState>();
-    state->original = data;
-    if (!state->open("") && !state->locked) {
+    state->original = std::move(data);
+    track(state);
+    bool opened = state->open("");
+    // Again once the worker's own statics exist (they are made by the first opening): this runs before they go.
+    static std::once_flag afterWorker;
+    std::call_once(afterWorker, [] { std::atexit(endLibraryUses); });
+    if (!opened && !state->locked) {
         return nullptr;
     }
     if (state->locked) {
@@ -140,6 +580,12 @@ std::shared_ptr<Document> Document::create(const fnd::Data& data) {
     }
     auto document = std::make_shared<Document>(std::move(state));
     document->makePages();
+    document->state_->didFail = [weak = document->weak_from_this()] {
+        auto failed = weak.lock();
+        if (auto delegate = failed ? failed->delegate() : nullptr) {
+            delegate->documentDidFail(*failed);
+        }
+    };
     return document;
 }
 
@@ -151,7 +597,7 @@ std::shared_ptr<Document> Document::create(const fnd::URL& fileURL) {
     if (!data) {
         return nullptr;
     }
-    auto document = create(*data);
+    auto document = create(std::make_shared<const fnd::Data>(std::move(*data)));
     if (document) {
         document->url_ = fileURL;
     }
@@ -248,34 +694,29 @@ bool Document::allowsDocumentChanges() const {
     }
 }
 
+AnnotationSnapshot Document::annotationSnapshot() const {
+    AnnotationSnapshot out;
+    for (const auto& page : pages_) {
+        if (!page || !page->annotationsChanged()) {
+            continue;
+        }
+        std::vector<std::shared_ptr<Annotation>> copies;
+        for (const auto& annotation : page->annotations()) {
+            copies.push_back(std::make_shared<Annotation>(*annotation));
+        }
+        out.emplace_back(page->index(), std::move(copies));
+    }
+    return out;
+}
+
 std::optional<fnd::Data> Document::dataRepresentation() const {
     bool changed =
         std::any_of(pages_.begin(), pages_.end(), [](const auto& page) { return page && page->annotationsChanged(); });
     if (!changed || state_->locked) {
-        return state_->original;
+        return *state_->original;
     }
     std::lock_guard lock(state_->mutex);
-    auto pdf = state_->reader(state_->original);
-    if (!pdf) {
-        return std::nullopt;
-    }
-    try {
-        for (const auto& page : pages_) {
-            if (page && page->annotationsChanged()) {
-                writeAnnotations(*pdf, page->index(), page->annotations());
-            }
-        }
-        QPDFWriter writer(*pdf);
-        writer.setOutputMemory();
-        // The original encryption, with the keys the password opened.
-        writer.setPreserveEncryption(true);
-        writer.write();
-        auto buffer = writer.getBufferSharedPointer();
-        auto* bytes = buffer->getBuffer();
-        return fnd::Data(bytes, bytes + buffer->getSize());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return state_->rewritten(annotationSnapshot());
 }
 
 std::expected<void, fnd::Error> Document::write(const std::filesystem::path& path) const {
@@ -300,18 +741,39 @@ void Document::annotationsDidChange() {
     state_->renderingStale = true;
 }
 
-void Document::refreshRendering() const {
+void Document::refreshRendering(std::function<void()> whenDone) const {
+    bool stale = false;
     {
         std::lock_guard lock(state_->mutex);
-        if (!state_->renderingStale) {
+        if (state_->locked) {
             return;
         }
+        stale = state_->renderingStale;
         state_->renderingStale = false;
     }
-    if (auto data = dataRepresentation()) {
-        std::lock_guard lock(state_->mutex);
-        state_->render(*data);
+    if (stale) {
+        state_->scheduleRefresh(annotationSnapshot(), std::move(whenDone));
+        return;
     }
+    // A page drawn while an earlier rewrite runs shows the old annotations too: it is drawn again after it.
+    std::lock_guard lock(state_->renderMutex);
+    if (whenDone && (state_->refresh || state_->refreshing)) {
+        state_->whenRefreshed.push_back(std::move(whenDone));
+    }
+}
+
+int Document::workerProcessIdentifier() const {
+    auto process = state_->currentWorker();
+    return process ? int(process->process()) : 0;
+}
+
+bool Document::hasFailed() const {
+    return state_->failed;
+}
+
+void Document::beginDrawingPass() {
+    std::lock_guard lock(state_->renderMutex);
+    ++state_->pass;
 }
 
 namespace {
@@ -336,10 +798,8 @@ struct PageMatch {
 
 std::vector<PageMatch> findOnPage(DocumentState& state, int index, const std::string& text, FindOptions options) {
     std::vector<PageMatch> out;
-    auto process = state.currentWorker();
-    auto answer = process ? process->request(worker::Request::find,
-                                             worker::Writer().i32(index).bytes(text).u32(findFlags(options)).take())
-                          : std::nullopt;
+    auto answer =
+        state.ask(worker::Request::find, worker::Writer().i32(index).bytes(text).u32(findFlags(options)).take());
     if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
         return out;
     }
@@ -385,7 +845,8 @@ void Document::beginFindString(const std::string& text, FindOptions options) {
     // The worker holds the state, not the document: a document dropped mid-search ends it.
     dispatch::Queue::global(dispatch::QoS::userInitiated)
         .async([weak, job, state = state_, text, options, pages = int(pages_.size()), main]() mutable {
-            for (int index = 0; index < pages && !job->cancelled && !text.empty(); ++index) {
+            detail::LibraryUse use;
+            for (int index = 0; index < pages && use && !job->cancelled && !text.empty(); ++index) {
                 auto matches = findOnPage(*state, index, text, options);
                 if (matches.empty()) {
                     continue;

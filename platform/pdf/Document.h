@@ -3,15 +3,18 @@
 #include "foundation/Data.h"
 #include "foundation/Error.h"
 #include "foundation/URL.h"
+#include "pdf/Annotation.h"
 #include "pdf/Page.h"
 #include "pdf/Selection.h"
 #include "ui/OptionSet.h"
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdf {
@@ -31,7 +34,13 @@ public:
         (void)selection;
     }
     virtual void documentDidEndDocumentFind(Document& document) { (void)document; }
+    // The document's worker failed after the opening (a page past its limits, a crash): its pages no longer draw,
+    // its text is gone, and it stays failed.
+    virtual void documentDidFail(Document& document) { (void)document; }
 };
+
+// The annotations of every changed page, by page index.
+using AnnotationSnapshot = std::vector<std::pair<int, std::vector<std::shared_ptr<Annotation>>>>;
 
 enum class FindOptions : unsigned {
     none = 0,
@@ -47,6 +56,8 @@ class Document : public std::enable_shared_from_this<Document> {
 public:
     // None for bytes that are not a PDF, or that the worker cannot read within its limits.
     static std::shared_ptr<Document> create(const fnd::Data& data);
+    // The same, sharing the bytes rather than copying them.
+    static std::shared_ptr<Document> create(std::shared_ptr<const fnd::Data> data);
     // None when the file cannot be read or is not a PDF.
     static std::shared_ptr<Document> create(const fnd::URL& fileURL);
     explicit Document(std::shared_ptr<DocumentState> state);
@@ -95,10 +106,20 @@ public:
     const std::shared_ptr<DocumentState>& state() const { return state_; }
     // Marks the rendering as older than the annotations.
     void annotationsDidChange();
-    // Brings what poppler draws up to date with the annotations.
-    void refreshRendering() const;
+    // Has the worker draw the annotations from now on, on another thread: pages drawn before show until the new
+    // ones are ready. `whenDone` is called on the main queue once it has (also when the rewrite was asked for
+    // before and has not ended yet).
+    void refreshRendering(std::function<void()> whenDone = {}) const;
+    // Whether the worker failed after the opening (see DocumentDelegate::documentDidFail).
+    bool hasFailed() const;
+    // The worker's process id, for tests that end it as a crash would; 0 without one.
+    int workerProcessIdentifier() const;
+    // A view starts drawing the document: pages it asked for only in passes before the previous one are no longer
+    // drawn for it.
+    void beginDrawingPass();
 
 private:
+    AnnotationSnapshot annotationSnapshot() const;
     struct FindJob;
     void makePages();
 
@@ -108,6 +129,16 @@ private:
     std::weak_ptr<DocumentDelegate> delegate_;
     std::shared_ptr<FindJob> find_;
 };
+
+namespace detail {
+
+// How many files were given to a worker to open, for tests of work that must not open one.
+unsigned openedDocumentCount();
+// Whether a worker of a document alive still has pages to draw or a rewrite to open, for tests that compare what
+// a screen shows once its pages are in.
+bool isRenderingPending();
+
+} // namespace detail
 
 } // namespace pdf
 

@@ -9,7 +9,11 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace pdf {
 
@@ -139,8 +143,8 @@ void Page::annotationDidChange() {
 
 std::string Page::string() const {
     auto document = document_.lock();
-    auto process = document ? document->state()->currentWorker() : nullptr;
-    auto answer = process ? process->request(worker::Request::text, worker::Writer().i32(index_).take()) : std::nullopt;
+    auto answer =
+        document ? document->state()->ask(worker::Request::text, worker::Writer().i32(index_).take()) : std::nullopt;
     if (!answer || worker::Status(answer->kind) != worker::Status::ok) {
         return {};
     }
@@ -168,21 +172,64 @@ std::shared_ptr<ui::Image> Page::thumbnail(ui::Size size, DisplayBox box, std::f
 
 namespace {
 
-// The most pixels one page is drawn into; a larger page is drawn coarser and scaled up.
+// The most pixels one page is drawn into when drawn for a vector context, or turned; a larger page is drawn coarser
+// and scaled up.
 constexpr double maxPixels = 4096.0 * 4096.0;
+// The most pixels a page is drawn into whole; a page larger on screen is drawn in tiles of this side, only those
+// that show.
+constexpr double maxWholePagePixels = 2048.0 * 2048.0;
+constexpr int tileSide = 512;
 
-struct Placed {
-    RenderKey key;
-    // Where the pixels go, in pixels of the context's device scaled by `scale`.
-    int x = 0;
-    int y = 0;
-    double scale = 1;
+std::string renderRequest(int index, int width, int height, const cairo_matrix_t& matrix, bool clip, double clipWidth,
+                          double clipHeight, double dx, double dy) {
+    return worker::Writer()
+        .i32(index)
+        .i32(width)
+        .i32(height)
+        .i32(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        .f64(matrix.xx)
+        .f64(matrix.yx)
+        .f64(matrix.xy)
+        .f64(matrix.yy)
+        .f64(matrix.x0)
+        .f64(matrix.y0)
+        .u32(clip ? 1 : 0)
+        .f64(clip ? clipWidth : 0)
+        .f64(clip ? clipHeight : 0)
+        .f64(dx)
+        .f64(dy)
+        .take();
+}
+
+struct Drawing {
+    int index = 0;
+    unsigned generation = 0;
+    double width = 0;
+    double height = 0;
+    bool clip = false;
+    double dx = 0;
+    double dy = 0;
 };
 
-// The pixels that cover what the context shows of the `width` × `height` drawing at its origin: the request the
-// worker draws them by, or none when nothing of it shows.
-std::optional<Placed> place(cairo_t* cairo, int index, unsigned generation, double width, double height, bool clip,
-                            double dx, double dy) {
+Rendering piece(const Drawing& drawing, int width, int height, const cairo_matrix_t& request,
+                const cairo_matrix_t& toPixels, bool wholePage) {
+    Rendering out;
+    out.key.index = drawing.index;
+    out.key.generation = drawing.generation;
+    out.key.width = width;
+    out.key.height = height;
+    out.key.request = renderRequest(drawing.index, width, height, request, drawing.clip, drawing.width, drawing.height,
+                                    drawing.dx, drawing.dy);
+    out.toPixels = toPixels;
+    out.wholePage = wholePage;
+    return out;
+}
+
+// The renderings that cover what the context shows of the drawing at its origin; none when nothing of it shows.
+// On a screen (an image, neither turned nor mirrored) they depend on the page and the scale only, not on where the
+// page lies, so that scrolling draws the same ones again: the whole page, or the tiles of it that show when it is
+// large. The page's origin is put on a whole pixel, which moves it by less than half a pixel.
+std::vector<Rendering> place(cairo_t* cairo, const Drawing& drawing) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cairo, &ctm);
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -196,9 +243,9 @@ std::optional<Placed> place(cairo_t* cairo, int index, unsigned generation, doub
         first = false;
     };
     include(0, 0);
-    include(width, 0);
-    include(0, height);
-    include(width, height);
+    include(drawing.width, 0);
+    include(0, drawing.height);
+    include(drawing.width, drawing.height);
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_clip_extents(cairo, &clipLeft, &clipTop, &clipRight, &clipBottom);
     double pageLeft = left, pageTop = top, pageRight = right, pageBottom = bottom;
@@ -212,135 +259,97 @@ std::optional<Placed> place(cairo_t* cairo, int index, unsigned generation, doub
     right = std::min(right, pageRight);
     bottom = std::min(bottom, pageBottom);
     if (right - left < 0.5 || bottom - top < 0.5) {
-        return std::nullopt;
+        return {};
+    }
+    bool screen = cairo_surface_get_type(cairo_get_target(cairo)) == CAIRO_SURFACE_TYPE_IMAGE;
+    if (screen && ctm.xy == 0 && ctm.yx == 0 && ctm.xx > 0 && ctm.yy > 0) {
+        double sx = ctm.xx, sy = ctm.yy;
+        int pageWidth = std::max(1, int(std::ceil(drawing.width * sx - 1e-6)));
+        int pageHeight = std::max(1, int(std::ceil(drawing.height * sy - 1e-6)));
+        double originX = std::round(ctm.x0), originY = std::round(ctm.y0);
+        double fx = ctm.x0 - originX, fy = ctm.y0 - originY;
+        if (double(pageWidth) * double(pageHeight) <= maxWholePagePixels) {
+            cairo_matrix_t request, toPixels;
+            cairo_matrix_init_scale(&request, sx, sy);
+            cairo_matrix_init(&toPixels, sx, 0, 0, sy, fx, fy);
+            return {piece(drawing, pageWidth, pageHeight, request, toPixels, true)};
+        }
+        int columns = (pageWidth + tileSide - 1) / tileSide, rows = (pageHeight + tileSide - 1) / tileSide;
+        auto tileOf = [](double pixel, int count) {
+            return std::clamp(int(std::floor(pixel / tileSide)), 0, count - 1);
+        };
+        std::vector<Rendering> out;
+        for (int row = tileOf(top - originY, rows); row <= tileOf(bottom - originY - 0.01, rows); ++row) {
+            for (int column = tileOf(left - originX, columns); column <= tileOf(right - originX - 0.01, columns);
+                 ++column) {
+                int width = std::min(tileSide, pageWidth - column * tileSide);
+                int height = std::min(tileSide, pageHeight - row * tileSide);
+                cairo_matrix_t request, toPixels;
+                cairo_matrix_init(&request, sx, 0, 0, sy, -double(column * tileSide), -double(row * tileSide));
+                cairo_matrix_init(&toPixels, sx, 0, 0, sy, fx - column * tileSide, fy - row * tileSide);
+                out.push_back(piece(drawing, width, height, request, toPixels, false));
+            }
+        }
+        return out;
     }
     // A vector context (a PDF being written) gets pixels at four times its resolution.
-    double scale = cairo_surface_get_type(cairo_get_target(cairo)) == CAIRO_SURFACE_TYPE_IMAGE ? 1 : 4;
+    double scale = screen ? 1 : 4;
     double area = (right - left) * (bottom - top) * scale * scale;
     if (area > maxPixels) {
         scale *= std::sqrt(maxPixels / area);
     }
-    Placed out;
-    out.scale = scale;
-    out.x = int(std::floor(left * scale));
-    out.y = int(std::floor(top * scale));
-    int pixelWidth = std::max(1, int(std::ceil(right * scale)) - out.x);
-    int pixelHeight = std::max(1, int(std::ceil(bottom * scale)) - out.y);
+    int x = int(std::floor(left * scale));
+    int y = int(std::floor(top * scale));
+    int pixelWidth = std::max(1, int(std::ceil(right * scale)) - x);
+    int pixelHeight = std::max(1, int(std::ceil(bottom * scale)) - y);
     cairo_matrix_t scaling, matrix;
     cairo_matrix_init_scale(&scaling, scale, scale);
     cairo_matrix_multiply(&matrix, &ctm, &scaling);
-    matrix.x0 -= out.x;
-    matrix.y0 -= out.y;
-    out.key.index = index;
-    out.key.generation = generation;
-    out.key.width = pixelWidth;
-    out.key.height = pixelHeight;
-    out.key.request = worker::Writer()
-                          .i32(index)
-                          .i32(pixelWidth)
-                          .i32(pixelHeight)
-                          .i32(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelWidth))
-                          .f64(matrix.xx)
-                          .f64(matrix.yx)
-                          .f64(matrix.xy)
-                          .f64(matrix.yy)
-                          .f64(matrix.x0)
-                          .f64(matrix.y0)
-                          .u32(clip ? 1 : 0)
-                          .f64(clip ? width : 0)
-                          .f64(clip ? height : 0)
-                          .f64(dx)
-                          .f64(dy)
-                          .take();
-    return out;
+    matrix.x0 -= x;
+    matrix.y0 -= y;
+    return {piece(drawing, pixelWidth, pixelHeight, matrix, matrix, false)};
 }
 
-void paint(cairo_t* cairo, const Placed& placed, cairo_surface_t* pixels) {
+// Paints the pixels where they belong in the page's drawing.
+void paint(cairo_t* cairo, const Rendering& rendering) {
+    if (!rendering.pixels) {
+        return;
+    }
     cairo_save(cairo);
-    cairo_identity_matrix(cairo);
-    cairo_scale(cairo, 1 / placed.scale, 1 / placed.scale);
-    cairo_set_source_surface(cairo, pixels, placed.x, placed.y);
-    cairo_paint(cairo);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(rendering.pixels.get());
+    cairo_pattern_set_matrix(pattern, &rendering.toPixels);
+    cairo_set_source(cairo, pattern);
+    const auto& m = rendering.toPixels;
+    if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0) {
+        // Only the pixels' own rectangle: the rest of the page is another rendering's.
+        cairo_rectangle(cairo, -m.x0 / m.xx, -m.y0 / m.yy, rendering.key.width / m.xx, rendering.key.height / m.yy);
+        cairo_fill(cairo);
+    } else {
+        cairo_paint(cairo);
+    }
+    cairo_pattern_destroy(pattern);
     cairo_restore(cairo);
 }
 
-// Keeps the pages drawn last, up to this many bytes of pixels: a view draws the same pages and thumbnails again as
-// it scrolls or redraws.
-constexpr std::size_t keptBytes = std::size_t(64) << 20;
-
-std::size_t bytes(const RenderKey& key) {
-    return std::size_t(key.width) * std::size_t(key.height) * 4;
-}
-
-void keep(DocumentState& state, const RenderKey& key, const SurfacePtr& pixels) {
-    std::lock_guard lock(state.renderMutex);
-    if (!pixels || key.generation != state.generation) {
-        return;
-    }
-    state.rendered.emplace_front(key, pixels);
-    std::size_t total = 0;
-    for (auto it = state.rendered.begin(); it != state.rendered.end(); ++it) {
-        total += bytes(it->first);
-        if (total > keptBytes && it != state.rendered.begin()) {
-            state.rendered.erase(it, state.rendered.end());
-            break;
-        }
-    }
-}
-
-SurfacePtr kept(DocumentState& state, const RenderKey& key) {
-    std::lock_guard lock(state.renderMutex);
-    for (auto it = state.rendered.begin(); it != state.rendered.end(); ++it) {
-        if (it->first == key) {
-            state.rendered.splice(state.rendered.begin(), state.rendered, it);
-            return it->second;
-        }
-    }
-    return nullptr;
-}
-
-// The page drawn on a worker queue; waits for it no longer than the short wait.
-std::optional<SurfacePtr> drawSoon(const std::shared_ptr<DocumentState>& state, const RenderKey& key,
-                                   const std::function<void()>& whenLate) {
-    std::shared_ptr<PendingRender> job;
-    bool start = false;
-    {
-        std::lock_guard lock(state->renderMutex);
-        for (auto& [pendingKey, pending] : state->pending) {
-            if (pendingKey == key) {
-                job = pending;
-            }
-        }
-        if (!job) {
-            job = std::make_shared<PendingRender>();
-            state->pending.emplace_back(key, job);
-            start = true;
-        }
-    }
-    if (start) {
-        dispatch::Queue::global(dispatch::QoS::userInitiated).async([state, key, job] {
-            auto pixels = state->draw(key);
-            keep(*state, key, pixels);
-            {
-                std::lock_guard lock(state->renderMutex);
-                std::erase_if(state->pending, [&](const auto& entry) { return entry.second == job; });
-            }
-            std::vector<std::function<void()>> waiting;
-            {
-                std::lock_guard lock(job->mutex);
-                job->done = true;
-                job->pixels = pixels;
-                waiting = std::move(job->whenReady);
-            }
-            job->ready.notify_all();
-            for (auto& call : waiting) {
-                dispatch::Queue::main().async(std::move(call));
-            }
-        });
-    }
+// The job's pixels once the worker has drawn them, waiting no later than the deadline; none when they come later
+// (then `whenLate` is called when they do). A job somebody waited for already is not waited for again.
+std::optional<SurfacePtr> drawSoon(const std::shared_ptr<DocumentState>& state, const Rendering& rendering,
+                                   const std::function<void()>& whenLate,
+                                   std::chrono::steady_clock::time_point deadline) {
+    bool started = false;
+    auto job = state->enqueue(rendering, started);
     std::unique_lock lock(job->mutex);
-    if (job->ready.wait_for(lock, detail::pageWait(), [&] { return job->done; })) {
-        return job->pixels;
+    if (started || !job->waited) {
+        job->ready.wait_until(lock, deadline, [&] { return job->done || job->dropped; });
+        job->waited = true;
+    }
+    if (job->done) {
+        return job->rendering.pixels;
+    }
+    if (job->dropped) {
+        lock.unlock();
+        dispatch::Queue::main().async(whenLate);
+        return std::nullopt;
     }
     job->whenReady.push_back(whenLate);
     return std::nullopt;
@@ -353,11 +362,18 @@ void Page::draw(DisplayBox box, ui::GraphicsContext& context, std::function<void
     if (!document) {
         return;
     }
-    document->refreshRendering();
     const auto& state = document->state();
-    double width = 0, height = 0, dx = 0, dy = 0;
-    bool clip = false;
-    unsigned generation = 0;
+    // The rewrite of the file for new annotations runs elsewhere while the page as drawn before shows; a draw that
+    // cannot come back, or has nothing to show meanwhile, waits for it (the latter no longer than the short wait).
+    auto deadline = std::chrono::steady_clock::now() + detail::pageWait();
+    document->refreshRendering(whenLate);
+    if (!whenLate) {
+        state->awaitRefresh();
+    } else if (!state->standIn(index_)) {
+        state->awaitRefresh(deadline);
+    }
+    Drawing drawing;
+    drawing.index = index_;
     {
         std::lock_guard lock(state->mutex);
         if (!state->structure) {
@@ -367,39 +383,61 @@ void Page::draw(DisplayBox box, ui::GraphicsContext& context, std::function<void
         auto crop = pageBox(*state->structure, index_, DisplayBox::cropBox);
         auto wanted = box == DisplayBox::cropBox ? crop : pageBox(*state->structure, index_, box);
         bool turned = pageRotation(*state->structure, index_) % 180 != 0;
-        clip = box != DisplayBox::cropBox && pageRotation(*state->structure, index_) == 0;
-        width = clip ? wanted.width() : turned ? crop.height() : crop.width();
-        height = clip ? wanted.height() : turned ? crop.width() : crop.height();
-        dx = crop.minX() - wanted.minX();
-        dy = wanted.maxY() - crop.maxY();
+        drawing.clip = box != DisplayBox::cropBox && pageRotation(*state->structure, index_) == 0;
+        drawing.width = drawing.clip ? wanted.width() : turned ? crop.height() : crop.width();
+        drawing.height = drawing.clip ? wanted.height() : turned ? crop.width() : crop.height();
+        drawing.dx = crop.minX() - wanted.minX();
+        drawing.dy = wanted.maxY() - crop.maxY();
     }
     {
         std::lock_guard lock(state->renderMutex);
-        generation = state->generation;
+        drawing.generation = state->generation;
     }
     cairo_t* cairo = context.cairo();
-    auto placed = place(cairo, index_, generation, width, height, clip, dx, dy);
-    if (!placed) {
+    auto pieces = place(cairo, drawing);
+    if (pieces.empty()) {
         return;
     }
-    auto pixels = kept(*state, placed->key);
-    if (!pixels && !whenLate) {
-        pixels = state->draw(placed->key);
-        keep(*state, placed->key, pixels);
-    } else if (!pixels) {
-        auto soon = drawSoon(state, placed->key, whenLate);
-        if (!soon) {
+    if (!whenLate) {
+        for (auto& rendering : pieces) {
+            if (auto found = state->kept(rendering.key)) {
+                rendering = *found;
+            } else if (!state->failed) {
+                rendering.pixels = state->draw(rendering.key);
+                state->keep(rendering);
+            }
+            paint(cairo, rendering);
+        }
+        return;
+    }
+    // The short wait is shared by the pieces of the page.
+    bool missing = false;
+    for (auto& rendering : pieces) {
+        if (auto found = state->kept(rendering.key)) {
+            rendering = *found;
+        } else if (!state->failed) {
+            if (auto soon = drawSoon(state, rendering, whenLate, deadline)) {
+                rendering.pixels = *soon;
+            } else {
+                missing = true;
+            }
+        }
+    }
+    if (missing) {
+        // The page as drawn before (at another scale, or before its annotations changed) stands in, scaled;
+        // without one, a grey page says it is on its way.
+        if (auto standIn = state->standIn(index_)) {
+            paint(cairo, *standIn);
+        } else {
             cairo_save(cairo);
             cairo_set_source_rgb(cairo, 0.94, 0.94, 0.95);
-            cairo_rectangle(cairo, 0, 0, width, height);
+            cairo_rectangle(cairo, 0, 0, drawing.width, drawing.height);
             cairo_fill(cairo);
             cairo_restore(cairo);
-            return;
         }
-        pixels = *soon;
     }
-    if (pixels) {
-        paint(cairo, *placed, pixels.get());
+    for (const auto& rendering : pieces) {
+        paint(cairo, rendering);
     }
 }
 

@@ -43,8 +43,10 @@ public:
     std::shared_ptr<ui::Image> thumbnail(ui::Size size, DisplayBox box, std::function<void()> whenLate = {}) const;
     // Draws the box (rotation applied) with its top left at the context's origin, one point per point, y downwards,
     // annotations included. The document's worker draws it into pixels at the context's resolution (four times a
-    // vector context's). With `whenLate`, a page the worker has not drawn within the short wait shows as loading,
-    // and `whenLate` is called on the main queue once it is ready; without, the draw waits for the worker.
+    // vector context's), kept by page and scale so that a scrolled page is not drawn again. With `whenLate`, a page
+    // the worker has not drawn within the short wait shows as it was drawn before (scaled) or as loading, and
+    // `whenLate` is called on the main queue once it is ready; the wait is paid once per rendering. Without, the
+    // draw waits for the worker.
     void draw(DisplayBox box, ui::GraphicsContext& context, std::function<void()> whenLate = {}) const;
 
     // --- For the document

@@ -384,6 +384,9 @@ void View::scrollToVisible(const Slot& found, const ui::Rect& pageRect, bool ani
 }
 
 void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {
+    if (document_) {
+        document_->beginDrawingPass();
+    }
     int drawn = 0;
     for (const auto& s : slots_) {
         ui::Rect scaled(s.rect.minX() * scaleFactor_, s.rect.minY() * scaleFactor_, s.rect.width() * scaleFactor_,
@@ -464,6 +467,7 @@ void ThumbnailView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
     if (!document) {
         return;
     }
+    document->beginDrawingPass();
     auto current = view->currentPage();
     int drawn = 0;
     for (int i = 0; i < document->pageCount() && drawn < maxThumbnailsDrawn; ++i) {

@@ -23,8 +23,11 @@
 #include "Workflow/PollarisStepFactory.h"
 #include "Workflow/StepServices.h"
 #include "Workflow/WorkflowFactory.h"
+#include "dispatch/MainLoop.h"
 #include "foundation/FileManager.h"
 #include "foundation/Json.h"
+#include "pdf/Document.h"
+#include "pdf/View.h"
 #include "support/LoopbackServer.h"
 #include "support/ReferenceImage.h"
 #include "support/TestPlugin.h"
@@ -35,9 +38,11 @@
 #include "ui/TableView.h"
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -425,7 +430,29 @@ public:
     }
 
     // --- Comparing
+    // Draws the window until what it shows is final. A PDF page the worker has not drawn yet shows an older
+    // rendering (or a grey page) and asks to be drawn again once the new one is in; only a drawing shows which
+    // pages a screen asks for.
+    void settleDrawing() {
+        // A screen without PDF pages is compared as it is, its main queue left as the test left it.
+        if (!showsPdfPages(*window)) {
+            return;
+        }
+        for (int round = 0; round < 8; ++round) {
+            window->layoutIfNeeded();
+            ui::renderToImage(*window);
+            bool drawn =
+                dispatch::runMainUntil([] { return !pdf::detail::isRenderingPending(); }, dispatch::Seconds(60));
+            EXPECT_TRUE(drawn) << "the PDF worker still draws a minute later";
+            dispatch::drainMain();
+            if (!needsDisplay(*window)) {
+                return;
+            }
+        }
+    }
+
     void expectMatchesReference(const std::filesystem::path& directory, const std::string& name) {
+        settleDrawing();
         window->layoutIfNeeded();
         testsupport::expectMatchesReference(*window, directory, name);
     }
@@ -451,6 +478,25 @@ private:
         }
         settle();
         return tapped;
+    }
+
+    static bool showsPdfPages(const ui::View& view) {
+        if (view.isHidden()) {
+            return false;
+        }
+        if (dynamic_cast<const pdf::View*>(&view) || dynamic_cast<const pdf::ThumbnailView*>(&view)) {
+            return true;
+        }
+        return std::ranges::any_of(view.subviews(), [](const auto& subview) { return showsPdfPages(*subview); });
+    }
+
+    // A view the drawing skips keeps its requests: it does not count.
+    static bool needsDisplay(const ui::View& view) {
+        if (view.isHidden() || view.alpha() <= 0) {
+            return false;
+        }
+        return view.needsDisplay() ||
+               std::ranges::any_of(view.subviews(), [](const auto& subview) { return needsDisplay(*subview); });
     }
 
     // The step screen that a step screen shows over itself as its last child (an embedded question), else itself.

@@ -66,7 +66,22 @@ private:
     std::function<void()> work_;
 };
 
-PDFViewAction actionFor(const PDFAppOption& option, const fnd::Data& data, const std::filesystem::path& path) {
+// Tells the screen that its document's worker failed.
+class DocumentWatcher : public pdf::DocumentDelegate {
+public:
+    explicit DocumentWatcher(std::weak_ptr<ui::ViewController> screen) : screen_(std::move(screen)) {}
+    void documentDidFail(pdf::Document& document) override {
+        if (auto screen = std::static_pointer_cast<BVPDFStepViewController>(screen_.lock())) {
+            screen->documentDidFail(document);
+        }
+    }
+
+private:
+    std::weak_ptr<ui::ViewController> screen_;
+};
+
+PDFViewAction actionFor(const PDFAppOption& option, const BVPDFStepViewController::Bytes& data,
+                        const std::filesystem::path& path) {
     if (const auto* app = std::get_if<PDFExternalApp>(&option)) {
         return BVPDFStepViewController::PresentedOutside{app->appId, path.string()};
     }
@@ -176,6 +191,16 @@ void BVPDFStepViewController::hideLoading() {
     setPrimaryButtonEnabled(pdfView_ && pdfView_->document() != nullptr);
 }
 
+void BVPDFStepViewController::documentDidFail(const pdf::Document& document) {
+    if (!pdfView_ || pdfView_->document().get() != &document) {
+        return;
+    }
+    pdfView_->setDocument(nullptr);
+    pdfThumbnailView_->setHidden(true);
+    setPrimaryButtonEnabled(false);
+    show(*this, toError(BVPDFStepViewControllerError::unableToLoad));
+}
+
 void BVPDFStepViewController::showReopenState() {
     cancelPipeline();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -262,8 +287,7 @@ void BVPDFStepViewController::load(const std::optional<std::string>& pdfURL, Loa
         });
     };
     // Decides on the main queue, where the screen may ask; carries the decision out there too.
-    auto decide = [context, completion, fail, url = *url](const fnd::Data& data,
-                                                          std::shared_ptr<pdf::Document> document) {
+    auto decide = [context, completion, fail, url = *url](const Bytes& data, std::shared_ptr<pdf::Document> document) {
         dispatch::Queue::main().async([context, completion, fail, url, data, document = std::move(document)] {
             auto screen = context->lockScreen();
             if (!screen || !context->isRunning()) {
@@ -295,30 +319,53 @@ void BVPDFStepViewController::load(const std::optional<std::string>& pdfURL, Loa
     };
     // The fetch: the temporary copy, else the network. The copy is written off the main queue, and only for a
     // PDF.
-    loadQueue_.async([context, decide, fail, url = *url, loadQueue = loadQueue_] {
+    // As for data that is no PDF: the loading view goes, the alert shows.
+    auto unreadable = [context, completion] {
+        dispatch::Queue::main().async([context, completion] {
+            auto screen = context->lockScreen();
+            if (!screen || !context->isRunning()) {
+                return;
+            }
+            screen->hideLoading();
+            auto error = toError(BVPDFStepViewControllerError::unableToLoad);
+            show(*screen, error);
+            if (completion) {
+                completion(std::unexpected(error));
+            }
+        });
+    };
+    loadQueue_.async([context, decide, fail, unreadable, url = *url, loadQueue = loadQueue_] {
         if (!context->isRunning()) {
             return;
         }
         auto files = context->session->fileManager();
         if (auto kept = readableContents(*files, context->filePath)) {
-            decide(*kept, nullptr);
+            decide(std::make_shared<const fnd::Data>(std::move(*kept)), nullptr);
             return;
         }
         auto task = URLAsyncTask<fnd::Data>::build(url, HTTPMethod::GET, std::nullopt, context->session, std::nullopt,
                                                    {{"Accept", "application/pdf"}}, false,
                                                    [](const fnd::Data& body) -> TaskResult<fnd::Data> { return body; });
         context->services->perform(
-            task, context->session, [context, decide, fail, loadQueue, files](TaskResult<fnd::Data> body) {
+            task, context->session, [context, decide, fail, unreadable, loadQueue, files](TaskResult<fnd::Data> body) {
                 if (!body) {
                     fail(std::move(body.error()));
                     return;
                 }
-                loadQueue.async([context, decide, files, data = std::move(*body)] {
-                    auto document = pdf::Document::create(data);
-                    if (document) {
-                        // A copy that cannot be written is fetched again next time.
-                        (void)files->createFile(context->filePath, data, fnd::FileProtection::complete);
+                auto data = std::make_shared<const fnd::Data>(std::move(*body));
+                loadQueue.async([context, decide, unreadable, files, data] {
+                    // A screen that went away meanwhile opens nothing.
+                    if (!context->isRunning()) {
+                        return;
                     }
+                    auto document = pdf::Document::create(data);
+                    if (!document) {
+                        // Found unreadable: neither offered to another app nor opened a second time.
+                        unreadable();
+                        return;
+                    }
+                    // A copy that cannot be written is fetched again next time.
+                    (void)files->createFile(context->filePath, *data, fnd::FileProtection::complete);
                     decide(data, std::move(document));
                 });
             });
@@ -330,7 +377,7 @@ BVPDFStepViewController::prepare(const std::shared_ptr<pdf::Document>& document)
     return rx::Just<std::shared_ptr<pdf::Document>, fnd::Error>(document).eraseToAnyPublisher();
 }
 
-void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion completion) {
+void BVPDFStepViewController::presentInApp(const Bytes& data, LoadCompletion completion) {
     auto running = startPipeline();
     std::shared_ptr<pdf::Document> opened;
     if (opened_ && opened_->data == data) {
@@ -353,6 +400,9 @@ void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion
         }
     };
     loadQueue_.async([self, data, opened, running, weak, completion, finish]() mutable {
+        if (!running->load()) {
+            return;
+        }
         auto document = opened ? opened : pdf::Document::create(data);
         if (!document) {
             dispatch::Queue::main().async([finish] { finish(toError(BVPDFStepViewControllerError::unableToLoad)); });
@@ -375,6 +425,10 @@ void BVPDFStepViewController::presentInApp(const fnd::Data& data, LoadCompletion
                                              if (!screen || !running->load()) {
                                                  return;
                                              }
+                                             if (!screen->documentWatcher_) {
+                                                 screen->documentWatcher_ = std::make_shared<DocumentWatcher>(weak);
+                                             }
+                                             shown->setDelegate(screen->documentWatcher_);
                                              screen->pdfView_->setDocument(shown);
                                              screen->pdfView_->sizeToFit();
                                              screen->pdfThumbnailView_->setHidden(shown->pageCount() < 2);
@@ -403,7 +457,7 @@ void BVPDFStepViewController::presentOutside(const std::string& appId, const std
                               });
 }
 
-rx::AnyPublisher<PDFViewAction, fnd::Error> BVPDFStepViewController::viewAction(const fnd::Data& data,
+rx::AnyPublisher<PDFViewAction, fnd::Error> BVPDFStepViewController::viewAction(const Bytes& data,
                                                                                 const fnd::URL& url) {
     auto step = pdfStep();
     auto context = std::make_shared<const PDFLoadContext>(

@@ -47,9 +47,10 @@ public:
         builder.name("BVPDFStepViewController");
     }
 
-    // What to do with loaded data.
+    // What to do with loaded data. The bytes are shared, not copied, on their way to the document.
+    using Bytes = std::shared_ptr<const fnd::Data>;
     struct InApp {
-        fnd::Data data;
+        Bytes data;
     };
     struct PresentedOutside {
         std::string appId;
@@ -82,10 +83,10 @@ public:
 
     // Has the chosen app open the file, then shows the reopen state.
     void presentOutside(const std::string& appId, const std::string& filePath);
-    void presentInApp(const fnd::Data& data, LoadCompletion completion);
+    void presentInApp(const Bytes& data, LoadCompletion completion);
     // Lists the apps that may open the document and picks one: by itself when there is one, through a sheet when
     // there are more.
-    rx::AnyPublisher<PDFViewAction, fnd::Error> viewAction(const fnd::Data& data, const fnd::URL& url);
+    rx::AnyPublisher<PDFViewAction, fnd::Error> viewAction(const Bytes& data, const fnd::URL& url);
     // The step's copy of the document at this URL: its identifier made safe, "_", the SHA-256 of the URL and
     // ".pdf", directly in the temporary directory.
     std::filesystem::path temporaryFilePath(const fnd::URL& url) const;
@@ -102,6 +103,9 @@ public:
     void showReopenState();
     // Cancels the running load; the footer's button is enabled when a document shows.
     void hideLoading();
+    // The shown document's worker failed after the opening: the document goes, its error shows and the footer's
+    // button is disabled.
+    void documentDidFail(const pdf::Document& document);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -126,10 +130,12 @@ private:
     // The document a fetch already opened from its data (main queue only): shown in the screen, it is not opened
     // a second time.
     struct OpenedDocument {
-        fnd::Data data;
+        Bytes data;
         std::shared_ptr<pdf::Document> document;
     };
     std::optional<OpenedDocument> opened_;
+    // Hears of the shown document's failure.
+    std::shared_ptr<pdf::DocumentDelegate> documentWatcher_;
 };
 
 } // namespace brivant

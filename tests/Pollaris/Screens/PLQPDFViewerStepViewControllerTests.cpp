@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -330,6 +331,7 @@ TEST(PLQPDFViewerStepViewController, ADocumentThatDoesNotOpenDisablesTheActionsA
     for (const auto& button : scene.bar().iconButtons()) {
         EXPECT_FALSE(button->isEnabled());
     }
+    EXPECT_FALSE(scene.page()->loadErrorLabel()->isHidden());
     EXPECT_EQ(scene.page()->getDocument(), nullptr);
     ASSERT_TRUE(scene.tapContinue());
     EXPECT_EQ(scene.topIdentifier(), "after");
@@ -350,6 +352,32 @@ TEST(PLQPDFViewerStepViewController, ADocumentThatDoesNotOpenDisablesTheActionsA
     for (const auto& button : locked.bar().iconButtons()) {
         EXPECT_TRUE(button->isEnabled());
     }
+}
+
+// A worker that fails after the opening (ended here as a crash would end it) takes the document and the drawings
+// applied to it: the load error shows, the actions are disabled and moving on keeps no file.
+TEST(PLQPDFViewerStepViewController, AWorkerThatFailsAfterTheOpeningShowsTheLoadErrorAndKeepsNoDrawing) {
+    PdfViewerScene scene;
+    ASSERT_TRUE(scene.startWith(0));
+    auto document = scene.page()->getDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(scene.page()->loadErrorLabel()->isHidden());
+    scene.tap(scene.bar().annotationActionButton());
+    scene.drawStroke();
+    scene.tap(scene.bar().applyAnnotationsButton());
+    ASSERT_TRUE(scene.page()->pdfModified());
+    ::kill(document->workerProcessIdentifier(), SIGKILL);
+    EXPECT_EQ(document->page(0)->string(), "");
+    ASSERT_TRUE(
+        dispatch::runMainUntil([&] { return !scene.page()->loadErrorLabel()->isHidden(); }, dispatch::Seconds(10)));
+    EXPECT_EQ(scene.page()->getDocument(), nullptr);
+    EXPECT_FALSE(scene.page()->pdfModified());
+    for (const auto& button : scene.bar().iconButtons()) {
+        EXPECT_FALSE(button->isEnabled());
+    }
+    ASSERT_TRUE(scene.tapContinue());
+    EXPECT_EQ(scene.topIdentifier(), "after");
+    EXPECT_TRUE(scene.session()->fetchFilesForResult("invoice").empty());
 }
 
 TEST(PLQPDFViewerStepViewController, TheShareSheetGetsTheTextAndTheDataAndItsEndReturnsTheButtonToIdle) {

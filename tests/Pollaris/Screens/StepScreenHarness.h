@@ -176,6 +176,7 @@ public:
 
     // The window in the light and the dark appearance against reference/<name>-light.png and -dark.png.
     void expectMatchesLightAndDarkReferences(const std::string& name) {
+        settleDrawing();
         window->layoutIfNeeded();
         viewstest::expectMatchesLightAndDarkReferences(*window, name, referenceDirectory());
     }

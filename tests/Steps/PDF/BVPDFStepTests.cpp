@@ -11,9 +11,11 @@
 #include "ui/Device.h"
 #include "ui/PopoverPresentationController.h"
 #include "ui/TouchDelivery.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -409,9 +411,52 @@ TEST(PdfViewerEndToEnd, LeavingDuringTheDownloadShowsNothingWhenItArrives) {
     run.harness.window->setRootViewController(nullptr);
     run.harness.settle();
     EXPECT_TRUE(screen->loadingView()->isHidden());
+    auto opened = pdf::detail::openedDocumentCount();
     gate.release();
     ASSERT_TRUE(run.app.pumpUntilAnswers(1));
     run.harness.settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_EQ(screen->pdfView()->document(), nullptr);
+    EXPECT_EQ(pdf::detail::openedDocumentCount(), opened) << "the document it no longer shows is never opened";
+}
+
+// A file the worker refuses is found unreadable once: no app is offered it and it is not opened again; the
+// loading view goes and the error shows.
+TEST(PdfViewerEndToEnd, ADocumentFoundUnreadableIsNeitherOfferedNorOpenedAgain) {
+    PdfRun run(true);
+    run.apps->apps = std::vector<brivant::PDFAppOption>{PDFInApp{}, PDFExternalApp{"viewer", "Viewer"}};
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(pastTheReadersLimits()));
+    auto opened = pdf::detail::openedDocumentCount();
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.settled());
+    auto alert = run.alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), brivant::localizations::pdfStep::generalError());
+    EXPECT_EQ(run.apps->listed, 0);
+    EXPECT_EQ(pdf::detail::openedDocumentCount() - opened, 1u);
+    EXPECT_TRUE(run.screen()->loadingView()->isHidden());
+    EXPECT_FALSE(run.primaryEnabled());
+}
+
+// A worker that fails after the opening (ended here as a crash, or a page past its limits, would end it) takes the
+// document: the error shows where the pages were and Next is disabled, instead of white pages to move on from.
+TEST(PdfViewerEndToEnd, AWorkerThatFailsAfterTheOpeningShowsTheErrorAndDisablesNext) {
+    PdfRun run;
+    run.app.server().route("GET", "/files/terms.pdf", pdfAnswer(numberedTermsPages(3)));
+    ASSERT_TRUE(run.app.run("read"));
+    ASSERT_TRUE(run.settled());
+    auto screen = run.screen();
+    auto document = screen->pdfView()->document();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(run.primaryEnabled());
+    ::kill(document->workerProcessIdentifier(), SIGKILL);
+    screen->pdfView()->go(document->page(2));
+    ASSERT_TRUE(run.app.pumpUntil([&] {
+        (void)ui::renderToImage(*run.harness.window, 1);
+        return run.alert() != nullptr;
+    }));
+    EXPECT_EQ(run.alert()->message(), brivant::localizations::pdfStep::generalError());
+    EXPECT_TRUE(document->hasFailed());
+    EXPECT_EQ(screen->pdfView()->document(), nullptr);
+    EXPECT_FALSE(run.primaryEnabled());
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -443,6 +444,25 @@ TEST(PdfOverlayEndToEnd, TheSignedPageShowsAndNextStoresThePdfWithTheSignatureAs
     pages = writtenAnnotations(run.savedFile());
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[1].size(), 1u) << "one signature, not one per save";
+}
+
+// A worker that fails after the opening (ended here as a crash would end it) takes the signed document: its error
+// shows, Next is disabled and nothing is kept.
+TEST(PdfOverlayEndToEnd, AWorkerThatFailsAfterTheOpeningShowsTheErrorAndKeepsNothing) {
+    OverlayRun run(true);
+    ASSERT_TRUE(run.app.run("sign"));
+    ASSERT_TRUE(run.settled());
+    auto screen = run.screen();
+    auto document = screen->pdfView()->document();
+    ASSERT_NE(document, nullptr);
+    ::kill(document->workerProcessIdentifier(), SIGKILL);
+    EXPECT_EQ(document->page(1)->string(), "");
+    ASSERT_TRUE(run.app.pumpUntil([&] { return run.harness.alert() != nullptr; }));
+    EXPECT_EQ(run.harness.alert()->message(), brivant::localizations::pdfStep::generalError());
+    EXPECT_EQ(screen->pdfView()->document(), nullptr);
+    EXPECT_FALSE(run.primaryEnabled());
+    EXPECT_FALSE(std::filesystem::exists(run.savedFile()));
+    EXPECT_EQ(run.stored(), nullptr);
 }
 
 // On a screen lower than the page, the signature's place is scrolled into sight, not left below the fold.

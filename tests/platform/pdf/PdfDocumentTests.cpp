@@ -3,7 +3,9 @@
 #include "dispatch/MainLoop.h"
 #include "dispatch/Queue.h"
 #include "pdf/Document.h"
+#include "pdf/DocumentState.h"
 #include "pdf/Page.h"
+#include "pdf/Worker.h"
 #include "support/TempDirectory.h"
 #include "ui/GraphicsImageRenderer.h"
 
@@ -12,6 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -308,3 +313,82 @@ TEST(PdfDocument, FindsTextOnTheMainQueue) {
 }
 
 } // namespace
+
+namespace {
+
+// Draws the page as a view does, with a call for when the worker is late.
+std::shared_ptr<ui::Image> renderPageSoon(pdf::Page& page, const std::function<void()>& whenLate) {
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    return ui::GraphicsImageRenderer(ui::Size{600, 800}, format).image([&](ui::GraphicsContext& context) {
+        context.setFillColor(ui::Color::rgba(1, 1, 1));
+        context.fill(ui::Rect(0, 0, 600, 800));
+        page.draw(DisplayBox::cropBox, context, whenLate);
+    });
+}
+
+std::shared_ptr<pdf::Annotation> inkAcross(const pdf::Page& page) {
+    auto ink = pdf::Annotation::create(page.bounds(DisplayBox::cropBox), pdf::AnnotationSubtype::ink);
+    ink->setBorder(pdf::Border{12});
+    ink->add(*stroke({{100, 400}, {500, 400}}));
+    return ink;
+}
+
+} // namespace
+
+// After an annotation the file is rewritten and reopened in the worker on another thread: the next draw does not
+// wait for it and shows the page as drawn before, then hears when the annotation shows. A rewrite the worker
+// refuses (a page of more annotations than it reads) leaves it drawing the document it had.
+TEST(PdfDocument, AnnotationsShowOnceTheWorkerHasTheRewrittenFileThePageAsBeforeMeanwhile) {
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(document);
+    auto page = document->page(0);
+    ASSERT_GT(brightnessAt(*renderPageSoon(*page, [] {}), {300, 400}), 700);
+    page->addAnnotation(inkAcross(*page));
+    auto process = document->state()->currentWorker()->process();
+    ::kill(process, SIGSTOP);
+    bool told = false;
+    auto started = std::chrono::steady_clock::now();
+    auto meanwhile = renderPageSoon(*page, [&] { told = true; });
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ::kill(process, SIGCONT);
+    EXPECT_LT(seconds, 0.4) << "the main thread does not wait for the rewrite";
+    EXPECT_GT(brightnessAt(*meanwhile, {300, 400}), 700) << "the page as drawn before";
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return told; }, dispatch::Seconds(10)));
+    ASSERT_TRUE(dispatch::runMainUntil(
+        [&] {
+            return brightnessAt(*renderPageSoon(*page, [] {}), {300, 400}) < 100;
+        },
+        dispatch::Seconds(10)));
+
+    for (int i = 0; i < 4100; ++i) {
+        page->addAnnotation(inkAcross(*page));
+    }
+    EXPECT_FALSE(document->hasFailed());
+    EXPECT_LT(brightnessAt(*renderPage(*document->page(0)), {300, 400}), 100) << "the first annotation still shows";
+    EXPECT_GT(brightnessAt(*renderPage(*document->page(1)), {300, 100}), 700) << "another page draws";
+    EXPECT_NE(document->page(1)->string().find("Second"), std::string::npos);
+}
+
+// A process that exits while documents are being opened on other threads ends cleanly: the work through the
+// libraries ends, or does not start, before their own state is torn down.
+TEST(PdfDocumentDeathTest, ExitingWhileDocumentsOpenElsewhereEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto data = std::make_shared<const fnd::Data>(pdffixtures::numberedTermsPages(40));
+    EXPECT_EXIT(
+        {
+            auto before = pdf::detail::openedDocumentCount();
+            for (int i = 0; i < 6; ++i) {
+                dispatch::Queue::global(dispatch::QoS::userInitiated).async([data] {
+                    for (int k = 0; k < 40; ++k) {
+                        auto document = pdf::Document::create(data);
+                        (void)document;
+                    }
+                });
+            }
+            while (pdf::detail::openedDocumentCount() < before + 8) {
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

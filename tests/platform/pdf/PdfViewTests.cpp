@@ -1,6 +1,9 @@
 #include "PdfFixtures.h"
 
+#include "dispatch/MainLoop.h"
+#include "pdf/DocumentState.h"
 #include "pdf/View.h"
+#include "pdf/Worker.h"
 #include "support/ReferenceImage.h"
 #include "support/SourceTree.h"
 #include "support/ViewTestSupport.h"
@@ -10,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <set>
 
 namespace {
 
@@ -232,6 +238,199 @@ TEST(PdfView, LaysOutAHundredThousandPages) {
     EXPECT_EQ(view->currentPage(), document->page(pages - 1));
     EXPECT_EQ(view->page(ui::Point{100, 399 - pdf::View::pageMargin}, false), document->page(pages - 1));
     EXPECT_FALSE(view->page(ui::Point{100, 399}, false)) << "the margin under the last page";
+}
+
+// Sets the short wait for a test, and the wait as it was after it.
+class PageWait {
+public:
+    explicit PageWait(std::chrono::milliseconds wait) { pdf::detail::setPageWait(wait); }
+    ~PageWait() { pdf::detail::setPageWait(previous_); }
+
+private:
+    std::chrono::milliseconds previous_ = pdf::detail::pageWait();
+};
+
+// Holds the document's worker still, as a slow page would, until released.
+class HeldWorker {
+public:
+    explicit HeldWorker(const pdf::Document& document) : process_(document.state()->currentWorker()->process()) {
+        ::kill(process_, SIGSTOP);
+    }
+    void release() {
+        if (process_ > 0) {
+            ::kill(process_, SIGCONT);
+            process_ = 0;
+        }
+    }
+    ~HeldWorker() { release(); }
+
+private:
+    pid_t process_;
+};
+
+unsigned renders(const pdf::Document& document) {
+    return document.state()->renderCount.load();
+}
+
+// Nothing waits for the worker.
+bool idle(const pdf::Document& document) {
+    auto& state = *document.state();
+    std::lock_guard lock(state.renderMutex);
+    return state.queue.empty() && !state.running;
+}
+
+bool samePixels(const ui::Image& a, const ui::Image& b) {
+    const auto &one = a.bitmap(), &other = b.bitmap();
+    if (one.width() != other.width() || one.height() != other.height()) {
+        return false;
+    }
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (!(one.pixel(x, y) == other.pixel(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Draws the page into a small image, as a view would.
+void drawPage(const pdf::Page& page, const std::function<void()>& whenLate) {
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    ui::GraphicsImageRenderer(ui::Size{60, 80}, format).image([&](ui::GraphicsContext& context) {
+        context.scaleBy(0.1, 0.1);
+        page.draw(pdf::DisplayBox::cropBox, context, whenLate);
+    });
+}
+
+double secondsOf(const std::function<void()>& work) {
+    auto started = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Scrolling in small steps draws each page the worker drew at that scale from the kept rendering: the worker draws
+// the pages shown, once each, and a frame of kept pages is the frame drawn first.
+TEST(PdfView, ScrollingDrawsEachPageShownOnce) {
+    PageWait wait(std::chrono::seconds(10));
+    auto document = pdf::Document::create(pdffixtures::numberedTermsPages(30));
+    ASSERT_TRUE(document);
+    auto view = pdf::View::create(ui::Rect(0, 0, 300, 500));
+    view->setAutoScales(true);
+    view->setDocument(document);
+    view->layoutIfNeeded();
+    auto before = renders(*document);
+    auto first = ui::renderToImage(*view, 2);
+    ASSERT_TRUE(first);
+    std::set<int> shown;
+    for (int frame = 0; frame <= 60; ++frame) {
+        view->scrollView()->setContentOffset({0, frame * 13.3});
+        ASSERT_TRUE(ui::renderToImage(*view, 2));
+        for (double y : {0.0, 250.0, 499.0}) {
+            shown.insert(view->page(ui::Point{150, y}, true)->index());
+        }
+    }
+    EXPECT_GE(shown.size(), 4u);
+    EXPECT_EQ(renders(*document) - before, shown.size());
+    view->scrollView()->setContentOffset({0, 0});
+    auto again = ui::renderToImage(*view, 2);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(samePixels(*again, *first)) << "drawn from the kept pages as they were drawn";
+    EXPECT_EQ(renders(*document) - before, shown.size());
+}
+
+// A page larger on screen than the whole-page budget is drawn in tiles, only those that show, and those too are
+// drawn again from what was kept.
+TEST(PdfView, ALargePageIsDrawnInTheTilesThatShow) {
+    PageWait wait(std::chrono::seconds(10));
+    auto document = pdf::Document::create(pdffixtures::numberedTermsPages(2));
+    ASSERT_TRUE(document);
+    auto view = pdf::View::create(ui::Rect(0, 0, 300, 500));
+    view->setDocument(document);
+    view->setScaleFactor(4);
+    view->layoutIfNeeded();
+    auto before = renders(*document);
+    auto frame = ui::renderToImage(*view, 2);
+    ASSERT_TRUE(frame);
+    // 600 × 1000 pixels of a page 4 800 pixels wide: at most 3 × 3 tiles of 512.
+    auto tiles = renders(*document) - before;
+    EXPECT_GE(tiles, 4u);
+    EXPECT_LE(tiles, 9u);
+    // The page's text ("Terms") is in the top left tiles.
+    int dark = 0;
+    for (int y = 0; y < 1000; y += 2) {
+        for (int x = 0; x < 600; x += 2) {
+            dark += frame->bitmap().pixel(x, y).red < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 100);
+    view->scrollView()->setContentOffset({10, 10});
+    ASSERT_TRUE(ui::renderToImage(*view, 2));
+    view->scrollView()->setContentOffset({0, 0});
+    auto again = ui::renderToImage(*view, 2);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(samePixels(*again, *frame));
+    EXPECT_LE(renders(*document) - before, tiles + 6);
+}
+
+// At a new scale the page drawn before stands in, scaled, while the worker draws it anew; a draw waits for a
+// rendering once, and the next frames do not wait for it again.
+TEST(PdfView, AtANewScaleTheOldRenderingStandsInAndTheWaitIsPaidOnce) {
+    PageWait wait(std::chrono::seconds(10));
+    auto document = pdf::Document::create(pdffixtures::numberedTermsPages(1));
+    ASSERT_TRUE(document);
+    auto view = pdf::View::create(ui::Rect(0, 0, 300, 500));
+    view->setDocument(document);
+    view->setScaleFactor(0.4);
+    view->layoutIfNeeded();
+    ASSERT_TRUE(ui::renderToImage(*view, 1));
+    auto inkOf = [](const ui::Image& image) {
+        int dark = 0;
+        for (int y = 0; y < 500; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                dark += image.bitmap().pixel(x, y).red < 100 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    pdf::detail::setPageWait(std::chrono::milliseconds(400));
+    HeldWorker held(*document);
+    view->setScaleFactor(0.45);
+    std::shared_ptr<ui::Image> frame;
+    double first = secondsOf([&] { frame = ui::renderToImage(*view, 1); });
+    ASSERT_TRUE(frame);
+    EXPECT_GE(first, 0.35) << "the short wait";
+    EXPECT_GT(inkOf(*frame), 200) << "the page drawn before, not a grey page";
+    double second = secondsOf([&] { frame = ui::renderToImage(*view, 1); });
+    EXPECT_LT(second, 0.3) << "no second wait for the same rendering";
+    auto before = renders(*document);
+    held.release();
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return idle(*document); }, dispatch::Seconds(10)));
+    frame = ui::renderToImage(*view, 1);
+    EXPECT_EQ(renders(*document), before) << "the new scale's page is kept";
+    EXPECT_GT(inkOf(*frame), 200);
+}
+
+// Jobs of pages that no view asked for in its last two drawing passes are dropped, not drawn: a fast scroll through
+// many pages leaves the worker only the pages shown at its end. Those who waited for them hear of it.
+TEST(PdfView, PagesScrolledPastBeforeTheWorkerDrewThemAreDropped) {
+    PageWait wait(std::chrono::milliseconds(0));
+    auto document = pdf::Document::create(pdffixtures::numberedTermsPages(12));
+    ASSERT_TRUE(document);
+    auto before = renders(*document);
+    int told = 0;
+    {
+        HeldWorker held(*document);
+        for (int index = 0; index < 12; ++index) {
+            document->beginDrawingPass();
+            drawPage(*document->page(index), [&] { ++told; });
+        }
+    }
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return told == 12 && idle(*document); }, dispatch::Seconds(10)));
+    // The job that was with the worker when it stopped, and the pages of the last two passes.
+    EXPECT_LE(renders(*document) - before, 3u);
+    EXPECT_GE(renders(*document) - before, 2u);
 }
 
 } // namespace

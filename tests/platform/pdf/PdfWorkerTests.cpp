@@ -5,6 +5,7 @@
 #include "pdf/DocumentState.h"
 #include "pdf/Worker.h"
 #include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -138,12 +140,17 @@ std::string ref(int number) {
     return std::to_string(number) + " 0 R";
 }
 
-// A catalogue (1), a page tree (2) of one page (3), whose content and resources are set with `page`.
-RawPdf onePage() {
+// A catalogue (1), a page tree (2) of one page (3), whose content and resources are set with `page`; with
+// `second`, a plain page (4) comes before it, so that the shape is on page 2 of a good document.
+RawPdf onePage(bool second = false) {
     RawPdf pdf;
     pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add(second ? "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 2 >>" : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.add("");
+    if (second) {
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>");
+        pdf.stream("", "0 0 1 rg 0 0 200 200 re f");
+    }
     return pdf;
 }
 
@@ -164,8 +171,8 @@ std::string repeated(const std::string& unit, std::size_t count) {
 }
 
 // Forms that each draw the next `times` times, `depth` deep.
-fnd::Data nestedForms(int times, int depth) {
-    auto pdf = onePage();
+fnd::Data nestedForms(int times, int depth, bool second) {
+    auto pdf = onePage(second);
     int first = pdf.next();
     for (int level = 0; level < depth; ++level) {
         std::string content = level + 1 < depth ? repeated("/X Do ", std::size_t(times)) : "0 0 100 100 re f";
@@ -175,8 +182,8 @@ fnd::Data nestedForms(int times, int depth) {
     return page(pdf, "/X Do", "<< /XObject << /X " + ref(first) + " >> >>");
 }
 
-fnd::Data largeImage(int side, const std::string& drawn) {
-    auto pdf = onePage();
+fnd::Data largeImage(int side, const std::string& drawn, bool second) {
+    auto pdf = onePage(second);
     int image =
         pdf.stream("/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
                        std::to_string(side) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
@@ -184,12 +191,13 @@ fnd::Data largeImage(int side, const std::string& drawn) {
     return page(pdf, drawn, "<< /XObject << /I0 " + ref(image) + " >> >>");
 }
 
-// Each hostile shape, as a file of a few kilobytes to a few megabytes made here.
-const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileShapes() {
-    static const std::vector<std::pair<const char*, std::function<fnd::Data()>>> shapes{
+// Each hostile shape, as a file of a few kilobytes to a few megabytes made here; with `second`, on page 2 of a
+// good document (empty for a shape of the whole file).
+const std::vector<std::pair<const char*, std::function<fnd::Data(bool)>>>& hostileShapes() {
+    static const std::vector<std::pair<const char*, std::function<fnd::Data(bool)>>> shapes{
         {"a calculator function 50 000 braces deep",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int function = pdf.stream("/FunctionType 4 /Domain [0 1] /Range [0 1] /Filter /FlateDecode",
                                        deflated("{" + std::string(50000, '{') + std::string(50000, '}') + "}"));
              int shading = pdf.add("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function " +
@@ -197,8 +205,8 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return page(pdf, "/Sh0 sh", "<< /Shading << /Sh0 " + ref(shading) + " >> >>");
          }},
         {"a chain of 25 000 Type 3 fonts",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int glyph = pdf.stream("", "10 0 d0 BT /F 12 Tf (a) Tj ET");
              int first = pdf.next();
              constexpr int fonts = 25000;
@@ -211,16 +219,17 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              }
              return page(pdf, "BT /F 12 Tf 10 10 Td (a) Tj ET", "<< /Font << /F " + ref(first) + " >> >>");
          }},
-        {"a 30 000 × 30 000 image", [] { return largeImage(30000, "q 200 0 0 200 0 0 cm /I0 Do Q"); }},
+        {"a 30 000 × 30 000 image",
+         [](bool second) { return largeImage(30000, "q 200 0 0 200 0 0 cm /I0 Do Q", second); }},
         {"an inline image of 30 000 × 30 000",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              return page(pdf, "q 200 0 0 200 0 0 cm BI /W 30000 /H 30000 /BPC 8 /CS /RGB ID " + std::string(64, 'x') +
                                   " EI Q");
          }},
         {"a sampled function of 12 000 × 11 000",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int function = pdf.stream("/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [12000 11000] "
                                        "/BitsPerSample 8 /Filter /FlateDecode",
                                        deflated(std::string(1024, '\x40')));
@@ -228,8 +237,8 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return page(pdf, "/Sh0 sh", "<< /Shading << /Sh0 " + ref(shading) + " >> >>");
          }},
         {"a stitching function of large sampled functions",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int sampled = pdf.stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [100000000] /BitsPerSample 8 "
                                       "/Filter /FlateDecode",
                                       deflated(std::string(1024, '\x40')));
@@ -240,8 +249,8 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return page(pdf, "/Sh0 sh", "<< /Shading << /Sh0 " + ref(shading) + " >> >>");
          }},
         {"inline image data ending in XEI before 30 million q",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int stream =
                  pdf.stream("/Filter /FlateDecode",
                             Flater().write("BI /W 1 /H 1 /BPC 8 /CS /G ID \x01XEI ").repeat("q ", 30'000'000).finish());
@@ -249,14 +258,14 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return pdf.written();
          }},
         {"an unreferenced object stream of 50 million numbers",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              pdf.inObjectStream([](Flater& out) { out.write("[").repeat("0 ", 50'000'000).write("]"); });
              return page(pdf, "0 0 10 10 re f");
          }},
         {"an ink annotation of 20 million numbers",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int annotation = pdf.inObjectStream([](Flater& out) {
                  out.write("<< /Type /Annot /Subtype /Ink /Rect [0 0 100 100] /InkList [[")
                      .repeat("1 ", 20'000'000)
@@ -265,13 +274,17 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return page(pdf, "0 0 10 10 re f", "<< >>", "/Annots [" + ref(annotation) + "]");
          }},
         {"a page listed a million times",
-         [] {
-             auto pdf = onePage();
-             pdf.set(2, "<< /Type /Pages /Kids [" + repeated("3 0 R ", 1'000'000) + "] /Count 1000000 >>");
+         [](bool second) {
+             auto pdf = onePage(second);
+             pdf.set(2, std::string("<< /Type /Pages /Kids [") + (second ? "4 0 R " : "") +
+                            repeated("3 0 R ", 1'000'000) + "] /Count " + (second ? "1000001" : "1000000") + " >>");
              return page(pdf, "0 0 10 10 re f");
          }},
         {"two trailers naming two catalogues",
-         [] {
+         [](bool second) {
+             if (second) {
+                 return fnd::Data{};
+             }
              auto deep = deflated("q ", 30'000'000);
              std::string out =
                  "%PDF-1.7\n"
@@ -290,19 +303,22 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return fnd::Data(out.begin(), out.end());
          }},
         {"a predictor row of a billion columns",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int stream = pdf.stream("/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 1000000000 >>",
                                      deflated("q Q"));
              pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(stream) + " >>");
              return pdf.written();
          }},
-        {"forms that each draw the next 10 times, 12 deep", [] { return nestedForms(10, 12); }},
-        {"forms that each draw the next 1 000 times, 3 deep", [] { return nestedForms(1000, 3); }},
+        {"forms that each draw the next 10 times, 12 deep", [](bool second) { return nestedForms(10, 12, second); }},
+        {"forms that each draw the next 1 000 times, 3 deep", [](bool second) { return nestedForms(1000, 3, second); }},
         {"a 20 000² image drawn 50 times",
-         [] { return largeImage(20000, repeated("q 200 0 0 200 0 0 cm /I0 Do Q ", 50)); }},
+         [](bool second) { return largeImage(20000, repeated("q 200 0 0 200 0 0 cm /I0 Do Q ", 50), second); }},
         {"20 000 pages that share one list of 4 096 annotations",
-         [] {
+         [](bool second) {
+             if (second) {
+                 return fnd::Data{};
+             }
              RawPdf pdf;
              pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
              pdf.add("");
@@ -318,8 +334,8 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
              return pdf.written();
          }},
         {"1.7 million full-page strokes",
-         [] {
-             auto pdf = onePage();
+         [](bool second) {
+             auto pdf = onePage(second);
              int stream = pdf.stream("/Filter /FlateDecode", deflated("0 0 m 200 200 l S\n", 1'700'000));
              pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(stream) + " >>");
              return pdf.written();
@@ -328,16 +344,36 @@ const std::vector<std::pair<const char*, std::function<fnd::Data()>>>& hostileSh
     return shapes;
 }
 
-// The largest the process has been, in MiB.
-double peakMiB() {
+double statusMiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atof(line.c_str() + field.size() + 1) / 1024;
         }
     }
     return 0;
+}
+
+// How far this process grew above what it held when made, at its largest since: the kernel's high-water mark starts
+// again from what is resident now, so that what earlier tests of the program took does not count.
+class MemoryGrowth {
+public:
+    MemoryGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = statusMiB("VmRSS");
+    }
+    double peakMiB() const { return statusMiB("VmHWM") - start_; }
+
+private:
+    double start_ = 0;
+};
+
+// Processor time of the whole process (every thread), in seconds: what a busy machine does not stretch.
+double processorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -357,27 +393,35 @@ private:
 // document's error within a few seconds, this process staying small; a good document still opens after each.
 TEST_F(PdfWorker, EveryHostileShapeEndsInTheDocumentsError) {
     const auto good = pdffixtures::threePages();
+    const double deadline = std::chrono::duration<double>(pdf::detail::requestDeadline()).count();
+    MemoryGrowth growth;
     for (const auto& [name, shape] : hostileShapes()) {
         SCOPED_TRACE(name);
-        auto data = shape();
+        auto data = shape(false);
         auto started = std::chrono::steady_clock::now();
+        auto processorStarted = processorSeconds();
         auto document = pdf::Document::create(data);
         if (document && document->pageCount() > 0 && !std::string(name).starts_with("20 000 pages")) {
             // A shape that only a page's drawing shows fails that drawing.
             EXPECT_EQ(document->page(0)->thumbnail({100, 100}, pdf::DisplayBox::cropBox), nullptr);
         }
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        auto processor = processorSeconds() - processorStarted;
         // Each annotation and list visited once, the scan no longer takes minutes over the shared list: the document
         // opens, or ends at the deadline while poppler draws the 4 096 annotations of its first page.
         if (!std::string(name).starts_with("20 000 pages")) {
             EXPECT_FALSE(document) << "opened in " << seconds << " s";
         }
-        EXPECT_LT(seconds, 4.0);
+        // The worker's part (the opening, then at most one drawing) ends at the deadline the app enforces, however
+        // busy the machine; the app's own part is counted in processor time, which a busy machine does not stretch
+        // (it may stretch its wall time: a worker's start and the app's reading of the file get a share of a core).
+        EXPECT_LT(processor, 1.5) << "the app's own work, in " << seconds << " s";
+        EXPECT_LT(seconds, 2 * deadline + 4 * processor + 2) << processor << " s of the app's own work";
         auto fine = pdf::Document::create(good);
         ASSERT_TRUE(fine);
         EXPECT_EQ(fine->pageCount(), 3);
     }
-    EXPECT_LT(peakMiB(), 1024.0);
+    EXPECT_LT(growth.peakMiB(), 512.0);
 }
 
 } // namespace
@@ -386,6 +430,12 @@ namespace {
 
 struct Pixel {
     int red, green, blue;
+};
+
+class FailureRecorder : public pdf::DocumentDelegate {
+public:
+    std::vector<const pdf::Document*> failed;
+    void documentDidFail(pdf::Document& document) override { failed.push_back(&document); }
 };
 
 // Draws the page at the origin of a white `side` × `side` image and reads the pixel at (x, y).
@@ -429,11 +479,52 @@ TEST_F(PdfWorker, ALatePageShowsAsLoadingUntilItArrivesAndAFailedWorkerFailsOnly
 
     auto other = pdf::Document::create(pdffixtures::threePages());
     ASSERT_TRUE(other);
+    auto recorder = std::make_shared<FailureRecorder>();
+    document->setDelegate(recorder);
+    other->setDelegate(recorder);
     // The first document's worker ends as a crash or a limit would end it.
     ::kill(document->state()->currentWorker()->process(), SIGKILL);
     EXPECT_EQ(page->string(), "");
-    EXPECT_EQ(drawnPixel(*page, 30, 10, 10, {}).green, 255) << "nothing drawn";
+    // What was drawn before stays as it was kept; nothing new is drawn.
+    EXPECT_EQ(drawnPixel(*page, 30, 10, 10, {}).green, 0);
+    auto thumbnail = page->thumbnail({20, 20}, pdf::DisplayBox::cropBox);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->bitmap().pixel(10, 10).green, 255) << "nothing drawn";
     EXPECT_NE(other->page(0)->string().find("page"), std::string::npos);
+    // Its owner hears it once, on the main queue; the other document goes on.
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return !recorder->failed.empty(); }, dispatch::Seconds(10)));
+    dispatch::runMainUntil([] { return false; }, dispatch::Seconds(0.05));
+    EXPECT_EQ(recorder->failed, std::vector<const pdf::Document*>{document.get()});
+    EXPECT_TRUE(document->hasFailed());
+    EXPECT_FALSE(other->hasFailed());
+}
+
+// Each shape that fits on a page, on page 2 of a good document: the document does not open, or its first page
+// draws and drawing the second fails the document, which its owner hears. The app stays small.
+TEST_F(PdfWorker, EveryHostileShapeOnTheSecondPageOfAGoodDocumentFailsItAndItsOwnerHears) {
+    MemoryGrowth growth;
+    for (const auto& [name, shape] : hostileShapes()) {
+        auto data = shape(true);
+        if (data.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        auto document = pdf::Document::create(data);
+        if (!document) {
+            continue;
+        }
+        ASSERT_EQ(document->pageCount(), 2);
+        auto recorder = std::make_shared<FailureRecorder>();
+        document->setDelegate(recorder);
+        auto first = drawnPixel(*document->page(0), 40, 20, 20, {});
+        EXPECT_EQ(first.blue, 255);
+        EXPECT_EQ(first.red, 0);
+        EXPECT_EQ(drawnPixel(*document->page(1), 40, 20, 20, {}).green, 255) << "nothing drawn";
+        EXPECT_TRUE(dispatch::runMainUntil([&] { return !recorder->failed.empty(); }, dispatch::Seconds(10)));
+        EXPECT_TRUE(document->hasFailed());
+        EXPECT_EQ(document->page(0)->string(), "");
+    }
+    EXPECT_LT(growth.peakMiB(), 512.0);
 }
 
 } // namespace

@@ -203,6 +203,17 @@ void PLQPDFViewerStepView::build() {
     constraints.push_back(keyboardUnderlapHeight_);
     parentStackView_->addArrangedSubview(keyboardUnderlapView_);
 
+    loadErrorLabel_ = ui::Label::create(PLQLocalizedString("PDF_LOAD_FAILED"));
+    loadErrorLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    loadErrorLabel_->setTextAlignment(ui::TextAlignment::center);
+    loadErrorLabel_->setNumberOfLines(0);
+    loadErrorLabel_->setTextColor(ui::Color::secondaryLabel());
+    loadErrorLabel_->setHidden(true);
+    addSubview(loadErrorLabel_);
+    constraints.push_back(loadErrorLabel_->centerYAnchor().constraintEqualTo(pdfStackView_->centerYAnchor()));
+    constraints.push_back(loadErrorLabel_->leftAnchor().constraintEqualTo(pdfStackView_->leftAnchor(), 20));
+    constraints.push_back(loadErrorLabel_->rightAnchor().constraintEqualTo(pdfStackView_->rightAnchor(), -20));
+
     ui::LayoutConstraint::activate(constraints);
     setIconButtonsEnabled(false);
     updateButtonAppearance();
@@ -220,6 +231,7 @@ void PLQPDFViewerStepView::setPdfURL(std::optional<fnd::URL> url) {
     annotationsAdded_ = false;
     ++drawingRevision_;
     auto document = pdfURL_ ? pdf::Document::create(*pdfURL_) : nullptr;
+    showLoadError(pdfURL_ && !document);
     if (!document) {
         setIconButtonsEnabled(false);
         return;
@@ -232,6 +244,25 @@ void PLQPDFViewerStepView::setPdfURL(std::optional<fnd::URL> url) {
 void PLQPDFViewerStepView::documentDidUnlock(pdf::Document& document) {
     (void)document;
     setIconButtonsEnabled(true);
+}
+
+void PLQPDFViewerStepView::documentDidFail(pdf::Document& document) {
+    if (pdfView_->document().get() != &document) {
+        return;
+    }
+    if (isFreehandDrawingActive_) {
+        exitAnnotationsAction();
+    }
+    pdfView_->setDocument(nullptr);
+    annotationsAdded_ = false;
+    ++drawingRevision_;
+    setIconButtonsEnabled(false);
+    showLoadError(true);
+}
+
+void PLQPDFViewerStepView::showLoadError(bool shown) {
+    loadErrorLabel_->setHidden(!shown);
+    bringSubviewToFront(loadErrorLabel_);
 }
 
 void PLQPDFViewerStepView::setIconButtonsEnabled(bool enabled) {

@@ -7,6 +7,7 @@
 #include "pdf/Document.h"
 #include "pdf/View.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/SearchBar.h"
 #include "ui/StackView.h"
 #include "ui/View.h"
@@ -109,6 +110,8 @@ public:
     const std::shared_ptr<pdf::View>& pdfView() const { return pdfView_; }
     const std::shared_ptr<pdf::ThumbnailView>& pdfThumbnailView() const { return pdfThumbnailView_; }
     const std::shared_ptr<ui::View>& keyboardUnderlapView() const { return keyboardUnderlapView_; }
+    // Says that the document cannot be shown: it did not open, or its worker failed later. Hidden otherwise.
+    const std::shared_ptr<ui::Label>& loadErrorLabel() const { return loadErrorLabel_; }
     // There only in annotation mode.
     const std::shared_ptr<PLQFreehandDrawingView>& freehandDrawingView() const { return freehandDrawingView_; }
 
@@ -155,6 +158,8 @@ public:
     void searchBarTextDidChange(ui::SearchBar& searchBar, const std::string& text) override;
     void searchBarSearchButtonClicked(ui::SearchBar& searchBar) override;
     void documentDidUnlock(pdf::Document& document) override;
+    // The document goes, its actions are disabled and the load error shows; drawings applied to it go with it.
+    void documentDidFail(pdf::Document& document) override;
     void didMatchString(pdf::Document& document, const pdf::Selection& selection) override;
     void freehandDrawingViewDidEditImage(PLQFreehandDrawingView& view) override;
 
@@ -163,6 +168,7 @@ private:
     void updateButtonAppearance();
     void updateAnnotationButtons();
     void setIconButtonsEnabled(bool enabled);
+    void showLoadError(bool shown);
     void setViewsHidden(const std::vector<std::shared_ptr<ui::View>>& views, bool hidden);
     void switchDisplayMode(pdf::DisplayMode mode);
     void dismissSearchKeyboard();
@@ -176,6 +182,7 @@ private:
     std::shared_ptr<pdf::View> pdfView_;
     std::shared_ptr<pdf::ThumbnailView> pdfThumbnailView_;
     std::shared_ptr<ui::View> keyboardUnderlapView_;
+    std::shared_ptr<ui::Label> loadErrorLabel_;
     ui::LayoutConstraintPtr keyboardUnderlapHeight_;
     std::shared_ptr<PLQFreehandDrawingView> freehandDrawingView_;
 
