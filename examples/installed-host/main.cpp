@@ -5,7 +5,7 @@
 //     installed_host <bundle folder> <container folder>
 //
 // Prints the framework bundle's folder, a text of its localisation table and every text the first screen shows;
-// exits 1 when the app does not show its step.
+// exits 1 when the app does not start or does not show its step.
 
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/BackgroundWork.h"
@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
 
     auto delegate = std::make_shared<brivant::BVSceneDelegate>();
     auto scene = ui::WindowScene::create(delegate);
-    scene->connect({});
+    if (auto connected = scene->connect({}); !connected) {
+        std::fprintf(stderr, "The app cannot start: %s\n", connected.error().localizedDescription().c_str());
+        return 1;
+    }
     const std::string stepText = "Hello from a host";
     auto showsStep = [&] {
         for (const auto& text : shownTexts(*delegate)) {
