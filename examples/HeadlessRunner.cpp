@@ -498,7 +498,10 @@ std::optional<std::string> HeadlessRunner::start(const std::shared_ptr<brivant::
     if (options_.launchLink) {
         launch.urlContexts.push_back({*options_.launchLink, {}});
     }
-    scene_->connect(launch);
+    if (auto connected = scene_->connect(launch); !connected) {
+        connectionError_ = connected.error();
+        return std::nullopt;
+    }
     if (auto window = delegate_->window()) {
         auto traits = window->traitCollection();
         traits.userInterfaceStyle = options_.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;

@@ -2,6 +2,7 @@
 
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/Clock.h"
+#include "foundation/Error.h"
 #include "foundation/URL.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
@@ -53,6 +54,8 @@ public:
     // Connects a window scene with the delegate and lets the first screen come up; what kept the app busy past the
     // limit, if anything did.
     std::optional<std::string> start(const std::shared_ptr<brivant::BVSceneDelegate>& delegate);
+    // Why the scene did not connect, when it did not: then no app runs.
+    const std::optional<fnd::Error>& connectionError() const { return connectionError_; }
     // Each line of the script in turn; the first failure ends the run.
     std::optional<ScriptFailure> runScript(const std::vector<std::string>& lines);
     // The root session's values with their secrets masked.
@@ -97,6 +100,7 @@ private:
     std::string lastName_;
     int screenCount_ = 0;
     bool ended_ = false;
+    std::optional<fnd::Error> connectionError_;
 };
 
 } // namespace example

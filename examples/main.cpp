@@ -457,8 +457,13 @@ int main(int argc, char** argv) {
         delegate->useSchemeManager(
             brivant::BrivantSchemeManager(definitionsVersion, "127.0.0.1", server ? server->port() : 80));
         auto failure = runner.start(delegate);
-        auto unloadable = failure ? std::nullopt : runner.shownLoadError();
-        if (failure) {
+        const auto& notStarted = runner.connectionError();
+        auto unloadable = failure || notStarted ? std::nullopt : runner.shownLoadError();
+        if (notStarted) {
+            // No app runs: nothing to show, and no session to print.
+            std::fprintf(stderr, "The app cannot start: %s\n", notStarted->localizedDescription().c_str());
+            status = 2;
+        } else if (failure) {
             std::fprintf(stderr, "at start: %s\n", failure->c_str());
             status = 1;
         } else if (unloadable) {
@@ -479,7 +484,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  %s\n", example::escapeControls(shown).c_str());
             }
         }
-        if (!unloadable) {
+        if (!unloadable && !notStarted) {
             std::printf("session: %s\n", runner.sessionJSON().c_str());
         }
         std::fflush(stdout);

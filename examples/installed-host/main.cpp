@@ -5,8 +5,8 @@
 //     installed_host <bundle folder> <container folder>
 //
 // Prints the framework bundle's folder, a text of its localisation table, every text the first screen shows and the
-// text of the bundle's "hello.pdf", read by the installation's PDF worker; exits 1 when the app does not show its step
-// or the PDF does not open.
+// text of the bundle's "hello.pdf", read by the installation's PDF worker; exits 1 when the app does not start, does
+// not show its step or the PDF does not open.
 
 #include "Shell/BVSceneDelegate.h"
 #include "dispatch/BackgroundWork.h"
@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
 
     auto delegate = std::make_shared<brivant::BVSceneDelegate>();
     auto scene = ui::WindowScene::create(delegate);
-    scene->connect({});
+    if (auto connected = scene->connect({}); !connected) {
+        std::fprintf(stderr, "The app cannot start: %s\n", connected.error().localizedDescription().c_str());
+        return 1;
+    }
     const std::string stepText = "Hello from a host";
     auto showsStep = [&] {
         for (const auto& text : shownTexts(*delegate)) {

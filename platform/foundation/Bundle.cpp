@@ -89,6 +89,9 @@ constexpr std::array<std::string_view, 2> frameworkTables{"Localizations", "Poll
 // Defined by the installed package in each program built against it (a static library cannot tell where it was
 // installed); absent elsewhere.
 extern "C" [[gnu::weak]] const char* brivant_installed_framework_bundle();
+// Defined by the build in each program it links, never in an installed library: an installed program must not run on
+// the bundle of a checkout that happens to be on the machine.
+extern "C" [[gnu::weak]] const char* brivant_build_framework_bundle();
 
 namespace fnd {
 namespace {
@@ -110,13 +113,11 @@ std::optional<fs::path> besideProgramFrameworkPath() {
     return std::nullopt;
 }
 
-fs::path buildFrameworkPath() {
-#ifdef BRIVANT_RESOURCES_DIR
-    return BRIVANT_RESOURCES_DIR;
-#else
-    // Without a path from the build, the source tree's resources/ (this file is platform/foundation/Bundle.cpp).
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
-#endif
+std::optional<fs::path> buildFrameworkPath() {
+    if (brivant_build_framework_bundle == nullptr) {
+        return std::nullopt;
+    }
+    return fs::path(brivant_build_framework_bundle());
 }
 } // namespace
 
@@ -148,7 +149,7 @@ void Bundle::setMain(std::shared_ptr<Bundle> bundle) {
 
 std::shared_ptr<Bundle> Bundle::framework() {
     // A missing directory still makes a bundle, whose lookups find nothing: its error is told once, here, and a
-    // scene that connects with it stops the app.
+    // scene that connects with it fails to connect.
     static const std::shared_ptr<Bundle> bundle = [] {
         Path path = frameworkPath();
         if (auto error = frameworkBundleError(path)) {
@@ -164,13 +165,16 @@ Bundle::Path Bundle::frameworkPath() {
         return configured;
     }
     auto package = packageFrameworkPath();
-    for (const auto& candidate : {package, besideProgramFrameworkPath(), std::optional(buildFrameworkPath())}) {
+    auto build = buildFrameworkPath();
+    auto beside = besideProgramFrameworkPath();
+    for (const auto& candidate : {package, beside, build}) {
         std::error_code ec;
         if (candidate && fs::is_directory(*candidate, ec)) {
             return *candidate;
         }
     }
-    return package.value_or(buildFrameworkPath());
+    // None is there: the error names the one the program was built against.
+    return package ? *package : build ? *build : beside.value_or("resources");
 }
 
 std::optional<Error> Bundle::frameworkBundleError(const Path& directory) {

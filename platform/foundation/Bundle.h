@@ -32,8 +32,9 @@ public:
     static std::shared_ptr<Bundle> framework();
     // The framework bundle's folder, looked up afresh: the one the environment variable BRIVANT_RESOURCES names;
     // else the first that exists of the installed one the program was built against (through the installed
-    // package), the installed one beside an installed program ("<prefix>/bin/../share/brivant/resources") and the
-    // build's own; else the installed one the program was built against, or the build's.
+    // package), the installed one beside an installed program ("<prefix>/bin/../share/brivant/resources") and, for a
+    // program of the framework's own build, that build's; else the installed one the program was built against, or
+    // the build's. An installed library knows no folder of the build that made it.
     static Path frameworkPath();
     // Why the folder cannot serve as the framework bundle: it is missing, or its development region lacks a
     // localisation table the framework reads; nothing when it can.

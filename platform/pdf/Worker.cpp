@@ -23,6 +23,9 @@ extern char** environ;
 
 // Defined by the installed package in each program built against it; absent elsewhere.
 extern "C" [[gnu::weak]] const char* brivant_installed_pdf_worker();
+// Defined by the build in each program it links (a host that adds the framework to its own build); absent once
+// installed.
+extern "C" [[gnu::weak]] const char* brivant_build_pdf_worker();
 
 namespace pdf::detail {
 
@@ -73,9 +76,9 @@ WorkerProgramSearch findWorkerProgram(const std::filesystem::path& program) {
 #ifdef BRIVANT_PDF_WORKER_FROM_PROGRAMS
         search.looked.push_back((folder / BRIVANT_PDF_WORKER_FROM_PROGRAMS / programName).lexically_normal());
 #endif
-#ifdef BRIVANT_BUILD_PDF_WORKER
-        search.looked.emplace_back(BRIVANT_BUILD_PDF_WORKER);
-#endif
+        if (brivant_build_pdf_worker != nullptr) {
+            search.looked.emplace_back(brivant_build_pdf_worker());
+        }
     }
     for (const auto& candidate : search.looked) {
         std::error_code error;

@@ -14,10 +14,11 @@ void Scene::attachSession() {
     session_->scene_ = weak_from_this();
 }
 
-void Scene::connect(const SceneConnectionOptions& options) {
-    if (delegate_) {
-        delegate_->sceneWillConnect(shared_from_this(), session_, options);
+std::expected<void, fnd::Error> Scene::connect(const SceneConnectionOptions& options) {
+    if (!delegate_) {
+        return {};
     }
+    return delegate_->sceneWillConnect(shared_from_this(), session_, options);
 }
 
 void Scene::openURLContexts(const OpenURLContexts& contexts) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/Error.h"
 #include "foundation/URL.h"
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,13 +77,15 @@ private:
 };
 
 // What the app does when the system connects a scene, opens links in it or continues an activity in it. Every
-// call is optional (does nothing by default).
+// call is optional (does nothing by default). A delegate that cannot run its app in the scene says why at connection.
 class SceneDelegate {
 public:
     virtual ~SceneDelegate() = default;
-    virtual void sceneWillConnect(const std::shared_ptr<Scene>& scene, const std::shared_ptr<SceneSession>& session,
-                                  const SceneConnectionOptions& options) {
+    virtual std::expected<void, fnd::Error> sceneWillConnect(const std::shared_ptr<Scene>& scene,
+                                                             const std::shared_ptr<SceneSession>& session,
+                                                             const SceneConnectionOptions& options) {
         (void)scene, (void)session, (void)options;
+        return {};
     }
     virtual void sceneOpenURLContexts(const std::shared_ptr<Scene>& scene, const OpenURLContexts& contexts) {
         (void)scene, (void)contexts;
@@ -111,7 +115,8 @@ public:
     const std::shared_ptr<SceneDelegate>& delegate() const { return delegate_; }
     void setDelegate(std::shared_ptr<SceneDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    void connect(const SceneConnectionOptions& options = {});
+    // The delegate's error when it cannot run its app in the scene.
+    [[nodiscard]] std::expected<void, fnd::Error> connect(const SceneConnectionOptions& options = {});
     void openURLContexts(const OpenURLContexts& contexts);
     void continueUserActivity(const std::shared_ptr<UserActivity>& activity);
     void disconnect();

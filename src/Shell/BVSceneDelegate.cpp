@@ -8,9 +8,6 @@
 #include "net/URLSession.h"
 #include "ui/Application.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace brivant {
 
 namespace {
@@ -63,17 +60,15 @@ std::vector<AppConfigurationContext> BVSceneDelegate::preferredConfigurations(co
     return {AppConfigurationContext{AppConfigurationContext::File{*path, std::nullopt, std::nullopt, std::nullopt}}};
 }
 
-void BVSceneDelegate::sceneWillConnect(const std::shared_ptr<ui::Scene>& scene,
-                                       const std::shared_ptr<ui::SceneSession>&,
-                                       const ui::SceneConnectionOptions& options) {
+std::expected<void, fnd::Error> BVSceneDelegate::sceneWillConnect(const std::shared_ptr<ui::Scene>& scene,
+                                                                  const std::shared_ptr<ui::SceneSession>&,
+                                                                  const ui::SceneConnectionOptions& options) {
     auto windowScene = std::dynamic_pointer_cast<ui::WindowScene>(scene);
     if (!windowScene) {
-        return;
+        return {};
     }
     if (auto error = fnd::Bundle::frameworkError()) {
-        std::fprintf(stderr, "The app cannot start: %s\n", error->localizedDescription().c_str());
-        std::fflush(stderr);
-        std::abort();
+        return std::unexpected(std::move(*error));
     }
     auto manager = AppConfigurationManager::create(dependencies_, net::URLSession::shared(), net::URLSession::create());
     auto preferred = preferredConfigurations(options.urlContexts);
@@ -87,6 +82,7 @@ void BVSceneDelegate::sceneWillConnect(const std::shared_ptr<ui::Scene>& scene,
                                                          fnd::UserDefaults::standard());
     window_ = ui::Window::create(windowScene);
     rootCoordinator_->start(window_);
+    return {};
 }
 
 void BVSceneDelegate::reload(AppConfigurationContext source, std::optional<WorkflowInfo> workflowInfo) {

@@ -4,9 +4,11 @@
 #include "Shell/AppConfigurationDependencies.h"
 #include "Shell/RootCoordinator.h"
 #include "Shell/URLSchemeManager.h"
+#include "foundation/Error.h"
 #include "ui/Window.h"
 #include "ui/WindowScene.h"
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +21,8 @@ namespace brivant {
 // the preferred definition sources and a window, and starts the app; opened links and continued activities reload
 // the definition and then reach the event service. Hosts set the properties, and the process's container root,
 // before the scene connects. A scene that connects without the framework bundle (fnd::Bundle::frameworkError())
-// stops the process with that error: the app would show its keys for texts and lack its images. Main thread only.
+// fails to connect with that error, and runs no app: the app would show its keys for texts and lack its images.
+// Main thread only.
 class BVSceneDelegate : public ui::WindowSceneDelegate, public std::enable_shared_from_this<BVSceneDelegate> {
 public:
     // The defaults of the main bundle and the shared application's delegate.
@@ -46,8 +49,9 @@ public:
     virtual void setCanShakeToClearApp(bool can) { canShakeToClearApp_ = can; }
 
     // Scenes that are not window scenes are ignored.
-    void sceneWillConnect(const std::shared_ptr<ui::Scene>& scene, const std::shared_ptr<ui::SceneSession>& session,
-                          const ui::SceneConnectionOptions& options) override;
+    std::expected<void, fnd::Error> sceneWillConnect(const std::shared_ptr<ui::Scene>& scene,
+                                                     const std::shared_ptr<ui::SceneSession>& session,
+                                                     const ui::SceneConnectionOptions& options) override;
     // The first source a scheme manager gives, else the first preferred one, with the workflow a link names.
     void sceneOpenURLContexts(const std::shared_ptr<ui::Scene>& scene, const ui::OpenURLContexts& contexts) override;
     // The sources to try at connection, in order: by default the main bundle's "app.json" when it has one.

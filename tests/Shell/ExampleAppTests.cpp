@@ -435,8 +435,8 @@ TEST(ExampleApp, BadInput) {
     }
 }
 
-// A host without the framework bundle stops at its scene's connection, with one error naming what is missing, rather
-// than running with keys for texts.
+// A host without the framework bundle hears from its scene's connection, with one error naming what is missing, rather
+// than running with keys for texts; it ends with its own status, having printed all it printed before.
 TEST(ExampleApp, WithoutTheFrameworkBundleTheAppDoesNotStart) {
     testsupport::TempDirectory work;
     auto app = testsupport::sourcePath("examples/app/app.json");
@@ -447,10 +447,11 @@ TEST(ExampleApp, WithoutTheFrameworkBundleTheAppDoesNotStart) {
     // No folder, then one without its localisation tables.
     for (const auto& missing : {bundle, bundle / "en.lproj" / "Localizations.strings"}) {
         auto run = runExampleHost(work.path(), {app.string(), "--home", (work.path() / "home").string()});
-        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.status, 2) << run.err;
         const std::string error = "The app cannot start: The framework bundle";
         ASSERT_NE(run.err.find(error), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(missing.string(), run.err.find(error)), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.rfind("app: Harbourside Inspections (id ", 0), 0u) << run.out;
         EXPECT_EQ(run.out.find("screen"), std::string::npos) << run.out;
         std::filesystem::create_directories(bundle);
         std::filesystem::copy_file(testsupport::sourcePath("resources/Info.json"), bundle / "Info.json",

@@ -11,6 +11,7 @@
 #include "Workflow/BVWorkflowViewController.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/Bundle.h"
+#include "foundation/Error.h"
 #include "foundation/Json.h"
 #include "security/InMemoryKeychain.h"
 #include "security/ScriptedCredentialStateProvider.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -71,8 +73,11 @@ public:
 // A scene delegate that makes no coordinator when its scene connects.
 class CoordinatorlessSceneDelegate : public BVSceneDelegate {
 public:
-    void sceneWillConnect(const std::shared_ptr<ui::Scene>&, const std::shared_ptr<ui::SceneSession>&,
-                          const ui::SceneConnectionOptions&) override {}
+    std::expected<void, fnd::Error> sceneWillConnect(const std::shared_ptr<ui::Scene>&,
+                                                     const std::shared_ptr<ui::SceneSession>&,
+                                                     const ui::SceneConnectionOptions&) override {
+        return {};
+    }
 };
 
 // A host program's set-up: the app container, its main bundle, the manual clock, and scenes it connects.
@@ -142,7 +147,7 @@ protected:
         for (const auto& link : launchLinks) {
             options.urlContexts.push_back({fnd::URL::parse(link).value(), {}});
         }
-        scene->connect(options);
+        EXPECT_TRUE(scene->connect(options));
         settle();
         return scene;
     }
@@ -290,7 +295,7 @@ TEST_F(SceneDelegate, OtherScenesAreIgnored) {
     auto delegate = makeDelegate();
     auto scene = std::make_shared<ui::Scene>(std::make_shared<ui::SceneSession>("other", "external"));
     scene->setDelegate(delegate);
-    scene->connect();
+    EXPECT_TRUE(scene->connect());
     settle();
     EXPECT_EQ(delegate->window(), nullptr);
     EXPECT_EQ(delegate->rootCoordinator(), nullptr);

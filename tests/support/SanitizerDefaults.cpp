@@ -1,4 +1,4 @@
-// Defined for the test programs only: a host program may define its own.
+// Defined for the test and fuzz programs only: a host program may define its own.
 
 #include "web/LeakSuppressions.h"
 #include "web/RaceSuppressions.h"

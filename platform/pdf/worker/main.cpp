@@ -76,10 +76,10 @@ public:
 
 private:
     void set(long long milliseconds) {
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(milliseconds / 1000);
-        spec.it_value.tv_nsec = long(milliseconds % 1000) * 1'000'000;
-        if (::timer_settime(timer_, 0, &spec, nullptr) != 0) {
+        itimerspec expiry{};
+        expiry.it_value.tv_sec = time_t(milliseconds / 1000);
+        expiry.it_value.tv_nsec = long(milliseconds % 1000) * 1'000'000;
+        if (::timer_settime(timer_, 0, &expiry, nullptr) != 0) {
             std::_Exit(2);
         }
     }

@@ -7,9 +7,12 @@
 #include "ui/WindowScene.h"
 
 #include "foundation/Bundle.h"
+#include "foundation/Error.h"
 #include "support/TempDirectory.h"
 
+#include <expected>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -36,17 +39,22 @@ public:
     std::shared_ptr<Window> window() const override { return window_; }
     void setWindow(std::shared_ptr<Window> window) override { window_ = std::move(window); }
 
-    void sceneWillConnect(const std::shared_ptr<Scene>& scene, const std::shared_ptr<SceneSession>&,
-                          const SceneConnectionOptions& options) override {
+    std::expected<void, fnd::Error> sceneWillConnect(const std::shared_ptr<Scene>& scene,
+                                                     const std::shared_ptr<SceneSession>&,
+                                                     const SceneConnectionOptions& options) override {
         auto windowScene = std::dynamic_pointer_cast<WindowScene>(scene);
         if (!windowScene) {
-            return;
+            return {};
+        }
+        if (refusal) {
+            return std::unexpected(*refusal);
         }
         setWindow(Window::create(windowScene));
         window_->makeKeyAndVisible();
         for (const auto& context : options.urlContexts) {
             seen.push_back("launch " + context.url.absoluteString());
         }
+        return {};
     }
     void sceneOpenURLContexts(const std::shared_ptr<Scene>&, const OpenURLContexts& contexts) override {
         for (const auto& context : contexts) {
@@ -60,6 +68,7 @@ public:
     }
 
     std::vector<std::string> seen;
+    std::optional<fnd::Error> refusal;
 
 private:
     std::shared_ptr<Window> window_;
@@ -135,7 +144,7 @@ TEST_F(ApplicationTest, ASceneDelegateGetsConnectionLinksAndActivitiesAsTheSyste
     EXPECT_EQ(scene->session()->scene(), scene);
     SceneConnectionOptions options;
     options.urlContexts = {{url("app://launch?uuid=1"), {}}};
-    scene->connect(options);
+    ASSERT_TRUE(scene->connect(options));
     ASSERT_NE(delegate->window(), nullptr);
     EXPECT_EQ(delegate->window()->windowScene(), scene);
     EXPECT_EQ(scene->windows(), (std::vector<std::shared_ptr<Window>>{delegate->window()}));
@@ -152,6 +161,14 @@ TEST_F(ApplicationTest, ASceneDelegateGetsConnectionLinksAndActivitiesAsTheSyste
     EXPECT_EQ(delegate->seen,
               (std::vector<std::string>{"launch app://launch?uuid=1", "open app://a from com.example.scanner",
                                         "open app://b from ?", "continue https://example.com/w", "continue -"}));
+
+    // A delegate that cannot run its app there fails the connection with its reason, and makes no window.
+    auto refusing = std::make_shared<AppSceneDelegate>();
+    refusing->refusal = fnd::Error::described("Test", 3, "no bundle");
+    auto refused = WindowScene::create(refusing)->connect();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().localizedDescription(), "no bundle");
+    EXPECT_EQ(refusing->window(), nullptr);
 }
 
 TEST_F(ApplicationTest, AContentSizeCategoryChangeReachesWindowsBeforeItsNotification) {
@@ -192,7 +209,7 @@ TEST_F(ApplicationTest, LinksOfTheAppsOwnSchemesComeBackToTheForegroundScene) {
     auto backgroundScene = WindowScene::create(background);
     auto foreground = std::make_shared<AppSceneDelegate>();
     auto foregroundScene = WindowScene::create(foreground);
-    foregroundScene->connect();
+    ASSERT_TRUE(foregroundScene->connect());
     EXPECT_TRUE(app->canOpenURL(url("HostApp://load?app=1")));
 
     std::vector<std::string> order;
