@@ -28,8 +28,8 @@ void ReplaceTwoHundredThousandOccurrences(benchmark::State& state) {
 BENCHMARK(ReplaceTwoHundredThousandOccurrences)->Unit(benchmark::kMillisecond);
 
 void MaskTwoHundredThousandOccurrences(benchmark::State& state) {
-    fnd::SecretValues::remember("bench.pin", "pin", "7391");
-    const auto text = denseText("7391");
+    fnd::SecretValues::remember("bench.pin", "pin", "7391-4682");
+    const auto text = denseText("7391-4682");
     for (auto _ : state) {
         auto masked = fnd::SecretValues::masked(text);
         benchmark::DoNotOptimize(masked);
@@ -39,12 +39,13 @@ void MaskTwoHundredThousandOccurrences(benchmark::State& state) {
 }
 BENCHMARK(MaskTwoHundredThousandOccurrences)->Unit(benchmark::kMillisecond);
 
-// A short value is masked where its key or a URL path holds it: 1 MB of one URL whose 500 000 segments are all it.
+// A short value is masked where a template filled it: 1 MB of that URL, 30 000 times over.
 void MaskShortValueInALongPath(benchmark::State& state) {
     fnd::SecretValues::remember("bench.digit", "digit", "4");
-    std::string text = "https://api.example.com";
+    fnd::SecretValues::rememberFilledURL("digit", "4", "https://api.example.com/doors/");
+    std::string text;
     while (text.size() < 1'000'000) {
-        text.append("/4");
+        text.append("https://api.example.com/doors/4 ");
     }
     for (auto _ : state) {
         auto masked = fnd::SecretValues::masked(text);

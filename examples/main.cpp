@@ -5,6 +5,7 @@
 // finds nothing to act on with status 1.
 
 #include "Configuration/AppData.h"
+#include "ContainerLock.h"
 #include "DocumentAppsService.h"
 #include "ExampleSceneDelegate.h"
 #include "HeadlessRunner.h"
@@ -385,11 +386,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }
-    std::error_code failed;
-    if (arguments->fresh) {
-        std::filesystem::remove_all(home, failed);
+    // Held to the end of the process: the server, the uploads and the queue below all live in the container.
+    auto containerLock = example::ContainerLock::acquire(home, problem);
+    if (!containerLock) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
     }
-    std::filesystem::create_directories(home, failed);
+    if (arguments->fresh && !containerLock->empty(problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    std::error_code failed;
     makePrivate(home);
     fnd::FileManager::setContainerRoot(home);
     // The server's files lie beside the host program, as its definition does. It keeps its port for the next run over

@@ -17,14 +17,18 @@ namespace {
 
 constexpr std::string_view maskText = "***";
 
+// The most filled URLs a field keeps: a template filled again and again (a list paged by a PIN) keeps the latest.
+constexpr std::size_t maximumFilledURLs = 32;
+
 struct TypedField {
     std::string key;
     std::string value;
+    // The URL texts right before the places templates filled with the value.
+    std::vector<std::string> filledURLs;
 };
 
-// A value too short to mask wherever it stands, masked where the text names its field's key: as a JSON member
-// (`"key": "value"`), as a query or form item (`key=value`), and, since a URL template may put it in a path, as a
-// whole segment of a URL's path.
+// A value with its key: masked as a JSON member (`"key": "value"`) and as a query or form item (`key=value`), in the
+// forms each takes there.
 struct KeyedValue {
     std::vector<std::string> jsonKeys;
     std::vector<std::string> jsonValues;
@@ -32,14 +36,23 @@ struct KeyedValue {
     std::vector<std::string> urlValues;
 };
 
+// A value masked where it follows the URL text a template filled it after.
+struct FilledValue {
+    std::string urlBefore;
+    std::vector<std::string> urlValues;
+};
+
 struct Known {
     std::mutex mutex;
     std::map<std::string, TypedField, std::less<>> byField;
-    // Every form of every value long enough to mask by value, longest first; rebuilt when a field changes.
-    std::vector<std::string> values;
+    // Every form of every value long enough to mask as a token, longest first; rebuilt when a field changes.
+    std::vector<std::string> tokens;
     // The keys of the fields that hold a value.
     std::set<std::string, std::less<>> keys;
-    std::vector<KeyedValue> shortValues;
+    std::vector<KeyedValue> keyed;
+    std::vector<FilledValue> filled;
+
+    bool holdsNothing() const { return tokens.empty() && keyed.empty() && filled.empty(); }
 };
 
 Known& known() {
@@ -97,27 +110,36 @@ std::vector<std::string> formsOf(const std::string& value) {
 }
 
 void rebuild(Known& state) {
-    state.values.clear();
+    state.tokens.clear();
     state.keys.clear();
-    state.shortValues.clear();
+    state.keyed.clear();
+    state.filled.clear();
     for (const auto& [name, field] : state.byField) {
-        if (!field.key.empty()) {
-            state.keys.insert(field.key);
+        if (characterCount(field.value) >= SecretValues::kShortestTokenValue) {
+            std::ranges::move(formsOf(field.value), std::back_inserter(state.tokens));
         }
-        if (characterCount(field.value) >= SecretValues::kShortestMaskedValue) {
-            std::ranges::move(formsOf(field.value), std::back_inserter(state.values));
-        } else if (!field.key.empty()) {
-            state.shortValues.push_back(
-                KeyedValue{longestFirst(jsonFormsOf(field.key)), longestFirst(jsonFormsOf(field.value)),
-                           longestFirst(urlFormsOf(field.key)), longestFirst(urlFormsOf(field.value))});
+        if (field.key.empty()) {
+            continue;
+        }
+        state.keys.insert(field.key);
+        auto urlValues = longestFirst(urlFormsOf(field.value));
+        state.keyed.push_back(KeyedValue{longestFirst(jsonFormsOf(field.key)), longestFirst(jsonFormsOf(field.value)),
+                                         longestFirst(urlFormsOf(field.key)), urlValues});
+        for (const auto& before : field.filledURLs) {
+            state.filled.push_back(FilledValue{before, urlValues});
         }
     }
-    state.values = longestFirst(std::move(state.values));
+    state.tokens = longestFirst(std::move(state.tokens));
 }
 
 // What may continue a key or a value written in a URL or a form body; anything else ends it.
 bool isURLWordCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%+").contains(c);
+}
+
+// What may continue a word or a number: a value next to one is part of a longer token, not one of its own.
+bool isTokenCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool isJsonSpace(char c) {
@@ -134,30 +156,15 @@ template <class Ends> std::size_t formAt(std::string_view text, const std::vecto
     return 0;
 }
 
-// The offsets of the "/" that begin a segment of a URL's path: in a word that holds "://" before them, with no query
-// or fragment in between. One pass, however many slashes a line holds.
-std::vector<std::size_t> pathSlashes(std::string_view text) {
-    std::vector<std::size_t> slashes;
-    bool inPath = false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        char c = text[at];
-        if (std::string_view(" \t\r\n'\"<>()").contains(c) || c == '?' || c == '#') {
-            inPath = false;
-        } else if (text.substr(at).starts_with("://")) {
-            inPath = true;
-            at += 2; // the slashes before the authority begin no segment
-        } else if (c == '/' && inPath) {
-            slashes.push_back(at);
-        }
-    }
-    return slashes;
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+bool endsURLWord(std::string_view rest) {
+    return rest.empty() || !isURLWordCharacter(rest.front());
 }
 
-// The ranges of the text that hold a short value under its key, in the order found.
-void addKeyedRanges(std::string_view text, const std::vector<std::size_t>& slashes, const KeyedValue& keyed,
-                    std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+// The ranges of the text that hold a value under its key.
+void addKeyedRanges(std::string_view text, const KeyedValue& keyed, Ranges& ranges) {
     auto endsJsonString = [](std::string_view rest) { return rest.starts_with('"'); };
-    auto endsURLWord = [](std::string_view rest) { return rest.empty() || !isURLWordCharacter(rest.front()); };
     for (const auto& key : keyed.jsonKeys) {
         const std::string quoted = "\"" + key + "\"";
         for (auto at = text.find(quoted); at != std::string_view::npos; at = text.find(quoted, at + 1)) {
@@ -191,31 +198,51 @@ void addKeyedRanges(std::string_view text, const std::vector<std::size_t>& slash
             }
         }
     }
-    for (std::size_t slash : slashes) {
-        if (auto length = formAt(text.substr(slash + 1), keyed.urlValues, endsURLWord)) {
-            ranges.emplace_back(slash + 1, slash + 1 + length);
+}
+
+// The ranges of the text where a value follows the URL text a template filled it after.
+void addFilledRanges(std::string_view text, const FilledValue& filled, Ranges& ranges) {
+    for (auto at = text.find(filled.urlBefore); at != std::string_view::npos;
+         at = text.find(filled.urlBefore, at + 1)) {
+        std::size_t value = at + filled.urlBefore.size();
+        if (auto length = formAt(text.substr(value), filled.urlValues, endsURLWord)) {
+            ranges.emplace_back(value, value + length);
         }
     }
 }
 
-// The text with every short value under its key replaced, built in one pass.
-std::string maskedByKey(std::string_view text, const std::vector<KeyedValue>& shortValues) {
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    const auto slashes = shortValues.empty() ? std::vector<std::size_t>{} : pathSlashes(text);
-    for (const auto& keyed : shortValues) {
-        addKeyedRanges(text, slashes, keyed, ranges);
+// The ranges of the text where a form stands as a whole token: no letter, digit or "_" right before or after it.
+void addTokenRanges(std::string_view text, const std::vector<std::string>& forms, Ranges& ranges) {
+    for (const auto& form : forms) {
+        for (auto at = text.find(form); at != std::string_view::npos; at = text.find(form, at + 1)) {
+            std::size_t end = at + form.size();
+            if ((at == 0 || !isTokenCharacter(text[at - 1])) && (end == text.size() || !isTokenCharacter(text[end]))) {
+                ranges.emplace_back(at, end);
+            }
+        }
     }
+}
+
+// The text with every known value where it stands as one replaced, overlapping places masked as one, in one pass.
+std::string maskedWith(std::string_view text, const Known& state) {
+    Ranges ranges;
+    for (const auto& keyed : state.keyed) {
+        addKeyedRanges(text, keyed, ranges);
+    }
+    for (const auto& filled : state.filled) {
+        addFilledRanges(text, filled, ranges);
+    }
+    addTokenRanges(text, state.tokens, ranges);
     if (ranges.empty()) {
         return std::string(text);
     }
-    if (!std::ranges::is_sorted(ranges)) {
-        std::ranges::sort(ranges);
-    }
+    std::ranges::sort(ranges);
     std::string result;
     std::size_t copied = 0;
-    for (const auto& [begin, end] : ranges) {
-        if (begin < copied) {
-            continue;
+    for (std::size_t i = 0; i < ranges.size();) {
+        auto [begin, end] = ranges[i];
+        for (++i; i < ranges.size() && ranges[i].first < end; ++i) {
+            end = std::max(end, ranges[i].second);
         }
         result.append(text.substr(copied, begin - copied)).append(maskText);
         copied = end;
@@ -224,17 +251,9 @@ std::string maskedByKey(std::string_view text, const std::vector<KeyedValue>& sh
     return result;
 }
 
-std::string maskedWith(std::string_view text, const std::vector<std::string>& values) {
-    std::string result(text);
-    for (const auto& value : values) {
-        result = replacingOccurrences(std::move(result), value, maskText);
-    }
-    return result;
-}
-
 void maskWith(Json& value, const Known& state) {
     if (value.is_string()) {
-        value = maskedWith(value.get_ref<const std::string&>(), state.values);
+        value = maskedWith(value.get_ref<const std::string&>(), state);
     } else if (value.is_object()) {
         for (auto& [key, member] : value.items()) {
             if (member.is_string() && state.keys.contains(key)) {
@@ -258,24 +277,47 @@ void SecretValues::remember(const std::string& field, std::string_view key, std:
     if (value.empty()) {
         state.byField.erase(field);
     } else {
-        state.byField.insert_or_assign(field, TypedField{std::string(key), std::string(value)});
+        state.byField.insert_or_assign(field, TypedField{std::string(key), std::string(value), {}});
     }
     rebuild(state);
+}
+
+void SecretValues::rememberFilledURL(std::string_view key, std::string_view value, std::string_view urlBefore) {
+    if (key.empty() || value.empty() || urlBefore.empty()) {
+        return;
+    }
+    auto& state = known();
+    std::lock_guard lock(state.mutex);
+    bool changed = false;
+    for (auto& [name, field] : state.byField) {
+        if (field.key != key || field.value != value ||
+            std::ranges::find(field.filledURLs, urlBefore) != field.filledURLs.end()) {
+            continue;
+        }
+        if (field.filledURLs.size() >= maximumFilledURLs) {
+            field.filledURLs.erase(field.filledURLs.begin());
+        }
+        field.filledURLs.emplace_back(urlBefore);
+        changed = true;
+    }
+    if (changed) {
+        rebuild(state);
+    }
 }
 
 std::string SecretValues::masked(std::string_view text) {
     auto& state = known();
     std::lock_guard lock(state.mutex);
-    if (state.values.empty() && state.shortValues.empty()) {
+    if (state.holdsNothing()) {
         return std::string(text);
     }
-    return maskedWith(maskedByKey(text, state.shortValues), state.values);
+    return maskedWith(text, state);
 }
 
 void SecretValues::mask(Json& value) {
     auto& state = known();
     std::lock_guard lock(state.mutex);
-    if (!state.values.empty() || !state.keys.empty()) {
+    if (!state.holdsNothing()) {
         maskWith(value, state);
     }
 }

@@ -116,6 +116,35 @@ detail::GObjectPtr<PangoLayout> makeLayout(const AttributedString& text, double 
     return layout;
 }
 
+// The most bytes one shown line may need: a line as wide as the widest screen in the smallest font holds far fewer
+// characters, even of four bytes each.
+constexpr std::size_t bytesPerShownLine = 4096;
+
+// The part of the text that its first `maximumLines` lines can show, cut at a character: a label of a few lines over a
+// long text lays out and draws those lines, not the whole text. The text itself without a line limit or when it is
+// short enough.
+const AttributedString& shownPart(const AttributedString& text, int maximumLines, AttributedString& storage) {
+    if (maximumLines <= 0 ||
+        text.length() <= static_cast<std::size_t>(maximumLines) * bytesPerShownLine + bytesPerShownLine) {
+        return text;
+    }
+    // One line more than shown, so that the last shown line breaks (and shows its ellipsis) as it does in the whole.
+    std::size_t limit = static_cast<std::size_t>(maximumLines + 1) * bytesPerShownLine;
+    const std::string& bytes = text.string();
+    while (limit > 0 && (static_cast<unsigned char>(bytes[limit]) & 0xC0) == 0x80) {
+        --limit;
+    }
+    storage = AttributedString();
+    for (const AttributedString::Run& run : text.runs()) {
+        if (run.location >= limit) {
+            break;
+        }
+        storage.append(
+            AttributedString(bytes.substr(run.location, std::min(run.length, limit - run.location)), run.attributes));
+    }
+    return storage;
+}
+
 // Walks the laid-out lines as they are shown: each line is as high as its tallest run plus its font's leading, with
 // the paragraph spacing before each paragraph but the first. `visit` gets each line, its x and its baseline.
 TextMetrics walkLines(const AttributedString& text, PangoLayout* layout, int maximumLines,
@@ -195,10 +224,12 @@ private:
 
 } // namespace
 
-TextMetrics measureText(const AttributedString& text, double width, int maximumLines) {
-    if (text.length() == 0) {
+TextMetrics measureText(const AttributedString& whole, double width, int maximumLines) {
+    if (whole.length() == 0) {
         return {};
     }
+    AttributedString storage;
+    const AttributedString& text = shownPart(whole, maximumLines, storage);
     // Widths that give one line per paragraph are all the same layout.
     if (!(width > 0 && std::isfinite(width))) {
         width = 0;
@@ -213,10 +244,12 @@ TextMetrics measureText(const AttributedString& text, double width, int maximumL
     return metrics;
 }
 
-void drawText(GraphicsContext& context, const AttributedString& text, Point origin, double width, int maximumLines) {
-    if (text.length() == 0) {
+void drawText(GraphicsContext& context, const AttributedString& whole, Point origin, double width, int maximumLines) {
+    if (whole.length() == 0) {
         return;
     }
+    AttributedString storage;
+    const AttributedString& text = shownPart(whole, maximumLines, storage);
     auto layout = makeLayout(text, width);
     PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout.get()));
     for (const AttributedString::Run& run : text.runs()) {

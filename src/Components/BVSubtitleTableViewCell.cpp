@@ -1,6 +1,7 @@
 #include "Components/BVSubtitleTableViewCell.h"
 
 #include "Components/ImageHelpers.h"
+#include "Components/StringHelpers.h"
 #include "ui/GraphicsImageRenderer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -17,7 +18,7 @@ ui::Font scaledSystemFont(ui::TextStyle style) {
 }
 
 void showText(ui::Label& label, const std::optional<std::string>& text) {
-    label.setText(text);
+    label.setText(text ? std::optional(qv_rowText(*text)) : std::nullopt);
     label.setHidden(!text || text->empty());
 }
 

@@ -55,4 +55,15 @@ std::string regexSanitized(std::string_view text) {
     return sanitized;
 }
 
+std::string qv_rowText(std::string_view text) {
+    if (text.size() <= maximumRowTextBytes) {
+        return std::string(text);
+    }
+    std::size_t cut = maximumRowTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 } // namespace brivant

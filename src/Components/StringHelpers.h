@@ -2,6 +2,7 @@
 
 #include "ui/AttributedString.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,5 +27,13 @@ std::string qv_camelCaseToWords(std::string_view text);
 
 // Each pair of backslashes collapsed to one, left to right without overlap.
 std::string regexSanitized(std::string_view text);
+
+// The most of a served text a row lays out and shows: some pages of text, where a row of every line of a text of
+// megabytes would freeze the screen while it is measured.
+inline constexpr std::size_t maximumRowTextBytes = 16 * 1024;
+
+// The text as a row shows it: whole when it has at most maximumRowTextBytes bytes, else cut before a character at
+// that bound (a grapheme's marks may part) and ended with "…".
+std::string qv_rowText(std::string_view text);
 
 } // namespace brivant

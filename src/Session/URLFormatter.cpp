@@ -52,12 +52,20 @@ std::optional<fnd::URL> parseWithoutPlaceholders(const fnd::URL& baseURL, const 
         return literal && literal->scheme() ? std::nullopt : join(baseURL, *text);
     }
     if (remoteHTTPURL(literal)) {
-        return sameOrigin(remoteHTTPURL(fnd::URL::parse(*text)), skeleton);
+        auto url = sameOrigin(remoteHTTPURL(fnd::URL::parse(*text)), skeleton);
+        if (url) {
+            complement.rememberSecureValues("");
+        }
+        return url;
     }
     if (literal && literal->scheme()) {
         return std::nullopt;
     }
-    return sameOrigin(join(baseURL, *text), baseURL.absoluteString() + skeleton);
+    auto url = sameOrigin(join(baseURL, *text), baseURL.absoluteString() + skeleton);
+    if (url) {
+        complement.rememberSecureValues(baseURL.absoluteString());
+    }
+    return url;
 }
 
 } // namespace
@@ -109,7 +117,7 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const auto& piece = pieces[i];
         if (piece.isValue) {
-            filled.appendValue(piece.text);
+            filled.appendValue(piece.text, piece.source);
             continue;
         }
         std::size_t written = 0;
@@ -123,7 +131,7 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
                 break;
             }
             filled.appendLiteral(std::string_view(piece.text).substr(written, match.begin - written));
-            filled.appendValue(*text);
+            filled.appendValue(*text, match.body(piece.text));
             written = match.end;
         }
         filled.appendLiteral(std::string_view(piece.text).substr(written));
@@ -138,6 +146,9 @@ std::optional<fnd::URL> URLFormatter::parse(const fnd::URL& baseURL, const URLTe
     auto url = join(baseURL, *encoded);
     if (url && filled.hasValues()) {
         url = sameOrigin(url, baseURL.absoluteString() + *skeleton);
+    }
+    if (url) {
+        filled.rememberSecureValues(baseURL.absoluteString(), allowed);
     }
     return url ? url : asGiven();
 }
@@ -154,7 +165,14 @@ std::optional<fnd::URL> resolveURLTemplate(std::string_view text, const ContentP
         return std::nullopt;
     }
     auto url = fnd::URL::parse(*assembled);
-    return filled.hasValues() ? sameOrigin(url, filled.skeleton()) : url;
+    if (!filled.hasValues()) {
+        return url;
+    }
+    url = sameOrigin(url, filled.skeleton());
+    if (url) {
+        filled.rememberSecureValues("");
+    }
+    return url;
 }
 
 } // namespace brivant

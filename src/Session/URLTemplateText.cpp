@@ -1,5 +1,7 @@
 #include "Session/URLTemplateText.h"
 
+#include "foundation/SecretValues.h"
+
 #include <algorithm>
 
 namespace brivant {
@@ -14,12 +16,12 @@ void URLTemplateText::appendLiteral(std::string_view text) {
     if (!pieces_.empty() && !pieces_.back().isValue) {
         pieces_.back().text += text;
     } else if (!text.empty()) {
-        pieces_.push_back({std::string(text), false});
+        pieces_.push_back({std::string(text), false, {}});
     }
 }
 
-void URLTemplateText::appendValue(std::string_view text) {
-    pieces_.push_back({std::string(text), true});
+void URLTemplateText::appendValue(std::string_view text, std::string_view source) {
+    pieces_.push_back({std::string(text), true, std::string(source)});
 }
 
 bool URLTemplateText::hasValues() const {
@@ -59,6 +61,26 @@ std::optional<std::string> URLTemplateText::encodeValue(std::string_view value) 
         return dots;
     }
     return fnd::addingPercentEncoding(value, fnd::URLCharacterSet::unreserved());
+}
+
+void URLTemplateText::rememberSecureValues(std::string_view prefix,
+                                           const std::optional<fnd::URLCharacterSet>& literalAllowed) const {
+    std::string before(prefix);
+    for (const Piece& piece : pieces_) {
+        std::optional<std::string> part = piece.isValue    ? encodeValue(piece.text)
+                                          : literalAllowed ? fnd::addingPercentEncoding(piece.text, *literalAllowed)
+                                                           : std::optional(piece.text);
+        if (!part) {
+            return;
+        }
+        if (piece.isValue && !piece.source.empty()) {
+            // The session keeps an answer under its item's identifier, the placeholder's last name.
+            auto dot = piece.source.rfind('.');
+            fnd::SecretValues::rememberFilledURL(
+                std::string_view(piece.source).substr(dot == std::string::npos ? 0 : dot + 1), piece.text, before);
+        }
+        before += *part;
+    }
 }
 
 } // namespace brivant

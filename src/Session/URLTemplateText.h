@@ -17,13 +17,15 @@ public:
     struct Piece {
         std::string text;
         bool isValue = false;
+        // For a value, the placeholder it was read from ("login.pin"); empty when it is not known.
+        std::string source;
     };
 
     URLTemplateText() = default;
     static URLTemplateText literal(std::string_view text);
 
     void appendLiteral(std::string_view text);
-    void appendValue(std::string_view text);
+    void appendValue(std::string_view text, std::string_view source = {});
 
     const std::vector<Piece>& pieces() const { return pieces_; }
     bool hasValues() const;
@@ -38,6 +40,12 @@ public:
     // What a value may keep unencoded: letters, digits and "-._~" (a value made only of dots is encoded whole,
     // so it cannot step up a path).
     static std::optional<std::string> encodeValue(std::string_view value);
+
+    // Tells the secure values which URL text each value filled follows, the URL beginning with `prefix` and the
+    // literal text encoded as `assembled` encodes it: a log line then masks a secure answer in the segment a
+    // template put it in, and only there.
+    void rememberSecureValues(std::string_view prefix,
+                              const std::optional<fnd::URLCharacterSet>& literalAllowed = {}) const;
 
 private:
     std::vector<Piece> pieces_;

@@ -11,9 +11,13 @@ namespace brivant {
 
 namespace {
 
-fnd::Any resolveAlternatives(std::string_view body, const ContentProvider& provider) {
+// The value of the first alternative that has one; `used` names that alternative.
+fnd::Any resolveAlternatives(std::string_view body, const ContentProvider& provider, std::string* used = nullptr) {
     for (const auto& alternative : placeholderAlternatives(body)) {
         if (fnd::Any value = provider.fetchValue(alternative); value.hasValue()) {
+            if (used) {
+                *used = alternative;
+            }
             return value;
         }
     }
@@ -35,12 +39,13 @@ bool ValueFormatter::replacePlaceholders(std::string_view text, const ContentPro
     }
     std::size_t written = 0;
     for (const PlaceholderMatch& match : findPlaceholders(*compiled_, text)) {
-        fnd::Any found = resolveAlternatives(match.body(text), provider);
+        std::string source;
+        fnd::Any found = resolveAlternatives(match.body(text), provider, &source);
         if (!found.hasValue()) {
             continue;
         }
         literal(text.substr(written, match.begin - written));
-        value(brivant::stringValue(found).value_or(""));
+        value(brivant::stringValue(found).value_or(""), source);
         written = match.end;
     }
     literal(text.substr(written));
@@ -50,7 +55,8 @@ bool ValueFormatter::replacePlaceholders(std::string_view text, const ContentPro
 std::optional<std::string> ValueFormatter::parse(std::string_view valueString, const ContentProvider* provider) const {
     std::string result;
     auto append = [&](std::string_view part) { result += part; };
-    if (!provider || !replacePlaceholders(valueString, *provider, append, append)) {
+    auto appendValue = [&](std::string_view part, const std::string&) { result += part; };
+    if (!provider || !replacePlaceholders(valueString, *provider, append, appendValue)) {
         return std::nullopt;
     }
     return result;
@@ -60,7 +66,7 @@ URLTemplateText ValueFormatter::fillURLTemplate(std::string_view text, const Con
     URLTemplateText result;
     if (!provider || !replacePlaceholders(
                          text, *provider, [&](std::string_view part) { result.appendLiteral(part); },
-                         [&](std::string_view part) { result.appendValue(part); })) {
+                         [&](std::string_view part, const std::string& source) { result.appendValue(part, source); })) {
         return URLTemplateText::literal(text);
     }
     return result;

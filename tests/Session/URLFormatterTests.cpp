@@ -1,9 +1,11 @@
 #include "Session/URLFormatter.h"
 #include "TableContentProvider.h"
+#include "foundation/SecretValues.h"
 
 #include <gtest/gtest.h>
 
 using brivant::URLFormatter;
+using brivant::URLTemplateText;
 
 namespace {
 
@@ -109,4 +111,24 @@ TEST_F(URLTemplates, WithoutABaseTheFilledTemplateIsReadAsAURL) {
     EXPECT_EQ(relative->relativeString(), "http%3A%2F%2Fevil.example");
     EXPECT_EQ(provider.resolveURL("https://{h.at}/"), std::nullopt);
     EXPECT_EQ(text(provider.resolveURL("mailto:a@example.com")), "mailto:a@example.com");
+}
+
+// A short secure answer filled into a path is masked there in a logged URL; the same text elsewhere stays.
+TEST_F(URLTemplates, ASecureAnswerIsMaskedInTheSegmentItFilled) {
+    fnd::SecretValues::remember("door/door_pin", "door_pin", "42");
+    provider.store("door", fnd::Any::Map{{"door_pin", "42"}});
+    provider.store("step", fnd::Any::Map{{"door_pin", "42"}, {"page", "42"}});
+    auto opened = provider.resolveURL("doors/{door.door_pin}/open");
+    ASSERT_TRUE(opened);
+    auto paged = formatter.parse(base, URLTemplateText::literal("rooms/{step.page}"), &provider);
+    ASSERT_TRUE(paged);
+    auto absolute = provider.resolveURL("https://api.example.com/v1/halls/{step.door_pin}");
+    ASSERT_TRUE(absolute);
+    const std::string line = "$ curl '" + opened->absoluteString() + "' '" + paged->absoluteString() + "' '" +
+                             absolute->absoluteString() + "' 'https://api.example.com/v1/items/42'";
+    EXPECT_EQ(fnd::SecretValues::masked(line), "$ curl 'https://api.example.com/v1/doors/***/open' "
+                                               "'https://api.example.com/v1/rooms/42' "
+                                               "'https://api.example.com/v1/halls/***' "
+                                               "'https://api.example.com/v1/items/42'");
+    fnd::SecretValues::remember("door/door_pin", "", "");
 }

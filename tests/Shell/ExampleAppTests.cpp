@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -558,6 +561,39 @@ TEST(ExampleApp, AHomeIsEmptyOrAContainerOfTheHost) {
         EXPECT_EQ(started.status, 0) << started.err;
     }
     expectPrivateContainer(empty);
+}
+
+TEST(ExampleApp, AContainerServesOneHostAtATime) {
+    testsupport::TempDirectory work;
+    auto definition =
+        writeExampleFile(work.path() / "quay.json",
+                         R"({"id": 5, "name": "Quay", "servers": [], "navigationStyle": "list", "workflows": []})");
+    auto home = work.path() / "home";
+    ASSERT_EQ(runExampleHost(work.path(), {definition.string(), "--home", home.string()}).status, 0);
+    auto kept = writeExampleFile(home / "Documents" / "kept.txt", "first host's");
+
+    // Another host running over the container holds it as the host does, until it ends.
+    int held = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (const auto& options :
+         std::vector<std::vector<std::string>>{{}, {"--fresh"}, {"--fresh", "--example-server"}}) {
+        std::vector<std::string> arguments{definition.string(), "--home", home.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        auto run = runExampleHost(work.path(), arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("the container " + home.string() + " is in use by another host"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("example server:"), std::string::npos) << "no second server started";
+    }
+    EXPECT_EQ(exampleFileText(kept), "first host's") << "a refused --fresh empties nothing";
+    ::close(held);
+
+    // Free again, the container is the next host's, and --fresh empties it without losing the lock it holds.
+    auto fresh = runExampleHost(work.path(), {definition.string(), "--home", home.string(), "--fresh"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::is_directory(home));
 }
 
 TEST(ExampleApp, LinksReachTheSceneAsOnAPhone) {

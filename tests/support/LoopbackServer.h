@@ -40,6 +40,12 @@ inline LoopbackResponse jsonResponse(std::string body, int status = 200) {
     return LoopbackResponse{status, {{"Content-Type", "application/json"}}, std::move(body)};
 }
 
+// A JSON answer of megabytes under a JSON type the server sends uncompressed: it would compress application/json
+// for a client that accepts it, and at its compressor's quality that takes longer than reading the answer.
+inline LoopbackResponse largeJsonResponse(std::string body) {
+    return LoopbackResponse{200, {{"Content-Type", "application/vnd.loopback+json"}}, std::move(body)};
+}
+
 // A real HTTP server on 127.0.0.1 with an ephemeral port, listening from construction until stop() or destruction.
 // Every request is recorded; a request without a route is answered 404. Stopping closes the connections clients
 // keep alive, so it does not wait for them to time out.

@@ -1,6 +1,7 @@
 #include "Steps/Display/BVStackTextTableViewCell.h"
 
 #include "Components/LayoutHelpers.h"
+#include "Components/StringHelpers.h"
 #include "Configuration/Theme.h"
 #include "Steps/Shared/StepLabels.h"
 #include "ui/Image.h"
@@ -22,7 +23,7 @@ std::shared_ptr<ui::StackView> textCellStack(ui::LayoutAxis axis, double spacing
 
 std::shared_ptr<ui::Label> textCellLabel(const std::string& text) {
     auto label = std::make_shared<ui::Label>();
-    label->setText(text);
+    label->setText(qv_rowText(text));
     label->setNumberOfLines(0);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
     return label;

@@ -140,14 +140,14 @@ public:
     bool playAudioInBackground() const { return fields_.playAudioInBackground; }
     const std::optional<ImageStyle>& imageStyle() const { return fields_.imageStyle; }
 
-    // Formats the date-time for display: the current locale and time zone, styles set by each use.
-    const fnd::DateFormatter& dateTimeFormatter() const { return dateTimeFormatter_; }
+    // Formats the date-time for display: the current locale and time zone, styles set by each use. Made when asked:
+    // an answer may hold hundreds of thousands of rows, few of them dates, each shown as it is.
+    fnd::DateFormatter dateTimeFormatter() const { return fnd::DateFormatter(); }
 
 private:
     explicit StackStepItem(Fields fields) : fields_(std::move(fields)) {}
 
     Fields fields_;
-    fnd::DateFormatter dateTimeFormatter_;
 };
 
 std::string rawValue(StackStepItem::ItemType type);

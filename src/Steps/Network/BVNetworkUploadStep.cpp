@@ -197,7 +197,7 @@ void BVNetworkUploadStepViewController::uploadBinaries(const NetworkStepResponse
     });
 }
 
-void BVNetworkUploadStepViewController::update(const NetworkStepResponse& content) {
+void BVNetworkUploadStepViewController::update(NetworkStepResponse content) {
     auto step = remoteContentStep();
     addStepResult(std::make_shared<NetworkUploadStepResult>(step->identifier(), content.response, step->outputKeys()));
     if (auto delegate = bvDelegate()) {

@@ -85,7 +85,7 @@ public:
     void showLoading() override { BVLoadingStepViewController::showLoading(); }
     void hideLoading() override { BVLoadingStepViewController::hideLoading(); }
     // Keeps the answer's "response" as the result and finishes forward.
-    void update(const NetworkStepResponse& content) override;
+    void update(NetworkStepResponse content) override;
 
     virtual void convertBinaries();
     void loadContent() override;

@@ -81,14 +81,15 @@ void BVNetworkStackStepViewController::hideLoading() {
     table->setRefreshControl(refreshControl());
 }
 
-void BVNetworkStackStepViewController::update(const std::vector<StackStepItem>& content) {
+void BVNetworkStackStepViewController::update(std::vector<StackStepItem> content) {
     auto step = tableStep();
     if (!step) {
         return;
     }
-    step->setItems(content);
+    const bool empty = content.empty();
+    step->setItems(std::move(content));
     tableView()->reloadData();
-    if (content.empty()) {
+    if (empty) {
         stateView()->configure(false, std::nullopt, localizations::listStep::defaultEmptyText(), std::nullopt,
                                step->theme());
         tableView()->setBackgroundView(stateView());
@@ -151,7 +152,7 @@ void BVNetworkStackStepViewController::sendRemoteAction(const RemoteAction& acti
                     show(*self, answer.error());
                     return;
                 }
-                self->update(*answer);
+                self->update(std::move(*answer));
                 if (onSuccess) {
                     self->handleSuccessAction(*onSuccess);
                 }

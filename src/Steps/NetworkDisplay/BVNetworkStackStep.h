@@ -86,7 +86,7 @@ public:
     std::shared_ptr<BVNetworkStackStep> remoteContentStep() const override;
     void showLoading() override;
     void hideLoading() override;
-    void update(const std::vector<StackStepItem>& content) override;
+    void update(std::vector<StackStepItem> content) override;
     void clearContent() override { update({}); }
 
     void performRemoteAction(const RemoteAction& action) override;

@@ -164,15 +164,16 @@ void BVNetworkListStepViewController::hideLoading() {
     filterProgressIndicator_->hideActivityIndicator();
 }
 
-void BVNetworkListStepViewController::update(const std::vector<ListStepItem>& content) {
+void BVNetworkListStepViewController::update(std::vector<ListStepItem> content) {
     filterProgressIndicator_->hideActivityIndicator();
     auto step = remoteContentStep();
     if (!step) {
         return;
     }
-    step->setAllItems(content);
+    const bool empty = content.empty();
+    step->setAllItems(std::move(content));
     tableView()->reloadData();
-    if (content.empty()) {
+    if (empty) {
         stateView_->configure(false, std::nullopt,
                               step->emptyText().value_or(localizations::listStep::defaultEmptyText()), std::nullopt,
                               step->theme());

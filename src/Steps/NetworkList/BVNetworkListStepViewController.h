@@ -50,7 +50,7 @@ public:
     std::shared_ptr<BVNetworkListStep> remoteContentStep() const override;
     void showLoading() override;
     void hideLoading() override;
-    void update(const std::vector<ListStepItem>& content) override;
+    void update(std::vector<ListStepItem> content) override;
     void clearContent() override { update({}); }
 
     void searchBarTextDidBeginEditing(ui::SearchBar& searchBar) override;

@@ -1,5 +1,6 @@
 #include "Steps/NetworkList/BVSearchSuggestionsViewController.h"
 
+#include "Components/StringHelpers.h"
 #include "Network/CredentialStore.h"
 #include "Network/URLAsyncTask.h"
 #include "Session/Session.h"
@@ -150,7 +151,7 @@ std::shared_ptr<ui::TableViewCell> BVSearchSuggestionsViewController::cellForRow
     }
     const auto& suggestion =
         sections_.at(static_cast<std::size_t>(indexPath.section)).at(static_cast<std::size_t>(indexPath.row));
-    cell->textLabel()->setText(suggestion.text);
+    cell->textLabel()->setText(qv_rowText(suggestion.text));
     cell->imageView()->setImage(ui::Image::systemNamed(suggestion.sfSymbolName.value_or("")));
     return cell;
 }

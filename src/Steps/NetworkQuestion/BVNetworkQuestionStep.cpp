@@ -54,7 +54,7 @@ void BVNetworkQuestionStepViewController::handleError(const fnd::Error& error, s
     RemoteContentStepViewController::handleError(error, std::move(actionHandler));
 }
 
-void BVNetworkQuestionStepViewController::update(const NetworkQuestion& content) {
+void BVNetworkQuestionStepViewController::update(NetworkQuestion content) {
     auto step = remoteContentStep();
     if (!step) {
         return;

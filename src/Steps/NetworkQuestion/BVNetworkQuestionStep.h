@@ -71,7 +71,7 @@ public:
     void showLoading() override { BVLoadingStepViewController::showLoading(); }
     void hideLoading() override { BVLoadingStepViewController::hideLoading(); }
     // A new question screen for the answer, replacing the earlier one.
-    void update(const NetworkQuestion& content) override;
+    void update(NetworkQuestion content) override;
 
     const std::shared_ptr<pollaris::PLQQuestionStepViewController>& plqQuestionStepViewController() const {
         return plqQuestionStepViewController_;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brivant {
 
@@ -100,7 +101,8 @@ public:
     virtual bool showBadURLError() const { return false; }
     virtual void showLoading() = 0;
     virtual void hideLoading() = 0;
-    virtual void update(const Content& content) = 0;
+    // The answer is the screen's to keep: an answer of many rows moves into the step rather than being copied.
+    virtual void update(Content content) = 0;
 
     // The load-state variant for screens with HasLoadState<UUID>, the plain one for the others.
     virtual void loadContent() {
@@ -225,7 +227,7 @@ private:
     void apply(std::expected<Content, fnd::Error> answer) {
         hideLoading();
         if (answer) {
-            update(*answer);
+            update(std::move(*answer));
         } else {
             handleError(answer.error());
         }

@@ -1,13 +1,17 @@
 #include "Components/BVButtonTableViewCell.h"
 #include "Components/BVImageTableViewCell.h"
+#include "Components/StringHelpers.h"
 #include "Configuration/Localizations.h"
+#include "Steps/Display/BVStackTextTableViewCell.h"
 #include "Steps/NetworkDisplay/BVNetworkStackStep.h"
 #include "Steps/StepsTestSupport.h"
 #include "support/HeldAnswer.h"
 #include "support/LogCapture.h"
+#include "support/PeakMemory.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,4 +516,82 @@ TEST(NetworkDisplayEndToEnd, EveryRowOfALongDisplayIsReachedBeforeAndAfterItsPic
         table->contentOffset().y,
         std::max(0.0, table->contentSize().height + table->adjustedContentInset().bottom - table->bounds().height()));
     EXPECT_EQ(rowsScrolledThrough(*table), (std::vector<long>{0, 1, 2, 3, 4, 5}));
+}
+
+namespace {
+
+// A served text of some 10 MB: words, so that it wraps as prose does.
+std::string tenMegabytesOfText() {
+    std::string text;
+    text.reserve(10'500'000);
+    while (text.size() < 10'000'000) {
+        text += "Quay four closes for repairs at dawn. ";
+    }
+    return text;
+}
+
+} // namespace
+
+// A row's label lays out what the row shows: a text of megabytes is cut to some pages before layout, whatever the
+// label and the text of the row.
+TEST(NetworkDisplayLargeAnswers, ATextRowOfMegabytesShowsItsFirstPages) {
+    BoardRun run;
+    const std::string text = tenMegabytesOfText();
+    run.app.server().route("GET", "/board/harbour",
+                           testsupport::largeJsonResponse(R"([{"type": "text", "label": ")" + text + R"(", "text": ")" +
+                                                          text + R"("}, {"type": "text", "label": "Ferry"}])"));
+    ASSERT_TRUE(testsupport::PeakMemory::reset());
+    const double before = testsupport::PeakMemory::residentMegabytes();
+    ASSERT_TRUE(run.open());
+    run.table()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<brivant::BVStackTextTableViewCell>(
+        run.table()->cellForRow(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(cell, nullptr);
+    for (const auto& label : {cell->titleLabel(), cell->subtitleLabel()}) {
+        ASSERT_NE(label, nullptr);
+        auto shown = label->text().value_or("");
+        EXPECT_LE(shown.size(), brivant::maximumRowTextBytes + 3);
+        EXPECT_TRUE(shown.starts_with("Quay four closes")) << shown.substr(0, 40);
+        EXPECT_TRUE(shown.ends_with("\u2026"));
+    }
+    EXPECT_GT(cell->frame().height(), 1000) << "the row shows its pages";
+    EXPECT_EQ(run.screen()->tableStep()->itemList().front().text(), text) << "the answer itself is kept whole";
+    // Scrolled to the row below, as the user would.
+    run.table()->scrollToRow(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::bottom, false);
+    run.table()->layoutIfNeeded();
+    EXPECT_NE(run.table()->cellForRow(ui::IndexPath::forRow(1, 0)), nullptr);
+    const double grown = testsupport::PeakMemory::peakMegabytes() - before;
+    RecordProperty("peakMegabytes", static_cast<int>(grown));
+    EXPECT_LT(grown, 300 * testsupport::PeakMemory::sanitizerAllowance) << grown << " MB";
+}
+
+// The largest answer the reader takes, a million values: 333 333 text rows of 12 MB.
+TEST(NetworkDisplayLargeAnswers, AnAnswerAtTheBoundOfValuesStaysUnderHalfAGigabyte) {
+    BoardRun run;
+    std::string body = "[";
+    for (int row = 0; row < 333'333; ++row) {
+        body += (row ? "," : "") + fmt::format(R"({{"type":"text","text":"Notice {:06}"}})", row);
+    }
+    body += "]";
+    run.app.server().route("GET", "/board/harbour", testsupport::largeJsonResponse(body));
+    ASSERT_TRUE(testsupport::PeakMemory::reset());
+    const double before = testsupport::PeakMemory::residentMegabytes();
+    ASSERT_TRUE(run.app.run("board"));
+    run.harness.top()->goForward();
+    run.harness.settle();
+    // Reading a million values takes its time under the sanitizers on a busy machine.
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return *run.app.answers->answered >= 1; }, std::chrono::minutes(3)));
+    run.harness.settle();
+    EXPECT_EQ(run.screen()->tableStep()->itemList().size(), 333'333u);
+    EXPECT_EQ(run.table()->numberOfRows(0), 333'333);
+    run.table()->scrollToRow(ui::IndexPath::forRow(333'332, 0), ui::TableViewScrollPosition::bottom, false);
+    run.table()->layoutIfNeeded();
+    auto last = std::dynamic_pointer_cast<brivant::BVStackTextTableViewCell>(
+        run.table()->cellForRow(ui::IndexPath::forRow(333'332, 0)));
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(last->subtitleLabel(), nullptr);
+    EXPECT_EQ(last->subtitleLabel()->text(), "Notice 333332");
+    const double grown = testsupport::PeakMemory::peakMegabytes() - before;
+    RecordProperty("peakMegabytes", static_cast<int>(grown));
+    EXPECT_LT(grown, 512 * testsupport::PeakMemory::sanitizerAllowance) << grown << " MB";
 }

@@ -3,8 +3,10 @@
 #include "Steps/StepsTestSupport.h"
 
 #include "Components/BVSubtitleTableViewCell.h"
+#include "Components/StringHelpers.h"
 #include "foundation/URLComponents.h"
 #include "support/HeldAnswer.h"
+#include "support/PeakMemory.h"
 #include "support/SourceTree.h"
 #include "ui/AlertController.h"
 #include "ui/Device.h"
@@ -15,6 +17,7 @@
 #include "ui/SearchTextField.h"
 #include "ui/TypingSimulation.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -684,4 +687,88 @@ TEST(NetworkListScreen, AWrappedDetailStaysUnderItsTitleInEveryRowKind) {
         symbolRow->detailTextLabel()->frame().height() / symbolRow->detailTextLabel()->font().lineHeight();
     EXPECT_NEAR(lines, 6, 0.5);
     run.harness.expectMatchesReference(networkListReferences, "network-list-wrapped-detail");
+}
+
+// A served row or suggestion of megabytes shows its first pages, laid out at once; the answer itself is kept whole.
+TEST(NetworkListLargeAnswers, ATextADetailAndASuggestionOfMegabytesShowTheirFirstPages) {
+    ListRun run;
+    std::string text;
+    while (text.size() < 10'000'000) {
+        text += "Red boots in every size and colour. ";
+    }
+    run.app.server().route("GET", "/goods",
+                           testsupport::largeJsonResponse(R"([{"id": 1, "text": ")" + text +
+                                                          R"(", "detailText": "Size 42"},
+                                          {"id": 2, "text": "Red bag", "detailText": ")" +
+                                                          text + R"("}])"));
+    run.app.server().route(
+        "GET", "/suggest",
+        testsupport::largeJsonResponse(R"([{"id": "s1", "text": ")" + text + R"(", "sectionName": "Shoes"}])"));
+    ASSERT_TRUE(testsupport::PeakMemory::reset());
+    const double before = testsupport::PeakMemory::residentMegabytes();
+    ASSERT_TRUE(run.app.run("browse"));
+    ASSERT_TRUE(run.answers(1));
+    auto table = run.screen()->tableView();
+    table->layoutIfNeeded();
+    auto first = table->cellForRow(ui::IndexPath::forRow(0, 0));
+    ASSERT_NE(first, nullptr);
+    table->scrollToRow(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::bottom, false);
+    table->layoutIfNeeded();
+    auto second = table->cellForRow(ui::IndexPath::forRow(1, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->textLabel()->text(), "Red bag");
+    ASSERT_EQ(run.step()->items().size(), 2u);
+    EXPECT_EQ(run.step()->items().front().text(), text) << "the row's text, its result, is kept whole";
+
+    run.type("r");
+    auto suggestions = std::dynamic_pointer_cast<brivant::BVSearchSuggestionsViewController>(
+        run.screen()->searchController()->searchResultsController());
+    ASSERT_NE(suggestions, nullptr);
+    ASSERT_TRUE(run.app.pumpUntil([&] { return suggestions->sections().size() == 1; }));
+    run.advance(0.2);
+    run.harness.settle();
+    EXPECT_EQ(suggestions->view()->window(), run.harness.window);
+    suggestions->tableView()->layoutIfNeeded();
+    auto suggested = suggestions->tableView()->cellForRow(ui::IndexPath::forRow(0, 0));
+    ASSERT_NE(suggested, nullptr);
+    ASSERT_EQ(suggestions->sections().size(), 1u);
+    EXPECT_EQ(suggestions->sections()[0][0].text, text) << "the suggestion, the token it makes, is kept whole";
+
+    for (const auto& shown :
+         {first->textLabel()->text(), second->detailTextLabel()->text(), suggested->textLabel()->text()}) {
+        ASSERT_TRUE(shown);
+        EXPECT_LE(shown->size(), brivant::maximumRowTextBytes + 3);
+        EXPECT_TRUE(shown->starts_with("Red boots in every size")) << shown->substr(0, 40);
+        EXPECT_TRUE(shown->ends_with("\u2026"));
+    }
+    const double grown = testsupport::PeakMemory::peakMegabytes() - before;
+    RecordProperty("peakMegabytes", static_cast<int>(grown));
+    EXPECT_LT(grown, 300 * testsupport::PeakMemory::sanitizerAllowance) << grown << " MB";
+}
+
+// The largest answer the reader takes, a million values: 333 333 rows of 12 MB.
+TEST(NetworkListLargeAnswers, AnAnswerAtTheBoundOfValuesStaysUnderHalfAGigabyte) {
+    ListRun run;
+    std::string body = "[";
+    for (int row = 0; row < 333'333; ++row) {
+        body += (row ? "," : "") + fmt::format(R"({{"id":{},"text":"Net {:06}"}})", row, row);
+    }
+    body += "]";
+    run.app.server().route("GET", "/nets", testsupport::largeJsonResponse(body));
+    ASSERT_TRUE(testsupport::PeakMemory::reset());
+    const double before = testsupport::PeakMemory::residentMegabytes();
+    ASSERT_TRUE(run.app.run("plain"));
+    // Reading a million values takes its time under the sanitizers on a busy machine.
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return *run.app.answers->answered >= 1; }, std::chrono::minutes(3)));
+    run.harness.settle();
+    auto table = run.screen()->tableView();
+    EXPECT_EQ(table->numberOfRows(0), 333'333);
+    table->scrollToRow(ui::IndexPath::forRow(333'332, 0), ui::TableViewScrollPosition::bottom, false);
+    table->layoutIfNeeded();
+    auto last = table->cellForRow(ui::IndexPath::forRow(333'332, 0));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->textLabel()->text(), "Net 333332");
+    const double grown = testsupport::PeakMemory::peakMegabytes() - before;
+    RecordProperty("peakMegabytes", static_cast<int>(grown));
+    EXPECT_LT(grown, 512 * testsupport::PeakMemory::sanitizerAllowance) << grown << " MB";
 }

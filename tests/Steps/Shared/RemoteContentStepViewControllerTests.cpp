@@ -44,7 +44,7 @@ public:
     std::shared_ptr<HeldRemoteStep> remoteContentStep() const override { return step; }
     void showLoading() override { calls.push_back("show"); }
     void hideLoading() override { calls.push_back("hide"); }
-    void update(const std::string& content) override { calls.push_back("content " + content); }
+    void update(std::string content) override { calls.push_back("content " + content); }
     void clearContent() override { calls.push_back("clear"); }
 };
 

@@ -60,6 +60,31 @@ TEST(TextMeasurement, LineLimitsAndLineBreaks) {
     EXPECT_EQ(measureText("one\ntwo\nthree", body, 0, 1).lineCount, 1);
 }
 
+// A label of a few lines over a text of megabytes costs what its lines cost: they measure as they do over the text's
+// first pages, and the whole is never laid out (which takes minutes and gigabytes).
+TEST(TextMeasurement, ALineLimitLaysOutOnlyTheLinesItShows) {
+    Font body = Font::systemFont(17);
+    std::string prose;
+    while (prose.size() < 10'000'000) {
+        prose += paragraph + " ";
+    }
+    const std::string pages = prose.substr(0, 64 * 1024);
+    for (auto [width, lines] : {std::pair{200.0, 2}, std::pair{320.0, 5}, std::pair{0.0, 1}}) {
+        auto shown = measureText(prose, body, width, lines);
+        auto expected = measureText(pages, body, width, lines);
+        EXPECT_EQ(shown.lineCount, lines) << width;
+        EXPECT_EQ(shown.size, expected.size) << width;
+        EXPECT_EQ(shown.lastBaseline, expected.lastBaseline) << width;
+    }
+    // Cut between characters, never inside one: a text of two-byte letters measures as its first pages do.
+    std::string accents;
+    while (accents.size() < 1'000'000) {
+        accents += "\u00e9t\u00e9 ";
+    }
+    auto accented = measureText(accents, body, 0, 1);
+    EXPECT_EQ(accented.size, measureText(accents.substr(0, 64 * 1024), body, 0, 1).size);
+}
+
 TEST(TextMeasurement, AttributedRunsFontsParagraphsAndAttachments) {
     Font small = Font::systemFont(12);
     Font big = Font::boldSystemFont(30);
