@@ -18,6 +18,7 @@
 #include "support/TempDirectory.h"
 #include "support/TemporaryContainer.h"
 #include "ui/AppearanceDefaults.h"
+#include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/PickerView.h"
 #include "ui/TextField.h"
@@ -121,6 +122,8 @@ protected:
         fnd::Locale::setCurrent(std::nullopt);
         sec::Keychain::setShared(nullptr);
         sec::CredentialStateProvider::setShared(nullptr);
+        // A run at a tablet's size makes the device a tablet for the suites that follow in this process.
+        ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::phone);
     }
 
     // A list app whose one workflow holds these steps, started with the script's first command still to come.

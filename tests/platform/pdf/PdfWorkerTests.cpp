@@ -415,7 +415,8 @@ TEST_F(PdfWorker, EveryHostileShapeEndsInTheDocumentsError) {
         // The worker's part (the opening, then at most one drawing) ends at the deadline the app enforces, however
         // busy the machine; the app's own part is counted in processor time, which a busy machine does not stretch
         // (it may stretch its wall time: a worker's start and the app's reading of the file get a share of a core).
-        EXPECT_LT(processor, 1.5) << "the app's own work, in " << seconds << " s";
+        // The bound leaves room for the sanitizers; the fault it catches took minutes.
+        EXPECT_LT(processor, 6.0) << "the app's own work, in " << seconds << " s";
         EXPECT_LT(seconds, 2 * deadline + 4 * processor + 2) << processor << " s of the app's own work";
         auto fine = pdf::Document::create(good);
         ASSERT_TRUE(fine);
