@@ -7,6 +7,7 @@
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForTextField.h"
+#include "Pollaris/Common/Views/PLQSurveyCardHeaderView.h"
 #include "Pollaris/Screens/StepScreenHarness.h"
 #include "foundation/Array.h"
 #include "foundation/Boxed.h"
@@ -15,6 +16,7 @@
 #include "foundation/Null.h"
 #include "foundation/Number.h"
 #include "foundation/TimeZone.h"
+#include "ui/Device.h"
 #include "ui/KeyboardNotifications.h"
 #include "ui/NavigationController.h"
 #include "ui/StateRestorationCoder.h"
@@ -390,6 +392,54 @@ TEST_F(PLQQuestionStepViewController, AValuePickerWheelSpansItsCardWithItsRowsCe
     expectCentred();
 }
 
+// A card header with a tag, a question of several lines and a detail text, on a small phone and in a tablet's
+// column: the three lie one under the other, each shown whole, inside the header.
+TEST(PLQSurveyCardHeaderInAQuestion, TagTitleAndDetailFollowEachOtherUncut) {
+    struct Size {
+        const char* reference;
+        ui::Size window;
+        bool tablet;
+    };
+    for (const auto& size :
+         {Size{"question-tagged-320", {320, 568}, false}, Size{"question-tagged-768", {768, 1024}, true}}) {
+        SCOPED_TRACE(size.reference);
+        ui::ScopedDeviceIdiom idiom(size.tablet ? ui::UserInterfaceIdiom::pad : ui::UserInterfaceIdiom::phone);
+        testsupport::WorkflowHarness::Options options;
+        options.windowSize = size.window;
+        options.besideSidebar = size.tablet;
+        screenstest::StepScreenHarness h(options);
+        fnd::Json workflow = {{"id", "62"}, {"identifier", "tagged"}, {"name", "Tagged"}};
+        workflow["steps"] = fnd::Json::array({screenstest::readFixture("question-tagged")});
+        ASSERT_TRUE(h.start(workflow.dump()));
+        h.window->layoutIfNeeded();
+        auto screen = h.top<QuestionScreen>();
+        ASSERT_TRUE(screen);
+        auto header = std::dynamic_pointer_cast<pollaris::PLQSurveyCardHeaderView>(screen->tableView()->headerView(0));
+        ASSERT_TRUE(header) << "the question shows its card header";
+        auto inWindow = [](const std::shared_ptr<ui::View>& view) { return view->convertTo(view->bounds(), nullptr); };
+        const auto tag = inWindow(header->tagLabel());
+        const auto title = inWindow(header->titleLabel());
+        const auto detail = inWindow(header->detailTextLabel());
+        EXPECT_LE(tag.maxY(), title.minY()) << "the tag is not covered by the question";
+        EXPECT_LE(title.maxY(), detail.minY());
+        EXPECT_LE(detail.maxY(), inWindow(header).maxY());
+        for (const auto& label : {header->titleLabel(), header->detailTextLabel()}) {
+            const double needed = label->sizeThatFits({label->bounds().width(), 10000}).height;
+            EXPECT_GE(label->bounds().height() + 0.5, needed) << "cut: " << label->text().value_or("");
+        }
+        EXPECT_GE(tag.height() + 0.5, header->tagLabel()->intrinsicContentSize().height) << "the tag chip is whole";
+        if (size.tablet) {
+            continue; // the page itself is the tablet tour's to show
+        }
+        for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+            h.setInterfaceStyle(style);
+            h.expectMatchesReference(screenstest::referenceDirectory(),
+                                     std::string(size.reference) +
+                                         (style == ui::UserInterfaceStyle::light ? "-light" : "-dark"));
+        }
+    }
+}
+
 // --- Inside a tab
 
 // The skip button is wholly above the tab bar, and a tap at its centre (hit-tested from the window) skips.
@@ -584,9 +634,9 @@ TEST(PLQLearnMoreLinks, ALinkOpensItsPageAndDoneClosesIt) {
         const char* link;
         const char* pageTitle;
     };
-    for (const Case& row : {Case{"question-learn-more", "About mooring", "Mooring"},
-                            Case{"question-learn-more", "About berths", "Berths"},
-                            Case{"form-learn-more", "About motors", "Motors"}}) {
+    for (const Case& row :
+         {Case{"question-learn-more", "About mooring", "Mooring"},
+          Case{"question-learn-more", "About berths", "Berths"}, Case{"form-learn-more", "About motors", "Motors"}}) {
         SCOPED_TRACE(row.link);
         screenstest::StepScreenHarness h;
         fnd::Json workflow = {{"id", "64"}, {"identifier", "more"}, {"name", "More"}};
@@ -601,7 +651,8 @@ TEST(PLQLearnMoreLinks, ALinkOpensItsPageAndDoneClosesIt) {
 
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
         ASSERT_TRUE(navigation) << "the page is presented in a navigation bar";
-        auto page = std::dynamic_pointer_cast<pollaris::PLQLearnMoreStepViewController>(navigation->topViewController());
+        auto page =
+            std::dynamic_pointer_cast<pollaris::PLQLearnMoreStepViewController>(navigation->topViewController());
         ASSERT_TRUE(page);
         EXPECT_EQ(page->step()->title, std::optional<std::string>(row.pageTitle));
         auto done = page->navigationItem().rightBarButtonItem();

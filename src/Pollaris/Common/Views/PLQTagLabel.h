@@ -17,7 +17,9 @@ public:
     static constexpr ui::EdgeInsets textInsets{4, 6, 4, 6};
 
     void drawText(ui::GraphicsContext& context, const ui::Rect& rect) override;
-    ui::Size intrinsicContentSize() const override;
+    // The text's own rectangle grown by the insets, its lines wrapped inside them; every measure of the label
+    // (intrinsic size, at a width, size that fits) goes through it.
+    ui::Rect textRect(const ui::Rect& bounds, int lines) const override;
 };
 
 } // namespace pollaris
