@@ -164,7 +164,16 @@ std::optional<worker::Message> openInWorker(const std::shared_ptr<Worker>& proce
 
 DocumentState::DocumentState() = default;
 
-DocumentState::~DocumentState() = default;
+// A document let go on another thread while the process exits must not tear down qpdf objects after qpdf's own
+// statics have gone: past the exit its structure is left to the process's end.
+DocumentState::~DocumentState() {
+    detail::LibraryUse use;
+    if (use) {
+        structure.reset();
+    } else {
+        (void)structure.release();
+    }
+}
 
 bool DocumentState::open(const std::string& candidate) {
     if (!workerProcess || workerProcess->failed()) {
