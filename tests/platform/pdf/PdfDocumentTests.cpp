@@ -1,3 +1,4 @@
+#include "HeldWorker.h"
 #include "PdfFixtures.h"
 
 #include "dispatch/MainLoop.h"
@@ -345,13 +346,12 @@ TEST(PdfDocument, AnnotationsShowOnceTheWorkerHasTheRewrittenFileThePageAsBefore
     auto page = document->page(0);
     ASSERT_GT(brightnessAt(*renderPageSoon(*page, [] {}), {300, 400}), 700);
     page->addAnnotation(inkAcross(*page));
-    auto process = document->state()->currentWorker()->process();
-    ::kill(process, SIGSTOP);
+    pdffixtures::HeldWorker held(*document);
     bool told = false;
     auto started = std::chrono::steady_clock::now();
     auto meanwhile = renderPageSoon(*page, [&] { told = true; });
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ::kill(process, SIGCONT);
+    held.release();
     EXPECT_LT(seconds, 0.4) << "the main thread does not wait for the rewrite";
     EXPECT_GT(brightnessAt(*meanwhile, {300, 400}), 700) << "the page as drawn before";
     ASSERT_TRUE(dispatch::runMainUntil([&] { return told; }, dispatch::Seconds(10)));

@@ -1,3 +1,4 @@
+#include "HeldWorker.h"
 #include "PdfFixtures.h"
 
 #include "dispatch/MainLoop.h"
@@ -250,23 +251,7 @@ private:
     std::chrono::milliseconds previous_ = pdf::detail::pageWait();
 };
 
-// Holds the document's worker still, as a slow page would, until released.
-class HeldWorker {
-public:
-    explicit HeldWorker(const pdf::Document& document) : process_(document.state()->currentWorker()->process()) {
-        ::kill(process_, SIGSTOP);
-    }
-    void release() {
-        if (process_ > 0) {
-            ::kill(process_, SIGCONT);
-            process_ = 0;
-        }
-    }
-    ~HeldWorker() { release(); }
-
-private:
-    pid_t process_;
-};
+using pdffixtures::HeldWorker;
 
 unsigned renders(const pdf::Document& document) {
     return document.state()->renderCount.load();
