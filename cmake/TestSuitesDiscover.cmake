@@ -27,7 +27,9 @@ function(brivant_write_test_suites executable list_file timeout environment suit
 
     set(script "")
     # Each test of a long suite runs alone, under its own time limit, and is started first, so that the suite neither
-    # ends the run alone on a machine of few cores nor adds its tests' times up against one limit.
+    # ends the run alone on a machine of few cores nor adds its tests' times up against one limit. A tour takes minutes
+    # and slows most on a busy machine, so its limit is twice a group's.
+    math(EXPR long_timeout "${timeout} * 2")
     foreach(suite IN LISTS long_suites)
         list(FIND suites "${suite}" found)
         if(found GREATER_EQUAL 0)
@@ -35,7 +37,7 @@ function(brivant_write_test_suites executable list_file timeout environment suit
             foreach(test IN LISTS "tests_of_${suite}")
                 set(name "${suite}.${test}")
                 string(APPEND script "add_test([==[${name}]==] [==[${executable}]==] [==[--gtest_filter=${name}]==])\n")
-                string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST 1000 "
+                string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${long_timeout} COST 1000 "
                                      "ENVIRONMENT [==[${environment}]==])\n")
             endforeach()
         endif()
