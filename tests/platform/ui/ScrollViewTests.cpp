@@ -1,6 +1,8 @@
 #include "dispatch/Clock.h"
 #include "support/ViewTestSupport.h"
 #include "ui/GeometryValues.h"
+#include "ui/LayoutDiagnostics.h"
+#include "ui/LayoutGuide.h"
 #include "ui/ScrollView.h"
 #include "ui/TouchDelivery.h"
 #include "ui/ViewRenderer.h"
@@ -304,6 +306,43 @@ TEST(ScrollView, DragsScrollTheContentAndPinchesZoomUnlessRefused) {
     spread();
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1) << "the delegate switched the pinch off";
     EXPECT_FALSE(pinch->isEnabled());
+}
+
+// Content reaching below the visible part keeps clear of the bottom band at its own end, not of the visible bottom:
+// measured from there, it would be inset by as much as it overflows, grow by that, and never settle.
+TEST(ScrollView, ContentTallerThanTheScrollViewSettlesKeepingClearOfItsOwnEnd) {
+    for (auto behavior : {ContentInsetAdjustmentBehavior::never, ContentInsetAdjustmentBehavior::always}) {
+        SCOPED_TRACE(int(behavior));
+        const double band = behavior == ContentInsetAdjustmentBehavior::never ? 30 : 0;
+        auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 400));
+        window->setAdditionalSafeAreaInsets({0, 0, 30, 0});
+        auto scroll = ScrollView::create({0, 0, 320, 400});
+        scroll->setContentInsetAdjustmentBehavior(behavior);
+        window->addSubview(scroll);
+        auto content = contentView();
+        scroll->addSubview(content);
+        auto box = contentView({100, 600});
+        content->addSubview(box);
+        const auto& page = scroll->contentLayoutGuide();
+        LayoutConstraint::activate(
+            {content->topAnchor().constraintEqualTo(page->topAnchor()),
+             content->leadingAnchor().constraintEqualTo(page->leadingAnchor()),
+             content->trailingAnchor().constraintEqualTo(page->trailingAnchor()),
+             content->bottomAnchor().constraintEqualTo(page->bottomAnchor()),
+             content->widthAnchor().constraintEqualTo(scroll->frameLayoutGuide()->widthAnchor()),
+             box->topAnchor().constraintEqualTo(content->layoutMarginsGuide()->topAnchor()),
+             box->leadingAnchor().constraintEqualTo(content->layoutMarginsGuide()->leadingAnchor()),
+             box->bottomAnchor().constraintEqualTo(content->layoutMarginsGuide()->bottomAnchor())});
+        const auto unsettled = unsettledLayoutPasses();
+        window->layoutIfNeeded();
+        EXPECT_EQ(unsettledLayoutPasses(), unsettled);
+        EXPECT_EQ(content->safeAreaInsets().bottom, band);
+        EXPECT_EQ(scroll->contentSize().height, 8 + 600 + 8 + band);
+        scroll->setContentOffset({0, 200});
+        window->layoutIfNeeded();
+        EXPECT_EQ(unsettledLayoutPasses(), unsettled);
+        EXPECT_EQ(scroll->contentSize().height, 8 + 600 + 8 + band) << "scrolling changes nothing";
+    }
 }
 
 TEST(ScrollView, ContentKeepsClearOnlyOfTheSafeAreaEdgesTheAdjustedInsetLeavesOpen) {
