@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ui;
 using uitest::contentView;
@@ -343,6 +344,21 @@ TEST(ScrollView, ContentTallerThanTheScrollViewSettlesKeepingClearOfItsOwnEnd) {
         EXPECT_EQ(unsettledLayoutPasses(), unsettled);
         EXPECT_EQ(scroll->contentSize().height, 8 + 600 + 8 + band) << "scrolling changes nothing";
     }
+}
+
+// Row heights of a third of a point, summed in another order, differ in their last bits: no change of size, so a
+// table whose rows are measured again does not ask for one more layout at every pass.
+TEST(ScrollView, AContentSizeOffOnlyInItsLastBitsIsNoChange) {
+    auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
+    int changes = 0;
+    auto observation = scroll->observe("contentSize", fnd::ObservingOptions::newValue,
+                                       [&](fnd::Object&, const fnd::KeyValueChange&) { ++changes; });
+    const double third = 1.0 / 3;
+    scroll->setContentSize({600, 553 + third});
+    scroll->setContentSize({600, std::nextafter(553 + third, 1000.0)});
+    EXPECT_EQ(changes, 1);
+    scroll->setContentSize({600, 553.5});
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(ScrollView, ContentKeepsClearOnlyOfTheSafeAreaEdgesTheAdjustedInsetLeavesOpen) {
