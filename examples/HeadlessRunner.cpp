@@ -2,6 +2,7 @@
 
 #include "Secrets.h"
 
+#include "Components/FullScreenImageViewController.h"
 #include "Components/StateViewController.h"
 #include "Pollaris/Common/Views/PLQFreehandDrawingView.h"
 #include "Pollaris/Common/Views/PLQSignatureView.h"
@@ -31,6 +32,7 @@
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/LayoutDiagnostics.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/PickerView.h"
@@ -224,8 +226,9 @@ bool showsText(const ui::View& view, const std::string& text) {
     return viewText(view) == text || view.accessibilityLabel() == text;
 }
 
-// Whether the view lies inside the window and inside every scrolling view around it, so that a finger reaches it.
-bool onScreen(const ui::View& view, const ui::Window& window) {
+// Whether the view lies inside the window and inside every scrolling view around it, and no bar (a tab bar, a
+// footer) lies over its middle, so that a finger reaches it.
+bool onScreen(const ui::View& view, ui::Window& window) {
     const auto area = view.convertTo(view.bounds(), nullptr);
     const ui::Point middle{area.midX(), area.midY()};
     if (!window.bounds().contains(middle)) {
@@ -237,10 +240,12 @@ bool onScreen(const ui::View& view, const ui::Window& window) {
             return false;
         }
     }
-    return true;
+    // The view itself, one inside it, or one around it that takes touches for it (a row for its label).
+    auto hit = window.hitTest(middle);
+    return !hit || hit.get() == &view || hit->isDescendantOf(view) || view.isDescendantOf(*hit);
 }
 
-bool reachable(const std::shared_ptr<ui::View>& root, const ui::Window& window, const std::string& text) {
+bool reachable(const std::shared_ptr<ui::View>& root, ui::Window& window, const std::string& text) {
     std::vector<std::shared_ptr<ui::View>> views;
     collectViews(root, views);
     return std::ranges::any_of(views,
@@ -564,6 +569,12 @@ std::optional<std::string> HeadlessRunner::settle() {
             while (dispatch::drainMain() > 0) {
                 ran = true;
             }
+            // A picture that has come is the screen's own work, waited for as a user waits to see it: only answers
+            // that change what the screen is are held until it has been pictured.
+            if (net::URLSessionTask::releaseHeldPictures() > 0) {
+                ran = true;
+                continue;
+            }
             if (!busyElsewhere()) {
                 if (dispatch::drainMain() == 0) {
                     break;
@@ -584,7 +595,17 @@ std::optional<std::string> HeadlessRunner::settle() {
     };
     std::weak_ptr<ui::ViewController> previous;
     int quietRounds = 0;
+    const auto unsettledBefore = ui::unsettledLayoutPasses();
     for (int round = 0; round < 400 && quietRounds < 2; ++round) {
+        // A layout that never settles keeps every round busy without waiting on anything: the limit holds for it too.
+        if (std::chrono::steady_clock::now() > deadline) {
+            const auto unsettled = ui::unsettledLayoutPasses() - unsettledBefore;
+            if (unsettled > 0) {
+                return "the app was still busy after " + std::to_string(options_.idleLimit.count()) +
+                       " s: a layout that does not settle (" + std::to_string(unsettled) + " passes)";
+            }
+            return stillBusy();
+        }
         // The clock moves on only after the previous round's screen was judged: a screen that leaves by itself at its
         // own time (a simulated wait of two seconds) is pictured while it waits, not after its time ran out.
         // The second goes by in quarters, so that what one piece of work starts when it ends (a check mark drawn
@@ -674,6 +695,10 @@ std::string HeadlessRunner::screenName(std::string* title) const {
     if (std::dynamic_pointer_cast<media::PlayerViewController>(top)) {
         setTitle(top->title());
         return "player";
+    }
+    if (std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(top)) {
+        setTitle(std::nullopt);
+        return "picture-viewer";
     }
     bool tabsRoot = top == root && (std::dynamic_pointer_cast<ui::TabBarController>(root) ||
                                     std::dynamic_pointer_cast<brivant::SidebarNavigationStyleViewController>(root));
@@ -950,6 +975,11 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         return ui::pressReturn(*input) ? std::nullopt : std::optional<std::string>("the input took no return");
     }
     if (command == "back") {
+        // The full-screen picture has only its close button.
+        if (auto viewer = std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(top)) {
+            viewer->closeImage();
+            return std::nullopt;
+        }
         auto runner = runnerIn(top);
         if (runner && runner->simulateBackButtonTap()) {
             return std::nullopt;

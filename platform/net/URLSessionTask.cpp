@@ -2,9 +2,13 @@
 
 #include "net/TransferEngine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace net {
@@ -32,11 +36,26 @@ std::string requestText(const URLRequest& request) {
     return request.httpMethod() + " " + address + url.path();
 }
 
+struct Delivery {
+    std::function<void()> deliver;
+    bool picture = false;
+};
+
 struct Held {
     std::mutex mutex;
     bool holding = false;
-    std::vector<std::function<void()>> deliveries;
+    std::vector<Delivery> deliveries;
 };
+
+bool answersPicture(const DataTaskResult& result) {
+    if (!result) {
+        return false;
+    }
+    auto type = result->response.valueForHTTPHeaderField("Content-Type").value_or("");
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return type.starts_with("image/");
+}
 
 Held& held() {
     static Held* shared = new Held();
@@ -55,15 +74,31 @@ void URLSessionTask::holdCompletions(bool hold) {
 }
 
 std::size_t URLSessionTask::releaseHeldCompletions() {
-    std::vector<std::function<void()>> deliveries;
+    std::vector<Delivery> deliveries;
     {
         std::lock_guard lock(held().mutex);
         deliveries.swap(held().deliveries);
     }
-    for (auto& deliver : deliveries) {
-        deliver();
+    for (auto& delivery : deliveries) {
+        delivery.deliver();
     }
     return deliveries.size();
+}
+
+std::size_t URLSessionTask::releaseHeldPictures() {
+    std::vector<Delivery> pictures;
+    {
+        std::lock_guard lock(held().mutex);
+        auto& deliveries = held().deliveries;
+        auto others = std::stable_partition(deliveries.begin(), deliveries.end(),
+                                            [](const Delivery& delivery) { return delivery.picture; });
+        std::move(deliveries.begin(), others, std::back_inserter(pictures));
+        deliveries.erase(deliveries.begin(), others);
+    }
+    for (auto& delivery : pictures) {
+        delivery.deliver();
+    }
+    return pictures.size();
 }
 
 std::size_t URLSessionTask::heldCompletionCount() {
@@ -146,6 +181,7 @@ bool URLSessionTask::finish(DataTaskResult result) {
     }
     auto completion = std::move(completion_);
     if (completion) {
+        const bool picture = answersPicture(result);
         auto deliver = [queue = queue_, completion = std::move(completion), result = std::move(result)]() mutable {
             queue.async([completion = std::move(completion), result = std::move(result)]() mutable {
                 completion(std::move(result));
@@ -154,7 +190,7 @@ bool URLSessionTask::finish(DataTaskResult result) {
         std::unique_lock lock(held().mutex);
         if (held().holding) {
             // Counted down with the lock held, so a host never sees the task neither unfinished nor held.
-            held().deliveries.push_back(std::move(deliver));
+            held().deliveries.push_back({std::move(deliver), picture});
             countDown();
             return true;
         }

@@ -52,6 +52,9 @@ public:
     static void holdCompletions(bool hold);
     // Queues every completion held back, in the order their tasks finished. Returns how many.
     static std::size_t releaseHeldCompletions();
+    // Queues only the held completions whose answer is a picture (an image content type), in order: a host waits for
+    // pictures as for other work and holds back the answers that change what a screen is. Returns how many.
+    static std::size_t releaseHeldPictures();
     static std::size_t heldCompletionCount();
 
 private:

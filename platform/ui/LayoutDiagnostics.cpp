@@ -1,5 +1,6 @@
 #include "ui/LayoutDiagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -11,6 +12,8 @@ LayoutDiagnosticHandler& handler() {
     static LayoutDiagnosticHandler installed;
     return installed;
 }
+
+std::atomic<std::size_t> unsettled{0};
 
 } // namespace
 
@@ -24,6 +27,14 @@ void reportLayoutDiagnostic(const std::string& line) {
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+std::size_t unsettledLayoutPasses() {
+    return unsettled.load();
+}
+
+void noteUnsettledLayoutPass() {
+    ++unsettled;
 }
 
 } // namespace ui

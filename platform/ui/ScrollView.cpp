@@ -1,6 +1,7 @@
 #include "ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace ui {
@@ -45,7 +46,9 @@ std::shared_ptr<ScrollView> ScrollView::create(const Rect& frame) {
 }
 
 void ScrollView::setContentSize(Size size) {
-    if (size == contentSize_) {
+    // Heights summed in another order differ in their last bits: taken for a change, each would ask for another
+    // layout, whose sum differs again, and the layout would never settle.
+    if (std::abs(size.width - contentSize_.width) < 1e-9 && std::abs(size.height - contentSize_.height) < 1e-9) {
         return;
     }
     bool announce = !quiet_;

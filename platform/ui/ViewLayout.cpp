@@ -8,12 +8,27 @@
 #include "ui/ViewController.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
 constexpr int maximumRounds = 20;
+
+// A view whose layout keeps failing is named once: a host lays out after every event, and the same line thousands of
+// times hides everything else it says.
+bool firstTimeUnsettled(const View& view) {
+    static std::vector<std::weak_ptr<const View>> named;
+    std::erase_if(named, [](const auto& entry) { return entry.expired(); });
+    for (const auto& entry : named) {
+        if (entry.lock().get() == &view) {
+            return false;
+        }
+    }
+    named.push_back(view.weak_from_this());
+    return true;
+}
 
 } // namespace
 
@@ -150,8 +165,11 @@ void View::runLayoutPass() {
     }
     inLayoutPass_ = false;
     if (round == maximumRounds) {
-        reportLayoutDiagnostic("Layout of " + layoutName() + " did not settle after " + std::to_string(maximumRounds) +
-                               " rounds");
+        noteUnsettledLayoutPass();
+        if (firstTimeUnsettled(*this)) {
+            reportLayoutDiagnostic("Layout of " + layoutName() + " did not settle after " +
+                                   std::to_string(maximumRounds) + " rounds");
+        }
     }
 }
 
@@ -167,17 +185,27 @@ void View::updateInsetsFromGeometry(bool& changed, LayoutDirection direction) {
     if (super) {
         Rect sb = super->bounds();
         EdgeInsets si = super->safeAreaInsets_;
+        double bottomEdge = sb.height();
+        double rightEdge = sb.width();
+        double bottomBand = f.height();
+        double rightBand = f.width();
         // Scrolling moves a scroll view's content, not the content's safe area; and the content keeps clear only of
-        // the edges its adjusted inset does not already keep clear.
+        // the edges its adjusted inset does not already keep clear. Its far edges are the content's own ends, which
+        // scroll into sight: measured from the visible ones, content reaching below them would be inset by as much
+        // as it overflows, grow by that, and overflow further at every pass.
         if (auto* scroll = dynamic_cast<const ScrollView*>(super.get())) {
             si = scroll->contentSafeAreaInsets();
+            bottomEdge = std::max(bottomEdge, scroll->contentSize().height);
+            rightEdge = std::max(rightEdge, scroll->contentSize().width);
+            bottomBand = std::min(bottomBand, si.bottom);
+            rightBand = std::min(rightBand, si.right);
         } else {
             f = f.offsetBy(-sb.minX(), -sb.minY());
         }
         safe.top += std::clamp(si.top - f.minY(), 0.0, f.height());
         safe.left += std::clamp(si.left - f.minX(), 0.0, f.width());
-        safe.bottom += std::clamp(f.maxY() - (sb.height() - si.bottom), 0.0, f.height());
-        safe.right += std::clamp(f.maxX() - (sb.width() - si.right), 0.0, f.width());
+        safe.bottom += std::clamp(f.maxY() - (bottomEdge - si.bottom), 0.0, std::max(0.0, bottomBand));
+        safe.right += std::clamp(f.maxX() - (rightEdge - si.right), 0.0, std::max(0.0, rightBand));
     }
     if (safe != safeAreaInsets_) {
         safeAreaInsets_ = safe;

@@ -37,6 +37,16 @@ void BVButtonTableViewCell::layoutSubviews() {
     TableViewCell::layoutSubviews();
 }
 
+void BVButtonTableViewCell::prepareForReuse() {
+    TableViewCell::prepareForReuse();
+    for (auto state : {ui::ControlState::normal, ui::ControlState::highlighted, ui::ControlState::selected,
+                       ui::ControlState::disabled}) {
+        button_->setImage(nullptr, state);
+    }
+    button_->setContentEdgeInsets({});
+    button_->setImageEdgeInsets({});
+}
+
 double BVButtonTableViewCell::fittingHeight(double width) {
     pinButtonIfNeeded();
     return TableViewCell::fittingHeight(width);

@@ -39,6 +39,8 @@ public:
 
     void layoutSubviews() override;
     double fittingHeight(double width) override;
+    // A reused cell starts without the symbol and the insets its earlier row's button took.
+    void prepareForReuse() override;
 
 private:
     // Pinning to the cell's margins and the tap's weak reference to the cell need the finished cell, so they wait

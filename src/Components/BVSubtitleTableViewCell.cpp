@@ -68,6 +68,8 @@ void BVSubtitleTableViewCell::configureStyle(const ui::Color& backgroundColor, c
 }
 
 void BVSubtitleTableViewCell::updateImage(const std::shared_ptr<ui::Image>& image) {
+    // The placeholder's background is the placeholder's: a reused cell's symbol or picture shows without it.
+    imageView()->setBackgroundColor(std::nullopt);
     if (!image) {
         imageView()->setImage(nullptr);
         return;

@@ -142,7 +142,7 @@ TEST(SubtitleRow, ConfiguresLabelsImageAndAccessory) {
     EXPECT_EQ(cell->detailTextLabel()->text(), "Sub");
 }
 
-TEST(SubtitleRow, PlaceholderIsOneGreySquareKeptForTheCell) {
+TEST(SubtitleRow, PlaceholderIsOneGreySquareKeptForTheCellWhoseBackgroundGoesWithIt) {
     auto cell = std::make_shared<BVSubtitleTableViewCell>();
     const auto& placeholder = cell->placeholderImage();
     ASSERT_NE(placeholder, nullptr);
@@ -151,6 +151,15 @@ TEST(SubtitleRow, PlaceholderIsOneGreySquareKeptForTheCell) {
     cell->updatePlaceholderImage(*brivant::Theme::current());
     EXPECT_EQ(cell->imageView()->image(), placeholder);
     EXPECT_EQ(cell->imageView()->backgroundColor(), brivant::Theme::current()->imagePlaceholderBackgroundColor());
+
+    // The cell reused for a row with a symbol, and for one with a picture that has loaded.
+    auto symbol = ui::Image::systemNamed("flame");
+    cell->setViewData(BVSubtitleTableViewCell::ViewData{"Fuel", std::nullopt, symbol, false, false});
+    EXPECT_EQ(cell->imageView()->image(), symbol);
+    EXPECT_FALSE(cell->imageView()->backgroundColor().has_value());
+    cell->updatePlaceholderImage(*brivant::Theme::current());
+    cell->updateImage(photo(40, 40));
+    EXPECT_FALSE(cell->imageView()->backgroundColor().has_value());
 }
 
 TEST(SubtitleRow, APhotoSitsTwoPointsInsideTheStandardImagePlaceButASymbolDoesNot) {

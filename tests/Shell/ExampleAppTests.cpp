@@ -353,6 +353,13 @@ TEST(ExampleApp, GalleryTabletTour) {
                        {"--size", "768x1024"});
 }
 
+// The gallery on a small phone (320x568), in the light only: controls scrolled clear of the tab bar and the footer,
+// long texts wrapping and scrolling.
+TEST(ExampleApp, GallerySmallPhoneTour) {
+    expectRecordedTour("gallery", "gallery.json", "tour.script", "tour.transcript", "small-screens",
+                       {"--size", "320x568"});
+}
+
 TEST(ExampleApp, BadInput) {
     testsupport::TempDirectory work;
     auto app = testsupport::sourcePath("examples/app");

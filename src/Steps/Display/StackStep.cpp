@@ -12,6 +12,9 @@
 #include "ui/Font.h"
 #include "ui/Image.h"
 
+#include <optional>
+#include <string>
+
 namespace brivant {
 
 namespace {
@@ -104,7 +107,12 @@ void StackStep::configureTableCell(ui::TableViewCell& cell, const ui::IndexPath&
     } else if (auto* button = std::get_if<Representation::Button>(&shown.value)) {
         if (auto* row = dynamic_cast<BVButtonTableViewCell*>(&cell)) {
             auto icon = button->sfSymbolName ? ui::Image::systemNamed(*button->sfSymbolName) : nullptr;
-            row->configureButton(button->label, button->style, icon, currentTheme);
+            // A button that has its symbol and no label of its own shows the symbol alone, not a made-up title.
+            std::optional<std::string> title = button->label;
+            if (icon && !item.label()) {
+                title.reset();
+            }
+            row->configureButton(title, button->style, icon, currentTheme);
         }
     } else if (auto* dateTime = std::get_if<Representation::DateTime>(&shown.value)) {
         if (auto* row = dynamic_cast<BVSubtitleTableViewCell*>(&cell)) {

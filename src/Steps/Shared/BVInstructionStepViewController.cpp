@@ -4,6 +4,8 @@
 #include "Workflow/StepServices.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
+#include "ui/LayoutGuide.h"
+#include "ui/ScrollView.h"
 #include "ui/SymbolConfiguration.h"
 
 #include <utility>
@@ -145,10 +147,17 @@ void BVInstructionStepViewController::configureContentStackView() {
         stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     }
     if (contentStackView_) {
+        if (auto scroll = contentStackView_->superview(); scroll && scroll.get() != contentView().get()) {
+            scroll->removeFromSuperview();
+        }
         contentStackView_->removeFromSuperview();
     }
     contentStackView_ = content;
-    contentView()->addSubview(contentStackView_);
+    // A long text scrolls under its picture rather than being cut to what is left of the screen.
+    auto scroll = ui::ScrollView::create(ui::Rect());
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scroll->addSubview(contentStackView_);
+    contentView()->addSubview(scroll);
 }
 
 void BVInstructionStepViewController::configureLoadingView() {
@@ -168,19 +177,27 @@ void BVInstructionStepViewController::activateContentConstraints() {
     if (imageViewHeightConstraint_) {
         constraints.push_back(imageViewHeightConstraint_);
     }
-    constraints.insert(constraints.end(),
-                       {
-                           // At least one line's height; a title of several lines takes what it needs.
-                           titleLabel_->heightAnchor().constraintGreaterThanOrEqualToConstant(titleHeight),
-                           contentStackView_->topAnchor().constraintEqualTo(content->topAnchor()),
-                           contentStackView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
-                           contentStackView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
-                           contentStackView_->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
-                           loadingView_->topAnchor().constraintEqualTo(content->topAnchor()),
-                           loadingView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
-                           loadingView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
-                           loadingView_->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
-                       });
+    auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(contentStackView_->superview());
+    const auto& page = scroll->contentLayoutGuide();
+    constraints.insert(
+        constraints.end(),
+        {
+            // At least one line's height; a title of several lines takes what it needs.
+            titleLabel_->heightAnchor().constraintGreaterThanOrEqualToConstant(titleHeight),
+            scroll->topAnchor().constraintEqualTo(content->topAnchor()),
+            scroll->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+            scroll->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+            scroll->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+            contentStackView_->topAnchor().constraintEqualTo(page->topAnchor()),
+            contentStackView_->leadingAnchor().constraintEqualTo(page->leadingAnchor()),
+            contentStackView_->trailingAnchor().constraintEqualTo(page->trailingAnchor()),
+            contentStackView_->bottomAnchor().constraintEqualTo(page->bottomAnchor()),
+            contentStackView_->widthAnchor().constraintEqualTo(scroll->frameLayoutGuide()->widthAnchor()),
+            loadingView_->topAnchor().constraintEqualTo(content->topAnchor()),
+            loadingView_->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+            loadingView_->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+            loadingView_->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+        });
     ui::LayoutConstraint::deactivate(constraints_);
     constraints_ = std::move(constraints);
     ui::LayoutConstraint::activate(constraints_);

@@ -359,3 +359,46 @@ TEST(DisplayEndToEnd, EveryKindOfRowShowsAndTheButtonGoesOnWithNothingStored) {
     EXPECT_EQ(screen->bvResult(), nullptr);
     EXPECT_EQ(run.harness.session()->provider("guide-page"), nullptr);
 }
+
+// Rows of buttons with and without labels and symbols, more than a small phone shows: scrolled down and back, a cell
+// that showed one row shows the next as if new, with its own title and symbol only and the insets of one symbol. A
+// button without a label shows its symbol alone.
+TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
+    stepstest::FixtureApp::Setup setup;
+    setup.harness.windowSize = {320, 568};
+    stepstest::FixtureApp app("display-mixed", setup);
+    ASSERT_TRUE(app.run("mixed"));
+    auto screen = app.harness.top<BVStackStepViewController>();
+    ASSERT_NE(screen, nullptr);
+    const auto& items = std::dynamic_pointer_cast<brivant::BVStackStep>(screen->bvStep())->itemList();
+    auto table = screen->tableView();
+    auto expectRowsAsNew = [&](const std::string& pass) {
+        SCOPED_TRACE(pass);
+        for (const auto& cell : table->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(cell);
+            auto path = table->indexPathForCell(*cell);
+            ASSERT_TRUE(row && path);
+            const auto& item = items.at(static_cast<std::size_t>(path->row));
+            SCOPED_TRACE("row " + std::to_string(path->row));
+            const auto& button = row->button();
+            EXPECT_EQ(button->title(ui::ControlState::normal), item.label());
+            const bool symbol = item.sfSymbolName().has_value();
+            EXPECT_EQ(button->image(ui::ControlState::normal) != nullptr, symbol);
+            EXPECT_EQ(button->contentEdgeInsets().left, symbol ? 5 : 0);
+            EXPECT_EQ(button->imageEdgeInsets().left, symbol ? -10 : 0);
+        }
+    };
+    table->layoutIfNeeded();
+    ASSERT_LT(table->visibleCells().size(), items.size()) << "the rows reach below the first screen";
+    expectRowsAsNew("first screen");
+    for (double y = 0; y < table->contentSize().height; y += table->bounds().height() / 2) {
+        table->setContentOffset({0, y});
+        table->layoutIfNeeded();
+        expectRowsAsNew("down at " + std::to_string(y));
+    }
+    for (double y = table->contentOffset().y; y > 0; y -= table->bounds().height() / 2) {
+        table->setContentOffset({0, y});
+        table->layoutIfNeeded();
+        expectRowsAsNew("up at " + std::to_string(y));
+    }
+}

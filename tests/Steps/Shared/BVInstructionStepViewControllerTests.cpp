@@ -8,12 +8,16 @@
 #include "support/ViewControllerTestSupport.h"
 #include "ui/Application.h"
 #include "ui/Bitmap.h"
+#include "ui/Label.h"
+#include "ui/LayoutDiagnostics.h"
 #include "ui/NavigationController.h"
+#include "ui/ScrollView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 using brivant::BVInstructionStepViewController;
@@ -62,11 +66,12 @@ struct InstructionScreenFixture : vctest::WindowFixture {
     }
 
     std::shared_ptr<BVInstructionStepViewController> show(std::optional<std::string> imageURL,
-                                                          std::shared_ptr<ui::Image> image) {
-        auto step = std::make_shared<brivant::BVInstructionStep>("intro", "Bring your papers.", std::move(imageURL),
-                                                                 std::move(image), session, services,
-                                                                 brivant::Theme::current());
-        step->setTitle("Welcome");
+                                                          std::shared_ptr<ui::Image> image,
+                                                          const std::string& title = "Welcome",
+                                                          const std::string& body = "Bring your papers.") {
+        auto step = std::make_shared<brivant::BVInstructionStep>("intro", body, std::move(imageURL), std::move(image),
+                                                                 session, services, brivant::Theme::current());
+        step->setTitle(title);
         auto screen = std::static_pointer_cast<BVInstructionStepViewController>(step->instantiateViewController());
         window->setRootViewController(ui::NavigationController::create(screen));
         window->makeKeyAndVisible();
@@ -139,7 +144,9 @@ TEST_F(InstructionScreen, AReconfigurationLeavesOneContentStackAndOneConstraintS
     auto firstConstraints = screen->contentConstraints();
     screen->configureWithTitle("Again", "Other body", "Go", [] {});
     EXPECT_EQ(firstStack->superview(), nullptr);
-    EXPECT_EQ(screen->contentStackView()->superview(), screen->contentView());
+    ASSERT_NE(screen->contentStackView()->superview(), nullptr);
+    EXPECT_EQ(screen->contentStackView()->superview()->superview(), screen->contentView());
+    EXPECT_EQ(screen->contentView()->subviews().size(), 2u) << "one page and the loading view";
     for (const auto& constraint : firstConstraints) {
         EXPECT_FALSE(constraint->isActive());
     }
@@ -150,6 +157,49 @@ TEST_F(InstructionScreen, AReconfigurationLeavesOneContentStackAndOneConstraintS
     EXPECT_EQ(screen->titleLabel()->text(), "Again");
     EXPECT_EQ(screen->navigationFooterView()->config().primaryButton.title, "Go");
     EXPECT_FALSE(screen->navigationFooterView()->config().secondaryButton.has_value());
+}
+
+// A long title and a text of 900 characters under a picture, on small and large phones: both are whole, the page
+// scrolling under the picture until the text's end shows above the footer.
+TEST_F(InstructionScreen, ALongTextScrollsWholeUnderThePicture) {
+    std::string body;
+    while (body.size() < 900) {
+        body += "Moor stern first, keep the fenders out and leave the quay's ladders free for the crews of others. ";
+    }
+    const std::string title = "Before you moor at the visitors' pontoon for the night";
+    for (auto size : {ui::Size{320, 568}, ui::Size{390, 844}, ui::Size{430, 932}}) {
+        SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+        window->setFrame(ui::Rect(ui::Point(), size));
+        const auto unsettled = ui::unsettledLayoutPasses();
+        auto screen = show("https://pictures.test/a.png", instructionPicture(), title, body);
+        EXPECT_EQ(ui::unsettledLayoutPasses(), unsettled) << "the page settles in one layout";
+        for (const auto& label : {std::static_pointer_cast<ui::Label>(screen->titleLabel()),
+                                  std::static_pointer_cast<ui::Label>(screen->bodyLabel())}) {
+            const double needed = label->sizeThatFits({label->bounds().width(), 100000}).height;
+            EXPECT_GE(label->bounds().height() + 0.5, needed) << "cut: " << label->text().value_or("");
+        }
+        auto page = std::dynamic_pointer_cast<ui::ScrollView>(screen->contentStackView()->superview());
+        ASSERT_NE(page, nullptr);
+        EXPECT_NEAR(page->contentSize().width, page->bounds().width(), 0.5) << "it scrolls up and down only";
+        ASSERT_GT(page->contentSize().height, page->bounds().height());
+        page->setContentOffset({0, page->contentSize().height - page->bounds().height()});
+        window->layoutIfNeeded();
+        const auto end = screen->bodyLabel()->convertTo(screen->bodyLabel()->bounds(), window);
+        const auto footer = screen->navigationFooterView()->convertTo(screen->navigationFooterView()->bounds(), window);
+        EXPECT_LE(end.maxY(), footer.minY() + 0.5) << "the text's end shows above the footer";
+        window->setRootViewController(nullptr);
+        settle();
+    }
+
+    // Widths from a small phone's to a large tablet's, every ninth point, settle.
+    window->setFrame(ui::Rect(0, 0, 320, 568));
+    show("https://pictures.test/a.png", instructionPicture(), title, body);
+    const auto unsettled = ui::unsettledLayoutPasses();
+    for (int width = 320; width <= 1366; width += 9) {
+        window->setFrame(ui::Rect(0, 0, width, 568));
+        window->layoutIfNeeded();
+        ASSERT_EQ(ui::unsettledLayoutPasses(), unsettled) << "at " << width << " points";
+    }
 }
 
 TEST_F(InstructionScreen, LoadingDisablesTheFooterButtonsUntilItIsHidden) {

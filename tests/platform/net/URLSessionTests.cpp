@@ -225,6 +225,30 @@ TEST(URLSession, HeldAnswersWaitForTheirRelease) {
     EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 0u);
 }
 
+TEST(URLSession, HeldPicturesAreReleasedAloneAndTheOtherAnswersStayInOrder) {
+    LoopbackServer server;
+    server.route("GET", "/list", LoopbackResponse{.status = 200, .headers = {}, .body = "[]", .delay = {}});
+    server.route(
+        "GET", "/pic",
+        LoopbackResponse{.status = 200, .headers = {{"Content-Type", "Image/PNG"}}, .body = "png", .delay = {}});
+    auto session = net::URLSession::create();
+    net::URLSessionTask::holdCompletions(true);
+    auto list = start(*session, makeRequest(server.url("/list")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 1; }, patience));
+    auto picture = start(*session, makeRequest(server.url("/pic")));
+    ASSERT_TRUE(dispatch::runMainUntil([] { return net::URLSessionTask::heldCompletionCount() == 2; }, patience));
+
+    EXPECT_EQ(net::URLSessionTask::releaseHeldPictures(), 1u);
+    ASSERT_TRUE(await(picture));
+    EXPECT_EQ(fnd::stringFromData(picture->result->value().data), "png");
+    dispatch::drainMain();
+    EXPECT_EQ(list->calls, 0) << "the list's answer is still held";
+    EXPECT_EQ(net::URLSessionTask::releaseHeldPictures(), 0u);
+    EXPECT_EQ(net::URLSessionTask::heldCompletionCount(), 1u);
+    net::URLSessionTask::holdCompletions(false);
+    ASSERT_TRUE(await(list));
+}
+
 TEST(URLSession, TaskCancelledBeforeResumeSendsNothing) {
     LoopbackServer server;
     auto session = net::URLSession::create();

@@ -483,3 +483,37 @@ TEST(Layout, AFrameAdjustedAfterPlacingStaysUntilTheSolutionMovesOrTheSuperviewL
     root->layoutIfNeeded();
     EXPECT_EQ(box->frame(), Rect(0, 24, 40, 40));
 }
+
+namespace {
+
+// Asks for another layout each time it is laid out, as a view whose size flips between two answers does.
+class RestlessView : public View {
+public:
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        setNeedsLayout();
+    }
+};
+
+} // namespace
+
+TEST(Layout, ALayoutThatNeverSettlesIsNamedOnceAndCountedEveryPass) {
+    CapturedDiagnostics diagnostics;
+    auto root = window();
+    auto restless = std::make_shared<RestlessView>();
+    root->addSubview(restless);
+    const auto before = unsettledLayoutPasses();
+    for (int pass = 0; pass < 3; ++pass) {
+        root->setNeedsLayout();
+        root->layoutIfNeeded();
+    }
+    EXPECT_EQ(unsettledLayoutPasses(), before + 3);
+    ASSERT_EQ(diagnostics.lines.size(), 1u);
+    EXPECT_NE(diagnostics.lines[0].find("did not settle"), std::string::npos) << diagnostics.lines[0];
+
+    // A view that settles adds nothing.
+    restless->removeFromSuperview();
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(unsettledLayoutPasses(), before + 3);
+}

@@ -1,6 +1,8 @@
 #include "dispatch/Clock.h"
 #include "support/ViewTestSupport.h"
 #include "ui/GeometryValues.h"
+#include "ui/LayoutDiagnostics.h"
+#include "ui/LayoutGuide.h"
 #include "ui/ScrollView.h"
 #include "ui/TouchDelivery.h"
 #include "ui/ViewRenderer.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ui;
 using uitest::contentView;
@@ -304,6 +307,58 @@ TEST(ScrollView, DragsScrollTheContentAndPinchesZoomUnlessRefused) {
     spread();
     EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1) << "the delegate switched the pinch off";
     EXPECT_FALSE(pinch->isEnabled());
+}
+
+// Content reaching below the visible part keeps clear of the bottom band at its own end, not of the visible bottom:
+// measured from there, it would be inset by as much as it overflows, grow by that, and never settle.
+TEST(ScrollView, ContentTallerThanTheScrollViewSettlesKeepingClearOfItsOwnEnd) {
+    for (auto behavior : {ContentInsetAdjustmentBehavior::never, ContentInsetAdjustmentBehavior::always}) {
+        SCOPED_TRACE(int(behavior));
+        const double band = behavior == ContentInsetAdjustmentBehavior::never ? 30 : 0;
+        auto window = std::make_shared<TestWindow>(Rect(0, 0, 320, 400));
+        window->setAdditionalSafeAreaInsets({0, 0, 30, 0});
+        auto scroll = ScrollView::create({0, 0, 320, 400});
+        scroll->setContentInsetAdjustmentBehavior(behavior);
+        window->addSubview(scroll);
+        auto content = contentView();
+        scroll->addSubview(content);
+        auto box = contentView({100, 600});
+        content->addSubview(box);
+        const auto& page = scroll->contentLayoutGuide();
+        LayoutConstraint::activate(
+            {content->topAnchor().constraintEqualTo(page->topAnchor()),
+             content->leadingAnchor().constraintEqualTo(page->leadingAnchor()),
+             content->trailingAnchor().constraintEqualTo(page->trailingAnchor()),
+             content->bottomAnchor().constraintEqualTo(page->bottomAnchor()),
+             content->widthAnchor().constraintEqualTo(scroll->frameLayoutGuide()->widthAnchor()),
+             box->topAnchor().constraintEqualTo(content->layoutMarginsGuide()->topAnchor()),
+             box->leadingAnchor().constraintEqualTo(content->layoutMarginsGuide()->leadingAnchor()),
+             box->bottomAnchor().constraintEqualTo(content->layoutMarginsGuide()->bottomAnchor())});
+        const auto unsettled = unsettledLayoutPasses();
+        window->layoutIfNeeded();
+        EXPECT_EQ(unsettledLayoutPasses(), unsettled);
+        EXPECT_EQ(content->safeAreaInsets().bottom, band);
+        EXPECT_EQ(scroll->contentSize().height, 8 + 600 + 8 + band);
+        scroll->setContentOffset({0, 200});
+        window->layoutIfNeeded();
+        EXPECT_EQ(unsettledLayoutPasses(), unsettled);
+        EXPECT_EQ(scroll->contentSize().height, 8 + 600 + 8 + band) << "scrolling changes nothing";
+    }
+}
+
+// Row heights of a third of a point, summed in another order, differ in their last bits: no change of size, so a
+// table whose rows are measured again does not ask for one more layout at every pass.
+TEST(ScrollView, AContentSizeOffOnlyInItsLastBitsIsNoChange) {
+    auto scroll = ScrollView::create(Rect(0, 0, 100, 100));
+    int changes = 0;
+    auto observation = scroll->observe("contentSize", fnd::ObservingOptions::newValue,
+                                       [&](fnd::Object&, const fnd::KeyValueChange&) { ++changes; });
+    const double third = 1.0 / 3;
+    scroll->setContentSize({600, 553 + third});
+    scroll->setContentSize({600, std::nextafter(553 + third, 1000.0)});
+    EXPECT_EQ(changes, 1);
+    scroll->setContentSize({600, 553.5});
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(ScrollView, ContentKeepsClearOnlyOfTheSafeAreaEdgesTheAdjustedInsetLeavesOpen) {
