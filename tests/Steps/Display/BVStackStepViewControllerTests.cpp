@@ -359,3 +359,77 @@ TEST(DisplayEndToEnd, EveryKindOfRowShowsAndTheButtonGoesOnWithNothingStored) {
     EXPECT_EQ(screen->bvResult(), nullptr);
     EXPECT_EQ(run.harness.session()->provider("guide-page"), nullptr);
 }
+
+// Rows laid out on the first screen, reached by scrolling and shown again in reused cells: each picture row keeps its
+// title above a picture sized by the row's width, with the tap target over the picture.
+TEST(DisplayRows, EveryPictureRowIsLaidOutWhereverItIsShown) {
+    DisplayRun run;
+    run.app.server().route("GET", "/pictures/wide.png", png(1200, 900));
+    run.app.server().route("GET", "/pictures/tall.png", png(300, 900));
+    run.app.server().route("GET", "/pictures/portrait.png", png(200, 260));
+    run.app.server().route("GET", "/pictures/dot.png", png(1, 1));
+    ASSERT_TRUE(run.app.run("rows"));
+    auto screen = run.screen();
+    auto table = screen->tableView();
+    run.harness.window->layoutIfNeeded();
+    struct Row {
+        long row;
+        bool titled;
+        double heightRatio; // of the picture's height to the row's width
+        bool square;
+    };
+    const Row rows[] = {
+        {4, true, 0.5625, false},  {5, true, 0.5625, false}, {6, true, 0.375, true},     {7, true, 0.5625, false},
+        {8, false, 0.5625, false}, {9, true, 0.5625, false}, {10, false, 0.5625, false},
+    };
+    auto check = [&](const Row& r) {
+        SCOPED_TRACE("row " + std::to_string(r.row));
+        auto cell = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(r.row));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(run.app.pumpUntil([&] { return screen->ongoingImageLoads().empty(); }));
+        run.harness.settle();
+        table->layoutIfNeeded();
+        const auto& content = cell->contentView();
+        ui::Rect picture = cell->backgroundImageView()->convertTo(cell->backgroundImageView()->bounds(), content);
+        double width = cell->bounds().width();
+        EXPECT_NEAR(picture.height(), width * r.heightRatio, 0.5);
+        EXPECT_NEAR(picture.width(), r.square ? picture.height() : width, 0.5);
+        EXPECT_GE(picture.minY(), 0);
+        EXPECT_LE(picture.maxY(), cell->bounds().height());
+        EXPECT_EQ(cell->button()->frame(), picture) << "the tap target covers the picture";
+        if (r.titled) {
+            ui::Rect title = cell->titleLabel()->convertTo(cell->titleLabel()->bounds(), content);
+            EXPECT_GT(title.height(), 10);
+            EXPECT_GE(title.minY(), 0);
+            EXPECT_LE(title.maxY(), picture.minY()) << "the title stands above the picture";
+        }
+    };
+    // Down the page, each row as it is reached; then back up, in cells the rows below gave back.
+    for (const auto& r : rows) {
+        check(r);
+    }
+    for (auto r = std::rbegin(rows); r != std::rend(rows); ++r) {
+        check(*r);
+    }
+    for (const auto& r : rows) {
+        check(r);
+    }
+    run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "display-rows-scrolled");
+
+    // Reached by scrolling, the video plays in its row and the full-width picture opens full screen, each by a tap.
+    auto video = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(10));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(ui::simulateTap(*video->button()));
+    run.harness.settle();
+    EXPECT_EQ(run.playing(), run.app.server().url("/media/tour.mp4"));
+    auto player = screen->currentPlayerController()->view();
+    ui::Rect played = player->convertTo(player->bounds(), video);
+    EXPECT_GE(played.minY(), 0);
+    EXPECT_LE(played.maxY(), video->bounds().height()) << "the player stays inside its row";
+    auto full = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(8));
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(ui::simulateTap(*full->button()));
+    run.harness.settle();
+    EXPECT_NE(std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(screen->presentedViewController()),
+              nullptr);
+}
