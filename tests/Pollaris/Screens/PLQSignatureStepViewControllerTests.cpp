@@ -12,6 +12,7 @@
 #include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/TouchDelivery.h"
+#include "support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,11 @@ TEST(PLQSignatureStepViewController, ThePadFitsTheColumnBesideATabletSidebar) {
     options.windowSize = {768, 1024};
     options.besideSidebar = true;
     screenstest::StepScreenHarness harness(options);
+    uitest::CapturedDiagnostics diagnostics;
     ASSERT_TRUE(harness.startFixture("signature-required"));
     harness.settle();
+    harness.window->layoutIfNeeded();
+    EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << "no constraint of the page is broken";
     auto screen = signatureTop(harness);
     auto pad = screen->signatureView();
     auto wrapper = pad->superview();
