@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
+#include "Pollaris/Common/Screens/PLQSurveyAnswerCellForLocation.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForTextField.h"
@@ -275,6 +276,22 @@ TEST_F(PLQQuestionStepViewController, RestorationBringsEveryKindOfAnswerBack) {
     screen->encodeRestorableState(coder);
     screen->decodeRestorableState(coder);
     EXPECT_EQ(field(screen)->text(), "PBXQ");
+}
+
+// The place's name is inset as the texts of other cards (a text answer's field), not on the card's edge.
+TEST_F(PLQQuestionStepViewController, ALocationAnswerIsInsetAsOtherCardsTexts) {
+    auto screen = start("question-location");
+    ASSERT_TRUE(screen);
+    auto cell = std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForLocation>(screen->answerCell());
+    ASSERT_TRUE(cell);
+    cell->setAnswer(pollaris::PLQLocation::create({52.1, 4.3}, fnd::CircularRegion{{52.1, 4.3}, 50, ""}, "North quay",
+                                                  fnd::PostalAddress{.city = "Den Helder", .country = "Netherlands"}));
+    settle();
+    const auto& text = cell->selectionView()->textField();
+    EXPECT_EQ(text->text(), "North quay");
+    const auto frame = text->convertTo(text->bounds(), cell);
+    EXPECT_DOUBLE_EQ(frame.minX(), pollaris::PLQStandardLeftMarginForTableViewCell(h.window)) << "20 points here";
+    h.expectMatchesLightAndDarkReferences("question-location");
 }
 
 TEST_F(PLQQuestionStepViewController, ACustomViewWithoutConstraintsGetsAWeakFittingHeight) {
