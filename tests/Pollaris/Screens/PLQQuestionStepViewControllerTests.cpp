@@ -17,6 +17,7 @@
 #include "foundation/Null.h"
 #include "foundation/Number.h"
 #include "foundation/TimeZone.h"
+#include "ui/DatePicker.h"
 #include "ui/Device.h"
 #include "ui/KeyboardNotifications.h"
 #include "ui/NavigationController.h"
@@ -407,6 +408,38 @@ TEST_F(PLQQuestionStepViewController, AValuePickerWheelSpansItsCardWithItsRowsCe
     expectCentred();
     h.expectMatchesLightAndDarkReferences("question-value-picker");
     expectCentred();
+}
+
+// On a 320-point phone the date-and-time wheel is narrower than a wide phone's: it stays inside its card, every
+// column (AM/PM the last) whole.
+TEST(PLQDateAndTimeQuestionOnASmallPhone, TheWheelStaysInsideItsCard) {
+    fnd::Locale::setCurrent(fnd::Locale("en_US"));
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    testsupport::WorkflowHarness::Options options;
+    options.windowSize = {320, 568};
+    screenstest::StepScreenHarness h(options);
+    fnd::Json step = screenstest::readFixture("question-date");
+    step["answerFormat"]["style"] = "dateTime";
+    fnd::Json workflow = {{"id", "63"}, {"identifier", "arrival"}, {"name", "Arrival"}};
+    workflow["steps"] = fnd::Json::array({step});
+    ASSERT_TRUE(h.start(workflow.dump()));
+    h.settle();
+    h.window->layoutIfNeeded();
+    auto screen = h.top<QuestionScreen>();
+    ASSERT_TRUE(screen);
+    auto cell = std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForPicker>(screen->answerCell());
+    ASSERT_TRUE(cell);
+    auto date = std::dynamic_pointer_cast<ui::DatePicker>(cell->picker()->pickerView());
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->datePickerMode(), ui::DatePickerMode::dateAndTime);
+    const auto card = cell->convertTo(cell->bounds(), nullptr);
+    const auto wheel = date->convertTo(date->bounds(), nullptr);
+    EXPECT_LT(card.width(), date->intrinsicContentSize().width) << "the card is the narrower";
+    EXPECT_GE(wheel.minX(), card.minX());
+    EXPECT_LE(wheel.maxX(), card.maxX());
+    h.expectMatchesLightAndDarkReferences("question-date-time-320");
+    fnd::TimeZone::setSystemOverride(std::nullopt);
+    fnd::Locale::setCurrent(std::nullopt);
 }
 
 // A card header with a tag, a question of several lines and a detail text, on a small phone and in a tablet's
