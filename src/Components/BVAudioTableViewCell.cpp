@@ -7,7 +7,10 @@ void BVAudioTableViewCell::setHeightConstraint() {
         BVVideoTableViewCell::setHeightConstraint();
         return;
     }
-    replaceHeightConstraint(contentView()->heightAnchor().constraintEqualToConstant(heightWithoutImage));
+    auto height = contentView()->heightAnchor().constraintEqualToConstant(heightWithoutImage);
+    // As the picture rows' height: the height the table gives the row while it measures never conflicts with it.
+    height->setPriority(ui::LayoutPriority(999));
+    replaceHeightConstraint(std::move(height));
 }
 
 } // namespace brivant

@@ -23,15 +23,16 @@ BVImageTableViewCell::BVImageTableViewCell(ui::TableViewCellStyle style, std::st
     VStack_->setSpacing(4);
     VStack_->setContentCompressionResistancePriority(ui::LayoutPriority::required, ui::LayoutAxis::vertical);
     VStack_->setContentHuggingPriority(ui::LayoutPriority(250), ui::LayoutAxis::vertical);
-    VStack_->setDirectionalLayoutMargins({8, 0, 8, 0});
-    VStack_->setLayoutMarginsRelativeArrangement(true);
-    titleVStack_->setDirectionalLayoutMargins({0, 16, 0, 16});
-    titleVStack_->setLayoutMarginsRelativeArrangement(true);
     titleVStack_->setHidden(true);
     titleLabel_->setNumberOfLines(0);
-    titleVStack_->addArrangedSubview(titleLabel_);
+    // Insets are constraints rather than the stacks' layout margins: a row laid out before it joins the table keeps
+    // its margins guides where that first layout left them, so rows reached by scrolling were drawn collapsed.
+    auto titleInset = std::make_shared<ui::View>();
+    titleInset->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addPinnedSubview(*titleInset, titleLabel_, ViewOrder::top(), nullptr, nullptr, {0, 16, 0, 16});
+    titleVStack_->addArrangedSubview(titleInset);
 
-    addPinnedSubview(*contentView(), VStack_);
+    addPinnedSubview(*contentView(), VStack_, ViewOrder::top(), nullptr, nullptr, {8, 0, 8, 0});
     VStack_->addArrangedSubview(titleVStack_);
     backgroundImageView_->setContentMode(ui::ContentMode::scaleAspectFill);
     backgroundImageView_->setClipsToBounds(true);

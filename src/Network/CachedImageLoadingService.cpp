@@ -8,14 +8,66 @@
 #include "reactive/Future.h"
 #include "reactive/Just.h"
 
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace brivant {
 namespace {
 fnd::Error unableToLoadCache() {
     return toError(CachedImageLoadingService::ImageError::UnableToLoadCache);
 }
+
+// A download stopped on purpose says nothing about the picture.
+bool isCancellation(const fnd::Error& error) {
+    return error.domain() == fnd::URLError::domain && error.code() == fnd::URLError::cancelled;
+}
 } // namespace
+
+struct CachedImageLoadingService::Downloads {
+    struct Failure {
+        fnd::Error error;
+        dispatch::Clock::TimePoint retryAfter;
+    };
+    enum class Start { download, wait, failed };
+
+    std::mutex mutex;
+    std::map<std::string, std::vector<LoadCompletion>> waiting;
+    std::map<std::string, Failure> failures;
+
+    // Under one lock, so that no caller starts a second download or misses the answer of the first.
+    Start join(const std::string& key, LoadCompletion& completion, std::optional<fnd::Error>& failure) {
+        std::lock_guard lock(mutex);
+        if (auto failed = failures.find(key); failed != failures.end()) {
+            if (dispatch::clock().now() < failed->second.retryAfter) {
+                failure = failed->second.error;
+                return Start::failed;
+            }
+            failures.erase(failed);
+        }
+        auto [entry, first] = waiting.try_emplace(key);
+        entry->second.push_back(std::move(completion));
+        return first ? Start::download : Start::wait;
+    }
+
+    void finish(const std::string& key, const LoadResult& result) {
+        std::vector<LoadCompletion> callers;
+        {
+            std::lock_guard lock(mutex);
+            if (auto entry = waiting.find(key); entry != waiting.end()) {
+                callers = std::move(entry->second);
+                waiting.erase(entry);
+            }
+            if (!result && !isCancellation(result.error())) {
+                failures.insert_or_assign(key,
+                                          Failure{result.error(), dispatch::clock().after(failedDownloadRetryDelay)});
+            }
+        }
+        for (auto& caller : callers) {
+            caller(result);
+        }
+    }
+};
 
 fnd::Error toError(CachedImageLoadingService::ImageError error) {
     return fnd::errorFromEnumeration("CachedImageLoadingService.ImageError", static_cast<long>(error));
@@ -30,7 +82,8 @@ CachedImageLoadingService::CachedImageLoadingService(CacheStorage cache,
                                                      std::shared_ptr<AsyncTaskService> networkService)
     : cache_(std::move(cache)),
       cacheQueue_(std::string(fnd::frameworkModuleName) + ".CachedImageLoadingService", dispatch::QoS::userInteractive),
-      loadQueue_(dispatch::Queue::global(dispatch::QoS::userInteractive)), networkService_(std::move(networkService)) {}
+      loadQueue_(dispatch::Queue::global(dispatch::QoS::userInteractive)), networkService_(std::move(networkService)),
+      downloads_(std::make_shared<Downloads>()) {}
 
 void CachedImageLoadingService::loadImage(const std::string& image, const std::shared_ptr<Session>& session,
                                           bool allowsNetwork, LoadCompletion completion) {
@@ -55,10 +108,7 @@ void CachedImageLoadingService::loadImage(const std::string& image, const std::s
         return;
     }
     std::string key = sha256HexDigest(fnd::dataFromString(url->absoluteString()));
-    auto cached = cacheQueue_.sync([&] {
-        auto bytes = cache_.load<fnd::Data>(key, fnd::JSONDecoder());
-        return bytes ? ui::Image::fromData(*bytes) : nullptr;
-    });
+    auto cached = cachedImage(key);
     if (cached) {
         completion(cached);
         return;
@@ -67,18 +117,39 @@ void CachedImageLoadingService::loadImage(const std::string& image, const std::s
         completion(std::unexpected(unableToLoadCache()));
         return;
     }
-    download(*url, key, session, std::move(completion));
+    std::optional<fnd::Error> failure;
+    switch (downloads_->join(key, completion, failure)) {
+    case Downloads::Start::failed:
+        completion(std::unexpected(std::move(*failure)));
+        break;
+    case Downloads::Start::wait:
+        break;
+    case Downloads::Start::download:
+        // A download that ended since the look above has filled the cache.
+        if (auto filled = cachedImage(key)) {
+            downloads_->finish(key, filled);
+        } else {
+            download(*url, key, session);
+        }
+        break;
+    }
+}
+
+std::shared_ptr<ui::Image> CachedImageLoadingService::cachedImage(const std::string& key) {
+    return cacheQueue_.sync([&] {
+        auto bytes = cache_.load<fnd::Data>(key, fnd::JSONDecoder());
+        return bytes ? ui::Image::fromData(*bytes) : nullptr;
+    });
 }
 
 void CachedImageLoadingService::download(const fnd::URL& url, const std::string& key,
-                                         const std::shared_ptr<Session>& session, LoadCompletion completion) {
+                                         const std::shared_ptr<Session>& session) {
     auto task = URLAsyncTask<fnd::Data>::build(url, HTTPMethod::GET, std::nullopt, session, std::nullopt, {}, false,
                                                [](const fnd::Data& body) -> TaskResult<fnd::Data> { return body; });
     networkService_->perform(
-        task, session,
-        [weak = weak_from_this(), key, completion = std::move(completion)](TaskResult<fnd::Data> result) {
+        task, session, [weak = weak_from_this(), downloads = downloads_, key](TaskResult<fnd::Data> result) {
             if (!result) {
-                completion(std::unexpected(std::move(result.error())));
+                downloads->finish(key, std::unexpected(std::move(result.error())));
                 return;
             }
             // Stored before decoding: what the server sent stays until a later download replaces it.
@@ -87,11 +158,7 @@ void CachedImageLoadingService::download(const fnd::URL& url, const std::string&
                     [&] { (void)self->cache_.storeCachedValue(*result, key, true, fnd::JSONEncoder()); });
             }
             auto image = ui::Image::fromData(*result);
-            if (!image) {
-                completion(std::unexpected(unableToLoadCache()));
-                return;
-            }
-            completion(image);
+            downloads->finish(key, image ? LoadResult(image) : LoadResult(std::unexpected(unableToLoadCache())));
         });
 }
 
@@ -152,6 +219,10 @@ std::optional<rx::AnyCancellable> CachedImageLoadingService::asyncLoad(const std
 }
 
 void CachedImageLoadingService::removeCachedImages() {
+    {
+        std::lock_guard lock(downloads_->mutex);
+        downloads_->failures.clear();
+    }
     cacheQueue_.sync([&] {
         auto names = cache_.fileManager()->contentsOfDirectory(cache_.path());
         if (!names) {

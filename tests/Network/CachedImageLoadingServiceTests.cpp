@@ -5,10 +5,12 @@
 #include "Network/ResponseHelpers.h"
 #include "Network/URLAsyncTask.h"
 #include "Session/SessionFakes.h"
+#include "dispatch/Clock.h"
 #include "dispatch/MainLoop.h"
 #include "foundation/Bundle.h"
 #include "net/URLSession.h"
 #include "security/InMemoryKeychain.h"
+#include "support/HeldAnswer.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDirectory.h"
 
@@ -90,17 +92,24 @@ protected:
         return image;
     }
 
+    using Outcome = std::optional<std::expected<std::shared_ptr<ui::Image>, fnd::Error>>;
+
+    // Subscribes to the publisher, which has started its load already; the image or the error lands in `outcome`.
+    rx::AnyCancellable subscribe(const std::string& reference, Outcome& outcome) {
+        return service->loadPublisher(reference, session)
+            .sink(
+                [&outcome](const rx::Completion<fnd::Error>& finish) {
+                    if (finish.failure) {
+                        outcome = std::unexpected(*finish.failure);
+                    }
+                },
+                [&outcome](const std::shared_ptr<ui::Image>& image) { outcome = image; });
+    }
+
     // What the publisher delivers: the image, or the error.
     std::expected<std::shared_ptr<ui::Image>, fnd::Error> published(const std::string& reference) {
-        std::optional<std::expected<std::shared_ptr<ui::Image>, fnd::Error>> outcome;
-        auto subscription = service->loadPublisher(reference, session)
-                                .sink(
-                                    [&](const rx::Completion<fnd::Error>& finish) {
-                                        if (finish.failure) {
-                                            outcome = std::unexpected(*finish.failure);
-                                        }
-                                    },
-                                    [&](const std::shared_ptr<ui::Image>& image) { outcome = image; });
+        Outcome outcome;
+        auto subscription = subscribe(reference, outcome);
         EXPECT_TRUE(dispatch::runMainUntil([&] { return outcome.has_value(); }, downloadPatience));
         return outcome.value_or(std::unexpected(fnd::Error("NoAnswer", 0)));
     }
@@ -196,6 +205,82 @@ TEST_F(CachedImageLoadingServiceTest, AsyncLoadDeliversOnTheMainQueueAndCachesWi
     ASSERT_TRUE(dispatch::runMainUntil([&] { return failed.has_value(); }, downloadPatience));
     EXPECT_EQ(*failed, nullptr);
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+// Rows that show one picture ask for it while it downloads: the server is asked once and every row still waiting
+// gets the picture, also when another row has stopped waiting.
+TEST_F(CachedImageLoadingServiceTest, CallersOfAURLThatIsDownloadingShareTheOneDownload) {
+    testsupport::HeldAnswer held(testsupport::LoopbackResponse{200, {{"Content-Type", "image/png"}}, text(png(4))});
+    server.route("GET", "/images/shared.png", held.handler());
+    std::string url = server.url("/images/shared.png");
+
+    // A publisher starts its load when it is made, so these three have joined before the answer is let go.
+    Outcome first, second, leaving;
+    auto firstRow = subscribe(url, first);
+    auto secondRow = subscribe(url, second);
+    auto leavingRow = subscribe(url, leaving);
+    std::optional<std::shared_ptr<ui::Image>> callback;
+    auto callbackRow = service->asyncLoad(url, session, [&](std::shared_ptr<ui::Image> image) { callback = image; });
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return server.requestCount() == 1; }, downloadPatience));
+    leavingRow.cancel();
+    held.release();
+
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return first && second && callback; }, downloadPatience));
+    for (const auto* outcome : {&first, &second}) {
+        ASSERT_TRUE(outcome->value());
+        EXPECT_EQ(widthOf(*outcome->value()), 4);
+    }
+    EXPECT_EQ(widthOf(*callback), 4);
+    EXPECT_FALSE(leaving.has_value());
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// A picture that failed is answered its failure each time its row shows again, without asking the server, until
+// the retry delay has passed or the cached images are removed.
+TEST_F(CachedImageLoadingServiceTest, AFailedPictureIsAskedForOnceUntilItsRetryDelayHasPassed) {
+    dispatch::ManualClock clock;
+    dispatch::ClockOverride use(clock);
+    struct Case {
+        const char* path;
+        fnd::Error error;
+    };
+    const Case cases[] = {
+        {"/images/missing", fnd::URLError::make(404)},
+        {"/images/text", toError(CachedImageLoadingService::ImageError::UnableToLoadCache)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string url = server.url(c.path);
+        auto asked = [&] {
+            std::size_t count = 0;
+            for (const auto& request : server.requests()) {
+                count += request.path == c.path;
+            }
+            return count;
+        };
+        for (int showing = 0; showing < 3; ++showing) {
+            auto failed = published(url);
+            ASSERT_FALSE(failed);
+            EXPECT_EQ(failed.error().domain(), c.error.domain());
+            EXPECT_EQ(failed.error().code(), c.error.code());
+        }
+        std::optional<std::shared_ptr<ui::Image>> shown;
+        auto row = service->asyncLoad(url, session, [&](std::shared_ptr<ui::Image> image) { shown = image; });
+        ASSERT_TRUE(dispatch::runMainUntil([&] { return shown.has_value(); }, downloadPatience));
+        EXPECT_EQ(*shown, nullptr);
+        EXPECT_EQ(asked(), 1u);
+
+        clock.advance(CachedImageLoadingService::failedDownloadRetryDelay - dispatch::Seconds(1));
+        EXPECT_FALSE(published(url));
+        EXPECT_EQ(asked(), 1u);
+        clock.advance(dispatch::Seconds(1));
+        EXPECT_FALSE(published(url));
+        EXPECT_EQ(asked(), 2u);
+
+        service->removeCachedImages();
+        EXPECT_FALSE(published(url));
+        EXPECT_EQ(asked(), 3u);
+    }
 }
 
 // A download answers on the main queue, so a blocking load there could only time out: it answers at once instead,

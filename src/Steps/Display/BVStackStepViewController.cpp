@@ -58,6 +58,29 @@ const std::shared_ptr<ProgressIndicator>& BVStackStepViewController::progressInd
     return progressIndicator_;
 }
 
+void BVStackStepViewController::viewWillAppear(bool animated) {
+    // Coming back reloads the rows: with the default estimate for those not on screen, the rows below would be
+    // placed as if 44 points high, and scrolling to one would leave it off screen once it is measured.
+    const auto& table = tableView();
+    heightsBeforeReload_.clear();
+    if (table && !table->visibleCells().empty()) {
+        const long rows = table->numberOfRows(0);
+        for (long row = 0; row < rows; ++row) {
+            heightsBeforeReload_.push_back(table->rectForRow(ui::IndexPath::forRow(row, 0)).height());
+        }
+    }
+    BVTableStepViewController<StackStep>::viewWillAppear(animated);
+}
+
+std::optional<double> BVStackStepViewController::estimatedHeightForRow(ui::TableView&,
+                                                                      const ui::IndexPath& indexPath) {
+    if (indexPath.section != 0 || indexPath.row < 0 ||
+        static_cast<std::size_t>(indexPath.row) >= heightsBeforeReload_.size()) {
+        return std::nullopt;
+    }
+    return heightsBeforeReload_[static_cast<std::size_t>(indexPath.row)];
+}
+
 void BVStackStepViewController::viewDidLoad() {
     BVTableStepViewController<StackStep>::viewDidLoad();
     tableView()->setAllowsSelection(false);

@@ -87,7 +87,9 @@ public:
         media::PlayerViewController& controller) override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    std::optional<double> estimatedHeightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
     void didEndDisplayingCell(ui::TableView& tableView, ui::TableViewCell& cell,
                               const ui::IndexPath& indexPath) override;
@@ -103,6 +105,8 @@ private:
 
     std::weak_ptr<WorkflowPresentationDelegate> workflowPresentationDelegate_;
     std::map<ui::IndexPath, rx::AnyCancellable> ongoingImageLoads_;
+    // Each row's height before the table last reloaded, its estimate until it is measured again.
+    std::vector<double> heightsBeforeReload_;
     std::shared_ptr<ProgressIndicator> progressIndicator_;
     std::shared_ptr<media::PlayerViewController> currentPlayerController_;
     bool isPlayingInFullScreen_ = false;

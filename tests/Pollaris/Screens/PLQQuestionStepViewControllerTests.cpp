@@ -4,6 +4,7 @@
 #include "Pollaris/Common/Screens/PLQFormStepViewController.h"
 #include "Pollaris/Common/Screens/PLQInstructionStepViewController.h"
 #include "Pollaris/Common/Screens/PLQQuestionStepViewController.h"
+#include "Pollaris/Common/Screens/PLQSurveyAnswerCellForLocation.h"
 #include "Pollaris/Common/Screens/PLQSurveyAnswerCellForPicker.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForCurrency.h"
 #include "Pollaris/Common/Views/PLQSurveyAnswerCellForTextField.h"
@@ -16,6 +17,7 @@
 #include "foundation/Null.h"
 #include "foundation/Number.h"
 #include "foundation/TimeZone.h"
+#include "ui/DatePicker.h"
 #include "ui/Device.h"
 #include "ui/KeyboardNotifications.h"
 #include "ui/NavigationController.h"
@@ -277,6 +279,22 @@ TEST_F(PLQQuestionStepViewController, RestorationBringsEveryKindOfAnswerBack) {
     EXPECT_EQ(field(screen)->text(), "PBXQ");
 }
 
+// The place's name is inset as the texts of other cards (a text answer's field), not on the card's edge.
+TEST_F(PLQQuestionStepViewController, ALocationAnswerIsInsetAsOtherCardsTexts) {
+    auto screen = start("question-location");
+    ASSERT_TRUE(screen);
+    auto cell = std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForLocation>(screen->answerCell());
+    ASSERT_TRUE(cell);
+    cell->setAnswer(pollaris::PLQLocation::create({52.1, 4.3}, fnd::CircularRegion{{52.1, 4.3}, 50, ""}, "North quay",
+                                                  fnd::PostalAddress{.city = "Den Helder", .country = "Netherlands"}));
+    settle();
+    const auto& text = cell->selectionView()->textField();
+    EXPECT_EQ(text->text(), "North quay");
+    const auto frame = text->convertTo(text->bounds(), cell);
+    EXPECT_DOUBLE_EQ(frame.minX(), pollaris::PLQStandardLeftMarginForTableViewCell(h.window)) << "20 points here";
+    h.expectMatchesLightAndDarkReferences("question-location");
+}
+
 TEST_F(PLQQuestionStepViewController, ACustomViewWithoutConstraintsGetsAWeakFittingHeight) {
     auto screen = start("question-text-field");
     ASSERT_TRUE(screen);
@@ -390,6 +408,38 @@ TEST_F(PLQQuestionStepViewController, AValuePickerWheelSpansItsCardWithItsRowsCe
     expectCentred();
     h.expectMatchesLightAndDarkReferences("question-value-picker");
     expectCentred();
+}
+
+// On a 320-point phone the date-and-time wheel is narrower than a wide phone's: it stays inside its card, every
+// column (AM/PM the last) whole.
+TEST(PLQDateAndTimeQuestionOnASmallPhone, TheWheelStaysInsideItsCard) {
+    fnd::Locale::setCurrent(fnd::Locale("en_US"));
+    fnd::TimeZone::setSystemOverride(fnd::TimeZone::gmt());
+    testsupport::WorkflowHarness::Options options;
+    options.windowSize = {320, 568};
+    screenstest::StepScreenHarness h(options);
+    fnd::Json step = screenstest::readFixture("question-date");
+    step["answerFormat"]["style"] = "dateTime";
+    fnd::Json workflow = {{"id", "63"}, {"identifier", "arrival"}, {"name", "Arrival"}};
+    workflow["steps"] = fnd::Json::array({step});
+    ASSERT_TRUE(h.start(workflow.dump()));
+    h.settle();
+    h.window->layoutIfNeeded();
+    auto screen = h.top<QuestionScreen>();
+    ASSERT_TRUE(screen);
+    auto cell = std::dynamic_pointer_cast<pollaris::PLQSurveyAnswerCellForPicker>(screen->answerCell());
+    ASSERT_TRUE(cell);
+    auto date = std::dynamic_pointer_cast<ui::DatePicker>(cell->picker()->pickerView());
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->datePickerMode(), ui::DatePickerMode::dateAndTime);
+    const auto card = cell->convertTo(cell->bounds(), nullptr);
+    const auto wheel = date->convertTo(date->bounds(), nullptr);
+    EXPECT_LT(card.width(), date->intrinsicContentSize().width) << "the card is the narrower";
+    EXPECT_GE(wheel.minX(), card.minX());
+    EXPECT_LE(wheel.maxX(), card.maxX());
+    h.expectMatchesLightAndDarkReferences("question-date-time-320");
+    fnd::TimeZone::setSystemOverride(std::nullopt);
+    fnd::Locale::setCurrent(std::nullopt);
 }
 
 // A card header with a tag, a question of several lines and a detail text, on a small phone and in a tablet's

@@ -1,4 +1,5 @@
 #include "Pollaris/Common/Model/PLQInstructionStep.h"
+#include "Pollaris/Common/Model/PLQScreenMetrics.h"
 #include "Pollaris/Common/Screens/PLQSignatureStepViewController.h"
 #include "Pollaris/Screens/StepScreenHarness.h"
 #include "Session/SignatureResult.h"
@@ -8,8 +9,10 @@
 #include "ui/Accessibility.h"
 #include "ui/BezierPathValue.h"
 #include "ui/Control.h"
+#include "ui/Device.h"
 #include "ui/NavigationController.h"
 #include "ui/TouchDelivery.h"
+#include "support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +179,34 @@ TEST(PLQSignatureStepViewController, RendersWithAStrokeAsTheReference) {
     strokeOn(harness, *signatureTop(harness));
     EXPECT_FALSE(signatureTop(harness)->signatureView()->signaturePath().empty());
     harness.expectMatchesLightAndDarkReferences("signature");
+}
+
+// A tablet's window asks for a pad wider than the column beside the sidebar: the pad fits the column, borders whole.
+TEST(PLQSignatureStepViewController, ThePadFitsTheColumnBesideATabletSidebar) {
+    ui::ScopedDeviceIdiom idiom(ui::UserInterfaceIdiom::pad);
+    testsupport::WorkflowHarness::Options options;
+    options.windowSize = {768, 1024};
+    options.besideSidebar = true;
+    screenstest::StepScreenHarness harness(options);
+    uitest::CapturedDiagnostics diagnostics;
+    ASSERT_TRUE(harness.startFixture("signature-required"));
+    harness.settle();
+    harness.window->layoutIfNeeded();
+    EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << "no constraint of the page is broken";
+    auto screen = signatureTop(harness);
+    auto pad = screen->signatureView();
+    auto wrapper = pad->superview();
+    ASSERT_TRUE(wrapper);
+    auto column = wrapper->convertTo(wrapper->bounds(), nullptr);
+    auto frame = pad->convertTo(pad->bounds(), nullptr);
+    EXPECT_LT(column.width(), pollaris::PLQWidthForSignatureView(harness.window)) << "the column is the narrower";
+    EXPECT_GE(frame.minX(), column.minX());
+    EXPECT_LE(frame.maxX(), column.maxX());
+    EXPECT_GT(frame.width(), column.width() * 0.8) << "the pad still spans its column";
+    for (auto [style, look] :
+         {std::pair{ui::UserInterfaceStyle::light, "light"}, std::pair{ui::UserInterfaceStyle::dark, "dark"}}) {
+        harness.setInterfaceStyle(style);
+        harness.expectMatchesReference(screenstest::referenceDirectory(),
+                                       std::string("signature-768-beside-sidebar-") + look);
+    }
 }

@@ -8,10 +8,14 @@
 #include "media/PlayerItem.h"
 #include "support/LogCapture.h"
 #include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <filesystem>
 #include <fstream>
 
@@ -353,4 +357,77 @@ TEST_F(PLQVideoCaptureStepViewController, RendersRecordingAndRecordedAsTheRefere
     }));
     harness->settle();
     harness->expectMatchesLightAndDarkReferences("video-capture-recorded");
+}
+
+namespace {
+
+double luminance(ui::Bitmap::Pixel p) {
+    auto channel = [](std::uint8_t value) {
+        double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(p.red) + 0.7152 * channel(p.green) + 0.0722 * channel(p.blue);
+}
+
+double contrast(ui::Bitmap::Pixel a, ui::Bitmap::Pixel b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// In a tab, after a recording: the footer stands above the tab bar, and "Record again" reads against its ground
+// (its darkest ink against the commonest colour of its box), whatever the camera shows, light and dark.
+TEST_F(PLQVideoCaptureStepViewController, InATabTheFooterStandsAboveTheBarOnAGroundItsTitlesReadOn) {
+    cameras->addCamera();
+    auto workflow = harness->build(screenstest::readFixture("video-capture").dump());
+    ASSERT_NE(workflow, nullptr);
+    harness->runner = harness->makeRunner(workflow);
+    harness->runner->setTabBarItem(std::make_shared<ui::TabBarItem>("Capture", nullptr));
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({harness->runner});
+    harness->showRoot(tabs);
+    harness->settle();
+    screen = harness->top<pollaris::PLQVideoCaptureStepViewController>();
+    ASSERT_NE(screen, nullptr);
+    waitForCamera();
+    startRecording();
+    recordFor(1.0);
+    harness->window->layoutIfNeeded();
+    ASSERT_EQ(footer()->skipButtonItem(), page()->recaptureButtonItem());
+
+    const auto& window = harness->window;
+    const double barTop = tabs->tabBar().convertTo(tabs->tabBar().bounds(), window).minY();
+    auto skip = footer()->skipButton();
+    const auto title = skip->convertTo(skip->bounds(), window);
+    EXPECT_LE(title.maxY(), barTop) << "the whole button shows above the tab bar";
+    EXPECT_LE(footer()->convertTo(footer()->bounds(), window).maxY(), barTop);
+
+    for (auto style : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        harness->setInterfaceStyle(style);
+        harness->settle();
+        auto image = ui::renderToImage(*window);
+        ASSERT_TRUE(image);
+        const auto& bitmap = image->bitmap();
+        std::map<std::uint32_t, int> counts;
+        std::vector<ui::Bitmap::Pixel> pixels;
+        for (int y = int(title.minY()); y < int(title.maxY()); ++y) {
+            for (int x = int(title.minX()); x < int(title.maxX()); ++x) {
+                auto p = bitmap.pixel(x, y);
+                pixels.push_back(p);
+                ++counts[(std::uint32_t(p.red) << 16) | (std::uint32_t(p.green) << 8) | p.blue];
+            }
+        }
+        ASSERT_FALSE(counts.empty());
+        auto common = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; })
+                          ->first;
+        ui::Bitmap::Pixel ground{std::uint8_t(common >> 16), std::uint8_t(common >> 8), std::uint8_t(common), 255};
+        double best = 1;
+        for (const auto& p : pixels) {
+            best = std::max(best, contrast(p, ground));
+        }
+        EXPECT_GE(best, 4.5) << (style == ui::UserInterfaceStyle::light ? "light" : "dark");
+    }
 }

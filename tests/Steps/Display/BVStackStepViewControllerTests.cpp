@@ -11,12 +11,14 @@
 #include "media/PlayerItem.h"
 #include "support/HeldAnswer.h"
 #include "support/SourceTree.h"
+#include "support/ViewTestSupport.h"
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,4 +403,152 @@ TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
         table->layoutIfNeeded();
         expectRowsAsNew("up at " + std::to_string(y));
     }
+}
+
+// Rows laid out on the first screen, reached by scrolling and shown again in reused cells: each picture row keeps its
+// title above a picture sized by the row's width, with the tap target over the picture.
+TEST(DisplayRows, EveryPictureRowIsLaidOutWhereverItIsShown) {
+    DisplayRun run;
+    run.app.server().route("GET", "/pictures/wide.png", png(1200, 900));
+    run.app.server().route("GET", "/pictures/tall.png", png(300, 900));
+    run.app.server().route("GET", "/pictures/portrait.png", png(200, 260));
+    run.app.server().route("GET", "/pictures/dot.png", png(1, 1));
+    ASSERT_TRUE(run.app.run("rows"));
+    auto screen = run.screen();
+    auto table = screen->tableView();
+    run.harness.window->layoutIfNeeded();
+    struct Row {
+        long row;
+        bool titled;
+        double heightRatio; // of the picture's height to the row's width
+        bool square;
+    };
+    const Row rows[] = {
+        {4, true, 0.5625, false},  {5, true, 0.5625, false}, {6, true, 0.375, true},     {7, true, 0.5625, false},
+        {8, false, 0.5625, false}, {9, true, 0.5625, false}, {10, false, 0.5625, false},
+    };
+    auto check = [&](const Row& r) {
+        SCOPED_TRACE("row " + std::to_string(r.row));
+        auto cell = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(r.row));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(run.app.pumpUntil([&] { return screen->ongoingImageLoads().empty(); }));
+        run.harness.settle();
+        table->layoutIfNeeded();
+        const auto& content = cell->contentView();
+        ui::Rect picture = cell->backgroundImageView()->convertTo(cell->backgroundImageView()->bounds(), content);
+        double width = cell->bounds().width();
+        EXPECT_NEAR(picture.height(), width * r.heightRatio, 0.5);
+        EXPECT_NEAR(picture.width(), r.square ? picture.height() : width, 0.5);
+        EXPECT_GE(picture.minY(), 0);
+        EXPECT_LE(picture.maxY(), cell->bounds().height());
+        EXPECT_EQ(cell->button()->frame(), picture) << "the tap target covers the picture";
+        if (r.titled) {
+            ui::Rect title = cell->titleLabel()->convertTo(cell->titleLabel()->bounds(), content);
+            EXPECT_GT(title.height(), 10);
+            EXPECT_GE(title.minY(), 0);
+            EXPECT_LE(title.maxY(), picture.minY()) << "the title stands above the picture";
+        }
+    };
+    // Down the page, each row as it is reached; then back up, in cells the rows below gave back.
+    for (const auto& r : rows) {
+        check(r);
+    }
+    for (auto r = std::rbegin(rows); r != std::rend(rows); ++r) {
+        check(*r);
+    }
+    for (const auto& r : rows) {
+        check(r);
+    }
+    run.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"), "display-rows-scrolled");
+
+    // Reached by scrolling, the video plays in its row and the full-width picture opens full screen, each by a tap.
+    auto video = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(10));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(ui::simulateTap(*video->button()));
+    run.harness.settle();
+    EXPECT_EQ(run.playing(), run.app.server().url("/media/tour.mp4"));
+    auto player = screen->currentPlayerController()->view();
+    ui::Rect played = player->convertTo(player->bounds(), video);
+    EXPECT_GE(played.minY(), 0);
+    EXPECT_LE(played.maxY(), video->bounds().height()) << "the player stays inside its row";
+    auto full = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(8));
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(ui::simulateTap(*full->button()));
+    run.harness.settle();
+    EXPECT_NE(std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(screen->presentedViewController()),
+              nullptr);
+}
+
+// Every row measured once stays so: after the full-screen picture closes, the rows keep their heights and the video
+// row scrolled to shows; at the page's furthest scroll the last row shows whole; no row breaks a constraint.
+TEST(DisplayRows, HeightsHoldAfterTheFullScreenPictureAndTheEndShowsTheLastRowWhole) {
+    DisplayRun run;
+    run.app.server().route("GET", "/pictures/wide.png", png(1200, 900));
+    run.app.server().route("GET", "/pictures/tall.png", png(300, 900));
+    run.app.server().route("GET", "/pictures/portrait.png", png(200, 260));
+    run.app.server().route("GET", "/pictures/dot.png", png(1, 1));
+    uitest::CapturedDiagnostics diagnostics;
+    ASSERT_TRUE(run.app.run("rows"));
+    auto screen = run.screen();
+    auto table = screen->tableView();
+    run.harness.window->layoutIfNeeded();
+    const long rows = table->numberOfRows(0);
+    ASSERT_EQ(rows, 13);
+    auto heights = [&] {
+        std::vector<double> all;
+        for (long row = 0; row < rows; ++row) {
+            all.push_back(table->rectForRow(ui::IndexPath::forRow(row, 0)).height());
+        }
+        return all;
+    };
+    auto shows = [&](long row) {
+        run.cell(row);
+        run.harness.settle();
+        table->layoutIfNeeded();
+        const ui::Rect rect = table->rectForRow(ui::IndexPath::forRow(row, 0));
+        const double top = table->contentOffset().y + table->adjustedContentInset().top;
+        const double bottom = table->contentOffset().y + table->bounds().height() - table->adjustedContentInset().bottom;
+        return rect.height() > 0 && rect.minY() >= top - 0.5 && rect.maxY() <= bottom + 0.5;
+    };
+    for (long row = 0; row < rows; ++row) {
+        EXPECT_TRUE(shows(row)) << "row " << row;
+        ASSERT_TRUE(run.app.pumpUntil([&] { return screen->ongoingImageLoads().empty(); }));
+    }
+    run.harness.settle();
+    const auto measured = heights();
+
+    // The furthest the page scrolls shows the last row whole.
+    auto lastRowWholeAtTheEnd = [&] {
+        table->setContentOffset({0, -table->adjustedContentInset().top});
+        table->layoutIfNeeded();
+        const double end =
+            table->contentSize().height + table->adjustedContentInset().bottom - table->bounds().height();
+        table->setContentOffset({0, std::max(end, -table->adjustedContentInset().top)});
+        table->layoutIfNeeded();
+        const ui::Rect last = table->rectForRow(ui::IndexPath::forRow(rows - 1, 0));
+        return last.maxY() <=
+               table->contentOffset().y + table->bounds().height() - table->adjustedContentInset().bottom + 0.5;
+    };
+    EXPECT_TRUE(lastRowWholeAtTheEnd());
+
+    auto full = std::dynamic_pointer_cast<brivant::BVImageTableViewCell>(run.cell(8));
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(ui::simulateTap(*full->button()));
+    run.harness.settle();
+    auto viewer = screen->presentedViewController();
+    ASSERT_NE(std::dynamic_pointer_cast<brivant::FullScreenImageViewController>(viewer), nullptr);
+    viewer->dismiss(false);
+    run.harness.settle();
+    run.harness.window->layoutIfNeeded();
+    EXPECT_TRUE(lastRowWholeAtTheEnd()) << "after the viewer closed";
+    EXPECT_TRUE(shows(10)) << "the video row scrolled to after the viewer closed";
+    EXPECT_EQ(heights(), measured) << "the rows keep the heights they were measured with";
+
+    std::vector<std::string> broken;
+    for (const auto& line : diagnostics.lines) {
+        if (line.find("breaking") != std::string::npos) {
+            broken.push_back(line);
+        }
+    }
+    EXPECT_EQ(broken, std::vector<std::string>{});
 }

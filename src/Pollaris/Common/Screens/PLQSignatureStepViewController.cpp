@@ -29,6 +29,8 @@ std::shared_ptr<PLQSignatureWrapperView> PLQSignatureWrapperView::create(const u
     ui::LayoutConstraint::activate({
         pad->topAnchor().constraintEqualTo(view->topAnchor()),
         pad->centerXAnchor().constraintEqualTo(view->centerXAnchor()),
+        pad->leftAnchor().constraintGreaterThanOrEqualTo(view->leftAnchor()),
+        pad->rightAnchor().constraintLessThanOrEqualTo(view->rightAnchor()),
         button->centerXAnchor().constraintEqualTo(view->centerXAnchor()),
         button->leftAnchor().constraintGreaterThanOrEqualTo(view->leftAnchor()),
         button->rightAnchor().constraintLessThanOrEqualTo(view->rightAnchor()),

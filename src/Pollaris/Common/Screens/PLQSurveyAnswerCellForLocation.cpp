@@ -16,8 +16,10 @@ void PLQSurveyAnswerCellForLocation::prepareView() {
     auto step = this->step();
     auto format = std::dynamic_pointer_cast<PLQLocationAnswerFormat>(step ? step->answerFormat : nullptr);
     const bool useCurrentLocation = format ? format->useCurrentLocation : false;
-    selectionView_ =
-        PLQLocationSelectionView::create(false, useCurrentLocation, separatorInset().value_or(ui::EdgeInsets{}).left);
+    // The table sets the separator inset only when the row shows, after this: the text takes the inset it will get.
+    const double leading = separatorInset() ? separatorInset()->left
+                                            : PLQStandardLeftMarginForTableViewCell(shared_from_this());
+    selectionView_ = PLQLocationSelectionView::create(false, useCurrentLocation, leading);
     selectionView_->setDelegate(std::static_pointer_cast<PLQSurveyAnswerCellForLocation>(shared_from_this()));
     selectionView_->setTintColor(tintColor());
     addSubview(selectionView_);

@@ -93,6 +93,9 @@ void PLQSurveyAnswerCellForPicker::setupConstraintsForView(const std::shared_ptr
     // drawn from there on. It spans the cell, as a date wheel (which has a width) does not.
     if (view->intrinsicContentSize().width == ui::View::noIntrinsicMetric) {
         constraints.push_back(view->widthAnchor().constraintEqualTo(widthAnchor()));
+    } else {
+        // A date wheel's own width is a wide phone's: on a narrower card it narrows instead of running past the edges.
+        constraints.push_back(view->widthAnchor().constraintLessThanOrEqualTo(widthAnchor()));
     }
     if (dontKnowButton_ && dividerView_) {
         auto area = PLQDontKnowAreaConstraints(*this, *dividerView_, *dontKnowButton_, view->bottomAnchor(),

@@ -39,8 +39,12 @@ void PLQVideoCaptureView::init_PLQVideoCaptureView() {
     footer->footnoteLabel()->setText(" ");
     footer->footnoteLabel()->setTextAlignment(ui::TextAlignment::center);
     footer->setBackgroundColor(PLQColor(PLQNavigationContainerColorKey));
-    footer->setAlpha(0.8);
+    // On a plain ground, not translucent over the camera: tinted titles over a moving picture could not be read.
     footer->setTranslatesAutoresizingMaskIntoConstraints(false);
+    footerBacking_ = std::make_shared<ui::View>();
+    footerBacking_->setBackgroundColor(ui::Color::systemBackground());
+    footerBacking_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    insertSubviewBelow(footerBacking_, footer);
     headerView()->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     std::weak_ptr<PLQVideoCaptureView> weak = std::static_pointer_cast<PLQVideoCaptureView>(shared_from_this());
@@ -238,9 +242,14 @@ void PLQVideoCaptureView::updateConstraints() {
         player->leftAnchor().constraintEqualTo(leftAnchor()),
         player->rightAnchor().constraintEqualTo(rightAnchor()),
         player->bottomAnchor().constraintEqualTo(bottomAnchor()),
-        footer->bottomAnchor().constraintEqualTo(bottomAnchor()),
+        // Above a tab bar or the home indicator, not behind them.
+        footer->bottomAnchor().constraintEqualTo(safeArea->bottomAnchor()),
         footer->leftAnchor().constraintEqualTo(leftAnchor()),
         footer->rightAnchor().constraintEqualTo(rightAnchor()),
+        footerBacking_->topAnchor().constraintEqualTo(footer->topAnchor()),
+        footerBacking_->leftAnchor().constraintEqualTo(leftAnchor()),
+        footerBacking_->rightAnchor().constraintEqualTo(rightAnchor()),
+        footerBacking_->bottomAnchor().constraintEqualTo(bottomAnchor()),
         previewView_->topAnchor().constraintEqualTo(player->topAnchor()),
         previewView_->leftAnchor().constraintEqualTo(player->leftAnchor()),
         previewView_->rightAnchor().constraintEqualTo(player->rightAnchor()),

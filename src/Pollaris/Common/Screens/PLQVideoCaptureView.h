@@ -37,6 +37,8 @@ public:
 
     const std::shared_ptr<PLQVideoCaptureCameraPreviewView>& previewView() const { return previewView_; }
     const std::shared_ptr<media::PlayerViewController>& playerViewController() const { return playerViewController_; }
+    // The plain ground under the footer, down to the page's bottom edge.
+    const std::shared_ptr<ui::View>& footerBacking() const { return footerBacking_; }
     const std::shared_ptr<ui::BarButtonItem>& captureButtonItem() const { return captureButtonItem_; }
     const std::shared_ptr<ui::BarButtonItem>& stopButtonItem() const { return stopButtonItem_; }
     const std::shared_ptr<ui::BarButtonItem>& recaptureButtonItem() const { return recaptureButtonItem_; }
@@ -85,6 +87,7 @@ private:
 
     std::shared_ptr<PLQVideoCaptureCameraPreviewView> previewView_;
     std::shared_ptr<media::PlayerViewController> playerViewController_;
+    std::shared_ptr<ui::View> footerBacking_;
     std::shared_ptr<ui::BarButtonItem> captureButtonItem_;
     std::shared_ptr<ui::BarButtonItem> stopButtonItem_;
     std::shared_ptr<ui::BarButtonItem> recaptureButtonItem_;

@@ -147,6 +147,8 @@ void PLQSignatureView::commonInit() {
     std::vector<ui::LayoutConstraintPtr> sizes{heightConstraint_};
     if (setWidth_) {
         widthConstraint_ = widthAnchor().constraintGreaterThanOrEqualToConstant(0);
+        // The width comes from the window, but a column beside a sidebar can be narrower: the column wins.
+        widthConstraint_->setPriority(ui::LayoutPriority::required - 1);
         sizes.push_back(widthConstraint_);
     }
     updateSizeConstraints(window());
