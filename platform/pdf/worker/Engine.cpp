@@ -109,6 +109,8 @@ Message Engine::handle(Message request) {
     case Request::find:
         out = find(in);
         break;
+    case Request::makeWorker:
+        break;
     }
     if (descriptor >= 0) {
         ::close(descriptor);

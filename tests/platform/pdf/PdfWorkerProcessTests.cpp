@@ -270,6 +270,53 @@ TEST_F(PdfWorkerProcesses, ADeadSpareIsReplacedNeverHandedOut) {
     EXPECT_NE(Worker::spareProcess(), 0);
 }
 
+namespace {
+
+pid_t parentOf(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the command's closing parenthesis: the state, then the parent.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+} // namespace
+
+// Workers are copies of a readied template, yet children of the app, which reaps them; a template that has gone is
+// replaced, and the workers made before it serve on.
+TEST_F(PdfWorkerProcesses, WorkersAreCopiesOfATemplateAndChildrenOfTheApp) {
+    auto worker = Worker::start();
+    ASSERT_TRUE(worker);
+    pid_t maker = Worker::templateProcess();
+    ASSERT_GT(maker, 0);
+    for (pid_t process : {worker->process(), Worker::spareProcess()}) {
+        EXPECT_NE(process, maker);
+        EXPECT_EQ(parentOf(process), ::getpid());
+    }
+    EXPECT_EQ(parentOf(maker), ::getpid());
+
+    ASSERT_EQ(::kill(maker, SIGKILL), 0);
+    ASSERT_TRUE(endsWithin(maker, 10));
+    EXPECT_TRUE(answersOk(worker->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    auto spare = Worker::start();
+    auto copied = Worker::start();
+    for (const auto& made : {spare, copied}) {
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(answersOk(made->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    }
+    EXPECT_GT(Worker::templateProcess(), 0);
+    EXPECT_NE(Worker::templateProcess(), maker);
+    EXPECT_EQ(::waitpid(maker, nullptr, WNOHANG), -1) << "the old template is reaped";
+
+    pid_t process = worker->process();
+    worker.reset();
+    EXPECT_EQ(::waitpid(process, nullptr, WNOHANG), -1) << "reaped with its worker";
+    EXPECT_NE(::kill(process, 0), 0);
+}
+
 // The document's worker goes with the document; one started for a thread that has since ended still serves.
 TEST_F(PdfWorkerProcesses, AWorkerLivesAsLongAsItsDocument) {
     std::shared_ptr<pdf::Document> document;
