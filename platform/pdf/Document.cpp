@@ -386,8 +386,11 @@ SurfacePtr DocumentState::draw(const RenderKey& key) {
     SurfacePtr out;
     ++renderCount;
     auto answer = ask(worker::Request::render, key.request, shared->descriptor());
-    const unsigned char* pixels =
-        answer && worker::Status(answer->kind) == worker::Status::ok ? shared->pixels() : nullptr;
+    bool drawn = answer && worker::Status(answer->kind) == worker::Status::ok;
+    if (auto* surface = drawn ? shared->takeSurface(key.width, key.height, stride) : nullptr) {
+        return SurfacePtr(surface, SurfaceRelease());
+    }
+    const unsigned char* pixels = drawn ? shared->pixels() : nullptr;
     if (pixels != nullptr) {
         out = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height), SurfaceRelease());
         if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS &&
