@@ -497,8 +497,10 @@ TEST(PdfViewerEndToEnd, OnlyTheStepShownHoldsAWorkerAndBackOpensItsDocumentAgain
     }
     ASSERT_EQ(run.harness.topIdentifier(), "after");
     EXPECT_TRUE(run.app.pumpUntil([&] { return workersNow() == 0; })) << workersNow() << " workers";
+    // A request under way when its document went keeps the process until it is answered.
     for (int process : passed) {
-        EXPECT_TRUE(hasEnded(process)) << "worker " << process << " still runs (or was not reaped)";
+        EXPECT_TRUE(run.app.pumpUntil([&] { return hasEnded(process); }))
+            << "worker " << process << " still runs (or was not reaped)";
     }
 
     ASSERT_TRUE(run.harness.tapBack());
