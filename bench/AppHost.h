@@ -98,7 +98,9 @@ struct RunningApp {
 
     // Connects the scene and runs the main queue until the first tab shows a step.
     bool start() {
-        scene->connect();
+        if (!scene->connect()) {
+            return false;
+        }
         return dispatch::runMainUntil([&] { return firstTab() && firstTab()->topViewController(); },
                                       dispatch::Seconds(10));
     }

@@ -132,17 +132,35 @@ unsigned openedDocumentCount() {
     return openedDocuments.load();
 }
 
-bool isRenderingPending() {
+namespace {
+
+// Documents let go meanwhile end here, outside the lock that their end takes.
+std::vector<std::shared_ptr<DocumentState>> documentsAlive() {
     std::vector<std::shared_ptr<DocumentState>> alive;
-    {
-        auto& uses = libraryUses();
-        std::lock_guard lock(uses.mutex);
-        for (const auto& weak : uses.documents) {
-            if (auto state = weak.lock()) {
-                alive.push_back(std::move(state));
-            }
+    auto& uses = libraryUses();
+    std::lock_guard lock(uses.mutex);
+    for (const auto& weak : uses.documents) {
+        if (auto state = weak.lock()) {
+            alive.push_back(std::move(state));
         }
     }
+    return alive;
+}
+
+} // namespace
+
+std::vector<int> documentWorkerProcesses() {
+    std::vector<int> out;
+    for (const auto& state : documentsAlive()) {
+        if (auto process = state->currentWorker(); process && process->process() > 0) {
+            out.push_back(int(process->process()));
+        }
+    }
+    return out;
+}
+
+bool isRenderingPending() {
+    auto alive = documentsAlive();
     return std::ranges::any_of(alive, [](const auto& state) {
         std::lock_guard lock(state->renderMutex);
         return state->running || state->refresh || state->refreshing || !state->queue.empty();
@@ -261,8 +279,61 @@ std::optional<fnd::Data> DocumentState::rewritten(const AnnotationSnapshot& anno
     return out;
 }
 
+// Another thread may ask meanwhile: it waits here rather than start a second worker. A release while the new worker
+// opens the file leaves it to this request alone.
+std::shared_ptr<detail::Worker> DocumentState::activeWorker() {
+    {
+        std::lock_guard lock(mutex);
+        if (!workerReleased) {
+            return workerProcess;
+        }
+    }
+    std::lock_guard revival(revivalMutex);
+    std::string candidate;
+    unsigned release = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (!workerReleased) {
+            return workerProcess;
+        }
+        candidate = password;
+        release = releases;
+    }
+    if (failed) {
+        return nullptr;
+    }
+    AnnotationSnapshot annotations;
+    {
+        std::lock_guard lock(renderMutex);
+        annotations = shown;
+    }
+    auto process = detail::Worker::start();
+    bool opened = false;
+    auto openWith = [&](const unsigned char* bytes, std::size_t size) {
+        ++openedDocuments;
+        auto answer =
+            process ? process->request(worker::Request::open, openPayload(candidate, bytes, size)) : std::nullopt;
+        opened = answer && worker::Status(answer->kind) == worker::Status::ok;
+    };
+    if (annotations.empty()) {
+        openWith(original->data(), original->size());
+    } else {
+        writeWith(*this, annotations, openWith);
+    }
+    if (!opened) {
+        workerDidFail();
+        return nullptr;
+    }
+    std::lock_guard lock(mutex);
+    if (releases == release) {
+        workerProcess = process;
+        workerReleased = false;
+    }
+    return process;
+}
+
 std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor) {
-    auto process = currentWorker();
+    auto process = activeWorker();
     if (!process) {
         return std::nullopt;
     }
@@ -315,8 +386,11 @@ SurfacePtr DocumentState::draw(const RenderKey& key) {
     SurfacePtr out;
     ++renderCount;
     auto answer = ask(worker::Request::render, key.request, shared->descriptor());
-    const unsigned char* pixels =
-        answer && worker::Status(answer->kind) == worker::Status::ok ? shared->pixels() : nullptr;
+    bool drawn = answer && worker::Status(answer->kind) == worker::Status::ok;
+    if (auto* surface = drawn ? shared->takeSurface(key.width, key.height, stride) : nullptr) {
+        return SurfacePtr(surface, SurfaceRelease());
+    }
+    const unsigned char* pixels = drawn ? shared->pixels() : nullptr;
     if (pixels != nullptr) {
         out = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height), SurfaceRelease());
         if (cairo_surface_status(out.get()) == CAIRO_STATUS_SUCCESS &&
@@ -528,6 +602,29 @@ void DocumentState::run() {
         rendering.pixels = pixels;
         keep(rendering);
         finish(next, pixels, false);
+    }
+}
+
+void DocumentState::releaseWorker() {
+    std::shared_ptr<detail::Worker> ended;
+    {
+        std::lock_guard lock(mutex);
+        if (locked || failed || !workerProcess) {
+            return;
+        }
+        ended = std::move(workerProcess);
+        workerReleased = true;
+        ++releases;
+    }
+    // A request under way keeps the process until it is answered.
+    ended.reset();
+    std::vector<std::shared_ptr<RenderJob>> waiting;
+    {
+        std::lock_guard lock(renderMutex);
+        waiting.swap(queue);
+    }
+    for (const auto& job : waiting) {
+        finish(job, nullptr, true);
     }
 }
 
@@ -778,6 +875,11 @@ int Document::workerProcessIdentifier() const {
 
 bool Document::hasFailed() const {
     return state_->failed;
+}
+
+void Document::releaseWorker() {
+    cancelFindString();
+    state_->releaseWorker();
 }
 
 void Document::beginDrawingPass() {

@@ -112,6 +112,10 @@ public:
     void refreshRendering(std::function<void()> whenDone = {}) const;
     // Whether the worker failed after the opening (see DocumentDelegate::documentDidFail).
     bool hasFailed() const;
+    // Ends the worker while nothing on screen shows the document: pages not yet drawn are no longer drawn, those kept
+    // stay, and the next page, text or search asked of it starts a worker that opens the file (with the annotations
+    // drawn so far) again.
+    void releaseWorker();
     // The worker's process id, for tests that end it as a crash would; 0 without one.
     int workerProcessIdentifier() const;
     // A view starts drawing the document: pages it asked for only in passes before the previous one are no longer
@@ -134,6 +138,8 @@ namespace detail {
 
 // How many files were given to a worker to open, for tests of work that must not open one.
 unsigned openedDocumentCount();
+// The processes of the workers that documents alive hold now, for tests that count them.
+std::vector<int> documentWorkerProcesses();
 // Whether a worker of a document alive still has pages to draw or a rewrite to open, for tests that compare what
 // a screen shows once its pages are in.
 bool isRenderingPending();

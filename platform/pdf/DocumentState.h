@@ -84,6 +84,9 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     std::unique_ptr<QPDF> structure;
     // The document's own worker; a worker that failed fails the document for good.
     std::shared_ptr<detail::Worker> workerProcess;
+    // The worker was let go while the document was not shown: the next request starts another.
+    bool workerReleased = false;
+    unsigned releases = 0;
     bool renderingStale = false;
 
     // Set once the worker has failed after the opening; `didFail` is then called once, on the main queue.
@@ -112,6 +115,8 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     bool refreshing = false;
     std::vector<std::function<void()>> whenRefreshed;
     AnnotationSnapshot shown;
+    // One thread at a time starts a released worker again.
+    std::mutex revivalMutex;
 
     // Has the worker read the file with the password; false when it does not open the document, the worker refuses
     // it or fails over it.
@@ -142,8 +147,12 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
         std::lock_guard lock(mutex);
         return workerProcess;
     }
+    // Ends the worker; see Document::releaseWorker.
+    void releaseWorker();
 
 private:
+    // The worker, started again and given the file when it was released; none when that fails.
+    std::shared_ptr<detail::Worker> activeWorker();
     void startRunning();
     void run();
     bool openRewritten(const AnnotationSnapshot& annotations);

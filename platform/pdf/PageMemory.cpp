@@ -16,7 +16,7 @@ std::unique_ptr<PageMemory> PageMemory::create(std::size_t size) {
         return nullptr;
     }
     if (::ftruncate(descriptor, off_t(size)) != 0 ||
-        ::fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        ::fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
         ::close(descriptor);
         return nullptr;
     }
@@ -30,13 +30,56 @@ PageMemory::~PageMemory() {
     ::close(descriptor_);
 }
 
+namespace {
+
+struct Mapping {
+    void* address;
+    std::size_t size;
+};
+
+const cairo_user_data_key_t mappingKey{};
+
+void unmap(void* data) {
+    auto* mapping = static_cast<Mapping*>(data);
+    ::munmap(mapping->address, mapping->size);
+    delete mapping;
+}
+
+} // namespace
+
+cairo_surface_t* PageMemory::takeSurface(int width, int height, int stride) {
+    if (mapped_ != nullptr || width <= 0 || height <= 0 || std::size_t(stride) * std::size_t(height) != size_ ||
+        ::fcntl(descriptor_, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size_) {
+        return nullptr;
+    }
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor_, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    // Only ever a source: nothing draws into a page's pixels once they are drawn.
+    auto* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(mapped), CAIRO_FORMAT_ARGB32, width,
+                                                        height, stride);
+    auto* mapping = new Mapping{mapped, size_};
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &mappingKey, mapping, unmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        unmap(mapping);
+        return nullptr;
+    }
+    return surface;
+}
+
 const unsigned char* PageMemory::pixels() {
     if (mapped_ == nullptr) {
         struct stat status {};
         if (::fstat(descriptor_, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size_) {
             return nullptr;
         }
-        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, descriptor_, 0);
+        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor_, 0);
         if (mapped == MAP_FAILED) {
             return nullptr;
         }

@@ -2,13 +2,16 @@
 
 // Memory that a worker draws a page into; for this area's sources only.
 
+#include <cairo.h>
+
 #include <cstddef>
 #include <memory>
 
 namespace pdf::detail {
 
 // Shared memory of a fixed size, passed to the worker as a descriptor. Sealed before it is passed, so that a worker
-// gone wrong cannot shrink it under the app's mapping (a read past the end would end the app).
+// gone wrong cannot shrink it under the app's mapping (a read past the end would end the app); sealed against writes
+// once the worker has drawn, so that what the app shows cannot change under it.
 class PageMemory {
 public:
     // None when the system gives no such memory.
@@ -22,6 +25,10 @@ public:
     std::size_t size() const { return size_; }
     // What was drawn, read-only and valid while this object lives; none when the memory is not of its size.
     const unsigned char* pixels();
+    // What was drawn as an image surface that holds the memory itself, without a copy of its pages: a page's pixels
+    // are megabytes, and the copy's page faults cost more than the drawing. None when the worker may still write to
+    // the memory (one gone wrong that kept it mapped) or it is not of its size; the memory is then read as pixels().
+    cairo_surface_t* takeSurface(int width, int height, int stride);
 
 private:
     int descriptor_;

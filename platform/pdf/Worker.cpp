@@ -117,7 +117,8 @@ std::optional<Launch> currentLaunch() {
     return Launch{search.found->string(), processorMilliseconds.load()};
 }
 
-std::shared_ptr<Worker> spawn(const Launch& launch) {
+// A program started anew: a document's worker, or a template that makes them.
+std::shared_ptr<Worker> spawn(const Launch& launch, bool asTemplate) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         fnd::DiagnosticsLog::error("The PDF worker cannot be started: no socket ({}).", std::strerror(errno));
@@ -135,7 +136,8 @@ std::shared_ptr<Worker> spawn(const Launch& launch) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    char* arguments[] = {program.data(), parent.data(), processor.data(), nullptr};
+    std::string role = "--template";
+    char* arguments[] = {program.data(), parent.data(), processor.data(), asTemplate ? role.data() : nullptr, nullptr};
     pid_t process = 0;
     int spawned = ::posix_spawn(&process, program.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -148,9 +150,27 @@ std::shared_ptr<Worker> spawn(const Launch& launch) {
     return std::make_shared<Worker>(process, ends[0], launch.key());
 }
 
+// A worker copied by the template; none when the template cannot make one.
+std::shared_ptr<Worker> copyOf(Worker& maker, const Launch& launch) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        return nullptr;
+    }
+    auto answer = maker.request(worker::Request::makeWorker, {}, ends[1]);
+    ::close(ends[1]);
+    worker::Reader in(answer ? std::string_view(answer->payload) : std::string_view());
+    pid_t process = in.i32();
+    if (!answer || worker::Status(answer->kind) != worker::Status::ok || !in.ok() || process <= 0) {
+        ::close(ends[0]);
+        return nullptr;
+    }
+    return std::make_shared<Worker>(process, ends[0], launch.key());
+}
+
 // Starts every worker from one thread that lives as long as the app: a worker ends when the thread that started it
-// ends, and the pool's threads come and go. It keeps a spare worker, started when the one before it was taken, so
-// that a document's opening does not wait for a program to start.
+// ends, and the pool's threads come and go. Workers are copies of a template, started once and readied as a worker
+// readies itself, so that making one takes a millisecond of the processor rather than a program's start; it keeps a
+// spare worker too, made when the one before it was taken, so that a document's opening waits for neither.
 class Launcher {
 public:
     static Launcher& shared() {
@@ -170,7 +190,7 @@ public:
         spare.reset();
         std::promise<std::shared_ptr<Worker>> started;
         auto worker = started.get_future();
-        post([&started, launch] { started.set_value(spawn(launch)); });
+        post([this, &started, launch] { started.set_value(make(launch)); });
         return worker.get();
     }
 
@@ -180,13 +200,20 @@ public:
         return spare_ ? spare_->process() : 0;
     }
 
+    pid_t templateProcess() {
+        std::promise<pid_t> asked;
+        auto answer = asked.get_future();
+        post([this, &asked] { asked.set_value(maker_ ? maker_->process() : 0); });
+        return answer.get();
+    }
+
     void startSpare(const Launch& launch) {
         {
             std::lock_guard lock(mutex_);
             spareComing_ = true;
         }
         post([this, launch] {
-            auto spare = spawn(launch);
+            auto spare = make(launch);
             std::lock_guard lock(mutex_);
             spare_ = std::move(spare);
             spareComing_ = false;
@@ -197,6 +224,23 @@ public:
 private:
     Launcher() {
         std::thread([this] { run(); }).detach();
+    }
+
+    // On the launcher's thread only. A template that fails is ended, and the worker started as a program.
+    std::shared_ptr<Worker> make(const Launch& launch) {
+        if (maker_ && (maker_->launch() != launch.key() || !maker_->alive())) {
+            maker_.reset();
+        }
+        if (!maker_ && !copiesRefused_) {
+            maker_ = spawn(launch, true);
+        }
+        if (auto copy = maker_ ? copyOf(*maker_, launch) : nullptr) {
+            return copy;
+        }
+        // One that runs and still makes none (it could not stay single-threaded) is not asked again.
+        copiesRefused_ = copiesRefused_ || (maker_ && maker_->alive());
+        maker_.reset();
+        return spawn(launch, false);
     }
 
     void post(std::function<void()> job) {
@@ -224,6 +268,9 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::shared_ptr<Worker> spare_;
     bool spareComing_ = false;
+    // The launcher's thread's alone.
+    std::shared_ptr<Worker> maker_;
+    bool copiesRefused_ = false;
 };
 
 } // namespace
@@ -243,6 +290,10 @@ std::shared_ptr<Worker> Worker::start() {
 
 pid_t Worker::spareProcess() {
     return Launcher::shared().spareProcess();
+}
+
+pid_t Worker::templateProcess() {
+    return Launcher::shared().templateProcess();
 }
 
 Worker::~Worker() {

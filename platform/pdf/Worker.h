@@ -47,6 +47,8 @@ public:
     static std::shared_ptr<Worker> start();
     // The waiting spare's process, once it has started; 0 when none waits. For tests.
     static pid_t spareProcess();
+    // The template that workers are copied from; 0 while there is none. For tests.
+    static pid_t templateProcess();
     // `launch` tells how it was started: a spare started otherwise than the app now asks is not taken.
     Worker(pid_t process, int socket, std::string launch)
         : process_(process), socket_(socket), launch_(std::move(launch)) {}

@@ -109,6 +109,8 @@ Message Engine::handle(Message request) {
     case Request::find:
         out = find(in);
         break;
+    case Request::makeWorker:
+        break;
     }
     if (descriptor >= 0) {
         ::close(descriptor);
@@ -182,7 +184,8 @@ Message Engine::render(Reader& in, int descriptor) {
         return reply(Status::failed);
     }
     auto size = std::size_t(stride) * std::size_t(height);
-    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+    // All its pages at once: one by one, their faults would cost more than the drawing.
+    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, descriptor, 0);
     if (pixels == MAP_FAILED) {
         return reply(Status::failed);
     }

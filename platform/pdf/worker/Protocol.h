@@ -13,7 +13,9 @@
 
 namespace pdf::worker {
 
-enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4 };
+// `makeWorker` goes to a worker started as a template only: it carries the new worker's end of its socket and is
+// answered with the new worker's process id.
+enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4, makeWorker = 5 };
 enum class Status : std::uint32_t { ok = 0, needsPassword = 1, refused = 2, failed = 3 };
 
 // The most a reply may carry: a reply that says more came from a worker gone wrong.

@@ -3,9 +3,12 @@
 // memory or time, ends only this process. Its limits are set before it reads a byte. Built without sanitizers, whose
 // shadow memory no address-space limit would leave room for.
 //
-//     brivant_pdf_worker [--parent=<pid>] [--request-processor-ms=<milliseconds>]
+//     brivant_pdf_worker [--parent=<pid>] [--request-processor-ms=<milliseconds>] [--template]
 //
 // With a parent, the worker ends with it. Each request may take that much processor time (10 s when not given).
+// A template serves no document: readied once, it makes each worker the app asks for as a copy of itself, a child of
+// the app as it is, which serves the socket end that came with the request. A copy starts in a millisecond where a
+// program started anew takes tens of them, and on a phone's few cores that time is taken from the page it opens.
 
 #include "pdf/worker/Engine.h"
 
@@ -17,13 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <new>
 #include <optional>
 #include <pthread.h>
+#include <sched.h>
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +98,66 @@ ProcessorBudget* budget = nullptr;
 void* serveSocket(void*) {
     pdf::worker::serve(socketDescriptor, [](bool busy) { busy ? budget->arm() : budget->disarm(); });
     return nullptr;
+}
+
+// Ends with the app: the signal comes when the thread that started this process ends, which the app keeps for its
+// life; an app gone before the signal was asked for is caught by the parent no longer being it.
+bool endsWithParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == parent;
+}
+
+// Only a process of one thread is copied whole.
+bool singleThreaded() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return false;
+    }
+    int count = 0;
+    while (dirent* entry = ::readdir(tasks)) {
+        count += entry->d_name[0] != '.';
+    }
+    ::closedir(tasks);
+    return count == 1;
+}
+
+// The template's loop: each request makes one worker. Returns in the new worker only (true), with its socket as
+// descriptor 3; in the template, once the app has closed its end (false).
+bool makeWorkers(pid_t parent) {
+    using pdf::worker::Status;
+    while (auto request = pdf::worker::receive(socketDescriptor)) {
+        pid_t made = -1;
+        if (pdf::worker::Request(request->kind) == pdf::worker::Request::makeWorker && request->descriptor >= 0 &&
+            singleThreaded()) {
+            // The app's child, not this process's: the app reaps it and signals it as any worker it started.
+            made = pid_t(::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+            if (made == 0) {
+                ::dup2(request->descriptor, socketDescriptor);
+                ::close_range(socketDescriptor + 1, ~0U, 0);
+                if (!endsWithParent(parent)) {
+                    std::_Exit(1);
+                }
+                return true;
+            }
+        }
+        if (request->descriptor >= 0) {
+            ::close(request->descriptor);
+        }
+        auto status = made > 0 ? Status::ok : Status::failed;
+        if (!pdf::worker::send(socketDescriptor, std::uint32_t(status), pdf::worker::Writer().i32(made).take())) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool isTemplate(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--template") {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -246,13 +312,9 @@ void* pvalloc(std::size_t size) {
 int main(int argc, char** argv) {
     // The socket and the standard three only: whatever else the app had open is not this process's to hold.
     ::close_range(socketDescriptor + 1, ~0U, 0);
-    // Gone with the app: the signal comes when the thread that started this process ends, which the app keeps for
-    // its life; an app gone before the signal was asked for is caught by the parent no longer being it.
-    if (auto parent = option(argc, argv, "parent")) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != pid_t(*parent)) {
-            return 1;
-        }
+    auto parent = option(argc, argv, "parent");
+    if (parent && !endsWithParent(pid_t(*parent))) {
+        return 1;
     }
     auto processorMilliseconds = option(argc, argv, "request-processor-ms").value_or(10'000);
     if (processorMilliseconds <= 0) {
@@ -266,6 +328,11 @@ int main(int argc, char** argv) {
     std::set_new_handler([] { std::_Exit(3); });
     // While no document waits: a spare does it long before it is taken.
     pdf::worker::warmUp();
+    // A template needs its parent, whose children it makes.
+    if (isTemplate(argc, argv) && (!parent || !makeWorkers(pid_t(*parent)))) {
+        return 0;
+    }
+    // The budget's timer is the process's own: a copy made by a template has none until here.
     static ProcessorBudget perRequest(processorMilliseconds);
     budget = &perRequest;
     pthread_attr_t attributes;

@@ -124,6 +124,14 @@ void BVPDFStepViewController::viewWillAppear(bool animated) {
 void BVPDFStepViewController::viewDidDisappear(bool animated) {
     Subclass::viewDidDisappear(animated);
     hideLoading();
+    // Every appearance loads the document again, so out of sight the screen holds none, nor its worker: a workflow
+    // of many PDF steps keeps one document open, not one per step passed.
+    decision_ = rx::AnyCancellable();
+    preparation_ = rx::AnyCancellable();
+    opened_.reset();
+    if (pdfView_ && pdfView_->document()) {
+        pdfView_->setDocument(nullptr);
+    }
 }
 
 void BVPDFStepViewController::setupViews() {

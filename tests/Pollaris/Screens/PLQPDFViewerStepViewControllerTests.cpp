@@ -221,6 +221,34 @@ TEST(PLQPDFViewerStepViewController, AnAppliedDrawingIsSavedAsAnInkAnnotationInA
     EXPECT_EQ(stored[0].fileURL, scene.url(scene.outputPath() / files[0]));
 }
 
+// Passed, the screen keeps its document and the drawing applied to it for a return, but not the document's worker;
+// back on the screen the document asks a new worker for what it shows.
+TEST(PLQPDFViewerStepViewController, APassedScreenKeepsItsDrawingButNotItsWorker) {
+    PdfViewerScene scene;
+    ASSERT_TRUE(scene.startWith(0));
+    scene.tap(scene.bar().annotationActionButton());
+    scene.drawStroke();
+    scene.tap(scene.bar().applyAnnotationsButton());
+    auto document = scene.page()->getDocument();
+    ASSERT_NE(document, nullptr);
+    int worker = document->workerProcessIdentifier();
+    ASSERT_GT(worker, 0);
+
+    ASSERT_TRUE(scene.tapContinue());
+    EXPECT_EQ(scene.topIdentifier(), "after");
+    EXPECT_EQ(document->workerProcessIdentifier(), 0);
+    EXPECT_NE(::kill(worker, 0), 0) << "ended and reaped";
+
+    ASSERT_TRUE(scene.tapBack());
+    EXPECT_EQ(scene.topIdentifier(), "invoice");
+    EXPECT_EQ(scene.page()->getDocument(), document);
+    EXPECT_TRUE(scene.page()->pdfModified());
+    EXPECT_EQ(pdfViewerInkCount(*document->page(0)), 1u);
+    EXPECT_NE(document->page(1)->string().find("Invoice 42"), std::string::npos);
+    EXPECT_GT(document->workerProcessIdentifier(), 0);
+    EXPECT_FALSE(document->hasFailed());
+}
+
 TEST(PLQPDFViewerStepViewController, LeavingAnnotationModeUnappliedDiscardsTheStrokesAndTwoAppliesAddTwoAnnotations) {
     PdfViewerScene scene;
     ASSERT_TRUE(scene.startWith(0));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -459,4 +460,57 @@ TEST(PdfViewerEndToEnd, AWorkerThatFailsAfterTheOpeningShowsTheErrorAndDisablesN
     EXPECT_TRUE(document->hasFailed());
     EXPECT_EQ(screen->pdfView()->document(), nullptr);
     EXPECT_FALSE(run.primaryEnabled());
+}
+
+namespace {
+
+bool hasEnded(int process) {
+    return ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+// A PDF step passed lets its document and its worker go, so that a workflow of many documents keeps one worker (and
+// the spare) rather than one per step; coming back opens the document again in a worker of its own.
+TEST(PdfViewerEndToEnd, OnlyTheStepShownHoldsAWorkerAndBackOpensItsDocumentAgain) {
+    PdfRun run;
+    const std::vector<std::pair<std::string, int>> documents{{"terms", 2}, {"plan", 3}, {"rules", 4}};
+    for (const auto& [name, pages] : documents) {
+        run.app.server().route("GET", "/files/" + name + ".pdf", pdfAnswer(numberedTermsPages(pages)));
+    }
+    auto workersBefore = pdf::detail::documentWorkerProcesses().size();
+    auto workersNow = [&] { return pdf::detail::documentWorkerProcesses().size() - workersBefore; };
+    ASSERT_TRUE(run.app.run("three"));
+    std::vector<int> passed;
+    for (const auto& [name, pages] : documents) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(run.settled());
+        ASSERT_EQ(run.harness.topIdentifier(), name);
+        auto document = run.screen()->pdfView()->document();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->pageCount(), pages);
+        passed.push_back(document->workerProcessIdentifier());
+        ASSERT_GT(passed.back(), 0);
+        document.reset();
+        EXPECT_TRUE(run.app.pumpUntil([&] { return workersNow() == 1; })) << workersNow() << " workers";
+        ASSERT_TRUE(run.harness.tapContinue());
+    }
+    ASSERT_EQ(run.harness.topIdentifier(), "after");
+    EXPECT_TRUE(run.app.pumpUntil([&] { return workersNow() == 0; })) << workersNow() << " workers";
+    // A request under way when its document went keeps the process until it is answered.
+    for (int process : passed) {
+        EXPECT_TRUE(run.app.pumpUntil([&] { return hasEnded(process); }))
+            << "worker " << process << " still runs (or was not reaped)";
+    }
+
+    ASSERT_TRUE(run.harness.tapBack());
+    ASSERT_TRUE(run.settled());
+    ASSERT_EQ(run.harness.topIdentifier(), "rules");
+    auto document = run.screen()->pdfView()->document();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->pageCount(), 4);
+    EXPECT_GT(document->workerProcessIdentifier(), 0);
+    EXPECT_EQ(workersNow(), 1u);
+    EXPECT_TRUE(run.primaryEnabled());
+    EXPECT_EQ(run.app.server().requestCount(), 3u) << "Back reads the step's copy";
 }

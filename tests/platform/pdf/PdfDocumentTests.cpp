@@ -370,6 +370,43 @@ TEST(PdfDocument, AnnotationsShowOnceTheWorkerHasTheRewrittenFileThePageAsBefore
     EXPECT_NE(document->page(1)->string().find("Second"), std::string::npos);
 }
 
+// A document out of sight lets its worker go and keeps the rest: the pages drawn, the drawings applied. The next page
+// asked for starts another worker, which draws the annotations too.
+TEST(PdfDocument, AReleasedWorkerEndsAndTheNextPageStartsAnotherWithTheAnnotations) {
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(document);
+    auto page = document->page(0);
+    page->addAnnotation(inkAcross(*page));
+    ASSERT_LT(brightnessAt(*renderPage(*page), {300, 400}), 100);
+    int first = document->workerProcessIdentifier();
+    ASSERT_GT(first, 0);
+
+    document->releaseWorker();
+    EXPECT_EQ(document->workerProcessIdentifier(), 0);
+    EXPECT_NE(::kill(first, 0), 0) << "ended and reaped";
+    auto renders = document->state()->renderCount.load();
+    EXPECT_LT(brightnessAt(*renderPage(*page), {300, 400}), 100) << "the page as kept";
+    EXPECT_EQ(document->state()->renderCount.load(), renders);
+    EXPECT_EQ(document->workerProcessIdentifier(), 0) << "a kept page needs no worker";
+
+    EXPECT_NE(document->page(1)->string().find("Second"), std::string::npos);
+    int second = document->workerProcessIdentifier();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    ui::GraphicsImageRendererFormat format;
+    format.scale = 1;
+    auto half = ui::GraphicsImageRenderer(ui::Size{300, 400}, format).image([&](ui::GraphicsContext& context) {
+        context.setFillColor(ui::Color::rgba(1, 1, 1));
+        context.fill(ui::Rect(0, 0, 300, 400));
+        context.scaleBy(0.5, 0.5);
+        page->draw(DisplayBox::cropBox, context);
+    });
+    auto mark = half->bitmap().pixel(150, 200);
+    EXPECT_LT(mark.red + mark.green + mark.blue, 100) << "the new worker draws the annotation";
+    EXPECT_GT(document->state()->renderCount.load(), renders);
+    EXPECT_FALSE(document->hasFailed());
+}
+
 // A process that exits while documents are being opened on other threads ends cleanly: the work through the
 // libraries ends, or does not start, before their own state is torn down.
 TEST(PdfDocumentDeathTest, ExitingWhileDocumentsOpenElsewhereEndsCleanly) {

@@ -224,6 +224,13 @@ TEST(PdfView, DrawsABoundedNumberOfPagesAtOnce) {
 // A hundred thousand pages are laid out from their sizes alone; a page is made when it is shown.
 TEST(PdfView, LaysOutAHundredThousandPages) {
     constexpr int pages = 100000;
+    // Reading so many pages takes the worker seconds, and on a busy machine longer than one request may take: what
+    // is checked here is the layout, not that bound.
+    struct Deadline {
+        std::chrono::milliseconds previous = pdf::detail::requestDeadline();
+        Deadline() { pdf::detail::setRequestDeadline(std::chrono::minutes(2)); }
+        ~Deadline() { pdf::detail::setRequestDeadline(previous); }
+    } deadline;
     auto document = pdf::Document::create(pdffixtures::sharedContentPages(pages, {100, 50}, "0 g 0 0 10 10 re f"));
     ASSERT_TRUE(document);
     ASSERT_EQ(document->pageCount(), pages);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -235,23 +237,36 @@ TEST_F(PdfWorkerProcesses, AWorkerHoldsNoDescriptorOfTheApp) {
     EXPECT_EQ(::waitpid(process, &status, 0), process);
 }
 
-// The memory a page is drawn into keeps its size whoever holds it, and is read only at that size.
-TEST_F(PdfWorkerProcesses, PageMemoryIsSealedAtItsSize) {
+// The memory a page is drawn into keeps its size whoever holds it. Once drawn it is shown as it is, without a copy,
+// and sealed, so that it cannot change under the app; while its drawer still maps it for writing, it is copied.
+TEST_F(PdfWorkerProcesses, PageMemoryIsSealedAtItsSizeAndAgainstWritesOnceDrawn) {
     auto memory = pdf::detail::PageMemory::create(4096);
     ASSERT_TRUE(memory);
     int held = ::dup(memory->descriptor());
     ASSERT_GE(held, 0);
     EXPECT_NE(::ftruncate(held, 0), 0) << "shrunk";
     EXPECT_NE(::ftruncate(held, 8192), 0) << "grown";
-    EXPECT_NE(::fcntl(held, F_ADD_SEALS, F_SEAL_WRITE), 0) << "sealed against the worker's drawing";
     ASSERT_EQ(::pwrite(held, "drawn", 5, 4000), 5);
+    auto* surface = memory->takeSurface(16, 64, 64);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(::pwrite(held, "again", 5, 4000), -1) << "written after it was taken";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)) + 4000, 5), "drawn");
+    memory.reset();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)) + 4000, 5), "drawn")
+        << "the surface holds the memory";
+    cairo_surface_destroy(surface);
     ::close(held);
-    struct stat status {};
-    ASSERT_EQ(::fstat(memory->descriptor(), &status), 0);
-    EXPECT_EQ(status.st_size, 4096);
-    auto* pixels = memory->pixels();
+
+    auto kept = pdf::detail::PageMemory::create(4096);
+    ASSERT_TRUE(kept);
+    void* writable = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, kept->descriptor(), 0);
+    ASSERT_NE(writable, MAP_FAILED);
+    std::memcpy(static_cast<char*>(writable) + 4000, "drawn", 5);
+    EXPECT_EQ(kept->takeSurface(16, 64, 64), nullptr) << "still mapped for writing";
+    auto* pixels = kept->pixels();
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pixels) + 4000, 5), "drawn");
+    ::munmap(writable, 4096);
 }
 
 // A spare that died while it waited is reaped and replaced; the document gets a worker that runs.
@@ -268,6 +283,53 @@ TEST_F(PdfWorkerProcesses, ADeadSpareIsReplacedNeverHandedOut) {
     EXPECT_TRUE(answersOk(next->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
     EXPECT_EQ(::waitpid(spare, nullptr, WNOHANG), -1) << "not reaped";
     EXPECT_NE(Worker::spareProcess(), 0);
+}
+
+namespace {
+
+pid_t parentOf(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the command's closing parenthesis: the state, then the parent.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+} // namespace
+
+// Workers are copies of a readied template, yet children of the app, which reaps them; a template that has gone is
+// replaced, and the workers made before it serve on.
+TEST_F(PdfWorkerProcesses, WorkersAreCopiesOfATemplateAndChildrenOfTheApp) {
+    auto worker = Worker::start();
+    ASSERT_TRUE(worker);
+    pid_t maker = Worker::templateProcess();
+    ASSERT_GT(maker, 0);
+    for (pid_t process : {worker->process(), Worker::spareProcess()}) {
+        EXPECT_NE(process, maker);
+        EXPECT_EQ(parentOf(process), ::getpid());
+    }
+    EXPECT_EQ(parentOf(maker), ::getpid());
+
+    ASSERT_EQ(::kill(maker, SIGKILL), 0);
+    ASSERT_TRUE(endsWithin(maker, 10));
+    EXPECT_TRUE(answersOk(worker->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    auto spare = Worker::start();
+    auto copied = Worker::start();
+    for (const auto& made : {spare, copied}) {
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(answersOk(made->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    }
+    EXPECT_GT(Worker::templateProcess(), 0);
+    EXPECT_NE(Worker::templateProcess(), maker);
+    EXPECT_EQ(::waitpid(maker, nullptr, WNOHANG), -1) << "the old template is reaped";
+
+    pid_t process = worker->process();
+    worker.reset();
+    EXPECT_EQ(::waitpid(process, nullptr, WNOHANG), -1) << "reaped with its worker";
+    EXPECT_NE(::kill(process, 0), 0);
 }
 
 // The document's worker goes with the document; one started for a thread that has since ended still serves.

@@ -46,6 +46,14 @@ void PLQPDFViewerStepViewController::viewWillAppear(bool animated) {
     }
 }
 
+void PLQPDFViewerStepViewController::viewDidDisappear(bool animated) {
+    Subclass::viewDidDisappear(animated);
+    // The document stays, with its drawings, for a return to the screen; its worker ends until a page is drawn again.
+    if (auto document = pdfView_ ? pdfView_->pdfView()->document() : nullptr) {
+        document->releaseWorker();
+    }
+}
+
 void PLQPDFViewerStepViewController::hidePDFViewerButtons() {
     auto pdfStep = pdfViewerStep();
     std::uint64_t option = pdfStep ? pdfStep->actionBarOption : 0;

@@ -39,6 +39,7 @@ public:
     void stepDidChange() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void setContinueButtonItem(std::shared_ptr<ui::BarButtonItem> item) override;
 
     void hidePDFViewerButtons();
