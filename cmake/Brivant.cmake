@@ -10,9 +10,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/HeaderCheck.cmake)
 # that ccache finds the same text, and reuses its objects, in every clone of the project.
 option(BRIVANT_UNITY_BUILD "Compile sources in batches" OFF)
 set(BRIVANT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-# Smaller for tests: a batch compiles on one core, and after a change to one test file its batch is all that
-# rebuilds before that suite can run again.
-set(BRIVANT_TEST_UNITY_BATCH_SIZE 4 CACHE STRING "Test sources per unity batch")
+# Tests apart: a test batch's time goes mostly to the headers and templates its files share (a batch of eight
+# compiles in little more than one of four), and a cold build spends half its time on test batches.
+set(BRIVANT_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test sources per unity batch")
 
 add_library(brivant_warnings INTERFACE)
 target_compile_options(brivant_warnings INTERFACE -Wall -Wextra -Wpedantic)

@@ -33,9 +33,9 @@ bool isUnquotedCharacter(char c) {
            std::string_view("_$+/:.-").find(c) != std::string_view::npos;
 }
 
-class Parser {
+class StringsParser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {
+    explicit StringsParser(std::string_view text) : text_(text) {
         if (text_.starts_with("\xEF\xBB\xBF")) {
             text_.remove_prefix(3);
         }
@@ -219,7 +219,7 @@ private:
 } // namespace
 
 std::expected<StringsTable, Error> parseStringsTable(std::string_view text) {
-    return Parser(text).parse();
+    return StringsParser(text).parse();
 }
 
 } // namespace fnd

@@ -279,15 +279,17 @@ void NetworkAsyncTaskService::performURLTask(std::shared_ptr<const AnyURLAsyncTa
                 auto body = validatedAnswer(weakState, std::move(*answer));
                 return body ? task->parseAny(*body) : AnyTaskResult(std::unexpected(std::move(body.error())));
             }();
-            auto deliver = [weakState, key, live, completion, result = std::move(result)] {
+            auto deliver = [weakState, key, live, completion, result = std::move(result)]() mutable {
                 // A success is answered before the request is forgotten, a failure after.
-                if (!result) {
+                const bool succeeded = result.has_value();
+                if (!succeeded) {
                     forget(weakState, key, live);
                 }
                 if (live->finish()) {
-                    completion(result);
+                    // Handed on, not copied: an answer at the bound of values is some hundred megabytes of items.
+                    completion(std::move(result));
                 }
-                if (result) {
+                if (succeeded) {
                     forget(weakState, key, live);
                 }
             };

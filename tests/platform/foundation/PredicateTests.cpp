@@ -81,7 +81,7 @@ const char* choiceFormat =
     "$y.isPreviousResult == NO AND SUBQUERY($y.results, $z, $z.identifier == %@ AND SUBQUERY($z.answer, $w, $w == "
     "%@).@count > 0 AND SUBQUERY($z.answer, $w, $w == %@).@count > 0).@count > 0).@count > 0).@count > 0";
 
-std::string raisedName(const std::function<void()>& action) {
+std::string raisedBy(const std::function<void()>& action) {
     try {
         action();
     } catch (const fnd::Exception& exception) {
@@ -118,7 +118,7 @@ TEST(Predicate, EvaluatesSubqueriesOverAResultTree) {
     EXPECT_TRUE(predicate->evaluateWithObject(both.tasks, {{"PLQ_TASK_IDENTIFIER", text("task")}}));
     EXPECT_FALSE(predicate->evaluateWithObject(both.tasks, {{"PLQ_TASK_IDENTIFIER", text("other")}}));
     // The variable must be given a value before evaluation.
-    EXPECT_EQ(raisedName([&] { predicate->evaluateWithObject(both.tasks); }), fnd::ExceptionName::invalidArgument);
+    EXPECT_EQ(raisedBy([&] { predicate->evaluateWithObject(both.tasks); }), fnd::ExceptionName::invalidArgument);
 
     Tree one(fnd::Array::of({integer(1), integer(3)}));
     EXPECT_FALSE(current->evaluateWithObject(one.tasks));
@@ -188,14 +188,14 @@ TEST(Predicate, ComparisonsOverOneObject) {
 TEST(Predicate, FormatsOutsideTheSubsetAreRefused) {
     for (const char* format : {"answer ==", "answer == %@", "(answer == 1", "answer ~ 1", "SUBQUERY(a, x, b == 1)",
                                "answer == 'open", "answer LIKE 'x'"}) {
-        EXPECT_EQ(raisedName([&] { Predicate::withFormat(format); }), fnd::ExceptionName::invalidArgument) << format;
+        EXPECT_EQ(raisedBy([&] { Predicate::withFormat(format); }), fnd::ExceptionName::invalidArgument) << format;
     }
     auto bad = Predicate::withFormat("answer MATCHES '('");
     auto question = std::make_shared<QuestionResult>();
     question->answer = text("x");
-    EXPECT_EQ(raisedName([&] { bad->evaluateWithObject(question); }), fnd::ExceptionName::invalidArgument);
+    EXPECT_EQ(raisedBy([&] { bad->evaluateWithObject(question); }), fnd::ExceptionName::invalidArgument);
     auto scalar = Predicate::withFormat("SUBQUERY(answer, $w, $w == 1).@count > 0");
-    EXPECT_EQ(raisedName([&] { scalar->evaluateWithObject(question); }), fnd::ExceptionName::invalidArgument);
+    EXPECT_EQ(raisedBy([&] { scalar->evaluateWithObject(question); }), fnd::ExceptionName::invalidArgument);
 }
 
 TEST(Predicate, BuiltByCodeAndPrinted) {

@@ -4,17 +4,17 @@
 
 namespace {
 
-enum class Shade { light, dark, unlisted };
+enum class TableShade { light, dark, unlisted };
 
-constexpr auto shades = fnd::rawValueTable<Shade>({{Shade::light, "light"}, {Shade::dark, "dark"}});
+constexpr auto shades = fnd::rawValueTable<TableShade>({{TableShade::light, "light"}, {TableShade::dark, "dark"}});
 
 } // namespace
 
 TEST(RawValueTable, LooksUpBothWaysExactly) {
-    static_assert(shades.rawValue(Shade::dark) == "dark");
-    EXPECT_EQ(shades.rawValue(Shade::light), "light");
-    EXPECT_EQ(shades.rawValue(Shade::unlisted), "");
-    EXPECT_EQ(shades.value("dark"), Shade::dark);
+    static_assert(shades.rawValue(TableShade::dark) == "dark");
+    EXPECT_EQ(shades.rawValue(TableShade::light), "light");
+    EXPECT_EQ(shades.rawValue(TableShade::unlisted), "");
+    EXPECT_EQ(shades.value("dark"), TableShade::dark);
     for (const char* raw : {"Dark", " dark", "", "unlisted"}) {
         EXPECT_EQ(shades.value(raw), std::nullopt) << raw;
     }
