@@ -477,14 +477,24 @@ private:
         return out;
     }
 
-    // A Type 3 font's glyphs are content, drawn with the font's resources.
+    // A Type 3 font's glyphs are content, drawn with the font's resources. Glyphs qpdf cannot read as streams may
+    // still be found by poppler, which mends a damaged dictionary its own way (one changed byte under /CharProcs hid
+    // a glyph of 2000 `q`s from this walk): such a font is refused.
     void glyphs(QPDFObjectHandle font) {
         if (!font.isDictionary()) {
             return;
         }
         auto procedures = font.getKey("/CharProcs");
-        if (procedures.isDictionary()) {
-            for (auto& [name, procedure] : procedures.getDictAsMap()) {
+        if (font.getKey("/Subtype").isNameAndEquals("/Type3") || font.hasKey("/CharProcs")) {
+            if (!procedures.isDictionary()) {
+                throw Refused();
+            }
+            auto all = procedures.getDictAsMap();
+            work(all.size());
+            for (auto& [name, procedure] : all) {
+                if (!procedure.isStream()) {
+                    throw Refused();
+                }
                 push(Kind::content, procedure);
             }
         }

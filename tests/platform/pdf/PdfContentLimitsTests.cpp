@@ -308,12 +308,14 @@ TEST(PdfContentLimits, ADocumentPastTheLimitsDoesNotOpen) {
 // The hostile files of the fuzz corpus, each content past the limits in one place poppler runs content from: the
 // deep file with a few bytes of its compressed content changed, found by fuzzing (poppler read the broken stream on
 // to 100 MB of garbage and spent minutes on it), one whose page tree qpdf cannot follow but poppler can, and one for
-// each of the ways above.
+// each of the ways above; the Type 3 file with one byte under /CharProcs changed, so that qpdf no longer reads the glyph
+// that poppler still draws.
 TEST(PdfContentLimits, HostileCorpusFilesDoNotOpen) {
     for (const char* name :
          {"corrupt-deep-content.pdf", "deep-q-nesting.pdf", "renumbered-pages-deep-q.pdf", "appearance-deep-q.pdf",
           "appearance-state-deep-q.pdf", "appearance-form-deep-q.pdf", "widget-deep-q.pdf", "tiling-pattern-deep-q.pdf",
-          "type3-glyph-deep-q.pdf", "soft-mask-deep-q.pdf", "predictor-deep-q.pdf"}) {
+          "type3-glyph-deep-q.pdf", "type3-damaged-glyphs-deep-q.pdf", "soft-mask-deep-q.pdf",
+          "predictor-deep-q.pdf"}) {
         auto bytes = fnd::FileManager::defaultManager()->contents(
             testsupport::sourcePath(std::string("tests/fuzz/corpus/pdf_document/") + name));
         ASSERT_TRUE(bytes) << name;
