@@ -8,15 +8,19 @@
 #include "dispatch/MainLoop.h"
 #include "media/PlayerViewController.h"
 #include "platform/media/MovieFixtures.h"
+#include "support/DeviceScreens.h"
 #include "support/TempDirectory.h"
+#include "ui/PresentationPlacement.h"
 #include "ui/TouchDelivery.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -270,4 +274,73 @@ TEST(PLQRateObservedPlayer, TellsItsObserverOfEveryRateAndKeepsItUntilItGoes) {
     EXPECT_EQ(watched.lock()->rates, (std::vector<double>{1, 2, 0}));
     player.reset();
     EXPECT_TRUE(watched.expired());
+}
+
+TEST_F(PLQVideoInstructionStepViewController, InATabletSheetTheFooterIsWholeAndEveryTextScrollsClearOfIt) {
+    ui::ScopedDeviceIdiom idiom(ui::UserInterfaceIdiom::pad);
+    // Taller than the sheet on both tablets: a picture sized for the screen, three texts and a bullet.
+    const auto withDetail = [](fnd::Json& s) {
+        s["detailText"] = "This first screen is the onboarding workflow: it shows until it is completed once.";
+        s["bodyItems"] = fnd::Json::array(
+            {{{"_class", "PLQBodyItem"}, {"text", "Tap the picture to play the video."}, {"bodyItemStyle", 1}}});
+    };
+    for (auto size : {ui::Size{768, 1024}, ui::Size{1024, 1366}}) {
+        SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+        harness.window->setFrame(ui::Rect(ui::Point(), size));
+        auto traits = harness.window->traitCollection();
+        const auto classes = ui::Window::sizeClassesFor(size, ui::UserInterfaceIdiom::pad);
+        traits.userInterfaceIdiom = ui::UserInterfaceIdiom::pad;
+        traits.horizontalSizeClass = classes.horizontal;
+        traits.verticalSizeClass = classes.vertical;
+        traits.displayScale = 1;
+        harness.window->setTraitCollection(traits);
+        auto list = ui::NavigationController::create(std::make_shared<testsupport::PlacesList>());
+        harness.showRoot(list);
+        harness.settle();
+        auto runner = harness.makeRunner(harness.build(definition(withDetail)));
+        runner->setModalPresentationStyle(ui::ModalPresentationStyle::formSheet);
+        list->present(runner, false);
+        harness.runner = runner;
+        harness.settle();
+        screen = harness.top<pollaris::PLQVideoInstructionStepViewController>();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitForThumbnail());
+        harness.settle();
+        harness.window->layoutIfNeeded();
+
+        const auto sheet = runner->view()->convertTo(runner->view()->bounds(), nullptr);
+        ASSERT_LT(sheet.height(), size.height) << "shown as a card";
+        const auto& page = screen->stepView();
+        const auto& scroll = page->scrollView();
+        const auto& footer = page->navigationFooterView();
+        const auto button = footer->continueButton()->convertTo(footer->continueButton()->bounds(), nullptr);
+        EXPECT_TRUE(sheet.insetBy(0, ui::sheetCornerRadius).contains(button))
+            << "the button lies whole inside the sheet, clear of its rounded corners";
+
+        // Each text has an offset within the scroll's reach at which it shows between the bar and the footer (read
+        // at the top of the content, where the scroll's points are the content's).
+        ASSERT_EQ(scroll->contentOffset().y, 0);
+        const double barBottom = runner->navigationBar().convertTo(runner->navigationBar().bounds(), scroll).maxY();
+        const double footerTop = footer->convertTo(footer->bounds(), scroll).minY();
+        const double reach =
+            std::max(0.0, scroll->contentSize().height + scroll->contentInset().bottom - scroll->bounds().height());
+        const auto content = page->stepContentView();
+        std::vector<std::shared_ptr<ui::View>> texts{content->titleLabel(), content->textLabel(),
+                                                     content->detailTextLabel(), content->bodyContainerView()};
+        for (const auto& text : texts) {
+            ASSERT_NE(text, nullptr);
+            const auto frame = text->convertTo(text->bounds(), scroll);
+            const double from = std::max(0.0, frame.maxY() - footerTop);
+            const double to = std::min(reach, frame.minY() - barBottom);
+            EXPECT_LE(from, to) << "never in sight: " << text->objectClass().name() << " at " << frame.minY();
+        }
+        ASSERT_GT(reach, 0) << "the texts under the footer can be scrolled to";
+        scroll->setContentOffset({0, reach});
+        harness.window->layoutIfNeeded();
+        if (size.width == 768) {
+            harness.expectMatchesLightAndDarkReferences("video-instruction-tablet-sheet");
+        }
+        runner->dismiss(false);
+        harness.settle();
+    }
 }

@@ -57,6 +57,7 @@ void PLQInstructionStepViewController::stepDidChange() {
         stepView_->removeFromSuperview();
         stepView_.reset();
     }
+    footerPinned_ = false;
     auto step = instructionStep();
     if (!step || !isViewLoaded()) {
         return;
@@ -71,6 +72,35 @@ void PLQInstructionStepViewController::stepDidChange() {
     connectFooter();
     ui::LayoutConstraint::deactivate(constraints_);
     constraints_ = pinInstructionPage(stepView_, page);
+    pinFooterInRegularSheet();
+}
+
+bool PLQInstructionStepViewController::isInRegularSheet() const {
+    const auto traits = traitCollection();
+    if (traits.horizontalSizeClass != ui::UserInterfaceSizeClass::regular ||
+        traits.verticalSizeClass != ui::UserInterfaceSizeClass::regular) {
+        return false;
+    }
+    const ui::ViewController* presented = this;
+    std::shared_ptr<ui::ViewController> held;
+    while (auto parent = presented->parent()) {
+        held = std::move(parent);
+        presented = held.get();
+    }
+    const auto style = presented->modalPresentationStyle();
+    return presented->presentingViewController() &&
+           (style == ui::ModalPresentationStyle::formSheet || style == ui::ModalPresentationStyle::pageSheet ||
+            style == ui::ModalPresentationStyle::automatic);
+}
+
+// A sheet on a tablet is shorter than the screen that the page's picture is sized for, so the page may not fit it:
+// the footer stays whole over the sheet's bottom and the content scrolls up clear of it.
+void PLQInstructionStepViewController::pinFooterInRegularSheet() {
+    if (!stepView_ || footerPinned_ || stepView_->navigationFooterView()->isHidden() || !isInRegularSheet()) {
+        return;
+    }
+    footerPinned_ = true;
+    stepView_->setPinNavigationContainer(true);
 }
 
 void PLQInstructionStepViewController::connectFooter() {
@@ -91,6 +121,7 @@ void PLQInstructionStepViewController::viewDidLoad() {
 
 void PLQInstructionStepViewController::viewWillAppear(bool animated) {
     PLQStepViewController::viewWillAppear(animated);
+    pinFooterInRegularSheet();
     if (auto navigation = navigationController()) {
         navigation->navigationBar().setBarTintColor(view()->backgroundColor());
     }

@@ -48,8 +48,11 @@ private:
     std::shared_ptr<PLQBodyContainerView> bodyContainer() const;
     bool buildsInBodyItems() const;
     void connectFooter();
+    bool isInRegularSheet() const;
+    void pinFooterInRegularSheet();
 
     std::shared_ptr<PLQInstructionStepContainerView> stepView_;
+    bool footerPinned_ = false;
     std::vector<ui::LayoutConstraintPtr> constraints_;
 };
 
