@@ -39,6 +39,16 @@ struct Mapping {
 
 const cairo_user_data_key_t mappingKey{};
 
+// The memory whole and read-only, or null when the worker left it another size than the one asked for.
+void* mapWhole(int descriptor, std::size_t size) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size) {
+        return nullptr;
+    }
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, 0);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
 void unmap(void* data) {
     auto* mapping = static_cast<Mapping*>(data);
     ::munmap(mapping->address, mapping->size);
@@ -52,12 +62,8 @@ cairo_surface_t* PageMemory::takeSurface(int width, int height, int stride) {
         ::fcntl(descriptor_, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         return nullptr;
     }
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size_) {
-        return nullptr;
-    }
-    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor_, 0);
-    if (mapped == MAP_FAILED) {
+    void* mapped = mapWhole(descriptor_, size_);
+    if (mapped == nullptr) {
         return nullptr;
     }
     // Only ever a source: nothing draws into a page's pixels once they are drawn.
@@ -75,15 +81,7 @@ cairo_surface_t* PageMemory::takeSurface(int width, int height, int stride) {
 
 const unsigned char* PageMemory::pixels() {
     if (mapped_ == nullptr) {
-        struct stat status {};
-        if (::fstat(descriptor_, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size_) {
-            return nullptr;
-        }
-        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor_, 0);
-        if (mapped == MAP_FAILED) {
-            return nullptr;
-        }
-        mapped_ = mapped;
+        mapped_ = mapWhole(descriptor_, size_);
     }
     return static_cast<const unsigned char*>(mapped_);
 }
