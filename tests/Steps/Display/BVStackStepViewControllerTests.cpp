@@ -405,14 +405,19 @@ TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
     }
 }
 
-// Rows laid out on the first screen, reached by scrolling and shown again in reused cells: each picture row keeps its
-// title above a picture sized by the row's width, with the tap target over the picture.
-TEST(DisplayRows, EveryPictureRowIsLaidOutWhereverItIsShown) {
-    DisplayRun run;
+// The pictures of the "rows" workflow: a wide and a tall one, a profile picture and a single pixel.
+void serveRowPictures(DisplayRun& run) {
     run.app.server().route("GET", "/pictures/wide.png", png(1200, 900));
     run.app.server().route("GET", "/pictures/tall.png", png(300, 900));
     run.app.server().route("GET", "/pictures/portrait.png", png(200, 260));
     run.app.server().route("GET", "/pictures/dot.png", png(1, 1));
+}
+
+// Rows laid out on the first screen, reached by scrolling and shown again in reused cells: each picture row keeps its
+// title above a picture sized by the row's width, with the tap target over the picture.
+TEST(DisplayRows, EveryPictureRowIsLaidOutWhereverItIsShown) {
+    DisplayRun run;
+    serveRowPictures(run);
     ASSERT_TRUE(run.app.run("rows"));
     auto screen = run.screen();
     auto table = screen->tableView();
@@ -483,10 +488,7 @@ TEST(DisplayRows, EveryPictureRowIsLaidOutWhereverItIsShown) {
 // row scrolled to shows; at the page's furthest scroll the last row shows whole; no row breaks a constraint.
 TEST(DisplayRows, HeightsHoldAfterTheFullScreenPictureAndTheEndShowsTheLastRowWhole) {
     DisplayRun run;
-    run.app.server().route("GET", "/pictures/wide.png", png(1200, 900));
-    run.app.server().route("GET", "/pictures/tall.png", png(300, 900));
-    run.app.server().route("GET", "/pictures/portrait.png", png(200, 260));
-    run.app.server().route("GET", "/pictures/dot.png", png(1, 1));
+    serveRowPictures(run);
     uitest::CapturedDiagnostics diagnostics;
     ASSERT_TRUE(run.app.run("rows"));
     auto screen = run.screen();
