@@ -76,10 +76,12 @@ protected:
         return testsupport::fileAt(directory.path() / name, std::move(type), std::move(identifier), contents);
     }
 
-    template <class T> TaskResult<typename T::Response> performAndWait(const T& task) {
+    template <class T>
+    TaskResult<typename T::Response> performAndWait(const T& task,
+                                                    std::chrono::seconds limit = std::chrono::seconds(10)) {
         Answers<typename T::Response> answers;
         service->perform(task, session, dispatch::Queue::main(), answers.collector());
-        EXPECT_TRUE(answers.waitFor(1));
+        EXPECT_TRUE(answers.waitFor(1, limit));
         return answers.results().at(0);
     }
 };
@@ -490,7 +492,8 @@ TEST_F(NetworkServiceTest, AnAnswerOfTooManyValuesEndsInAnErrorNotInGigabytes) {
     auto few = performAndWait(RowsTask(*fnd::URL::parse(server.url("/few")), std::nullopt));
     ASSERT_TRUE(few);
     EXPECT_EQ(few->size(), 2u);
-    auto rows = performAndWait(RowsTask(*fnd::URL::parse(server.url("/rows")), std::nullopt));
+    // Reading a million values under the sanitizers takes seconds alone, many more on a busy machine.
+    auto rows = performAndWait(RowsTask(*fnd::URL::parse(server.url("/rows")), std::nullopt), std::chrono::seconds(120));
     ASSERT_FALSE(rows);
     EXPECT_EQ(rows.error().domain(), "BrivantCore.JSONParsingError");
     EXPECT_EQ(rows.error().code(), static_cast<long>(brivant::JSONParsingError::Kind::dataCorrupted));

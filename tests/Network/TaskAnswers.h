@@ -35,9 +35,8 @@ public:
         return results_.size();
     }
     // Pumps the main queue until `n` answers are in.
-    bool waitFor(std::size_t n) const {
-        using namespace std::chrono_literals;
-        return dispatch::runMainUntil([&] { return count() >= n; }, 10s);
+    bool waitFor(std::size_t n, std::chrono::seconds limit = std::chrono::seconds(10)) const {
+        return dispatch::runMainUntil([&] { return count() >= n; }, limit);
     }
 
 private:
