@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -105,6 +106,27 @@ inline double inkKept(const ui::Bitmap& actual, const ui::Bitmap& expected, int 
     return was < leastInk ? 1 : std::min(1.0, is / was);
 }
 
+// Per row, whether the two rasters (of one size) hold the same bytes there; none the same when they are stored apart.
+inline std::vector<bool> identicalRows(const ui::Bitmap& actual, const ui::Bitmap& expected) {
+    std::vector<bool> same(std::size_t(actual.height()), false);
+    cairo_surface_t* a = actual.surface();
+    cairo_surface_t* b = expected.surface();
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    cairo_format_t format = cairo_image_surface_get_format(a);
+    if (format != cairo_image_surface_get_format(b) || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)) {
+        return same;
+    }
+    const unsigned char* rowA = cairo_image_surface_get_data(a);
+    const unsigned char* rowB = cairo_image_surface_get_data(b);
+    int strideA = cairo_image_surface_get_stride(a), strideB = cairo_image_surface_get_stride(b);
+    const std::size_t bytes = std::size_t(actual.width()) * 4;
+    for (std::size_t y = 0; y < same.size(); ++y, rowA += strideA, rowB += strideB) {
+        same[y] = std::memcmp(rowA, rowB, bytes) == 0;
+    }
+    return same;
+}
+
 } // namespace detail
 
 inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bitmap& expected,
@@ -116,10 +138,20 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
     }
     result.sameSize = true;
     result.mask.assign(std::size_t(width) * height, false);
+    // Most renderings equal their reference to the byte: such rows are passed over whole, which spares a tour most of
+    // its comparing time (a pixel at a time, under the sanitizers, it took twice as long as drawing the tour).
+    std::vector<bool> sameRow = detail::identicalRows(actual, expected);
+    if (std::find(sameRow.begin(), sameRow.end(), false) == sameRow.end()) {
+        return result;
+    }
     // Differing pixels above and left of each position, for counting any tile's in four look-ups.
     std::vector<int> above(std::size_t(width + 1) * (height + 1), 0);
     auto sum = [&](int x, int y) -> int& { return above[std::size_t(y) * (width + 1) + x]; };
     for (int y = 0; y < height; ++y) {
+        if (sameRow[std::size_t(y)]) {
+            std::copy_n(&sum(0, y), width + 1, &sum(0, y + 1));
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             bool differs = detail::channelDistance(actual.pixel(x, y), expected.pixel(x, y)) > limits.tolerance;
             if (differs) {
@@ -137,14 +169,14 @@ inline ReferenceComparison compareImages(const ui::Bitmap& actual, const ui::Bit
         }
     };
     for (int y = 0; y < height; ++y) {
-        for (int x = 0, run = 0; x < width; ++x) {
+        for (int x = 0, run = 0; x < width && !sameRow[std::size_t(y)]; ++x) {
             run = differs(x, y) ? run + 1 : 0;
             note(run, x - run + 1, y);
         }
     }
     for (int x = 0; x < width; ++x) {
         for (int y = 0, run = 0; y < height; ++y) {
-            run = differs(x, y) ? run + 1 : 0;
+            run = !sameRow[std::size_t(y)] && differs(x, y) ? run + 1 : 0;
             note(run, x, y - run + 1);
         }
     }
