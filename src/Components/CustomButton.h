@@ -14,8 +14,7 @@ namespace brivant {
 // highlighted (or selected) and disabled states; a bold title that follows the user's text size; border width and
 // corner radius from the theme. It re-applies its look when its state, tint or traits change. A title label of other
 // than one line wraps within the button's width and content insets, its lines aligned as the content is, and the
-// button grows with its lines. Main thread
-// only.
+// button grows with its lines. Main thread only.
 class CustomButton : public fnd::Subclass<CustomButton, ui::Button> {
 public:
     static void describe(fnd::ClassBuilder<CustomButton>& builder) { builder.name("CustomButton"); }
