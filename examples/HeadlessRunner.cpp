@@ -909,6 +909,22 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
         }
         return "nothing titled \"" + escaped(argument) + "\"";
     }
+    if (command == "scroll") {
+        // A swipe, touching nothing: the page moves until the text shows, its row whole clear of every bar.
+        if (window && top && !reachable(top->view(), *window, argument)) {
+            scrollToText(top->view(), *window, argument);
+        }
+        std::vector<std::shared_ptr<ui::View>> views;
+        collectViews(top ? top->view() : nullptr, views);
+        for (const auto& view : views) {
+            if (window && showsText(*view, argument) && onScreen(*view, *window)) {
+                std::shared_ptr<ui::View> whole = enclosing<ui::TableViewCell>(view);
+                bringIntoSight(whole ? *whole : *view, *window);
+                return std::nullopt;
+            }
+        }
+        return "nothing titled \"" + escaped(argument) + "\"";
+    }
     if (command == "choose") {
         long row = std::strtol(argument.c_str(), nullptr, 10);
         std::vector<std::shared_ptr<ui::View>> views;
@@ -918,7 +934,25 @@ std::optional<std::string> HeadlessRunner::run(const std::string& command, const
                 if (row < 1 || row > table->numberOfRows(0)) {
                     return "no row " + argument;
                 }
-                table->tapRow(ui::IndexPath::forRow(row - 1, 0));
+                const auto path = ui::IndexPath::forRow(row - 1, 0);
+                // The finger lands in the row's middle, clear of every bar: a control there (the button over a
+                // picture, a video's play button) takes the touch, as a row without text can only be tapped so.
+                if (window) {
+                    table->scrollToRow(path, ui::TableViewScrollPosition::none, false);
+                    window->layoutIfNeeded();
+                    if (auto cell = table->cellForRow(path)) {
+                        bringIntoSight(*cell, *window);
+                        const auto area = cell->convertTo(cell->bounds(), nullptr);
+                        const ui::Point middle{area.midX(), area.midY()};
+                        auto control = enclosing<ui::Control>(window->hitTest(middle));
+                        if (control && control->isDescendantOf(*cell)) {
+                            return ui::TouchDelivery(window).tap(middle)
+                                       ? std::nullopt
+                                       : std::optional<std::string>("the control is disabled");
+                        }
+                    }
+                }
+                table->tapRow(path);
                 return std::nullopt;
             }
         }

@@ -6,6 +6,7 @@
 #include "media/Time.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,12 +29,16 @@ struct AssetTrack {
 };
 
 // A movie or sound file, read with libavformat. Its properties are read once: loadValuesAsynchronously does it on a
-// background queue; a property asked for before that reads the file on the asking thread. Thread-safe.
+// background queue; a property asked for before that reads the file on the asking thread. A file on an HTTP(S)
+// server is fetched whole into the temporary directory first, as a progressive download would, and read there.
+// Thread-safe.
 class Asset : public std::enable_shared_from_this<Asset> {
 public:
     static std::shared_ptr<Asset> create(const fnd::URL& url);
 
     const fnd::URL& url() const { return url_; }
+    // The file read: the URL's own, or the fetched copy of a remote one (empty until loaded, or when it failed).
+    std::filesystem::path localPath() const;
 
     // Reads the file on a global queue unless it is read already, then calls the handler there.
     void loadValuesAsynchronously(std::function<void()> completion);
@@ -52,12 +57,20 @@ public:
 
     struct Private {};
     Asset(Private, fnd::URL url);
+    ~Asset();
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+
+    // The most a remote file may hold.
+    static constexpr std::size_t maximumRemoteBytes = 512u * 1024u * 1024u;
 
 private:
     struct Loaded {
         std::vector<AssetTrack> tracks;
         Time duration = Time::invalid();
         std::optional<fnd::Error> error;
+        std::filesystem::path path;
+        bool fetched = false;
     };
     const Loaded& loaded() const;
 

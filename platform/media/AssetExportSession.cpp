@@ -141,7 +141,7 @@ void AssetExportSession::run() {
             AVError::make(AVError::fileAlreadyExists, "A file already exists at the export's output URL."));
         return;
     }
-    auto reader = MovieReader::open(asset_->url().path());
+    auto reader = MovieReader::open(asset_->localPath());
     if (!reader) {
         fail("The source could not be read.", reader.error());
         return;

@@ -45,7 +45,7 @@ std::expected<GeneratedImage, fnd::Error> AssetImageGenerator::copyImageAtTime(T
     }
     std::lock_guard lock(mutex_);
     if (!reader_) {
-        auto reader = MovieReader::open(asset_->url().path());
+        auto reader = MovieReader::open(asset_->localPath());
         if (!reader) {
             return std::unexpected(reader.error());
         }

@@ -2,11 +2,26 @@
 
 #include "Components/LayoutHelpers.h"
 
+#include <algorithm>
+
 namespace brivant {
+
+namespace {
+
+// Keeps a wrapped title off the button's rounded edges; a one-line title stays centred in 44 points.
+constexpr ui::EdgeInsets titleInsets{10, 12, 10, 12};
+constexpr double spaceAround = 12;
+
+} // namespace
 
 BVButtonTableViewCell::BVButtonTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : Subclass(style, std::move(reuseIdentifier)), button_(std::make_shared<CustomButton>(ui::ButtonType::custom)) {
     setBackground(*Theme::current());
+    // The title is the definition's text: all of it shows, on as many lines as it takes.
+    const auto& title = button_->titleLabel();
+    title->setNumberOfLines(0);
+    title->setLineBreakMode(ui::LineBreakMode::byWordWrapping);
+    button_->setContentEdgeInsets(titleInsets);
 }
 
 void BVButtonTableViewCell::pinButtonIfNeeded() {
@@ -26,8 +41,8 @@ void BVButtonTableViewCell::pinButtonIfNeeded() {
                                   }),
                        ui::ControlEvents::touchUpInside);
     addPinnedSubview(*contentView(), button_, ViewOrder::top(), layoutMarginsGuide(), nullptr,
-                     ui::DirectionalEdgeInsets{12, 0, 12, 0});
-    auto height = button_->heightAnchor().constraintEqualToConstant(44);
+                     ui::DirectionalEdgeInsets{spaceAround, 0, spaceAround, 0});
+    auto height = button_->heightAnchor().constraintGreaterThanOrEqualToConstant(44);
     height->setPriority(ui::LayoutPriority(999));
     height->setActive(true);
 }
@@ -43,13 +58,20 @@ void BVButtonTableViewCell::prepareForReuse() {
                        ui::ControlState::disabled}) {
         button_->setImage(nullptr, state);
     }
-    button_->setContentEdgeInsets({});
+    button_->setContentEdgeInsets(titleInsets);
     button_->setImageEdgeInsets({});
 }
 
 double BVButtonTableViewCell::fittingHeight(double width) {
     pinButtonIfNeeded();
-    return TableViewCell::fittingHeight(width);
+    double height = TableViewCell::fittingHeight(width);
+    // The button's sides hang on the cell's margins, which a fit of the content view alone leaves out, so there its
+    // title would be measured on one line: its lines are counted here at the width those margins leave.
+    ui::EdgeInsets margins = effectiveLayoutMargins();
+    if (auto wrapped = button_->intrinsicContentSizeAtWidth(std::max(1.0, width - margins.left - margins.right))) {
+        height = std::max(height, wrapped->height + 2 * spaceAround);
+    }
+    return height;
 }
 
 void BVButtonTableViewCell::setBackground(const Theme& theme) {

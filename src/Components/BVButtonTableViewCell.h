@@ -19,7 +19,8 @@ public:
     virtual void buttonCell(BVButtonTableViewCell& cell, CustomButton& button) = 0;
 };
 
-// A row holding one themed button, 44 points high with 12 points above and below, between the cell's margins.
+// A row holding one themed button, at least 44 points high and as high as its wrapped title, with 12 points above and
+// below, between the cell's margins.
 // Built in code; main thread only.
 class BVButtonTableViewCell : public fnd::Subclass<BVButtonTableViewCell, ui::TableViewCell> {
 public:

@@ -2,6 +2,7 @@
 
 #include "ui/Font.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -84,6 +85,8 @@ void CustomButton::applyStyle() {
     layer()->setBorderWidth(currentTheme_->buttonBorderWidth());
     layer()->setCornerRadius(currentTheme_->buttonCornerRadius());
     updateStateColors(currentColors_);
+    // The font sets the title's size.
+    invalidateIntrinsicContentSize();
 }
 
 void CustomButton::updateStateColors(const Colors& colors) {
@@ -119,10 +122,98 @@ void CustomButton::setEnabled(bool enabled) {
     updateStateColors(currentColors_);
 }
 
+bool CustomButton::wrapsTitle() const {
+    auto title = currentTitle();
+    return titleLabel()->numberOfLines() != 1 && title && !title->empty();
+}
+
+ui::Size CustomButton::wrappedTitleSize(double areaWidth) const {
+    auto image = currentImage();
+    const ui::EdgeInsets& insets = titleEdgeInsets();
+    double width =
+        areaWidth > 0 ? std::max(1.0, areaWidth - (image ? image->size().width : 0) - insets.left - insets.right) : 0;
+    return titleLabel()->sizeThatFits({width, 0});
+}
+
+std::optional<ui::Size> CustomButton::intrinsicContentSizeAtWidth(double width) const {
+    if (!wrapsTitle()) {
+        return std::nullopt;
+    }
+    const ui::EdgeInsets& content = contentEdgeInsets();
+    ui::Size title = wrappedTitleSize(width > 0 ? std::max(1.0, width - content.left - content.right) : 0);
+    auto image = currentImage();
+    ui::Size picture = image ? image->size() : ui::Size{};
+    return ui::Size{title.width + picture.width + content.left + content.right,
+                    std::max(title.height, picture.height) + content.top + content.bottom};
+}
+
+ui::Size CustomButton::intrinsicContentSize() const {
+    if (!wrapsTitle()) {
+        return Subclass::intrinsicContentSize();
+    }
+    return *intrinsicContentSizeAtWidth(bounds().width());
+}
+
+void CustomButton::boundsDidChange(const ui::Rect& oldBounds) {
+    Subclass::boundsDidChange(oldBounds);
+    if (wrapsTitle() && oldBounds.width() != bounds().width()) {
+        invalidateIntrinsicContentSize();
+    }
+}
+
 void CustomButton::layoutSubviews() {
     Subclass::layoutSubviews();
     layer()->setBorderWidth(currentTheme_->buttonBorderWidth());
     layer()->setCornerRadius(currentTheme_->buttonCornerRadius());
+    if (wrapsTitle()) {
+        placeWrappedTitle();
+    }
+}
+
+// The platform's pass measures the title with the label's last width; a wrapped one is measured at the room there is
+// and is as wide as its longest line, so the title and the image move by the difference on their aligned side. Lines
+// of a title that wraps align as the content does; a single line draws as an unwrapped one would.
+void CustomButton::placeWrappedTitle() {
+    using H = ui::ControlContentHorizontalAlignment;
+    using V = ui::ControlContentVerticalAlignment;
+    ui::Rect area = bounds().inset(contentEdgeInsets());
+    ui::Rect placed = titleLabel()->frame();
+    ui::Size title = wrappedTitleSize(area.width());
+    H alignment = contentHorizontalAlignment();
+    bool rtl = traitCollection().layoutDirection == ui::LayoutDirection::rightToLeft;
+    if (alignment == H::leading) {
+        alignment = rtl ? H::right : H::left;
+    } else if (alignment == H::trailing) {
+        alignment = rtl ? H::left : H::right;
+    }
+    if (alignment == H::fill) {
+        title.width = placed.width();
+    }
+    double spare = placed.width() - title.width;
+    double shift = alignment == H::center ? spare / 2 : alignment == H::right ? spare : 0;
+    double y = placed.midY() - title.height / 2;
+    switch (contentVerticalAlignment()) {
+    case V::top:
+        y = placed.minY();
+        break;
+    case V::bottom:
+        y = placed.maxY() - title.height;
+        break;
+    case V::fill:
+        y = placed.minY();
+        title.height = placed.height();
+        break;
+    case V::center:
+        break;
+    }
+    bool severalLines = title.height > titleLabel()->font().lineHeight() * 1.5;
+    titleLabel()->setTextAlignment(!severalLines            ? ui::TextAlignment::natural
+                                   : alignment == H::center ? ui::TextAlignment::center
+                                   : alignment == H::right  ? ui::TextAlignment::right
+                                                            : ui::TextAlignment::left);
+    titleLabel()->setFrame({placed.minX() + shift, y, title.width, title.height});
+    ui::Rect image = imageView()->frame();
+    imageView()->setFrame({image.minX() + shift, image.minY(), image.width(), image.height()});
 }
 
 void CustomButton::tintColorDidChange() {

@@ -12,7 +12,9 @@ namespace brivant {
 
 // The themed button of every screen: a style picks its colours from a theme, with fixed transparency steps for the
 // highlighted (or selected) and disabled states; a bold title that follows the user's text size; border width and
-// corner radius from the theme. It re-applies its look when its state, tint or traits change. Main thread only.
+// corner radius from the theme. It re-applies its look when its state, tint or traits change. A title label of other
+// than one line wraps within the button's width and content insets, its lines aligned as the content is, and the
+// button grows with its lines. Main thread only.
 class CustomButton : public fnd::Subclass<CustomButton, ui::Button> {
 public:
     static void describe(fnd::ClassBuilder<CustomButton>& builder) { builder.name("CustomButton"); }
@@ -53,11 +55,21 @@ public:
     void setHighlighted(bool highlighted) override;
     void setSelected(bool selected) override;
     void setEnabled(bool enabled) override;
+    ui::Size intrinsicContentSize() const override;
+    std::optional<ui::Size> intrinsicContentSizeAtWidth(double width) const override;
     void layoutSubviews() override;
     void tintColorDidChange() override;
     void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
+protected:
+    void boundsDidChange(const ui::Rect& oldBounds) override;
+
 private:
+    bool wrapsTitle() const;
+    // The title wrapped in a content area of that width (0: unlimited), beside the image.
+    ui::Size wrappedTitleSize(double areaWidth) const;
+    void placeWrappedTitle();
+
     std::optional<ButtonStyle> currentStyle_;
     std::shared_ptr<Theme> currentTheme_;
     Colors currentColors_;

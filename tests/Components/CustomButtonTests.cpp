@@ -163,6 +163,49 @@ TEST(CustomButton, TheTitleIsBoldAndGrowsWithTheTextSize) {
                      headline(ui::ContentSizeCategory::accessibilityExtraExtraExtraLarge) + 1);
 }
 
+// A title label of several lines wraps beside the image within the content insets, the button as high as its lines;
+// the image and the title sit together on the content's aligned side, the lines aligned the same way.
+TEST(CustomButton, AWrappingTitleTakesTheRoomItsLinesNeedOnTheAlignedSide) {
+    using H = ui::ControlContentHorizontalAlignment;
+    struct Case {
+        H alignment;
+        ui::TextAlignment lines;
+    };
+    for (const Case& c : {Case{H::left, ui::TextAlignment::left}, Case{H::center, ui::TextAlignment::center},
+                          Case{H::right, ui::TextAlignment::right}}) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        auto b = button(ButtonStyle::danger);
+        b->titleLabel()->setNumberOfLines(0);
+        b->titleLabel()->setLineBreakMode(ui::LineBreakMode::byWordWrapping);
+        b->setContentEdgeInsets({10, 12, 10, 12});
+        b->setContentHorizontalAlignment(c.alignment);
+        b->setImage(ui::Image::systemNamed("phone"), ControlState::normal);
+        b->setTitle("Call the harbour master about a berth for the night", ControlState::normal);
+        const double lineHeight = b->titleLabel()->font().lineHeight();
+        auto size = b->intrinsicContentSizeAtWidth(200);
+        ASSERT_TRUE(size);
+        EXPECT_LE(size->width, 200);
+        EXPECT_GT(size->height, 2 * lineHeight + 20);
+
+        b->setFrame({0, 0, 200, size->height});
+        b->layoutIfNeeded();
+        const ui::Rect area = b->bounds().inset(b->contentEdgeInsets());
+        const ui::Rect title = b->titleLabel()->frame(), image = b->imageView()->frame();
+        EXPECT_DOUBLE_EQ(title.height(), b->titleLabel()->sizeThatFits({title.width(), 0}).height) << "every line";
+        EXPECT_DOUBLE_EQ(title.height() + 20, size->height);
+        EXPECT_NEAR(image.maxX(), title.minX(), 1e-9);
+        EXPECT_GE(image.minX(), area.minX());
+        EXPECT_LE(title.maxX(), area.maxX());
+        EXPECT_GE(title.minY(), area.minY());
+        EXPECT_LE(title.maxY(), area.maxY());
+        const double group = c.alignment == H::left    ? image.minX() - area.minX()
+                             : c.alignment == H::right ? area.maxX() - title.maxX()
+                                                       : (image.minX() + title.maxX()) / 2 - area.midX();
+        EXPECT_NEAR(group, 0, 0.01);
+        EXPECT_EQ(b->titleLabel()->textAlignment(), c.lines);
+    }
+}
+
 TEST(ButtonStyle, DecodesOnlyTheExactRawValues) {
     fnd::JSONDecoder decoder;
     for (auto [text, style] :

@@ -21,6 +21,8 @@
 #include "ui/Device.h"
 #include "ui/Label.h"
 #include "ui/PickerView.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +308,67 @@ TEST_F(ScriptedRunTest, TypeReachesTheLastFieldOfALongQuestionOrFormAboveTheFoot
         EXPECT_EQ(runner->end(), std::nullopt);
         runner.reset();
     }
+}
+
+// `choose` puts a finger in the middle of a row, so a picture without a title, which no text names, is tapped as a
+// user taps it: its full-screen picture opens (named picture-viewer) and `back` closes it. `scroll` moves the page,
+// touching nothing, until the row of a text shows whole clear of the window's foot.
+TEST_F(ScriptedRunTest, ChooseTouchesARowsPictureAndScrollShowsARowWhole) {
+    fnd::Json items = fnd::Json::array();
+    for (int notice = 1; notice <= 8; ++notice) {
+        items.push_back({{"type", "text"},
+                         {"label", "Notice " + std::to_string(notice)},
+                         {"text", "The north quay is closed for repairs until further notice."}});
+    }
+    items.push_back(
+        {{"type", "image"}, {"previewURL", "/quay.png"}, {"imageStyle", "fullWidth"}, {"fullScreenImageOnTap", true}});
+    items.push_back({{"type", "button"}, {"label", "Last row"}, {"onSuccess", "none"}});
+    const fnd::Json display{
+        {"type", "display"}, {"identifier", "guide"}, {"uuid", "u-guide"}, {"title", "Guide"}, {"items", items}};
+    example::RunOptions options;
+    options.width = 320;
+    options.height = 568;
+    start(fnd::Json::array({display}), options);
+    auto transcriptText = [this] {
+        std::fflush(transcript.file);
+        std::rewind(transcript.file);
+        std::string text;
+        for (int c; (c = std::fgetc(transcript.file)) != EOF;) {
+            text += static_cast<char>(c);
+        }
+        return text;
+    };
+
+    ASSERT_EQ(run({"tap \"Survey\"", "choose 9"}), std::nullopt) << transcriptText();
+    EXPECT_NE(transcriptText().find(": picture-viewer \"\"\n"), std::string::npos) << transcriptText();
+    ASSERT_EQ(run({"back"}), std::nullopt);
+    const auto afterBack = transcriptText();
+    EXPECT_NE(afterBack.find(": guide \"\"\n", afterBack.find("picture-viewer")), std::string::npos)
+        << "back leaves the picture for the display: " << afterBack;
+
+    ASSERT_EQ(run({"scroll \"Last row\""}), std::nullopt);
+    std::vector<std::shared_ptr<ui::View>> views;
+    collect(delegate->window(), views);
+    auto last = std::ranges::find_if(views, [](const auto& view) {
+        auto label = std::dynamic_pointer_cast<ui::Label>(view);
+        return label && label->text() == "Last row";
+    });
+    ASSERT_NE(last, views.end());
+    std::shared_ptr<ui::View> row = *last;
+    while (row && !std::dynamic_pointer_cast<ui::TableViewCell>(row)) {
+        row = row->superview();
+    }
+    ASSERT_TRUE(row);
+    std::shared_ptr<ui::View> around = row;
+    while (around && !std::dynamic_pointer_cast<ui::TableView>(around)) {
+        around = around->superview();
+    }
+    auto table = std::dynamic_pointer_cast<ui::TableView>(around);
+    ASSERT_TRUE(table);
+    const ui::Rect shown = row->convertTo(row->bounds(), nullptr);
+    const ui::Rect visible = table->convertTo(table->bounds(), nullptr);
+    EXPECT_GT(table->contentOffset().y, 0) << "the page moved";
+    EXPECT_GE(shown.minY(), visible.minY() + table->adjustedContentInset().top - 0.5);
+    EXPECT_LE(shown.maxY(), visible.maxY() - table->adjustedContentInset().bottom + 0.5) << "the row shows whole";
+    EXPECT_EQ(run({"scroll \"Nowhere\""}), "nothing titled \"Nowhere\"");
 }

@@ -15,6 +15,7 @@
 #include "ui/AlertController.h"
 #include "ui/Application.h"
 #include "ui/Control.h"
+#include "ui/TextMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -363,8 +364,8 @@ TEST(DisplayEndToEnd, EveryKindOfRowShowsAndTheButtonGoesOnWithNothingStored) {
 }
 
 // Rows of buttons with and without labels and symbols, more than a small phone shows: scrolled down and back, a cell
-// that showed one row shows the next as if new, with its own title and symbol only and the insets of one symbol. A
-// button without a label shows its symbol alone.
+// that showed one row shows the next as if new, with its own title and symbol only, and its title's insets with those
+// of one symbol. A button without a label shows its symbol alone.
 TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
     stepstest::FixtureApp::Setup setup;
     setup.harness.windowSize = {320, 568};
@@ -386,7 +387,7 @@ TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
             EXPECT_EQ(button->title(ui::ControlState::normal), item.label());
             const bool symbol = item.sfSymbolName().has_value();
             EXPECT_EQ(button->image(ui::ControlState::normal) != nullptr, symbol);
-            EXPECT_EQ(button->contentEdgeInsets().left, symbol ? 5 : 0);
+            EXPECT_EQ(button->contentEdgeInsets().left, symbol ? 12 + 5 : 12);
             EXPECT_EQ(button->imageEdgeInsets().left, symbol ? -10 : 0);
         }
     };
@@ -402,6 +403,59 @@ TEST(DisplayButtons, AReusedCellShowsOnlyItsOwnRow) {
         table->setContentOffset({0, y});
         table->layoutIfNeeded();
         expectRowsAsNew("up at " + std::to_string(y));
+    }
+}
+
+// At 320 points a title longer than a line, in every style and beside a symbol, shows whole: its lines centred within
+// the button's insets, the button and its row as high as they need. A short title keeps one line in 44 points.
+TEST(DisplayButtons, ALongTitleWrapsWholeAndItsRowGrowsWithIt) {
+    for (auto look : {ui::UserInterfaceStyle::light, ui::UserInterfaceStyle::dark}) {
+        const bool dark = look == ui::UserInterfaceStyle::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        stepstest::FixtureApp::Setup setup;
+        setup.harness.windowSize = {320, 568};
+        stepstest::FixtureApp app("display-mixed", setup);
+        ASSERT_TRUE(app.run("long"));
+        app.harness.setInterfaceStyle(look);
+        auto screen = app.harness.top<BVStackStepViewController>();
+        ASSERT_NE(screen, nullptr);
+        const auto& items = std::dynamic_pointer_cast<brivant::BVStackStep>(screen->bvStep())->itemList();
+        auto table = screen->tableView();
+        ASSERT_EQ(table->numberOfRows(0), 6);
+        for (long row = 0; row < 6; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const auto path = ui::IndexPath::forRow(row, 0);
+            table->scrollToRow(path, ui::TableViewScrollPosition::none, false);
+            table->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<brivant::BVButtonTableViewCell>(table->cellForRow(path));
+            ASSERT_NE(cell, nullptr);
+            const auto& button = cell->button();
+            const auto& label = button->titleLabel();
+            const std::string text = items.at(static_cast<std::size_t>(row)).label().value_or("");
+            ASSERT_EQ(label->text(), text);
+            const ui::Rect title = label->convertTo(label->bounds(), button);
+            const ui::TextMetrics whole = ui::measureText(text, label->font(), title.width());
+            EXPECT_EQ(whole.lineCount > 1, row < 5) << "the long titles wrap, the short one does not";
+            EXPECT_GE(title.height(), std::ceil(whole.size.height)) << "every line shows";
+            const ui::Rect area = button->bounds().inset(button->contentEdgeInsets());
+            EXPECT_GE(title.minX(), area.minX());
+            EXPECT_LE(title.maxX(), area.maxX());
+            EXPECT_GE(title.minY(), area.minY());
+            EXPECT_LE(title.maxY(), area.maxY());
+            if (!button->currentImage()) {
+                EXPECT_NEAR(title.midX(), area.midX(), 0.5);
+            }
+            EXPECT_DOUBLE_EQ(button->bounds().height(), std::max(44.0, std::ceil(whole.size.height) + 20));
+            EXPECT_DOUBLE_EQ(table->rectForRow(path).height(), button->bounds().height() + 24);
+        }
+        const std::string suffix = dark ? "-dark" : "";
+        app.harness.settle();
+        app.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"),
+                                           "display-long-buttons-end" + suffix);
+        table->scrollToRow(ui::IndexPath::forRow(0, 0), ui::TableViewScrollPosition::top, false);
+        app.harness.settle();
+        app.harness.expectMatchesReference(testsupport::sourcePath("tests/Steps/reference"),
+                                           "display-long-buttons" + suffix);
     }
 }
 
@@ -509,7 +563,8 @@ TEST(DisplayRows, HeightsHoldAfterTheFullScreenPictureAndTheEndShowsTheLastRowWh
         table->layoutIfNeeded();
         const ui::Rect rect = table->rectForRow(ui::IndexPath::forRow(row, 0));
         const double top = table->contentOffset().y + table->adjustedContentInset().top;
-        const double bottom = table->contentOffset().y + table->bounds().height() - table->adjustedContentInset().bottom;
+        const double bottom =
+            table->contentOffset().y + table->bounds().height() - table->adjustedContentInset().bottom;
         return rect.height() > 0 && rect.minY() >= top - 0.5 && rect.maxY() <= bottom + 0.5;
     };
     for (long row = 0; row < rows; ++row) {

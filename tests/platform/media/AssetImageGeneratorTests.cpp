@@ -1,11 +1,14 @@
 #include "MovieFixtures.h"
 
 #include "dispatch/MainLoop.h"
+#include "foundation/FileManager.h"
 #include "media/AssetImageGenerator.h"
+#include "support/LoopbackServer.h"
 #include "support/TempDirectory.h"
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 
 using namespace media;
 
@@ -98,8 +101,39 @@ TEST(AssetImageGenerator, FilesWithoutVideoAreErrors) {
         EXPECT_EQ(generated.error().domain(), AVError::domain);
         EXPECT_EQ(generated.error().code(), AVError::fileFormatNotRecognized);
     }
-    auto remote = Asset::create(*fnd::URL::parse("https://example.com/clip.mp4"));
-    EXPECT_FALSE(remote->isReadable());
+    auto other = Asset::create(*fnd::URL::parse("ftp://127.0.0.1/clip.mp4"));
+    EXPECT_FALSE(other->isReadable());
+}
+
+// A movie on a server is fetched whole and read as a local one; a failed fetch is an unreadable asset; the copy goes
+// with the asset.
+TEST(Asset, ReadsAMovieOnAServerThroughAFetchedCopy) {
+    GeneratorFixture f;
+    auto local = f.clip("clip.mkv");
+    std::ifstream file(local->url().path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    testsupport::LoopbackServer server;
+    server.route("GET", "/clip.mkv",
+                 testsupport::LoopbackResponse{200, {{"Content-Type", "video/x-matroska"}}, bytes.str()});
+    server.route("GET", "/gone.mkv", testsupport::LoopbackResponse{404, {}, "no such movie"});
+
+    auto remote = Asset::create(*fnd::URL::parse(server.url("/clip.mkv")));
+    ASSERT_TRUE(remote->isReadable()) << remote->error()->localizedDescription();
+    EXPECT_NEAR(remote->duration().seconds(), 1.0, 1e-3);
+    const auto copy = remote->localPath();
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NE(copy, std::filesystem::path(local->url().path()));
+    auto generated = media::AssetImageGenerator::create(remote)->copyImageAtTime(Time::makeWithSeconds(0.5, 600));
+    ASSERT_TRUE(generated) << generated.error().localizedDescription();
+    EXPECT_EQ(mediatest::frameIndexOf(generated->image->bitmap().pixel(32, 24), 30), 15);
+    remote.reset();
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the fetched copy goes with its asset";
+
+    auto gone = Asset::create(*fnd::URL::parse(server.url("/gone.mkv")));
+    EXPECT_FALSE(gone->isReadable());
+    EXPECT_EQ(gone->error()->code(), AVError::fileFormatNotRecognized);
+    EXPECT_TRUE(gone->localPath().empty());
 }
 
 TEST(AssetImageGenerator, TurnsTheImageAsTheTrackSaysOnlyWhenAsked) {
