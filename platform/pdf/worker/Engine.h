@@ -5,9 +5,11 @@
 
 #include "pdf/worker/Protocol.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pdf::worker {
 
@@ -29,6 +31,9 @@ private:
     Message find(Reader& in);
 
     std::unique_ptr<Loaded> loaded_;
+    // The pixels of the last page drawn; kept for the next one up to this size (a whole page on a large screen).
+    static constexpr std::size_t keptPixelBytes = std::size_t(2048) * 2048 * 4;
+    std::vector<unsigned char> pixels_;
 };
 
 // Readies the readers for a first document while the worker waits for one: the font configuration read and a font
