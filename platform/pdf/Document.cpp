@@ -464,12 +464,14 @@ std::shared_ptr<RenderJob> DocumentState::enqueue(const Rendering& rendering, bo
     for (auto& job : queue) {
         if (job->rendering.key == rendering.key) {
             job->pass = pass;
+            job->asked = ++asks;
             return job;
         }
     }
     auto job = std::make_shared<RenderJob>();
     job->rendering = rendering;
     job->pass = pass;
+    job->asked = ++asks;
     queue.push_back(job);
     started = true;
     startRunning();
@@ -538,7 +540,7 @@ void finish(const std::shared_ptr<RenderJob>& job, SurfacePtr pixels, bool dropp
 
 } // namespace
 
-// The refresh first, then the jobs most recently asked for; jobs no view asked for in its last two passes are
+// The refresh first, then the jobs of the most recent pass; jobs no view asked for in its last two passes are
 // dropped, and so are those of a rendering the refresh replaced.
 void DocumentState::run() {
     while (true) {
@@ -560,10 +562,11 @@ void DocumentState::run() {
                     }
                     return old;
                 });
-                // The most recent pass first; within it, the job asked for last.
-                for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
-                    if (!next || (*it)->pass > next->pass) {
-                        next = *it;
+                // The most recent pass first; within it, in the order the pass asked, which is the order its
+                // view draws and waits in.
+                for (const auto& job : queue) {
+                    if (!next || job->pass > next->pass || (job->pass == next->pass && job->asked < next->asked)) {
+                        next = job;
                     }
                 }
                 if (next) {

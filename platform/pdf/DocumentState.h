@@ -61,8 +61,9 @@ struct RenderJob {
     // Someone has waited the short wait for it already: nobody waits for it again.
     bool waited = false;
     std::vector<std::function<void()>> whenReady;
-    // The drawing pass that last asked for it.
+    // The drawing pass that last asked for it, and when: a pass's jobs are drawn in the order it asked for them.
     unsigned pass = 0;
+    unsigned long asked = 0;
 };
 
 // Every outside read of the file (parsing, the content scan, drawing, text, search) is the worker's; this process
@@ -109,6 +110,7 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     bool running = false;
     // Counts the views' drawing passes: a job no pass asked for since the one before the last is dropped.
     unsigned pass = 0;
+    unsigned long asks = 0;
     // A rewrite of the file with these annotations (copied on the main thread) waits for the worker; the snapshot the
     // worker draws now.
     std::optional<AnnotationSnapshot> refresh;
