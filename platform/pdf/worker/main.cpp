@@ -151,6 +151,26 @@ bool makeWorkers(pid_t parent) {
     return false;
 }
 
+// A copy readies itself once more, on a thread of the lowest priority while it serves: the template's memory that
+// the readers write is copied on the first write, and its first document would otherwise pay for that while the app
+// waits. At the lowest priority it takes only processor time that nothing else wants: a spare is made while the app
+// opens the document that took the one before.
+void warmUpWhenIdle() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, readerStack);
+    pthread_t warming;
+    auto warm = [](void*) -> void* {
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+        pdf::worker::warmUp();
+        return nullptr;
+    };
+    if (pthread_create(&warming, &attributes, warm, nullptr) == 0) {
+        pthread_detach(warming);
+    }
+    pthread_attr_destroy(&attributes);
+}
+
 bool isTemplate(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--template") {
@@ -331,6 +351,9 @@ int main(int argc, char** argv) {
     // A template needs its parent, whose children it makes.
     if (isTemplate(argc, argv) && (!parent || !makeWorkers(pid_t(*parent)))) {
         return 0;
+    }
+    if (isTemplate(argc, argv)) {
+        warmUpWhenIdle();
     }
     // The budget's timer is the process's own: a copy made by a template has none until here.
     static ProcessorBudget perRequest(processorMilliseconds);
