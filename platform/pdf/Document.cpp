@@ -395,6 +395,7 @@ SurfacePtr DocumentState::draw(const RenderKey& key, std::shared_ptr<detail::Pag
     }
     SurfacePtr out;
     ++renderCount;
+    detail::noteDrawnPage(size);
     auto answer = ask(worker::Request::render, key.request, shared->descriptor(), whileWaiting);
     bool drawn = answer && worker::Status(answer->kind) == worker::Status::ok;
     if (auto* surface = drawn ? shared->takeSurface(key.width, key.height, stride) : nullptr) {

@@ -5,6 +5,7 @@
 #include "pdf/worker/Protocol.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +35,10 @@ void setRequestDeadline(std::chrono::milliseconds deadline);
 // How much processor time the worker may spend on one request; given to workers started from then on.
 std::chrono::milliseconds requestProcessorTime();
 void setRequestProcessorTime(std::chrono::milliseconds time);
+// Notes the size of a page's pixels the worker was asked for: a worker made from then on readies a drawing buffer as
+// large as the largest so far.
+void noteDrawnPage(std::size_t bytes);
+
 // How long the main thread waits for a page before it shows it as loading.
 std::chrono::milliseconds pageWait();
 void setPageWait(std::chrono::milliseconds wait);

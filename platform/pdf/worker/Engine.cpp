@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -153,6 +154,20 @@ struct Engine::Loaded {
     }
 };
 
+namespace {
+
+std::mutex readiedMutex;
+std::vector<unsigned char> readiedPixels;
+
+} // namespace
+
+void readyPixels(std::size_t bytes) {
+    // Made whole (its pages written) before it is handed over.
+    std::vector<unsigned char> made(std::min(bytes, Engine::keptPixelBytes));
+    std::lock_guard lock(readiedMutex);
+    readiedPixels = std::move(made);
+}
+
 Engine::Engine() = default;
 Engine::~Engine() = default;
 
@@ -254,7 +269,13 @@ Message Engine::render(Reader& in, int descriptor) {
     // whole: mapping the app's memory here would allocate and map each of its pages one by one, which costs more
     // than the drawing. A large buffer is not kept for the next page.
     if (pixels_.size() < size) {
-        pixels_ = std::vector<unsigned char>(size);
+        std::vector<unsigned char> readied;
+        {
+            std::lock_guard lock(readiedMutex);
+            readied.swap(readiedPixels);
+        }
+        // Either is zero throughout.
+        pixels_ = readied.size() >= size ? std::move(readied) : std::vector<unsigned char>(size);
     } else {
         std::fill_n(pixels_.begin(), size, 0);
     }
