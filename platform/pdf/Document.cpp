@@ -332,12 +332,13 @@ std::shared_ptr<detail::Worker> DocumentState::activeWorker() {
     return process;
 }
 
-std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor) {
+std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor,
+                                                  const std::function<void()>& whileWaiting) {
     auto process = activeWorker();
     if (!process) {
         return std::nullopt;
     }
-    auto answer = process->request(kind, payload, descriptor);
+    auto answer = process->request(kind, payload, descriptor, whileWaiting);
     if (!answer && process->failed()) {
         workerDidFail();
     }
@@ -376,16 +377,26 @@ void DocumentState::workerDidFail() {
     });
 }
 
-SurfacePtr DocumentState::draw(const RenderKey& key) {
+namespace {
+
+std::size_t pixelBytes(const RenderKey& key) {
+    return std::size_t(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.width)) * std::size_t(key.height);
+}
+
+} // namespace
+
+SurfacePtr DocumentState::draw(const RenderKey& key, std::shared_ptr<detail::PageMemory> memory,
+                               const std::function<void()>& whileWaiting) {
     auto stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.width);
-    auto size = std::size_t(stride) * std::size_t(key.height);
-    auto shared = detail::PageMemory::create(size);
+    auto size = pixelBytes(key);
+    auto shared = memory && memory->size() == size ? std::move(memory) : detail::PageMemory::create(size);
     if (!shared) {
         return nullptr;
     }
     SurfacePtr out;
     ++renderCount;
-    auto answer = ask(worker::Request::render, key.request, shared->descriptor());
+    detail::noteDrawnPage(size);
+    auto answer = ask(worker::Request::render, key.request, shared->descriptor(), whileWaiting);
     bool drawn = answer && worker::Status(answer->kind) == worker::Status::ok;
     if (auto* surface = drawn ? shared->takeSurface(key.width, key.height, stride) : nullptr) {
         return SurfacePtr(surface, SurfaceRelease());
@@ -464,12 +475,14 @@ std::shared_ptr<RenderJob> DocumentState::enqueue(const Rendering& rendering, bo
     for (auto& job : queue) {
         if (job->rendering.key == rendering.key) {
             job->pass = pass;
+            job->asked = ++asks;
             return job;
         }
     }
     auto job = std::make_shared<RenderJob>();
     job->rendering = rendering;
     job->pass = pass;
+    job->asked = ++asks;
     queue.push_back(job);
     started = true;
     startRunning();
@@ -538,12 +551,14 @@ void finish(const std::shared_ptr<RenderJob>& job, SurfacePtr pixels, bool dropp
 
 } // namespace
 
-// The refresh first, then the jobs most recently asked for; jobs no view asked for in its last two passes are
+// The refresh first, then the jobs of the most recent pass; jobs no view asked for in its last two passes are
 // dropped, and so are those of a rendering the refresh replaced.
 void DocumentState::run() {
     while (true) {
         std::optional<AnnotationSnapshot> rewrite;
         std::shared_ptr<RenderJob> next;
+        std::shared_ptr<RenderJob> following;
+        std::shared_ptr<detail::PageMemory> memory;
         std::vector<std::shared_ptr<RenderJob>> obsolete;
         {
             std::lock_guard lock(renderMutex);
@@ -560,15 +575,26 @@ void DocumentState::run() {
                     }
                     return old;
                 });
-                // The most recent pass first; within it, the job asked for last.
-                for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
-                    if (!next || (*it)->pass > next->pass) {
-                        next = *it;
+                // The most recent pass first; within it, in the order the pass asked, which is the order its
+                // view draws and waits in.
+                auto before = [](const auto& job, const auto& other) {
+                    return !other || job->pass > other->pass || (job->pass == other->pass && job->asked < other->asked);
+                };
+                for (const auto& job : queue) {
+                    if (before(job, next)) {
+                        following = next;
+                        next = job;
+                    } else if (before(job, following)) {
+                        following = job;
                     }
                 }
                 if (next) {
                     std::erase(queue, next);
                     current = next;
+                    memory = std::move(next->memory);
+                    if (following && following->memory) {
+                        following.reset();
+                    }
                 } else {
                     running = false;
                 }
@@ -597,7 +623,16 @@ void DocumentState::run() {
         if (!next) {
             return;
         }
-        auto pixels = failed ? nullptr : draw(next->rendering.key);
+        // While the worker draws this one, the memory of the next one is allocated, on another core.
+        auto prepareFollowing = [&] {
+            auto made = following ? detail::PageMemory::create(pixelBytes(following->rendering.key)) : nullptr;
+            if (made) {
+                made->allocate();
+                std::lock_guard lock(renderMutex);
+                following->memory = std::move(made);
+            }
+        };
+        auto pixels = failed ? nullptr : draw(next->rendering.key, std::move(memory), prepareFollowing);
         auto rendering = next->rendering;
         rendering.pixels = pixels;
         keep(rendering);

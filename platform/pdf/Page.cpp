@@ -154,6 +154,15 @@ std::string Page::string() const {
 }
 
 std::shared_ptr<ui::Image> Page::thumbnail(ui::Size size, DisplayBox box, std::function<void()> whenLate) const {
+    return thumbnailImage(size, box, [&](ui::GraphicsContext& context) { draw(box, context, whenLate); });
+}
+
+void Page::prepareThumbnail(ui::Size size, DisplayBox box) const {
+    (void)thumbnailImage(size, box, [&](ui::GraphicsContext& context) { prepareDraw(box, context); });
+}
+
+std::shared_ptr<ui::Image> Page::thumbnailImage(ui::Size size, DisplayBox box,
+                                                const std::function<void(ui::GraphicsContext&)>& drawPage) const {
     auto r = bounds(box);
     bool turned = rotation() % 180 != 0;
     double width = turned ? r.height() : r.width(), height = turned ? r.width() : r.height();
@@ -166,7 +175,7 @@ std::shared_ptr<ui::Image> Page::thumbnail(ui::Size size, DisplayBox box, std::f
         context.setFillColor(ui::Color::rgba(1, 1, 1));
         context.fill(ui::Rect({0, 0}, fitted));
         context.scaleBy(fitted.width / width, fitted.height / height);
-        draw(box, context, whenLate);
+        drawPage(context);
     });
 }
 
@@ -210,6 +219,31 @@ struct Drawing {
     double dx = 0;
     double dy = 0;
 };
+
+// Where the page's box lies in what the worker draws of it, in the document's current generation; none once the
+// document has no structure.
+std::optional<Drawing> drawingOf(DocumentState& state, int index, DisplayBox box) {
+    Drawing drawing;
+    drawing.index = index;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.structure) {
+            return std::nullopt;
+        }
+        // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
+        auto crop = pageBox(*state.structure, index, DisplayBox::cropBox);
+        auto wanted = box == DisplayBox::cropBox ? crop : pageBox(*state.structure, index, box);
+        bool turned = pageRotation(*state.structure, index) % 180 != 0;
+        drawing.clip = box != DisplayBox::cropBox && pageRotation(*state.structure, index) == 0;
+        drawing.width = drawing.clip ? wanted.width() : turned ? crop.height() : crop.width();
+        drawing.height = drawing.clip ? wanted.height() : turned ? crop.width() : crop.height();
+        drawing.dx = crop.minX() - wanted.minX();
+        drawing.dy = wanted.maxY() - crop.maxY();
+    }
+    std::lock_guard lock(state.renderMutex);
+    drawing.generation = state.generation;
+    return drawing;
+}
 
 Rendering piece(const Drawing& drawing, int width, int height, const cairo_matrix_t& request,
                 const cairo_matrix_t& toPixels, bool wholePage) {
@@ -357,6 +391,34 @@ std::optional<SurfacePtr> drawSoon(const std::shared_ptr<DocumentState>& state, 
 
 } // namespace
 
+void Page::prepareDraw(DisplayBox box, ui::GraphicsContext& context) const {
+    auto document = document_.lock();
+    if (!document || document->state()->failed) {
+        return;
+    }
+    const auto& state = document->state();
+    // While the annotations drawn change, the draw itself asks, once the file is rewritten.
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->renderingStale) {
+            return;
+        }
+    }
+    {
+        std::lock_guard lock(state->renderMutex);
+        if (state->refresh || state->refreshing) {
+            return;
+        }
+    }
+    auto drawing = drawingOf(*state, index_, box);
+    for (const auto& rendering : drawing ? place(context.cairo(), *drawing) : std::vector<Rendering>()) {
+        if (!state->kept(rendering.key)) {
+            bool started = false;
+            (void)state->enqueue(rendering, started);
+        }
+    }
+}
+
 void Page::draw(DisplayBox box, ui::GraphicsContext& context, std::function<void()> whenLate) const {
     auto document = document_.lock();
     if (!document) {
@@ -372,29 +434,12 @@ void Page::draw(DisplayBox box, ui::GraphicsContext& context, std::function<void
     } else if (!state->standIn(index_)) {
         state->awaitRefresh(deadline);
     }
-    Drawing drawing;
-    drawing.index = index_;
-    {
-        std::lock_guard lock(state->mutex);
-        if (!state->structure) {
-            return;
-        }
-        // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
-        auto crop = pageBox(*state->structure, index_, DisplayBox::cropBox);
-        auto wanted = box == DisplayBox::cropBox ? crop : pageBox(*state->structure, index_, box);
-        bool turned = pageRotation(*state->structure, index_) % 180 != 0;
-        drawing.clip = box != DisplayBox::cropBox && pageRotation(*state->structure, index_) == 0;
-        drawing.width = drawing.clip ? wanted.width() : turned ? crop.height() : crop.width();
-        drawing.height = drawing.clip ? wanted.height() : turned ? crop.width() : crop.height();
-        drawing.dx = crop.minX() - wanted.minX();
-        drawing.dy = wanted.maxY() - crop.maxY();
-    }
-    {
-        std::lock_guard lock(state->renderMutex);
-        drawing.generation = state->generation;
+    auto drawing = drawingOf(*state, index_, box);
+    if (!drawing) {
+        return;
     }
     cairo_t* cairo = context.cairo();
-    auto pieces = place(cairo, drawing);
+    auto pieces = place(cairo, *drawing);
     if (pieces.empty()) {
         return;
     }
@@ -431,7 +476,7 @@ void Page::draw(DisplayBox box, ui::GraphicsContext& context, std::function<void
         } else {
             cairo_save(cairo);
             cairo_set_source_rgb(cairo, 0.94, 0.94, 0.95);
-            cairo_rectangle(cairo, 0, 0, drawing.width, drawing.height);
+            cairo_rectangle(cairo, 0, 0, drawing->width, drawing->height);
             cairo_fill(cairo);
             cairo_restore(cairo);
         }

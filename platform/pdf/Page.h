@@ -49,6 +49,13 @@ public:
     // draw waits for the worker.
     void draw(DisplayBox box, ui::GraphicsContext& context, std::function<void()> whenLate = {}) const;
 
+    // --- For the views
+    // Ask the worker for what draw() or thumbnail() with these would show, without waiting: a view that shows
+    // several pages asks for all of them before it draws the first, so that the worker draws them back to back in
+    // the order asked while the view waits for the first.
+    void prepareDraw(DisplayBox box, ui::GraphicsContext& context) const;
+    void prepareThumbnail(ui::Size size, DisplayBox box) const;
+
     // --- For the document
     // Whether the annotation list differs from the file's.
     bool annotationsChanged() const { return annotationsChanged_; }
@@ -56,6 +63,9 @@ public:
 
 private:
     void loadAnnotations();
+    // The box drawn upright into a white image of at most `size` points by `drawPage`.
+    std::shared_ptr<ui::Image> thumbnailImage(ui::Size size, DisplayBox box,
+                                              const std::function<void(ui::GraphicsContext&)>& drawPage) const;
 
     std::weak_ptr<Document> document_;
     int index_;

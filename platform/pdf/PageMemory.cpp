@@ -23,6 +23,11 @@ std::unique_ptr<PageMemory> PageMemory::create(std::size_t size) {
     return std::make_unique<PageMemory>(descriptor, size);
 }
 
+void PageMemory::allocate() {
+    // Without them, the worker's writing allocates the pages itself.
+    (void)::fallocate(descriptor_, 0, 0, off_t(size_));
+}
+
 PageMemory::~PageMemory() {
     if (mapped_ != nullptr) {
         ::munmap(mapped_, size_);
@@ -45,7 +50,7 @@ void* mapWhole(int descriptor, std::size_t size) {
     if (::fstat(descriptor, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) != size) {
         return nullptr;
     }
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, descriptor, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
     return mapped == MAP_FAILED ? nullptr : mapped;
 }
 

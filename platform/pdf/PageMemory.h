@@ -23,6 +23,8 @@ public:
 
     int descriptor() const { return descriptor_; }
     std::size_t size() const { return size_; }
+    // Has the system allocate every page of the memory now, so that the worker drawing into it only fills them.
+    void allocate();
     // What was drawn, read-only and valid while this object lives; none when the memory is not of its size.
     const unsigned char* pixels();
     // What was drawn as an image surface that holds the memory itself, without a copy of its pages: a page's pixels

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace pdf {
 
@@ -387,16 +389,29 @@ void View::drawPages(ui::GraphicsContext& context, const ui::Rect& rect) {
     if (document_) {
         document_->beginDrawingPass();
     }
-    int drawn = 0;
+    std::vector<std::pair<const Slot*, ui::Rect>> shown;
     for (const auto& s : slots_) {
         ui::Rect scaled(s.rect.minX() * scaleFactor_, s.rect.minY() * scaleFactor_, s.rect.width() * scaleFactor_,
                         s.rect.height() * scaleFactor_);
         if (!scaled.intersects(rect)) {
             continue;
         }
-        if (drawn++ == maxPagesDrawn) {
+        if (int(shown.size()) == maxPagesDrawn) {
             break;
         }
+        shown.emplace_back(&s, scaled);
+    }
+    // Every page shown is asked for before the first is waited for.
+    for (const auto& [s, scaled] : shown) {
+        context.saveGState();
+        context.clip(scaled);
+        context.translateBy(scaled.minX(), scaled.minY());
+        context.scaleBy(scaleFactor_, scaleFactor_);
+        document_->page(s->index)->prepareDraw(displayBox_, context);
+        context.restoreGState();
+    }
+    for (const auto& [slot, scaled] : shown) {
+        const auto& s = *slot;
         auto page = document_->page(s.index);
         // The paper's edge: a hairline and a soft shadow below, so that a white page shows on a light background.
         context.saveGState();
@@ -469,13 +484,18 @@ void ThumbnailView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {
     }
     document->beginDrawingPass();
     auto current = view->currentPage();
-    int drawn = 0;
-    for (int i = 0; i < document->pageCount() && drawn < maxThumbnailsDrawn; ++i) {
-        auto cell = thumbnailFrame(i);
-        if (!cell.intersects(rect)) {
-            continue;
+    std::vector<int> shown;
+    for (int i = 0; i < document->pageCount() && int(shown.size()) < maxThumbnailsDrawn; ++i) {
+        if (thumbnailFrame(i).intersects(rect)) {
+            shown.push_back(i);
         }
-        ++drawn;
+    }
+    // Every thumbnail shown is asked for before the first is waited for.
+    for (int i : shown) {
+        document->page(i)->prepareThumbnail(thumbnailSize_, view->displayBox());
+    }
+    for (int i : shown) {
+        auto cell = thumbnailFrame(i);
         auto page = document->page(i);
         auto image = page->thumbnail(thumbnailSize_, view->displayBox(), [weak = weak_from_this()] {
             if (auto strip = weak.lock()) {

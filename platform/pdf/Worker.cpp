@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -36,6 +37,7 @@ constexpr const char* programName = "brivant_pdf_worker";
 std::atomic<long long> deadlineMilliseconds{10'000};
 std::atomic<long long> processorMilliseconds{10'000};
 std::atomic<long long> waitMilliseconds{500};
+std::atomic<std::size_t> largestPageBytes{0};
 
 } // namespace
 
@@ -61,6 +63,12 @@ std::chrono::milliseconds pageWait() {
 
 void setPageWait(std::chrono::milliseconds wait) {
     waitMilliseconds = wait.count();
+}
+
+void noteDrawnPage(std::size_t bytes) {
+    auto largest = largestPageBytes.load();
+    while (bytes > largest && !largestPageBytes.compare_exchange_weak(largest, bytes)) {
+    }
 }
 
 WorkerProgramSearch findWorkerProgram(const std::filesystem::path& program) {
@@ -156,7 +164,9 @@ std::shared_ptr<Worker> copyOf(Worker& maker, const Launch& launch) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         return nullptr;
     }
-    auto answer = maker.request(worker::Request::makeWorker, {}, ends[1]);
+    auto ready = std::min<std::size_t>(largestPageBytes.load(), UINT32_MAX);
+    auto answer =
+        maker.request(worker::Request::makeWorker, worker::Writer().u32(std::uint32_t(ready)).take(), ends[1]);
     ::close(ends[1]);
     worker::Reader in(answer ? std::string_view(answer->payload) : std::string_view());
     pid_t process = in.i32();
@@ -335,13 +345,17 @@ bool Worker::alive() {
     return true;
 }
 
-std::optional<worker::Message> Worker::request(worker::Request kind, const std::string& payload, int descriptor) {
+std::optional<worker::Message> Worker::request(worker::Request kind, const std::string& payload, int descriptor,
+                                               const std::function<void()>& whileWaiting) {
     std::lock_guard lock(mutex_);
     if (socket_ < 0) {
         return std::nullopt;
     }
     auto deadline = std::chrono::steady_clock::now() + requestDeadline();
     if (worker::send(socket_, std::uint32_t(kind), payload, descriptor)) {
+        if (whileWaiting) {
+            whileWaiting();
+        }
         if (auto reply = worker::receive(socket_, deadline)) {
             if (reply->descriptor >= 0) {
                 ::close(reply->descriptor);

@@ -5,7 +5,9 @@
 #include "pdf/worker/Protocol.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,10 @@ void setRequestDeadline(std::chrono::milliseconds deadline);
 // How much processor time the worker may spend on one request; given to workers started from then on.
 std::chrono::milliseconds requestProcessorTime();
 void setRequestProcessorTime(std::chrono::milliseconds time);
+// Notes the size of a page's pixels the worker was asked for: a worker made from then on readies a drawing buffer as
+// large as the largest so far.
+void noteDrawnPage(std::size_t bytes);
+
 // How long the main thread waits for a page before it shows it as loading.
 std::chrono::milliseconds pageWait();
 void setPageWait(std::chrono::milliseconds wait);
@@ -56,8 +62,10 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // The reply; none once the worker has failed.
-    std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1);
+    // The reply; none once the worker has failed. `whileWaiting` is called once the request is sent, before the
+    // reply is waited for.
+    std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1,
+                                           const std::function<void()>& whileWaiting = {});
     bool failed() const;
     // Whether the process still runs; one that has ended is reaped, and fails from then on.
     bool alive();

@@ -7,8 +7,11 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <pthread.h>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +45,52 @@ PopplerDocumentPtr popplerDocument(const std::string& bytes) {
     return document;
 }
 
+// poppler reads a file's structure on a thread of its own while qpdf reads and scans it on the caller's: opening
+// reads no content, and what it read is dropped unused when qpdf refuses the file. The thread's stack is as large as
+// the reading thread's.
+class PopplerOpening {
+public:
+    explicit PopplerOpening(const std::string& bytes) : bytes_(bytes) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, std::size_t(8) << 20);
+        started_ = pthread_create(&thread_, &attributes, &PopplerOpening::run, this) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    ~PopplerOpening() { join(); }
+    PopplerOpening(const PopplerOpening&) = delete;
+    PopplerOpening& operator=(const PopplerOpening&) = delete;
+
+    PopplerDocumentPtr take() {
+        if (!join()) {
+            document_ = popplerDocument(bytes_);
+        }
+        return std::move(document_);
+    }
+
+private:
+    static void* run(void* opening) {
+        auto* self = static_cast<PopplerOpening*>(opening);
+        self->document_ = popplerDocument(self->bytes_);
+        return nullptr;
+    }
+    // Whether the thread ran.
+    bool join() {
+        if (started_) {
+            pthread_join(thread_, nullptr);
+            started_ = false;
+            joined_ = true;
+        }
+        return joined_;
+    }
+
+    const std::string& bytes_;
+    pthread_t thread_{};
+    bool started_ = false;
+    bool joined_ = false;
+    PopplerDocumentPtr document_;
+};
+
 std::optional<std::string> decrypted(QPDF& pdf) {
     try {
         QPDFWriter writer(pdf);
@@ -67,6 +116,22 @@ std::string trimmed(std::string text) {
     return text.substr(start);
 }
 
+// Writes the pixels at the start of the page memory; false when it is smaller than they are.
+bool writeAll(int descriptor, const unsigned char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        auto written = ::pwrite(descriptor, data + done, size - done, off_t(done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    return true;
+}
+
 std::string takeText(char* text) {
     std::string out = text != nullptr ? text : "";
     g_free(text);
@@ -88,6 +153,20 @@ struct Engine::Loaded {
         return PopplerPagePtr(poppler_document_get_page(document.get(), index));
     }
 };
+
+namespace {
+
+std::mutex readiedMutex;
+std::vector<unsigned char> readiedPixels;
+
+} // namespace
+
+void readyPixels(std::size_t bytes) {
+    // Made whole (its pages written) before it is handed over.
+    std::vector<unsigned char> made(std::min(bytes, Engine::keptPixelBytes));
+    std::lock_guard lock(readiedMutex);
+    readiedPixels = std::move(made);
+}
 
 Engine::Engine() = default;
 Engine::~Engine() = default;
@@ -118,8 +197,9 @@ Message Engine::handle(Message request) {
     return out;
 }
 
-// The file is read by both libraries as the app would read it: qpdf's structure and the content scan first, then
-// poppler, then the first page drawn small, so that a page poppler cannot draw within the limits fails the opening.
+// The file is read by both libraries as the app would read it: qpdf's structure and the content scan, while poppler
+// reads the structure too, then the first page drawn small, so that a page poppler cannot draw within the limits
+// fails the opening.
 Message Engine::open(Reader& in) {
     loaded_.reset();
     std::string password(in.bytes());
@@ -128,6 +208,7 @@ Message Engine::open(Reader& in) {
     if (!in.ok()) {
         return reply(Status::failed);
     }
+    PopplerOpening opening(loaded->bytes);
     try {
         loaded->structure = std::make_unique<QPDF>();
         loaded->structure->setSuppressWarnings(true);
@@ -142,7 +223,7 @@ Message Engine::open(Reader& in) {
     if (!detail::contentWithinLimits(*loaded->structure)) {
         return reply(Status::refused);
     }
-    loaded->document = popplerDocument(loaded->bytes);
+    loaded->document = opening.take();
     if (!loaded->document) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*loaded->structure)) {
@@ -184,13 +265,22 @@ Message Engine::render(Reader& in, int descriptor) {
         return reply(Status::failed);
     }
     auto size = std::size_t(stride) * std::size_t(height);
-    // All its pages at once: one by one, their faults would cost more than the drawing.
-    void* pixels = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, descriptor, 0);
-    if (pixels == MAP_FAILED) {
-        return reply(Status::failed);
+    // Drawn into memory of this process's own, used again for the next page, and written into the app's memory
+    // whole: mapping the app's memory here would allocate and map each of its pages one by one, which costs more
+    // than the drawing. A large buffer is not kept for the next page.
+    if (pixels_.size() < size) {
+        std::vector<unsigned char> readied;
+        {
+            std::lock_guard lock(readiedMutex);
+            readied.swap(readiedPixels);
+        }
+        // Either is zero throughout.
+        pixels_ = readied.size() >= size ? std::move(readied) : std::vector<unsigned char>(size);
+    } else {
+        std::fill_n(pixels_.begin(), size, 0);
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
-                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels_.data(), CAIRO_FORMAT_ARGB32, width, height, stride);
     cairo_t* cairo = cairo_create(surface);
     cairo_set_matrix(cairo, &matrix);
     // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
@@ -203,8 +293,11 @@ Message Engine::render(Reader& in, int descriptor) {
     cairo_destroy(cairo);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    ::munmap(pixels, size);
-    return reply(Status::ok);
+    bool written = writeAll(descriptor, pixels_.data(), size);
+    if (size > keptPixelBytes) {
+        pixels_ = {};
+    }
+    return reply(written ? Status::ok : Status::failed);
 }
 
 Message Engine::text(Reader& in) {

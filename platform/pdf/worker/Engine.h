@@ -5,9 +5,11 @@
 
 #include "pdf/worker/Protocol.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pdf::worker {
 
@@ -21,6 +23,9 @@ public:
     // The reply to one request: its kind is a Status. Takes the request's descriptor.
     Message handle(Message request);
 
+    // The pixels of the last page drawn are kept for the next one up to this size (a whole page on a large screen).
+    static constexpr std::size_t keptPixelBytes = std::size_t(2048) * 2048 * 4;
+
 private:
     struct Loaded;
     Message open(Reader& in);
@@ -29,11 +34,16 @@ private:
     Message find(Reader& in);
 
     std::unique_ptr<Loaded> loaded_;
+    std::vector<unsigned char> pixels_;
 };
 
 // Readies the readers for a first document while the worker waits for one: the font configuration read and a font
 // found, the readers' tables made. A document's opening would otherwise pay for it.
 void warmUp();
+
+// Readies a drawing buffer of this many bytes (at most the one a worker keeps) for the first page this process
+// draws, its memory allocated; a page larger than it draws into one of its own.
+void readyPixels(std::size_t bytes);
 
 // Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
 void serve(int socket, const std::function<void(bool busy)>& busy = {});

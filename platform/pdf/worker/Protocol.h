@@ -13,8 +13,8 @@
 
 namespace pdf::worker {
 
-// `makeWorker` goes to a worker started as a template only: it carries the new worker's end of its socket and is
-// answered with the new worker's process id.
+// `makeWorker` goes to a worker started as a template only: it carries the new worker's end of its socket and the
+// size of the drawing buffer the new worker readies (a u32), and is answered with the new worker's process id.
 enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4, makeWorker = 5 };
 enum class Status : std::uint32_t { ok = 0, needsPassword = 1, refused = 2, failed = 3 };
 

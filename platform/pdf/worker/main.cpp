@@ -122,11 +122,13 @@ bool singleThreaded() {
 }
 
 // The template's loop: each request makes one worker. Returns in the new worker only (true), with its socket as
-// descriptor 3; in the template, once the app has closed its end (false).
-bool makeWorkers(pid_t parent) {
+// descriptor 3, and `pixelBytes` set to the size of the drawing buffer the app asked it to ready; in the template,
+// once the app has closed its end (false).
+bool makeWorkers(pid_t parent, std::size_t& pixelBytes) {
     using pdf::worker::Status;
     while (auto request = pdf::worker::receive(socketDescriptor)) {
         pid_t made = -1;
+        pixelBytes = pdf::worker::Reader(request->payload).u32();
         if (pdf::worker::Request(request->kind) == pdf::worker::Request::makeWorker && request->descriptor >= 0 &&
             singleThreaded()) {
             // The app's child, not this process's: the app reaps it and signals it as any worker it started.
@@ -149,6 +151,27 @@ bool makeWorkers(pid_t parent) {
         }
     }
     return false;
+}
+
+// A copy readies itself once more, on a thread of the lowest priority while it serves: the template's memory that
+// the readers write is copied on the first write, and its first document would otherwise pay for that while the app
+// waits; so would the first page for the memory it is drawn into. At the lowest priority it takes only processor time
+// that nothing else wants: a spare is made while the app opens the document that took the one before.
+void warmUpWhenIdle(std::size_t pixelBytes) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, readerStack);
+    pthread_t warming;
+    auto warm = [](void* bytes) -> void* {
+        ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
+        pdf::worker::warmUp();
+        pdf::worker::readyPixels(reinterpret_cast<std::size_t>(bytes));
+        return nullptr;
+    };
+    if (pthread_create(&warming, &attributes, warm, reinterpret_cast<void*>(pixelBytes)) == 0) {
+        pthread_detach(warming);
+    }
+    pthread_attr_destroy(&attributes);
 }
 
 bool isTemplate(int argc, char** argv) {
@@ -329,8 +352,12 @@ int main(int argc, char** argv) {
     // While no document waits: a spare does it long before it is taken.
     pdf::worker::warmUp();
     // A template needs its parent, whose children it makes.
-    if (isTemplate(argc, argv) && (!parent || !makeWorkers(pid_t(*parent)))) {
+    std::size_t pixelBytes = 0;
+    if (isTemplate(argc, argv) && (!parent || !makeWorkers(pid_t(*parent), pixelBytes))) {
         return 0;
+    }
+    if (isTemplate(argc, argv)) {
+        warmUpWhenIdle(pixelBytes);
     }
     // The budget's timer is the process's own: a copy made by a template has none until here.
     static ProcessorBudget perRequest(processorMilliseconds);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cairo.h>
 #include <cerrno>
 #include <charconv>
@@ -88,10 +89,11 @@ bool answersOk(const std::optional<pdf::worker::Message>& answer) {
     return answer && pdf::worker::Status(answer->kind) == pdf::worker::Status::ok;
 }
 
-// Page 1 drawn whole into `side` × `side` pixels of `memory`.
-std::optional<pdf::worker::Message> render(Worker& worker, pdf::detail::PageMemory& memory, int side, double scale) {
+// The page (the first by default) drawn whole into `side` × `side` pixels of `memory`.
+std::optional<pdf::worker::Message> render(Worker& worker, pdf::detail::PageMemory& memory, int side, double scale,
+                                           int index = 0) {
     pdf::worker::Writer request;
-    request.i32(0).i32(side).i32(side).i32(side * 4);
+    request.i32(index).i32(side).i32(side).i32(side * 4);
     request.f64(scale).f64(0).f64(0).f64(scale).f64(0).f64(0).u32(0).f64(0).f64(0).f64(0).f64(0);
     return worker.request(pdf::worker::Request::render, request.take(), memory.descriptor());
 }
@@ -199,6 +201,25 @@ TEST_F(PdfWorkerProcesses, EachRequestHasAProcessorBudgetOfItsOwn) {
     EXPECT_FALSE(hostile->request(pdf::worker::Request::open, openRequest(endlessPage())));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_TRUE(hostile->failed());
+}
+
+// The worker draws each page on its own: what it drew of the page before shows in none of the pixels of the next.
+TEST_F(PdfWorkerProcesses, APageShowsNothingOfThePageDrawnBeforeIt) {
+    auto worker = Worker::start();
+    ASSERT_TRUE(worker);
+    ASSERT_TRUE(answersOk(worker->request(
+        pdf::worker::Request::open, openRequest(pdffixtures::documentWithPages({"Drawn first", ""}, {200, 200}, 64)))));
+    auto inked = [](pdf::detail::PageMemory& memory) {
+        const auto* pixels = memory.pixels();
+        return pixels != nullptr && std::any_of(pixels, pixels + memory.size(), [](unsigned char b) { return b != 0; });
+    };
+    auto first = pdf::detail::PageMemory::create(std::size_t(200) * 200 * 4);
+    auto blank = pdf::detail::PageMemory::create(std::size_t(200) * 200 * 4);
+    ASSERT_TRUE(first && blank);
+    ASSERT_TRUE(answersOk(render(*worker, *first, 200, 1.0)));
+    ASSERT_TRUE(inked(*first)) << "the text was drawn";
+    ASSERT_TRUE(answersOk(render(*worker, *blank, 200, 1.0, 1)));
+    EXPECT_FALSE(inked(*blank));
 }
 
 // No descriptor of the app reaches a worker, marked close-on-exec or not: neither those the worker was started with
