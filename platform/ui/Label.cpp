@@ -209,11 +209,22 @@ double Label::actualScaleFactor() const {
     if (!adjustsFontSize_ || numberOfLines_ != 1 || bounds().width() <= 0) {
         return 1;
     }
+    const double room = bounds().width();
     double width = measureText(shownText(), 0, 1).size.width;
-    if (width <= bounds().width()) {
+    if (width <= room) {
         return 1;
     }
-    return std::max(minimumScaleFactor_, bounds().width() / width);
+    // Glyph widths do not scale exactly with the font (hinting, rounding): the scaled text is measured again, so that
+    // a text shrunk to fit is not cut by its last fraction of a point.
+    double scale = std::max(minimumScaleFactor_, room / width);
+    for (int tries = 0; tries < 4 && scale > minimumScaleFactor_; ++tries) {
+        double scaled = measureText(shownText(scale), 0, 1).size.width;
+        if (scaled <= room) {
+            break;
+        }
+        scale = std::max(minimumScaleFactor_, scale * room / scaled - 0.001);
+    }
+    return scale;
 }
 
 void Label::drawText(GraphicsContext& context, const Rect& rect) {

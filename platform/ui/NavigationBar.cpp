@@ -34,10 +34,14 @@ void styleTitle(Label& label, const std::optional<std::string>& text, const Text
 constexpr double barEdgeMargin = 16;
 constexpr double barItemSpacing = 8;
 constexpr double backButtonMargin = 8;
+constexpr double largeTitleMinimumScale = 0.7;
 
 NavigationBar::NavigationBar()
     : titleLabel_(Label::create()), largeTitleLabel_(Label::create()), backButton_(Button::create(ButtonType::system)) {
     titleLabel_->setTextAlignment(TextAlignment::center);
+    // A screen's title is the definition's own text: on a small phone a long one shrinks before it is cut.
+    largeTitleLabel_->setAdjustsFontSizeToFitWidth(true);
+    largeTitleLabel_->setMinimumScaleFactor(largeTitleMinimumScale);
     backButton_->setImage(
         Image::systemNamed("chevron.left", SymbolConfiguration::withPointSize(17, FontWeight::semibold)),
         ControlState::normal);

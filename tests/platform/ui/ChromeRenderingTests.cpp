@@ -11,6 +11,7 @@
 #include "ui/SearchController.h"
 #include "ui/TabBarController.h"
 #include "ui/TextField.h"
+#include "ui/TextMeasurement.h"
 #include "ui/TouchDelivery.h"
 #include "ui/TypingSimulation.h"
 #include "ui/Window.h"
@@ -124,6 +125,31 @@ TEST(NavigationBarChrome, ShowsTheBackButtonBarItemsAndALargeTitleAsTheReference
         chrome.window->layoutIfNeeded();
         EXPECT_EQ(chrome.navigation->topViewController(), chrome.navigation->viewControllers().front());
         EXPECT_TRUE(bar.backButton()->isHidden());
+    }
+}
+
+TEST(NavigationBarChrome, ALargeTitleTooWideForASmallPhoneShrinksBeforeItIsCut) {
+    ChromeFixture chrome(UserInterfaceStyle::light);
+    auto& bar = chrome.navigation->navigationBar();
+    struct Case {
+        std::string title;
+        bool shrinks;
+        bool whole;
+    };
+    for (const Case& c : {Case{"Details", false, true}, Case{"Every kind of row", true, true},
+                          Case{"A screen title far too long to fit a phone's bar even at a smaller size", true, false}}) {
+        SCOPED_TRACE(c.title);
+        chrome.details->setTitle(c.title);
+        chrome.settle();
+        chrome.window->layoutIfNeeded();
+        const auto& label = *bar.largeTitleLabel();
+        ASSERT_EQ(label.text(), c.title);
+        double scale = label.actualScaleFactor();
+        EXPECT_EQ(scale < 1, c.shrinks);
+        EXPECT_GE(scale, 0.7);
+        double drawnWidth = measureText(c.title, label.font().withSize(label.font().pointSize() * scale), 0, 1).size.width;
+        EXPECT_EQ(drawnWidth <= label.bounds().width(), c.whole)
+            << drawnWidth << " points drawn in " << label.bounds().width();
     }
 }
 
