@@ -349,7 +349,25 @@ std::optional<SurfacePtr> drawSoon(const std::shared_ptr<DocumentState>& state, 
 
 } // namespace
 
+void Page::prepareWhole(DisplayBox box, double pixelsPerPoint) const {
+    if (!(pixelsPerPoint > 0)) {
+        return;
+    }
+    // A pixel of a screen at that scale is all it takes to place the page: a whole page's rendering depends on the
+    // scale alone.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, pixelsPerPoint, pixelsPerPoint);
+    prepare(box, cairo, true);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+}
+
 void Page::prepareDraw(DisplayBox box, ui::GraphicsContext& context) const {
+    prepare(box, context.cairo(), false);
+}
+
+void Page::prepare(DisplayBox box, cairo_t* cairo, bool wholeOnly) const {
     auto document = document_.lock();
     if (!document || document->state()->failed) {
         return;
@@ -369,8 +387,8 @@ void Page::prepareDraw(DisplayBox box, ui::GraphicsContext& context) const {
         }
     }
     auto drawing = drawingOf(*state, index_, box);
-    for (const auto& rendering : drawing ? place(context.cairo(), *drawing) : std::vector<Rendering>()) {
-        if (!state->kept(rendering.key)) {
+    for (const auto& rendering : drawing ? place(cairo, *drawing) : std::vector<Rendering>()) {
+        if ((!wholeOnly || rendering.wholePage) && !state->kept(rendering.key)) {
             bool started = false;
             (void)state->enqueue(rendering, started);
         }
