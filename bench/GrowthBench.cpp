@@ -197,6 +197,8 @@ void BM_PdfStepOpenToFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<stepstest::FixtureApp>("pdf");
+        // The scale it is drawn at below, as a host's window is drawn at its own.
+        app->harness.window->setScale(2);
         app->setToken("reader-token");
         app->server().route("GET", "/files/terms.pdf",
                             testsupport::LoopbackResponse{200, {{"Content-Type", "application/pdf"}}, document});

@@ -206,23 +206,55 @@ bool DocumentState::open(const std::string& candidate) {
     worker::Reader in(answer->payload);
     int pages = in.i32();
     bool isEncrypted = in.u32() != 0;
-    auto previous = password;
-    password = candidate;
-    // Read here only once the worker has read it, within its limits, with the same library.
-    auto reading = in.ok() && pages >= 0 ? reader(*original) : nullptr;
-    if (!reading) {
-        password = previous;
+    bool changes = in.u32() != 0;
+    std::vector<PageGeometry> pageGeometry;
+    // Each page's answer is 164 bytes: a count the answer cannot hold is a worker gone wrong.
+    if (in.ok() && pages >= 0 && std::size_t(pages) <= answer->payload.size() / 164) {
+        pageGeometry.resize(std::size_t(pages));
+        for (auto& page : pageGeometry) {
+            for (auto& box : page.boxes) {
+                double x = in.f64(), y = in.f64(), width = in.f64(), height = in.f64();
+                box = ui::Rect(x, y, width, height);
+            }
+            page.rotation = in.i32();
+        }
+    }
+    if (!in.ok() || pages < 0 || pageGeometry.size() != std::size_t(pages)) {
         locked = false;
         return false;
     }
+    password = candidate;
     locked = false;
     encrypted = isEncrypted;
+    allowsChanges = changes;
     pageCount = pages;
-    structure = std::move(reading);
+    geometry = std::move(pageGeometry);
+    structure.reset();
+    structureUnreadable = false;
     renderingStale = false;
     std::lock_guard lock(renderMutex);
     ++generation;
     return true;
+}
+
+QPDF* DocumentState::readStructure() {
+    // Only a file the worker has accepted, within its limits, with the same library.
+    if (!structure && !structureUnreadable && !locked && !geometry.empty()) {
+        structure = reader(*original);
+        structureUnreadable = !structure;
+    }
+    return structure.get();
+}
+
+ui::Rect DocumentState::pageBox(int index, DisplayBox box) const {
+    if (index < 0 || std::size_t(index) >= geometry.size()) {
+        return {};
+    }
+    return geometry[std::size_t(index)].boxes[std::size_t(box)];
+}
+
+int DocumentState::pageRotation(int index) const {
+    return index >= 0 && std::size_t(index) < geometry.size() ? geometry[std::size_t(index)].rotation : 0;
 }
 
 std::unique_ptr<QPDF> DocumentState::reader(const fnd::Data& bytes, bool* needsPassword) const {
@@ -790,11 +822,11 @@ std::optional<int> Document::index(const Page& page) const {
 
 ui::Size Document::pageSize(int index, DisplayBox box) const {
     std::lock_guard lock(state_->mutex);
-    if (!state_->structure || index < 0 || index >= pageCount()) {
+    if (index < 0 || index >= pageCount()) {
         return {};
     }
-    auto bounds = pageBox(*state_->structure, index, box);
-    return pageRotation(*state_->structure, index) % 180 == 0 ? bounds.size : ui::Size{bounds.height(), bounds.width()};
+    auto bounds = state_->pageBox(index, box);
+    return state_->pageRotation(index) % 180 == 0 ? bounds.size : ui::Size{bounds.height(), bounds.width()};
 }
 
 bool Document::isEncrypted() const {
@@ -825,14 +857,7 @@ bool Document::unlock(const std::string& password) {
 
 bool Document::allowsDocumentChanges() const {
     std::lock_guard lock(state_->mutex);
-    if (!state_->structure) {
-        return false;
-    }
-    try {
-        return state_->structure->allowModifyOther();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return !state_->locked && state_->allowsChanges;
 }
 
 AnnotationSnapshot Document::annotationSnapshot() const {

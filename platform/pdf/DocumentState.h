@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <qpdf/QPDF.hh>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,9 +74,16 @@ struct RenderJob {
     unsigned long asked = 0;
 };
 
-// Every outside read of the file (parsing, the content scan, drawing, text, search) is the worker's; this process
-// reads the file's structure with qpdf only once the worker has accepted it. `mutex` guards `structure`, the
-// password and the lock state; `renderMutex` the renderings, the queue of jobs and the refresh.
+// A page's boxes (in DisplayBox order, fallen back as readers do) and rotation, as the worker read them.
+struct PageGeometry {
+    std::array<ui::Rect, 5> boxes;
+    int rotation = 0;
+};
+
+// Every outside read of the file (parsing, the content scan, drawing, text, search) is the worker's; the pages'
+// geometry comes with its answer to the opening. This process reads the file's structure with qpdf only once the
+// worker has accepted it, and only when annotations need it. `mutex` guards `structure`, the geometry, the password
+// and the lock state; `renderMutex` the renderings, the queue of jobs and the refresh.
 struct DocumentState : std::enable_shared_from_this<DocumentState> {
     DocumentState();
     ~DocumentState();
@@ -89,7 +97,11 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     bool encrypted = false;
     bool locked = false;
     int pageCount = 0;
+    bool allowsChanges = false;
+    std::vector<PageGeometry> geometry;
+    // Read when first needed; see readStructure().
     std::unique_ptr<QPDF> structure;
+    bool structureUnreadable = false;
     // The document's own worker; a worker that failed fails the document for good.
     std::shared_ptr<detail::Worker> workerProcess;
     // The worker was let go while the document was not shown: the next request starts another.
@@ -130,6 +142,13 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     // Has the worker read the file with the password; false when it does not open the document, the worker refuses
     // it or fails over it.
     bool open(const std::string& password);
+    // The file's structure, read once the first time it is asked for; null when qpdf cannot read it. Called with
+    // `mutex` held.
+    QPDF* readStructure();
+    // A page's box in page space and its rotation; an empty box and 0 for a page the document does not have. Called
+    // with `mutex` held.
+    ui::Rect pageBox(int index, DisplayBox box) const;
+    int pageRotation(int index) const;
     // Opens `bytes` with the document's password for writing; none (and whether a password is what it lacks) when
     // qpdf cannot read them.
     std::unique_ptr<QPDF> reader(const fnd::Data& bytes, bool* needsPassword = nullptr) const;
@@ -195,9 +214,5 @@ private:
 };
 
 } // namespace detail
-
-// A page's box in page space (missing boxes fall back as DisplayBox says) and its rotation, read with qpdf.
-ui::Rect pageBox(QPDF& pdf, int index, DisplayBox box);
-int pageRotation(QPDF& pdf, int index);
 
 } // namespace pdf

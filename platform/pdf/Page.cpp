@@ -6,7 +6,6 @@
 #include "pdf/DocumentState.h"
 #include "ui/GraphicsImageRenderer.h"
 
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
 #include <chrono>
@@ -17,70 +16,24 @@
 
 namespace pdf {
 
-ui::Rect pageBox(QPDF& pdf, int index, DisplayBox box) {
-    const auto& pages = pdf.getAllPages();
-    if (index < 0 || std::size_t(index) >= pages.size()) {
-        return {};
-    }
-    QPDFPageObjectHelper page(pages[std::size_t(index)]);
-    QPDFObjectHandle array;
-    switch (box) {
-    case DisplayBox::mediaBox:
-        array = page.getMediaBox();
-        break;
-    case DisplayBox::cropBox:
-        array = page.getCropBox();
-        break;
-    case DisplayBox::bleedBox:
-        array = page.getBleedBox();
-        break;
-    case DisplayBox::trimBox:
-        array = page.getTrimBox();
-        break;
-    case DisplayBox::artBox:
-        array = page.getArtBox();
-        break;
-    }
-    if (!array.isRectangle()) {
-        // A page without a usable media box is drawn as a US letter page, as readers do.
-        return box == DisplayBox::mediaBox ? ui::Rect(0, 0, 612, 792) : pageBox(pdf, index, DisplayBox::mediaBox);
-    }
-    auto r = array.getArrayAsRectangle();
-    return ui::Rect(r.llx, r.lly, r.urx - r.llx, r.ury - r.lly).standardized();
-}
-
-int pageRotation(QPDF& pdf, int index) {
-    const auto& pages = pdf.getAllPages();
-    if (index < 0 || std::size_t(index) >= pages.size()) {
-        return 0;
-    }
-    auto rotate = QPDFPageObjectHelper(pages[std::size_t(index)]).getAttribute("/Rotate", false);
-    if (!rotate.isInteger()) {
-        return 0;
-    }
-    auto degrees = rotate.getIntValue() % 360;
-    degrees = degrees < 0 ? degrees + 360 : degrees;
-    return int(degrees / 90 * 90);
-}
-
 ui::Rect Page::bounds(DisplayBox box) const {
     auto document = document_.lock();
-    if (!document || !document->state()->structure) {
+    if (!document) {
         return {};
     }
     const auto& state = document->state();
     std::lock_guard lock(state->mutex);
-    return pageBox(*state->structure, index_, box);
+    return state->pageBox(index_, box);
 }
 
 int Page::rotation() const {
     auto document = document_.lock();
-    if (!document || !document->state()->structure) {
+    if (!document) {
         return 0;
     }
     const auto& state = document->state();
     std::lock_guard lock(state->mutex);
-    return pageRotation(*state->structure, index_);
+    return state->pageRotation(index_);
 }
 
 void Page::loadAnnotations() {
@@ -88,14 +41,18 @@ void Page::loadAnnotations() {
         return;
     }
     auto document = document_.lock();
-    if (!document || !document->state()->structure) {
+    if (!document) {
         return;
     }
-    annotationsLoaded_ = true;
     {
         const auto& state = document->state();
         std::lock_guard lock(state->mutex);
-        annotations_ = readAnnotations(*state->structure, index_);
+        auto* structure = state->readStructure();
+        if (structure == nullptr) {
+            return;
+        }
+        annotationsLoaded_ = true;
+        annotations_ = readAnnotations(*structure, index_);
     }
     for (const auto& annotation : annotations_) {
         annotation->setPage(shared_from_this());
@@ -220,21 +177,22 @@ struct Drawing {
     double dy = 0;
 };
 
-// Where the page's box lies in what the worker draws of it, in the document's current generation; none once the
-// document has no structure.
+// Where the page's box lies in what the worker draws of it, in the document's current generation; none for a page
+// the document does not have.
 std::optional<Drawing> drawingOf(DocumentState& state, int index, DisplayBox box) {
     Drawing drawing;
     drawing.index = index;
     {
         std::lock_guard lock(state.mutex);
-        if (!state.structure) {
+        if (index < 0 || std::size_t(index) >= state.geometry.size()) {
             return std::nullopt;
         }
         // poppler draws the crop box at the origin; another box moves it by their offset and clips to the box.
-        auto crop = pageBox(*state.structure, index, DisplayBox::cropBox);
-        auto wanted = box == DisplayBox::cropBox ? crop : pageBox(*state.structure, index, box);
-        bool turned = pageRotation(*state.structure, index) % 180 != 0;
-        drawing.clip = box != DisplayBox::cropBox && pageRotation(*state.structure, index) == 0;
+        auto crop = state.pageBox(index, DisplayBox::cropBox);
+        auto wanted = state.pageBox(index, box);
+        auto rotation = state.pageRotation(index);
+        bool turned = rotation % 180 != 0;
+        drawing.clip = box != DisplayBox::cropBox && rotation == 0;
         drawing.width = drawing.clip ? wanted.width() : turned ? crop.height() : crop.width();
         drawing.height = drawing.clip ? wanted.height() : turned ? crop.width() : crop.height();
         drawing.dx = crop.minX() - wanted.minX();
@@ -391,7 +349,25 @@ std::optional<SurfacePtr> drawSoon(const std::shared_ptr<DocumentState>& state, 
 
 } // namespace
 
+void Page::prepareWhole(DisplayBox box, double pixelsPerPoint) const {
+    if (!(pixelsPerPoint > 0)) {
+        return;
+    }
+    // A pixel of a screen at that scale is all it takes to place the page: a whole page's rendering depends on the
+    // scale alone.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, pixelsPerPoint, pixelsPerPoint);
+    prepare(box, cairo, true);
+    cairo_destroy(cairo);
+    cairo_surface_destroy(surface);
+}
+
 void Page::prepareDraw(DisplayBox box, ui::GraphicsContext& context) const {
+    prepare(box, context.cairo(), false);
+}
+
+void Page::prepare(DisplayBox box, cairo_t* cairo, bool wholeOnly) const {
     auto document = document_.lock();
     if (!document || document->state()->failed) {
         return;
@@ -411,8 +387,8 @@ void Page::prepareDraw(DisplayBox box, ui::GraphicsContext& context) const {
         }
     }
     auto drawing = drawingOf(*state, index_, box);
-    for (const auto& rendering : drawing ? place(context.cairo(), *drawing) : std::vector<Rendering>()) {
-        if (!state->kept(rendering.key)) {
+    for (const auto& rendering : drawing ? place(cairo, *drawing) : std::vector<Rendering>()) {
+        if ((!wholeOnly || rendering.wholePage) && !state->kept(rendering.key)) {
             bool started = false;
             (void)state->enqueue(rendering, started);
         }

@@ -4,6 +4,8 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 
+#include <cairo.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +57,10 @@ public:
     // the order asked while the view waits for the first.
     void prepareDraw(DisplayBox box, ui::GraphicsContext& context) const;
     void prepareThumbnail(ui::Size size, DisplayBox box) const;
+    // Asks for the whole page as a screen drawing it at `pixelsPerPoint` will, without waiting: a view that has
+    // just laid out a document asks before it draws, so that the worker draws while the rest of the screen is laid
+    // out and drawn. A page too large to be drawn whole is left to the drawing.
+    void prepareWhole(DisplayBox box, double pixelsPerPoint) const;
 
     // --- For the document
     // Whether the annotation list differs from the file's.
@@ -63,6 +69,7 @@ public:
 
 private:
     void loadAnnotations();
+    void prepare(DisplayBox box, cairo_t* cairo, bool wholeOnly) const;
     // The box drawn upright into a white image of at most `size` points by `drawPage`.
     std::shared_ptr<ui::Image> thumbnailImage(ui::Size size, DisplayBox box,
                                               const std::function<void(ui::GraphicsContext&)>& drawPage) const;

@@ -1,6 +1,7 @@
 #include "pdf/View.h"
 
 #include "ui/GraphicsContext.h"
+#include "ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,8 +67,9 @@ void View::setDocument(std::shared_ptr<Document> document) {
     pageSizes_.clear();
     currentIndex_ = 0;
     currentSelection_.reset();
-    layoutDocument();
+    firstPagesAsked_ = false;
     scrollView_->setContentOffset({0, 0});
+    layoutDocument();
 }
 
 void View::setAutoScales(bool autoScales) {
@@ -254,6 +256,24 @@ void View::layoutDocument() {
                                  std::max(y + scaled.height + pageMargin, visible.height)});
     documentView_->setNeedsDisplay();
     setNeedsDisplay();
+    prepareFirstPages();
+}
+
+void View::prepareFirstPages() {
+    auto shownIn = std::dynamic_pointer_cast<ui::Window>(window());
+    if (firstPagesAsked_ || !document_ || !shownIn || bounds().isEmpty()) {
+        return;
+    }
+    firstPagesAsked_ = true;
+    auto visible = documentView_->convertFrom(bounds(), std::static_pointer_cast<ui::View>(shared_from_this()));
+    int asked = 0;
+    for (const auto& s : slots_) {
+        ui::Rect scaled(s.rect.minX() * scaleFactor_, s.rect.minY() * scaleFactor_, s.rect.width() * scaleFactor_,
+                        s.rect.height() * scaleFactor_);
+        if (scaled.intersects(visible) && asked++ < maxPagesDrawn) {
+            document_->page(s.index)->prepareWhole(displayBox_, scaleFactor_ * shownIn->scale());
+        }
+    }
 }
 
 void View::layoutSubviews() {
@@ -474,6 +494,27 @@ ui::Rect ThumbnailView::thumbnailFrame(int pageIndex) const {
     }
     return ui::Rect(spacing + pageIndex * (thumbnailSize_.width + spacing), (b.height() - thumbnailSize_.height) / 2,
                     thumbnailSize_.width, thumbnailSize_.height);
+}
+
+// The thumbnails a new document shows first are asked for once the strip is laid out, as the view's pages are, so
+// that the worker draws them while the screen is drawn.
+void ThumbnailView::layoutSubviews() {
+    Subclass::layoutSubviews();
+    auto view = pdfView_.lock();
+    auto document = view ? view->document() : nullptr;
+    if (!document || isHidden() || bounds().isEmpty() || asked_.lock() == document) {
+        return;
+    }
+    asked_ = document;
+    // At the scale the strip is drawn at.
+    ui::ScopedTraitCollection drawnAs(traitCollection());
+    int asked = 0;
+    for (int i = 0; i < document->pageCount() && asked < maxThumbnailsDrawn; ++i) {
+        if (thumbnailFrame(i).intersects(bounds())) {
+            document->page(i)->prepareThumbnail(thumbnailSize_, view->displayBox());
+            ++asked;
+        }
+    }
 }
 
 void ThumbnailView::draw(ui::GraphicsContext& context, const ui::Rect& rect) {

@@ -88,6 +88,8 @@ private:
     // Adds the scroll and document views once this view is held by a shared_ptr.
     void install();
     void layoutDocument();
+    // Asks for the pages a new document shows first, once it is laid out in a window; see Page::prepareWhole.
+    void prepareFirstPages();
     std::vector<Slot> slots() const;
     const Slot* slot(const Page& page) const;
     // Page space to the document view at scale 1.
@@ -111,6 +113,7 @@ private:
     std::shared_ptr<ui::View> documentView_;
     std::vector<Slot> slots_;
     mutable std::vector<ui::Size> pageSizes_;
+    bool firstPagesAsked_ = false;
 };
 
 enum class ThumbnailLayoutMode { vertical, horizontal };
@@ -137,10 +140,13 @@ public:
     ui::Rect thumbnailFrame(int pageIndex) const;
 
     void draw(ui::GraphicsContext& context, const ui::Rect& rect) override;
+    void layoutSubviews() override;
     void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
 
 private:
     std::weak_ptr<pdf::View> pdfView_;
+    // The document whose first thumbnails were asked for as the strip was laid out.
+    std::weak_ptr<Document> asked_;
     ui::Size thumbnailSize_{40, 40};
     ThumbnailLayoutMode layoutMode_ = ThumbnailLayoutMode::vertical;
 };

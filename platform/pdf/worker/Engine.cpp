@@ -2,14 +2,17 @@
 
 #include "pdf/ContentLimits.h"
 
+#include <cairo-pdf.h>
 #include <poppler.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -197,9 +200,87 @@ Message Engine::handle(Message request) {
     return out;
 }
 
+namespace {
+
+// An attribute a page inherits from the page tree above it; null when no node holds it. A tree that loops ends at
+// the bound.
+QPDFObjectHandle inherited(QPDFObjectHandle node, const char* key) {
+    for (int step = 0; step < 1000 && node.isDictionary(); ++step) {
+        auto value = node.getKey(key);
+        if (!value.isNull()) {
+            return value;
+        }
+        node = node.getKey("/Parent");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+struct Box {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Box> rectangle(QPDFObjectHandle array) {
+    if (!array.isRectangle()) {
+        return std::nullopt;
+    }
+    auto r = array.getArrayAsRectangle();
+    return Box{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::abs(r.urx - r.llx), std::abs(r.ury - r.lly)};
+}
+
+// A page's boxes as readers fall back for them: a missing bleed, trim or art box is the crop box, a missing crop box
+// the media box, a missing media box a US letter page; a box that is there but no rectangle is the media box.
+void writeBoxes(Writer& out, QPDFObjectHandle page) {
+    auto media = rectangle(inherited(page, "/MediaBox")).value_or(Box{0, 0, 612, 792});
+    auto cropBox = inherited(page, "/CropBox");
+    auto crop = cropBox.isNull() ? media : rectangle(cropBox).value_or(media);
+    auto write = [&](const Box& box) { out.f64(box.x).f64(box.y).f64(box.width).f64(box.height); };
+    write(media);
+    write(crop);
+    for (const char* key : {"/BleedBox", "/TrimBox", "/ArtBox"}) {
+        auto box = page.getKey(key);
+        write(box.isNull() ? crop : rectangle(box).value_or(media));
+    }
+}
+
+int rotation(QPDFObjectHandle page) {
+    auto rotate = inherited(page, "/Rotate");
+    if (!rotate.isInteger()) {
+        return 0;
+    }
+    auto degrees = rotate.getIntValue() % 360;
+    degrees = degrees < 0 ? degrees + 360 : degrees;
+    return int(degrees / 90 * 90);
+}
+
+// Every page poppler counts: those qpdf's page tree does not hold are empty.
+void writeGeometry(Writer& out, QPDF& structure, int pages) {
+    const auto& tree = structure.getAllPages();
+    for (int index = 0; index < pages; ++index) {
+        if (std::size_t(index) >= tree.size()) {
+            for (int box = 0; box < 5; ++box) {
+                out.f64(0).f64(0).f64(0).f64(0);
+            }
+            out.i32(0);
+            continue;
+        }
+        writeBoxes(out, tree[std::size_t(index)]);
+        out.i32(rotation(tree[std::size_t(index)]));
+    }
+}
+
+bool allowsChanges(QPDF& structure) {
+    try {
+        return structure.allowModifyOther();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 // The file is read by both libraries as the app would read it: qpdf's structure and the content scan, while poppler
 // reads the structure too, then the first page drawn small, so that a page poppler cannot draw within the limits
-// fails the opening.
+// fails the opening. The answer carries what the app lays the pages out with.
 Message Engine::open(Reader& in) {
     loaded_.reset();
     std::string password(in.bytes());
@@ -234,6 +315,13 @@ Message Engine::open(Reader& in) {
         return reply(Status::refused);
     }
     int pages = poppler_document_get_n_pages(loaded->document.get());
+    Writer out;
+    out.i32(pages).u32(loaded->structure->isEncrypted() ? 1 : 0).u32(allowsChanges(*loaded->structure) ? 1 : 0);
+    try {
+        writeGeometry(out, *loaded->structure, pages);
+    } catch (const std::exception&) {
+        return reply(Status::refused);
+    }
     if (auto first = loaded->page(0)) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
         cairo_t* cairo = cairo_create(surface);
@@ -242,9 +330,8 @@ Message Engine::open(Reader& in) {
         cairo_destroy(cairo);
         cairo_surface_destroy(surface);
     }
-    bool encrypted = loaded->structure->isEncrypted();
     loaded_ = std::move(loaded);
-    return reply(Status::ok, Writer().i32(pages).u32(encrypted ? 1 : 0).take());
+    return reply(Status::ok, out.take());
 }
 
 Message Engine::render(Reader& in, int descriptor) {
@@ -340,24 +427,28 @@ Message Engine::find(Reader& in) {
 
 namespace {
 
-// One page of text in a standard font, which the readers find through the font configuration.
+// Two pages of text in an embedded font, compressed, as most documents are made: reading it readies what reading
+// those takes (the font configuration, the font found and embedded, the decoders, the readers' tables); a template's
+// copies inherit it readied.
 std::string sampleDocument() {
-    const std::string content = "BT /F1 12 Tf 10 10 Td (Aa1) Tj ET";
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 40] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    std::string out = "%PDF-1.4\n";
-    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        auto offset = std::to_string(out.size());
-        table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write, &out, 200, 100);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_set_font_size(cairo, 14);
+    for (int page = 0; page < 2; ++page) {
+        cairo_move_to(cairo, 10, 50);
+        cairo_show_text(cairo, "Aa1 Bb2");
+        cairo_show_page(cairo);
     }
-    auto start = std::to_string(out.size());
-    return out + table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           start + "\n%%EOF\n";
+    cairo_destroy(cairo);
+    cairo_surface_finish(surface);
+    bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return made ? out : std::string();
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 namespace pdf::worker {
 
+// `open` carries the password and the file. An opened document's answer: its page count, whether it is encrypted,
+// whether it allows changes, then each page's media, crop, bleed, trim and art boxes (x, y, width, height) and its
+// rotation.
 // `makeWorker` goes to a worker started as a template only: it carries the new worker's end of its socket and the
 // size of the drawing buffer the new worker readies (a u32), and is answered with the new worker's process id.
 enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4, makeWorker = 5 };

@@ -208,6 +208,29 @@ TEST(PdfDocument, PageBoxesFallBackAsPdfSays) {
     auto thumbnail = page->thumbnail({40, 40}, DisplayBox::cropBox);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), ui::Size(40, 31));
+
+    // The media box and the rotation inherited from the pages node; a box written corner to corner the other way
+    // round is read upright, and one that is no rectangle is the media box.
+    auto shared = pdffixtures::sharedContentPages(2, {100, 50}, "0 g 0 0 10 10 re f");
+    QPDF tree;
+    tree.processMemoryFile("fixture", reinterpret_cast<const char*>(shared.data()), shared.size());
+    tree.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::parse("450"));
+    auto second = tree.getAllPages()[1];
+    second.replaceKey("/CropBox", QPDFObjectHandle::parse("[90 40 10 0]"));
+    second.replaceKey("/ArtBox", QPDFObjectHandle::parse("[1 2 3]"));
+    QPDFWriter treeWriter(tree);
+    treeWriter.setOutputMemory();
+    treeWriter.write();
+    auto written = treeWriter.getBufferSharedPointer();
+    auto inherited = pdf::Document::create(fnd::Data(written->getBuffer(), written->getBuffer() + written->getSize()));
+    ASSERT_TRUE(inherited);
+    EXPECT_EQ(inherited->page(0)->bounds(DisplayBox::cropBox), ui::Rect(0, 0, 100, 50));
+    EXPECT_EQ(inherited->page(0)->rotation(), 90);
+    EXPECT_EQ(inherited->page(1)->bounds(DisplayBox::mediaBox), ui::Rect(0, 0, 100, 50));
+    EXPECT_EQ(inherited->page(1)->bounds(DisplayBox::cropBox), ui::Rect(10, 0, 80, 40));
+    EXPECT_EQ(inherited->page(1)->bounds(DisplayBox::bleedBox), ui::Rect(10, 0, 80, 40));
+    EXPECT_EQ(inherited->page(1)->bounds(DisplayBox::artBox), ui::Rect(0, 0, 100, 50));
+    EXPECT_EQ(inherited->pageSize(1, DisplayBox::cropBox), ui::Size(40, 80));
 }
 
 TEST(PdfDocument, ThumbnailKeepsTheAspectRatioAndShowsThePage) {

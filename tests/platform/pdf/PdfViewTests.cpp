@@ -10,6 +10,7 @@
 #include "support/ViewTestSupport.h"
 #include "ui/GraphicsImageRenderer.h"
 #include "ui/TouchDelivery.h"
+#include "ui/ViewRenderer.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,35 @@ TEST(PdfView, PagesScrolledPastBeforeTheWorkerDrewThemAreDropped) {
     // The job that was with the worker when it stopped, and the pages of the last two passes.
     EXPECT_LE(renders(*document) - before, 3u);
     EXPECT_GE(renders(*document) - before, 2u);
+}
+
+// Laid out in a window, a new document's view and thumbnail strip ask for the pages and thumbnails they show, at the
+// scale they are drawn at, before anything draws: the worker draws them while the rest of the screen is laid out and
+// drawn, and the draw finds every one of them ready.
+TEST(PdfView, AskForWhatTheyShowAsTheyAreLaidOut) {
+    auto document = pdf::Document::create(pdffixtures::threePages());
+    ASSERT_TRUE(document);
+    auto window = ui::Window::create(ui::Rect(0, 0, 360, 480));
+    window->setScale(2);
+    auto view = pdf::View::create(ui::Rect(0, 0, 300, 480));
+    auto thumbnails = pdf::ThumbnailView::create(ui::Rect(300, 0, 60, 480));
+    window->addSubview(view);
+    window->addSubview(thumbnails);
+    thumbnails->setPdfView(view);
+    view->setAutoScales(true);
+    view->setDocument(document);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(dispatch::runMainUntil([&] { return idle(*document); }, dispatch::Seconds(20)));
+    // The first page and the top of the second; three thumbnails.
+    EXPECT_EQ(renders(*document), 5u);
+    auto shown = ui::renderToImage(*window, 2);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(renders(*document), 5u) << "drawn again when shown";
+    // Laid out again, nothing is asked for again.
+    view->setNeedsLayout();
+    thumbnails->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_TRUE(idle(*document));
 }
 
 } // namespace
