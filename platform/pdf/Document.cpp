@@ -364,13 +364,12 @@ std::shared_ptr<detail::Worker> DocumentState::activeWorker() {
     return process;
 }
 
-std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor,
-                                                  const std::function<void()>& whileWaiting) {
+std::optional<worker::Message> DocumentState::ask(worker::Request kind, const std::string& payload, int descriptor) {
     auto process = activeWorker();
     if (!process) {
         return std::nullopt;
     }
-    auto answer = process->request(kind, payload, descriptor, whileWaiting);
+    auto answer = process->request(kind, payload, descriptor);
     if (!answer && process->failed()) {
         workerDidFail();
     }
@@ -417,18 +416,17 @@ std::size_t pixelBytes(const RenderKey& key) {
 
 } // namespace
 
-SurfacePtr DocumentState::draw(const RenderKey& key, std::shared_ptr<detail::PageMemory> memory,
-                               const std::function<void()>& whileWaiting) {
+SurfacePtr DocumentState::draw(const RenderKey& key) {
     auto stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.width);
     auto size = pixelBytes(key);
-    auto shared = memory && memory->size() == size ? std::move(memory) : detail::PageMemory::create(size);
+    auto shared = detail::PageMemory::take(size);
     if (!shared) {
         return nullptr;
     }
     SurfacePtr out;
     ++renderCount;
     detail::noteDrawnPage(size);
-    auto answer = ask(worker::Request::render, key.request, shared->descriptor(), whileWaiting);
+    auto answer = ask(worker::Request::render, key.request, shared->descriptor());
     bool drawn = answer && worker::Status(answer->kind) == worker::Status::ok;
     if (auto* surface = drawn ? shared->takeSurface(key.width, key.height, stride) : nullptr) {
         return SurfacePtr(surface, SurfaceRelease());
@@ -586,11 +584,10 @@ void finish(const std::shared_ptr<RenderJob>& job, SurfacePtr pixels, bool dropp
 // The refresh first, then the jobs of the most recent pass; jobs no view asked for in its last two passes are
 // dropped, and so are those of a rendering the refresh replaced.
 void DocumentState::run() {
+    std::size_t largest = 0;
     while (true) {
         std::optional<AnnotationSnapshot> rewrite;
         std::shared_ptr<RenderJob> next;
-        std::shared_ptr<RenderJob> following;
-        std::shared_ptr<detail::PageMemory> memory;
         std::vector<std::shared_ptr<RenderJob>> obsolete;
         {
             std::lock_guard lock(renderMutex);
@@ -614,19 +611,12 @@ void DocumentState::run() {
                 };
                 for (const auto& job : queue) {
                     if (before(job, next)) {
-                        following = next;
                         next = job;
-                    } else if (before(job, following)) {
-                        following = job;
                     }
                 }
                 if (next) {
                     std::erase(queue, next);
                     current = next;
-                    memory = std::move(next->memory);
-                    if (following && following->memory) {
-                        following.reset();
-                    }
                 } else {
                     running = false;
                 }
@@ -653,18 +643,12 @@ void DocumentState::run() {
             continue;
         }
         if (!next) {
+            // Memory for the next pages is made while nothing waits for the worker.
+            detail::PageMemory::reserve(largest);
             return;
         }
-        // While the worker draws this one, the memory of the next one is allocated, on another core.
-        auto prepareFollowing = [&] {
-            auto made = following ? detail::PageMemory::create(pixelBytes(following->rendering.key)) : nullptr;
-            if (made) {
-                made->allocate();
-                std::lock_guard lock(renderMutex);
-                following->memory = std::move(made);
-            }
-        };
-        auto pixels = failed ? nullptr : draw(next->rendering.key, std::move(memory), prepareFollowing);
+        largest = std::max(largest, pixelBytes(next->rendering.key));
+        auto pixels = failed ? nullptr : draw(next->rendering.key);
         auto rendering = next->rendering;
         rendering.pixels = pixels;
         keep(rendering);

@@ -26,10 +26,6 @@
 
 namespace pdf {
 
-namespace detail {
-class PageMemory;
-}
-
 struct SurfaceRelease {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
@@ -66,9 +62,6 @@ struct RenderJob {
     // Someone has waited the short wait for it already: nobody waits for it again.
     bool waited = false;
     std::vector<std::function<void()>> whenReady;
-    // Memory for its pixels, made ready while the worker drew the job before it; guarded by the document's
-    // `renderMutex`.
-    std::shared_ptr<detail::PageMemory> memory;
     // The drawing pass that last asked for it, and when: a pass's jobs are drawn in the order it asked for them.
     unsigned pass = 0;
     unsigned long asked = 0;
@@ -155,12 +148,9 @@ struct DocumentState : std::enable_shared_from_this<DocumentState> {
     // The file with the snapshot's annotations written into it; none when writing fails.
     std::optional<fnd::Data> rewritten(const AnnotationSnapshot& annotations) const;
     // A request to the worker; none when it fails, and the document fails with it when the worker has gone.
-    std::optional<worker::Message> ask(worker::Request kind, const std::string& payload, int descriptor = -1,
-                                       const std::function<void()>& whileWaiting = {});
-    // The worker's pixels for the key, drawn into `memory` when it is given; none when it fails. `whileWaiting` as
-    // for Worker::request.
-    SurfacePtr draw(const RenderKey& key, std::shared_ptr<detail::PageMemory> memory = nullptr,
-                    const std::function<void()>& whileWaiting = {});
+    std::optional<worker::Message> ask(worker::Request kind, const std::string& payload, int descriptor = -1);
+    // The worker's pixels for the key; none when it fails.
+    SurfacePtr draw(const RenderKey& key);
     // Keeps pixels of the current generation, within a budget of bytes.
     void keep(const Rendering& rendering);
     // The kept pixels for the key, or none.

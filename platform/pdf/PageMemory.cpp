@@ -1,21 +1,34 @@
 #include "pdf/PageMemory.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace pdf::detail {
 
-std::unique_ptr<PageMemory> PageMemory::create(std::size_t size) {
-    if (size == 0) {
-        return nullptr;
-    }
+namespace {
+
+// Memory of this size, not sealed yet; -1 when the system gives none.
+int unsealed(std::size_t size) {
     int descriptor = ::memfd_create("page", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (descriptor < 0) {
-        return nullptr;
+    if (descriptor >= 0 && ::ftruncate(descriptor, off_t(size)) != 0) {
+        ::close(descriptor);
+        return -1;
     }
-    if (::ftruncate(descriptor, off_t(size)) != 0 ||
+    return descriptor;
+}
+
+// Cut to the size and sealed at it, so that no worker can shrink it under the app's mapping; else closed.
+std::unique_ptr<PageMemory> sealedAt(int descriptor, std::size_t size, bool cut) {
+    if ((cut && ::ftruncate(descriptor, off_t(size)) != 0) ||
         ::fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
         ::close(descriptor);
         return nullptr;
@@ -23,9 +36,144 @@ std::unique_ptr<PageMemory> PageMemory::create(std::size_t size) {
     return std::make_unique<PageMemory>(descriptor, size);
 }
 
-void PageMemory::allocate() {
-    // Without them, the worker's writing allocates the pages itself.
-    (void)::fallocate(descriptor_, 0, 0, off_t(size_));
+// Memory made ahead, by one thread that lives as long as the app and runs only on a core nothing else wants (such as a
+// core left idle while the main thread waits for a page). It holds memory of the size asked for last, at most two pages
+// and 16 MiB: a screen shows a page or two at once.
+class Reserve {
+public:
+    static constexpr std::size_t smallest = std::size_t(512) << 10;
+    static constexpr std::size_t held = std::size_t(16) << 20;
+
+    static Reserve& shared() {
+        static Reserve* reserve = new Reserve(); // its thread runs until the process ends
+        return *reserve;
+    }
+
+    // Held memory of at least the size and less than twice it, or -1.
+    int take(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        auto found =
+            std::find_if(memory_.begin(), memory_.end(), [&](const auto& made) { return fits(made.size, size); });
+        if (found == memory_.end()) {
+            return -1;
+        }
+        int descriptor = found->descriptor;
+        memory_.erase(found);
+        return descriptor;
+    }
+
+    void want(std::size_t size) {
+        if (size < smallest || size > held) {
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (size == size_) {
+            wake_.notify_one();
+            return;
+        }
+        size_ = size;
+        // Memory of the size asked for before makes room, the oldest first, once it serves none of this size.
+        if (memory_.size() >= target() &&
+            !std::any_of(memory_.begin(), memory_.end(), [&](const auto& made) { return fits(made.size, size); })) {
+            ::close(memory_.front().descriptor);
+            memory_.pop_front();
+        }
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        wake_.notify_one();
+    }
+
+    std::size_t count(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        filled_.wait_for(lock, wait, [this] { return size_ == 0 || memory_.size() >= target(); });
+        return memory_.size();
+    }
+
+private:
+    struct Made {
+        int descriptor;
+        std::size_t size;
+    };
+
+    static bool fits(std::size_t made, std::size_t size) { return made >= size && made / 2 < size; }
+
+    // In short steps, each followed by a yield: the scheduler may pick even an idle thread over one that has had more
+    // than its share lately, and once picked it keeps the core for a slice of milliseconds unless it gives it up.
+    static bool allocate(int descriptor, std::size_t size) {
+        constexpr std::size_t step = std::size_t(128) << 10;
+        for (std::size_t at = 0; at < size; at += step) {
+            if (::fallocate(descriptor, 0, off_t(at), off_t(std::min(step, size - at))) != 0) {
+                return false;
+            }
+            ::sched_yield();
+        }
+        return true;
+    }
+
+    // Called with the mutex held.
+    std::size_t target() const { return size_ == 0 ? 0 : std::clamp<std::size_t>(held / size_, 1, 2); }
+
+    void run() {
+        // Idle rather than of the lowest priority: the scheduler lets a thread of the lowest priority run on for
+        // milliseconds before a woken thread of normal priority, such as the worker, takes its core.
+        sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return memory_.size() < target(); });
+            auto size = size_;
+            lock.unlock();
+            int descriptor = unsealed(size);
+            bool allocated = descriptor >= 0 && allocate(descriptor, size);
+            lock.lock();
+            if (allocated) {
+                memory_.push_back({descriptor, size});
+            } else {
+                if (descriptor >= 0) {
+                    ::close(descriptor);
+                }
+                // The system gives none now: nothing more is made until a page asks again.
+                size_ = 0;
+            }
+            filled_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable filled_;
+    std::deque<Made> memory_;
+    // What is made next; 0 while nothing is.
+    std::size_t size_ = 0;
+    bool started_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<PageMemory> PageMemory::create(std::size_t size) {
+    if (size == 0) {
+        return nullptr;
+    }
+    int descriptor = unsealed(size);
+    return descriptor < 0 ? nullptr : sealedAt(descriptor, size, false);
+}
+
+std::unique_ptr<PageMemory> PageMemory::take(std::size_t size) {
+    int descriptor = size == 0 ? -1 : Reserve::shared().take(size);
+    if (auto taken = descriptor < 0 ? nullptr : sealedAt(descriptor, size, true)) {
+        return taken;
+    }
+    return create(size);
+}
+
+void PageMemory::reserve(std::size_t size) {
+    Reserve::shared().want(size);
+}
+
+std::size_t PageMemory::reserved(std::chrono::milliseconds wait) {
+    return Reserve::shared().count(wait);
 }
 
 PageMemory::~PageMemory() {

@@ -345,17 +345,13 @@ bool Worker::alive() {
     return true;
 }
 
-std::optional<worker::Message> Worker::request(worker::Request kind, const std::string& payload, int descriptor,
-                                               const std::function<void()>& whileWaiting) {
+std::optional<worker::Message> Worker::request(worker::Request kind, const std::string& payload, int descriptor) {
     std::lock_guard lock(mutex_);
     if (socket_ < 0) {
         return std::nullopt;
     }
     auto deadline = std::chrono::steady_clock::now() + requestDeadline();
     if (worker::send(socket_, std::uint32_t(kind), payload, descriptor)) {
-        if (whileWaiting) {
-            whileWaiting();
-        }
         if (auto reply = worker::receive(socket_, deadline)) {
             if (reply->descriptor >= 0) {
                 ::close(reply->descriptor);

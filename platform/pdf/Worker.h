@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,10 +61,8 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // The reply; none once the worker has failed. `whileWaiting` is called once the request is sent, before the
-    // reply is waited for.
-    std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1,
-                                           const std::function<void()>& whileWaiting = {});
+    // The reply; none once the worker has failed.
+    std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1);
     bool failed() const;
     // Whether the process still runs; one that has ended is reaped, and fails from then on.
     bool alive();

@@ -95,13 +95,15 @@ bool receiveAll(int socket, char* data, std::size_t size, std::optional<std::chr
 
 } // namespace
 
+// The header and the payload go in one call where the socket takes them: the reader wakes once for the message, not
+// once for each part (and a wake-up can wait a millisecond for a core).
 bool send(int socket, std::uint32_t kind, std::string_view payload, int descriptor) {
     Header header{kind, 0, payload.size()};
-    iovec vector{&header, sizeof header};
+    iovec vector[2] = {{&header, sizeof header}, {const_cast<char*>(payload.data()), payload.size()}};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
     msghdr message{};
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
+    message.msg_iov = vector;
+    message.msg_iovlen = payload.empty() ? 1 : 2;
     if (descriptor >= 0) {
         message.msg_control = control;
         message.msg_controllen = sizeof control;
@@ -118,11 +120,12 @@ bool send(int socket, std::uint32_t kind, std::string_view payload, int descript
     if (sent < 0) {
         return false;
     }
-    if (std::size_t(sent) < sizeof header &&
-        !sendAll(socket, reinterpret_cast<const char*>(&header) + sent, sizeof header - std::size_t(sent))) {
+    auto done = std::size_t(sent);
+    if (done < sizeof header && !sendAll(socket, reinterpret_cast<const char*>(&header) + done, sizeof header - done)) {
         return false;
     }
-    return sendAll(socket, payload.data(), payload.size());
+    auto inPayload = done > sizeof header ? done - sizeof header : 0;
+    return sendAll(socket, payload.data() + inPayload, payload.size() - inPayload);
 }
 
 std::optional<Message> receive(int socket, std::optional<std::chrono::steady_clock::time_point> deadline) {

@@ -290,6 +290,36 @@ TEST_F(PdfWorkerProcesses, PageMemoryIsSealedAtItsSizeAndAgainstWritesOnceDrawn)
     ::munmap(writable, 4096);
 }
 
+// Memory the reserve made ahead comes allocated, cut to the size asked for and sealed at it, each once; a size it
+// holds nothing for gets memory made then, sealed the same way.
+TEST_F(PdfWorkerProcesses, ReservedPageMemoryIsAllocatedAndSealedAtTheSizeAskedFor) {
+    const std::size_t reservedSize = (std::size_t(1) << 20) + 3 * 4096;
+    pdf::detail::PageMemory::reserve(reservedSize);
+    ASSERT_EQ(pdf::detail::PageMemory::reserved(std::chrono::seconds(30)), 2u);
+    struct Case {
+        std::size_t size;
+        bool fromReserve;
+    };
+    std::vector<std::unique_ptr<pdf::detail::PageMemory>> held;
+    std::vector<ino_t> taken;
+    for (auto [size, fromReserve] : {Case{reservedSize - 4096, true}, Case{reservedSize, true}, Case{4096, false},
+                                     Case{reservedSize + 4096, false}}) {
+        SCOPED_TRACE(size);
+        auto memory = pdf::detail::PageMemory::take(size);
+        ASSERT_TRUE(memory);
+        struct stat status {};
+        ASSERT_EQ(::fstat(memory->descriptor(), &status), 0);
+        EXPECT_EQ(std::size_t(status.st_size), size);
+        EXPECT_EQ(std::size_t(status.st_blocks) * 512 >= size, fromReserve) << "allocated";
+        EXPECT_EQ(::fcntl(memory->descriptor(), F_GET_SEALS), F_SEAL_SHRINK | F_SEAL_GROW);
+        EXPECT_NE(::ftruncate(memory->descriptor(), off_t(size - 4096)), 0) << "shrunk";
+        EXPECT_NE(::ftruncate(memory->descriptor(), off_t(size + 4096)), 0) << "grown";
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), status.st_ino), 0) << "taken twice";
+        taken.push_back(status.st_ino);
+        held.push_back(std::move(memory));
+    }
+}
+
 // A spare that died while it waited is reaped and replaced; the document gets a worker that runs.
 TEST_F(PdfWorkerProcesses, ADeadSpareIsReplacedNeverHandedOut) {
     auto first = Worker::start();
