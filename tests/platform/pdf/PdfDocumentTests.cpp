@@ -184,18 +184,13 @@ TEST(PdfDocument, PageBoxesFallBackAsPdfSays) {
     EXPECT_EQ(plain->page(0)->rotation(), 0);
 
     // A crop box and a trim box: bleed and art fall back to the crop box.
-    auto data = pdffixtures::documentWithPages({"x"}, {300, 400});
-    QPDF edit;
-    edit.processMemoryFile("fixture", reinterpret_cast<const char*>(data.data()), data.size());
-    auto pageObject = edit.getAllPages()[0];
-    pageObject.replaceKey("/CropBox", QPDFObjectHandle::parse("[10 20 290 380]"));
-    pageObject.replaceKey("/TrimBox", QPDFObjectHandle::parse("[30 40 270 360]"));
-    pageObject.replaceKey("/Rotate", QPDFObjectHandle::parse("-90"));
-    QPDFWriter writer(edit);
-    writer.setOutputMemory();
-    writer.write();
-    auto buffer = writer.getBufferSharedPointer();
-    auto boxed = pdf::Document::create(fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize()));
+    auto boxed = pdf::Document::create(
+        pdffixtures::edited(pdffixtures::documentWithPages({"x"}, {300, 400}), [](QPDF& edit) {
+            auto pageObject = edit.getAllPages()[0];
+            pageObject.replaceKey("/CropBox", QPDFObjectHandle::parse("[10 20 290 380]"));
+            pageObject.replaceKey("/TrimBox", QPDFObjectHandle::parse("[30 40 270 360]"));
+            pageObject.replaceKey("/Rotate", QPDFObjectHandle::parse("-90"));
+        }));
     ASSERT_TRUE(boxed);
     auto page = boxed->page(0);
     EXPECT_EQ(page->bounds(DisplayBox::mediaBox), ui::Rect(0, 0, 300, 400));
@@ -211,18 +206,13 @@ TEST(PdfDocument, PageBoxesFallBackAsPdfSays) {
 
     // The media box and the rotation inherited from the pages node; a box written corner to corner the other way
     // round is read upright, and one that is no rectangle is the media box.
-    auto shared = pdffixtures::sharedContentPages(2, {100, 50}, "0 g 0 0 10 10 re f");
-    QPDF tree;
-    tree.processMemoryFile("fixture", reinterpret_cast<const char*>(shared.data()), shared.size());
-    tree.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::parse("450"));
-    auto second = tree.getAllPages()[1];
-    second.replaceKey("/CropBox", QPDFObjectHandle::parse("[90 40 10 0]"));
-    second.replaceKey("/ArtBox", QPDFObjectHandle::parse("[1 2 3]"));
-    QPDFWriter treeWriter(tree);
-    treeWriter.setOutputMemory();
-    treeWriter.write();
-    auto written = treeWriter.getBufferSharedPointer();
-    auto inherited = pdf::Document::create(fnd::Data(written->getBuffer(), written->getBuffer() + written->getSize()));
+    auto inherited = pdf::Document::create(
+        pdffixtures::edited(pdffixtures::sharedContentPages(2, {100, 50}, "0 g 0 0 10 10 re f"), [](QPDF& tree) {
+            tree.getRoot().getKey("/Pages").replaceKey("/Rotate", QPDFObjectHandle::parse("450"));
+            auto second = tree.getAllPages()[1];
+            second.replaceKey("/CropBox", QPDFObjectHandle::parse("[90 40 10 0]"));
+            second.replaceKey("/ArtBox", QPDFObjectHandle::parse("[1 2 3]"));
+        }));
     ASSERT_TRUE(inherited);
     EXPECT_EQ(inherited->page(0)->bounds(DisplayBox::cropBox), ui::Rect(0, 0, 100, 50));
     EXPECT_EQ(inherited->page(0)->rotation(), 90);

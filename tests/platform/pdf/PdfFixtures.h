@@ -12,6 +12,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,18 @@ inline fnd::Data numberedTermsPages(int count) {
 
 inline fnd::Data threePages() {
     return documentWithPages({"First page with a Needle", "Second page", "Third page: needle and NEEDLE"});
+}
+
+// The document as `change` leaves it, read and written again with qpdf.
+inline fnd::Data edited(const fnd::Data& data, const std::function<void(QPDF&)>& change) {
+    QPDF pdf;
+    pdf.processMemoryFile("fixture", reinterpret_cast<const char*>(data.data()), data.size());
+    change(pdf);
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return fnd::Data(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
 }
 
 // Encrypted with the passwords; `allowChanges` is the modify permission.
