@@ -22,6 +22,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <new>
 #include <optional>
 #include <pthread.h>
@@ -31,6 +32,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,34 @@ constexpr int socketDescriptor = 3;
 constexpr rlim_t addressSpace = rlim_t(512) << 20;
 // The thread that reads, as large as a program's main thread: deep nesting in a file ends at its guard page.
 constexpr std::size_t readerStack = std::size_t(8) << 20;
+// The heap a copy readies: what reading a document of a few hundred pages takes.
+constexpr std::size_t readiedHeap = std::size_t(8) << 20;
+
+// Every thread allocates from one heap, and what is given back stays with the process: a copy readies that heap while
+// it waits, and a document's reading then writes memory that is already there instead of asking the system for each
+// new page of it (a quarter of the processor time of reading 200 pages). A worker lives as long as its document.
+void keepOneHeap() {
+    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_TRIM_THRESHOLD, int(2 * readiedHeap));
+}
+
+// Written once and given back: the blocks are small enough to come from the heap, not mappings of their own.
+void readyHeap() {
+    constexpr std::size_t block = std::size_t(64) << 10;
+    std::vector<void*> blocks;
+    blocks.reserve(readiedHeap / block);
+    for (std::size_t made = 0; made < readiedHeap; made += block) {
+        void* memory = std::malloc(block);
+        if (memory == nullptr) {
+            break;
+        }
+        std::memset(memory, 0, block);
+        blocks.push_back(memory);
+    }
+    for (void* memory : blocks) {
+        std::free(memory);
+    }
+}
 
 void setLimit(int resource, rlim_t value) {
     rlimit limit{value, value};
@@ -155,7 +185,7 @@ bool makeWorkers(pid_t parent, std::size_t& pixelBytes) {
 
 // A copy readies itself once more, on a thread of the lowest priority while it serves: the template's memory that
 // the readers write is copied on the first write, and its first document would otherwise pay for that while the app
-// waits; so would the first page for the memory it is drawn into. At the lowest priority it takes only processor time
+// waits; so would the first page for the memory it is drawn into, and its reading for its heap. At the lowest priority it takes only processor time
 // that nothing else wants: a spare is made while the app opens the document that took the one before.
 void warmUpWhenIdle(std::size_t pixelBytes) {
     pthread_attr_t attributes;
@@ -166,6 +196,7 @@ void warmUpWhenIdle(std::size_t pixelBytes) {
         ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
         pdf::worker::warmUp();
         pdf::worker::readyPixels(reinterpret_cast<std::size_t>(bytes));
+        readyHeap();
         return nullptr;
     };
     if (pthread_create(&warming, &attributes, warm, reinterpret_cast<void*>(pixelBytes)) == 0) {
@@ -347,6 +378,7 @@ int main(int argc, char** argv) {
     setLimit(RLIMIT_STACK, rlim_t(8) << 20);
     setLimit(RLIMIT_CORE, 0);
     setLimit(RLIMIT_NOFILE, 64);
+    keepOneHeap();
     // Out of memory is the end of this document, not a state to read on from.
     std::set_new_handler([] { std::_Exit(3); });
     // While no document waits: a spare does it long before it is taken.
