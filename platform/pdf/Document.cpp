@@ -643,8 +643,9 @@ void DocumentState::run() {
             continue;
         }
         if (!next) {
-            // Memory for the next pages is made while nothing waits for the worker.
+            // Memory for the next pages, and the next document's worker, are readied while nothing waits for one.
             detail::PageMemory::reserve(largest);
+            (void)detail::Worker::readySpare();
             return;
         }
         largest = std::max(largest, pixelBytes(next->rendering.key));

@@ -226,9 +226,30 @@ public:
             auto spare = make(launch);
             std::lock_guard lock(mutex_);
             spare_ = std::move(spare);
+            spareReadied_ = false;
             spareComing_ = false;
             settled_.notify_all();
         });
+    }
+
+    // Runs after any spare being made. A spare taken before it was asked serves unreadied.
+    std::future<bool> readySpare() {
+        auto readied = std::make_shared<std::promise<bool>>();
+        auto answer = readied->get_future();
+        post([this, readied] {
+            std::shared_ptr<Worker> spare;
+            {
+                std::lock_guard lock(mutex_);
+                if (!spareReadied_) {
+                    spare = spare_;
+                    spareReadied_ = spare != nullptr;
+                }
+            }
+            auto reply = spare ? spare->request(worker::Request::ready, {}) : std::nullopt;
+            worker::Reader in(reply ? std::string_view(reply->payload) : std::string_view());
+            readied->set_value(reply && worker::Status(reply->kind) == worker::Status::ok && in.u32() == 1 && in.ok());
+        });
+        return answer;
     }
 
 private:
@@ -278,6 +299,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::shared_ptr<Worker> spare_;
     bool spareComing_ = false;
+    bool spareReadied_ = false;
     // The launcher's thread's alone.
     std::shared_ptr<Worker> maker_;
     bool copiesRefused_ = false;
@@ -296,6 +318,10 @@ std::shared_ptr<Worker> Worker::start() {
         launcher.startSpare(*launch);
     }
     return taken;
+}
+
+std::future<bool> Worker::readySpare() {
+    return Launcher::shared().readySpare();
 }
 
 pid_t Worker::spareProcess() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     static std::shared_ptr<Worker> start();
     // The waiting spare's process, once it has started; 0 when none waits. For tests.
     static pid_t spareProcess();
+    // Asks the waiting spare to ready itself, once: for when nothing waits for a worker, so that its readying takes
+    // no processor time from a document's opening or first pages. Holds whether it started readying.
+    static std::future<bool> readySpare();
     // The template that workers are copied from; 0 while there is none. For tests.
     static pid_t templateProcess();
     // `launch` tells how it was started: a spare started otherwise than the app now asks is not taken.

@@ -192,6 +192,7 @@ Message Engine::handle(Message request) {
         out = find(in);
         break;
     case Request::makeWorker:
+    case Request::ready:
         break;
     }
     if (descriptor >= 0) {
@@ -461,9 +462,19 @@ void warmUp() {
     }
 }
 
-void serve(int socket, const std::function<void(bool busy)>& busy) {
+void serve(int socket, const std::function<void(bool busy)>& busy, const std::function<bool()>& ready) {
     Engine engine;
     while (auto request = receive(socket)) {
+        if (Request(request->kind) == Request::ready) {
+            if (request->descriptor >= 0) {
+                ::close(request->descriptor);
+            }
+            bool started = ready && ready();
+            if (!send(socket, std::uint32_t(Status::ok), Writer().u32(started ? 1 : 0).take())) {
+                return;
+            }
+            continue;
+        }
         if (busy) {
             busy(true);
         }

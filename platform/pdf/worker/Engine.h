@@ -46,6 +46,7 @@ void warmUp();
 void readyPixels(std::size_t bytes);
 
 // Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
-void serve(int socket, const std::function<void(bool busy)>& busy = {});
+// A request to ready itself calls `ready`, whose answer (whether it started readying) is the reply's.
+void serve(int socket, const std::function<void(bool busy)>& busy = {}, const std::function<bool()>& ready = {});
 
 } // namespace pdf::worker

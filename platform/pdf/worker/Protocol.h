@@ -18,7 +18,7 @@ namespace pdf::worker {
 // rotation.
 // `makeWorker` goes to a worker started as a template only: it carries the new worker's end of its socket and the
 // size of the drawing buffer the new worker readies (a u32), and is answered with the new worker's process id.
-enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4, makeWorker = 5 };
+enum class Request : std::uint32_t { open = 1, render = 2, text = 3, find = 4, makeWorker = 5, ready = 6 };
 enum class Status : std::uint32_t { ok = 0, needsPassword = 1, refused = 2, failed = 3 };
 
 // The most a reply may carry: a reply that says more came from a worker gone wrong.

@@ -17,17 +17,20 @@
 #include <charconv>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <functional>
 #include <malloc.h>
 #include <new>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -52,20 +55,31 @@ void keepOneHeap() {
     ::mallopt(M_TRIM_THRESHOLD, int(2 * readiedHeap));
 }
 
-// Written once and given back: the blocks are small enough to come from the heap, not mappings of their own.
+// Made present and given back: the blocks are small enough to come from the heap, not mappings of their own, and the
+// system makes their pages present in one call where it can.
 void readyHeap() {
     constexpr std::size_t block = std::size_t(64) << 10;
-    std::vector<void*> blocks;
+    std::vector<char*> blocks;
     blocks.reserve(readiedHeap / block);
     for (std::size_t made = 0; made < readiedHeap; made += block) {
-        void* memory = std::malloc(block);
+        auto* memory = static_cast<char*>(std::malloc(block));
         if (memory == nullptr) {
             break;
         }
-        std::memset(memory, 0, block);
         blocks.push_back(memory);
     }
-    for (void* memory : blocks) {
+    if (!blocks.empty()) {
+        auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        auto [low, high] = std::minmax_element(blocks.begin(), blocks.end());
+        auto start = (std::uintptr_t(*low) + page - 1) / page * page;
+        auto end = (std::uintptr_t(*high) + block) / page * page;
+        if (end <= start || ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) != 0) {
+            for (char* memory : blocks) {
+                std::memset(memory, 0, block);
+            }
+        }
+    }
+    for (char* memory : blocks) {
         std::free(memory);
     }
 }
@@ -125,8 +139,12 @@ private:
 
 ProcessorBudget* budget = nullptr;
 
+// Set in a copy, which readies itself once when the app asks.
+std::function<bool()> readyOnce;
+
 void* serveSocket(void*) {
-    pdf::worker::serve(socketDescriptor, [](bool busy) { busy ? budget->arm() : budget->disarm(); });
+    pdf::worker::serve(
+        socketDescriptor, [](bool busy) { busy ? budget->arm() : budget->disarm(); }, readyOnce);
     return nullptr;
 }
 
@@ -183,10 +201,11 @@ bool makeWorkers(pid_t parent, std::size_t& pixelBytes) {
     return false;
 }
 
-// A copy readies itself once more, on a thread of the lowest priority while it serves: the template's memory that
-// the readers write is copied on the first write, and its first document would otherwise pay for that while the app
-// waits; so would the first page for the memory it is drawn into, and its reading for its heap. At the lowest priority it takes only processor time
-// that nothing else wants: a spare is made while the app opens the document that took the one before.
+// A copy readies itself once more, on a thread of the lowest priority, when the app asks (once nothing waits for a
+// worker): the template's memory that the readers write is copied on the first write, and its first document would
+// otherwise pay for that while the app waits; so would the first page for the memory it is drawn into, and its
+// reading for its heap. A spare is made while the app opens the document that took the one before; readied then, it
+// would take the processor from that document's first pages.
 void warmUpWhenIdle(std::size_t pixelBytes) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -389,7 +408,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (isTemplate(argc, argv)) {
-        warmUpWhenIdle(pixelBytes);
+        readyOnce = [pixelBytes, asked = false]() mutable {
+            if (asked) {
+                return false;
+            }
+            asked = true;
+            warmUpWhenIdle(pixelBytes);
+            return true;
+        };
     }
     // The budget's timer is the process's own: a copy made by a template has none until here.
     static ProcessorBudget perRequest(processorMilliseconds);

@@ -351,6 +351,22 @@ pid_t parentOf(pid_t process) {
 
 } // namespace
 
+// A spare readies itself (on a thread of its own) only once asked, and once: readied as soon as it is made, it
+// would take the processor from the opening of the document that took the one before it. Asked or not, it serves.
+TEST_F(PdfWorkerProcesses, ASpareReadiesItselfOnceWhenAsked) {
+    auto first = Worker::start();
+    ASSERT_TRUE(first);
+    pid_t spare = Worker::spareProcess();
+    ASSERT_GT(spare, 0);
+    EXPECT_TRUE(Worker::readySpare().get());
+    EXPECT_FALSE(Worker::readySpare().get()) << "readied twice";
+    auto taken = Worker::start();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->process(), spare);
+    EXPECT_TRUE(answersOk(taken->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    EXPECT_TRUE(answersOk(first->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+}
+
 // Workers are copies of a readied template, yet children of the app, which reaps them; a template that has gone is
 // replaced, and the workers made before it serve on.
 TEST_F(PdfWorkerProcesses, WorkersAreCopiesOfATemplateAndChildrenOfTheApp) {
