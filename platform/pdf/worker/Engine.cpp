@@ -1,3 +1,4 @@
+#include "/tmp/trace/PdfTrace.h"
 #include "pdf/worker/Engine.h"
 
 #include "pdf/ContentLimits.h"
@@ -11,10 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -228,11 +231,34 @@ std::optional<Box> rectangle(QPDFObjectHandle array) {
     return Box{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::abs(r.urx - r.llx), std::abs(r.ury - r.lly)};
 }
 
+// What pages inherit, read once for each node of the page tree rather than once for each page below it.
+class Inheritance {
+public:
+    QPDFObjectHandle of(QPDFObjectHandle page, const char* key) {
+        auto own = page.getKey(key);
+        if (!own.isNull()) {
+            return own;
+        }
+        auto parent = page.getKey("/Parent");
+        if (!parent.isIndirect()) {
+            return inherited(parent, key);
+        }
+        auto [at, added] = fromNodes_.try_emplace({parent.getObjGen(), key});
+        if (added) {
+            at->second = inherited(parent, key);
+        }
+        return at->second;
+    }
+
+private:
+    std::map<std::pair<QPDFObjGen, std::string_view>, QPDFObjectHandle> fromNodes_;
+};
+
 // A page's boxes as readers fall back for them: a missing bleed, trim or art box is the crop box, a missing crop box
 // the media box, a missing media box a US letter page; a box that is there but no rectangle is the media box.
-void writeBoxes(Writer& out, QPDFObjectHandle page) {
-    auto media = rectangle(inherited(page, "/MediaBox")).value_or(Box{0, 0, 612, 792});
-    auto cropBox = inherited(page, "/CropBox");
+void writeBoxes(Writer& out, QPDFObjectHandle page, Inheritance& inheritance) {
+    auto media = rectangle(inheritance.of(page, "/MediaBox")).value_or(Box{0, 0, 612, 792});
+    auto cropBox = inheritance.of(page, "/CropBox");
     auto crop = cropBox.isNull() ? media : rectangle(cropBox).value_or(media);
     auto write = [&](const Box& box) { out.f64(box.x).f64(box.y).f64(box.width).f64(box.height); };
     write(media);
@@ -243,8 +269,8 @@ void writeBoxes(Writer& out, QPDFObjectHandle page) {
     }
 }
 
-int rotation(QPDFObjectHandle page) {
-    auto rotate = inherited(page, "/Rotate");
+int rotation(QPDFObjectHandle page, Inheritance& inheritance) {
+    auto rotate = inheritance.of(page, "/Rotate");
     if (!rotate.isInteger()) {
         return 0;
     }
@@ -256,6 +282,7 @@ int rotation(QPDFObjectHandle page) {
 // Every page poppler counts: those qpdf's page tree does not hold are empty.
 void writeGeometry(Writer& out, QPDF& structure, int pages) {
     const auto& tree = structure.getAllPages();
+    Inheritance inheritance;
     for (int index = 0; index < pages; ++index) {
         if (std::size_t(index) >= tree.size()) {
             for (int box = 0; box < 5; ++box) {
@@ -264,8 +291,8 @@ void writeGeometry(Writer& out, QPDF& structure, int pages) {
             out.i32(0);
             continue;
         }
-        writeBoxes(out, tree[std::size_t(index)]);
-        out.i32(rotation(tree[std::size_t(index)]));
+        writeBoxes(out, tree[std::size_t(index)], inheritance);
+        out.i32(rotation(tree[std::size_t(index)], inheritance));
     }
 }
 
@@ -283,6 +310,7 @@ bool allowsChanges(QPDF& structure) {
 // reads the structure too, then the first page drawn small, so that a page poppler cannot draw within the limits
 // fails the opening. The answer carries what the app lays the pages out with.
 Message Engine::open(Reader& in) {
+    pdfTrace("w open");
     loaded_.reset();
     std::string password(in.bytes());
     auto loaded = std::make_unique<Loaded>();
@@ -302,10 +330,13 @@ Message Engine::open(Reader& in) {
     } catch (const std::exception&) {
         return reply(Status::refused);
     }
+    pdfTrace("w qpdf parsed");
     if (!detail::contentWithinLimits(*loaded->structure)) {
         return reply(Status::refused);
     }
+    pdfTrace("w checked");
     loaded->document = opening.take();
+    pdfTrace("w poppler taken");
     if (!loaded->document) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*loaded->structure)) {
@@ -323,6 +354,7 @@ Message Engine::open(Reader& in) {
     } catch (const std::exception&) {
         return reply(Status::refused);
     }
+    pdfTrace("w geometry");
     if (auto first = loaded->page(0)) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
         cairo_t* cairo = cairo_create(surface);
@@ -331,6 +363,7 @@ Message Engine::open(Reader& in) {
         cairo_destroy(cairo);
         cairo_surface_destroy(surface);
     }
+    pdfTrace("w first drawn");
     loaded_ = std::move(loaded);
     return reply(Status::ok, out.take());
 }
@@ -352,6 +385,7 @@ Message Engine::render(Reader& in, int descriptor) {
         stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
         return reply(Status::failed);
     }
+    pdfTrace("w render start");
     auto size = std::size_t(stride) * std::size_t(height);
     // Drawn into memory of this process's own, used again for the next page, and written into the app's memory
     // whole: mapping the app's memory here would allocate and map each of its pages one by one, which costs more
@@ -381,6 +415,7 @@ Message Engine::render(Reader& in, int descriptor) {
     cairo_destroy(cairo);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    pdfTrace("w drawn");
     bool written = writeAll(descriptor, pixels_.data(), size);
     if (size > keptPixelBytes) {
         pixels_ = {};

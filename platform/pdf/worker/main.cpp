@@ -13,6 +13,7 @@
 #include "pdf/worker/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -45,7 +46,7 @@ constexpr rlim_t addressSpace = rlim_t(512) << 20;
 // The thread that reads, as large as a program's main thread: deep nesting in a file ends at its guard page.
 constexpr std::size_t readerStack = std::size_t(8) << 20;
 // The heap a copy readies: what reading a document of a few hundred pages takes.
-constexpr std::size_t readiedHeap = std::size_t(8) << 20;
+constexpr std::size_t readiedHeap = std::size_t(4) << 20;
 
 // Every thread allocates from one heap, and what is given back stays with the process: a copy readies that heap while
 // it waits, and a document's reading then writes memory that is already there instead of asking the system for each
@@ -138,13 +139,20 @@ private:
 };
 
 ProcessorBudget* budget = nullptr;
+// Whether a request has come: readying stops there, as the document's reading needs the processor and the heap.
+std::atomic<bool> served{false};
 
 // Set in a copy, which readies itself once when the app asks.
 std::function<bool()> readyOnce;
 
 void* serveSocket(void*) {
     pdf::worker::serve(
-        socketDescriptor, [](bool busy) { busy ? budget->arm() : budget->disarm(); }, readyOnce);
+        socketDescriptor,
+        [](bool busy) {
+            served = true;
+            busy ? budget->arm() : budget->disarm();
+        },
+        readyOnce);
     return nullptr;
 }
 
@@ -214,8 +222,12 @@ void warmUpWhenIdle(std::size_t pixelBytes) {
     auto warm = [](void* bytes) -> void* {
         ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 19);
         pdf::worker::warmUp();
-        pdf::worker::readyPixels(reinterpret_cast<std::size_t>(bytes));
-        readyHeap();
+        if (!served) {
+            pdf::worker::readyPixels(reinterpret_cast<std::size_t>(bytes));
+        }
+        if (!served) {
+            readyHeap();
+        }
         return nullptr;
     };
     if (pthread_create(&warming, &attributes, warm, reinterpret_cast<void*>(pixelBytes)) == 0) {
