@@ -48,9 +48,10 @@ constexpr std::size_t readerStack = std::size_t(8) << 20;
 // The heap a copy readies: what reading a document of a few hundred pages takes.
 constexpr std::size_t readiedHeap = std::size_t(4) << 20;
 
-// Every thread allocates from one heap, and what is given back stays with the process: a copy readies that heap while
-// it waits, and a document's reading then writes memory that is already there instead of asking the system for each
-// new page of it (a quarter of the processor time of reading 200 pages). A worker lives as long as its document.
+// Every thread allocates from one heap, and what is given back stays with the process: a spare readies that heap
+// when the app asks, and a document's reading then writes memory that is already there instead of asking the system
+// for each new page of it (a fifth of the processor time of reading 200 pages). A worker lives as long as its
+// document.
 void keepOneHeap() {
     ::mallopt(M_ARENA_MAX, 1);
     ::mallopt(M_TRIM_THRESHOLD, int(2 * readiedHeap));
