@@ -645,7 +645,7 @@ void DocumentState::run() {
         if (!next) {
             // Memory for the next pages, and the next document's worker, are readied while nothing waits for one.
             detail::PageMemory::reserve(largest);
-            (void)detail::Worker::readySpare();
+            detail::Worker::readySpare();
             return;
         }
         largest = std::max(largest, pixelBytes(next->rendering.key));

@@ -232,24 +232,15 @@ public:
         });
     }
 
-    // Runs after any spare being made. A spare taken before it was asked serves unreadied.
-    std::future<bool> readySpare() {
-        auto readied = std::make_shared<std::promise<bool>>();
-        auto answer = readied->get_future();
-        post([this, readied] {
-            std::shared_ptr<Worker> spare;
-            {
-                std::lock_guard lock(mutex_);
-                if (!spareReadied_) {
-                    spare = spare_;
-                    spareReadied_ = spare != nullptr;
-                }
-            }
-            auto reply = spare ? spare->request(worker::Request::ready, {}) : std::nullopt;
-            worker::Reader in(reply ? std::string_view(reply->payload) : std::string_view());
-            readied->set_value(reply && worker::Status(reply->kind) == worker::Status::ok && in.u32() == 1 && in.ok());
-        });
-        return answer;
+    // The spare is asked as it waits, under the lock that hands it out: a worker already taken is never asked. The
+    // message is a few bytes to a socket nothing else has written to, and does not wait.
+    bool readySpare() {
+        std::lock_guard lock(mutex_);
+        if (spareComing_ || spareReadied_ || !spare_) {
+            return false;
+        }
+        spareReadied_ = spare_->tell(worker::Request::ready, {});
+        return spareReadied_;
     }
 
 private:
@@ -320,7 +311,7 @@ std::shared_ptr<Worker> Worker::start() {
     return taken;
 }
 
-std::future<bool> Worker::readySpare() {
+bool Worker::readySpare() {
     return Launcher::shared().readySpare();
 }
 
@@ -365,6 +356,18 @@ bool Worker::alive() {
     auto reaped = ::waitpid(process_, &status, WNOHANG);
     if (reaped == process_ || (reaped < 0 && errno == ECHILD)) {
         process_ = 0;
+        end();
+        return false;
+    }
+    return true;
+}
+
+bool Worker::tell(worker::Request kind, const std::string& payload) {
+    std::lock_guard lock(mutex_);
+    if (socket_ < 0) {
+        return false;
+    }
+    if (!worker::send(socket_, std::uint32_t(kind), payload)) {
         end();
         return false;
     }

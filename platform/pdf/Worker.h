@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,8 +53,9 @@ public:
     // The waiting spare's process, once it has started; 0 when none waits. For tests.
     static pid_t spareProcess();
     // Asks the waiting spare to ready itself, once: for when nothing waits for a worker, so that its readying takes
-    // no processor time from a document's opening or first pages. Holds whether it started readying.
-    static std::future<bool> readySpare();
+    // no processor time from a document's opening or first pages. Whether it asked; a spare still being made is
+    // asked the next time.
+    static bool readySpare();
     // The template that workers are copied from; 0 while there is none. For tests.
     static pid_t templateProcess();
     // `launch` tells how it was started: a spare started otherwise than the app now asks is not taken.
@@ -67,6 +67,8 @@ public:
 
     // The reply; none once the worker has failed.
     std::optional<worker::Message> request(worker::Request kind, const std::string& payload, int descriptor = -1);
+    // A message the worker answers nothing to; whether it was sent.
+    bool tell(worker::Request kind, const std::string& payload);
     bool failed() const;
     // Whether the process still runs; one that has ended is reaped, and fails from then on.
     bool alive();

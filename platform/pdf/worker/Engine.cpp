@@ -497,16 +497,15 @@ void warmUp() {
     }
 }
 
-void serve(int socket, const std::function<void(bool busy)>& busy, const std::function<bool()>& ready) {
+void serve(int socket, const std::function<void(bool busy)>& busy, const std::function<void()>& ready) {
     Engine engine;
     while (auto request = receive(socket)) {
         if (Request(request->kind) == Request::ready) {
             if (request->descriptor >= 0) {
                 ::close(request->descriptor);
             }
-            bool started = ready && ready();
-            if (!send(socket, std::uint32_t(Status::ok), Writer().u32(started ? 1 : 0).take())) {
-                return;
+            if (ready) {
+                ready();
             }
             continue;
         }

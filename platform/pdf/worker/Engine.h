@@ -46,7 +46,7 @@ void warmUp();
 void readyPixels(std::size_t bytes);
 
 // Answers requests on `socket` until the other end closes it; `busy` hears when each request begins (true) and ends.
-// A request to ready itself calls `ready`, whose answer (whether it started readying) is the reply's.
-void serve(int socket, const std::function<void(bool busy)>& busy = {}, const std::function<bool()>& ready = {});
+// A message to ready itself calls `ready` and is answered nothing.
+void serve(int socket, const std::function<void(bool busy)>& busy = {}, const std::function<void()>& ready = {});
 
 } // namespace pdf::worker

@@ -144,7 +144,7 @@ ProcessorBudget* budget = nullptr;
 std::atomic<bool> served{false};
 
 // Set in a copy, which readies itself once when the app asks.
-std::function<bool()> readyOnce;
+std::function<void()> readyOnce;
 
 void* serveSocket(void*) {
     pdf::worker::serve(
@@ -422,12 +422,10 @@ int main(int argc, char** argv) {
     }
     if (isTemplate(argc, argv)) {
         readyOnce = [pixelBytes, asked = false]() mutable {
-            if (asked) {
-                return false;
+            if (!asked) {
+                asked = true;
+                warmUpWhenIdle(pixelBytes);
             }
-            asked = true;
-            warmUpWhenIdle(pixelBytes);
-            return true;
         };
     }
     // The budget's timer is the process's own: a copy made by a template has none until here.

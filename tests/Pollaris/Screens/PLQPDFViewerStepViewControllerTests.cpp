@@ -233,6 +233,8 @@ TEST(PLQPDFViewerStepViewController, APassedScreenKeepsItsDrawingButNotItsWorker
     ASSERT_NE(document, nullptr);
     int worker = document->workerProcessIdentifier();
     ASSERT_GT(worker, 0);
+    // A request under way keeps its worker until it is answered: the applied drawing's copy is opened first.
+    ASSERT_TRUE(dispatch::runMainUntil([] { return !pdf::detail::isRenderingPending(); }, dispatch::Seconds(60)));
 
     ASSERT_TRUE(scene.tapContinue());
     EXPECT_EQ(scene.topIdentifier(), "after");

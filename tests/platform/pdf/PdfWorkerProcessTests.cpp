@@ -358,12 +358,15 @@ TEST_F(PdfWorkerProcesses, ASpareReadiesItselfOnceWhenAsked) {
     ASSERT_TRUE(first);
     pid_t spare = Worker::spareProcess();
     ASSERT_GT(spare, 0);
-    EXPECT_TRUE(Worker::readySpare().get());
-    EXPECT_FALSE(Worker::readySpare().get()) << "readied twice";
+    EXPECT_TRUE(Worker::readySpare());
+    EXPECT_FALSE(Worker::readySpare()) << "asked twice";
     auto taken = Worker::start();
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->process(), spare);
     EXPECT_TRUE(answersOk(taken->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
+    auto text = taken->request(pdf::worker::Request::text, pdf::worker::Writer().i32(1).take());
+    ASSERT_TRUE(answersOk(text)) << "a message it answered nothing to left no answer behind";
+    EXPECT_NE(text->payload.find("Second page"), std::string::npos);
     EXPECT_TRUE(answersOk(first->request(pdf::worker::Request::open, openRequest(pdffixtures::threePages()))));
 }
 
