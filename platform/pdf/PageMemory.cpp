@@ -72,12 +72,14 @@ public:
             return;
         }
         size_ = size;
-        // Memory of the size asked for before makes room, the oldest first, once it serves none of this size.
-        if (memory_.size() >= target() &&
-            !std::any_of(memory_.begin(), memory_.end(), [&](const auto& made) { return fits(made.size, size); })) {
-            ::close(memory_.front().descriptor);
-            memory_.pop_front();
-        }
+        // Memory of the size asked for before that serves none of this size goes: it would hold a place.
+        std::erase_if(memory_, [&](const auto& made) {
+            bool stale = !fits(made.size, size);
+            if (stale) {
+                ::close(made.descriptor);
+            }
+            return stale;
+        });
         if (!started_) {
             started_ = true;
             std::thread([this] { run(); }).detach();
@@ -128,7 +130,10 @@ private:
             int descriptor = unsealed(size);
             bool allocated = descriptor >= 0 && allocate(descriptor, size);
             lock.lock();
-            if (allocated) {
+            // Made for a size no longer asked for: it would hold a place that memory of this size needs.
+            if (allocated && size != size_) {
+                ::close(descriptor);
+            } else if (allocated) {
                 memory_.push_back({descriptor, size});
             } else {
                 if (descriptor >= 0) {
