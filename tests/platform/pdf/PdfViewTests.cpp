@@ -34,6 +34,20 @@ struct PdfViewScene {
     }
 };
 
+// A 300-point view showing the document, auto-scaled, with a 60-point thumbnail strip beside it, in `screen`.
+struct ViewWithThumbnails {
+    std::shared_ptr<pdf::View> view = pdf::View::create(ui::Rect(0, 0, 300, 480));
+    std::shared_ptr<pdf::ThumbnailView> thumbnails = pdf::ThumbnailView::create(ui::Rect(300, 0, 60, 480));
+
+    ViewWithThumbnails(ui::View& screen, const std::shared_ptr<pdf::Document>& document) {
+        screen.addSubview(view);
+        screen.addSubview(thumbnails);
+        view->setAutoScales(true);
+        view->setDocument(document);
+        thumbnails->setPdfView(view);
+    }
+};
+
 void expectNear(ui::Point actual, ui::Point expected, const std::string& context) {
     EXPECT_NEAR(actual.x, expected.x, 1e-6) << context;
     EXPECT_NEAR(actual.y, expected.y, 1e-6) << context;
@@ -188,13 +202,7 @@ TEST(PdfView, RendersTheDocumentWithItsThumbnails) {
     document->page(0)->addAnnotation(ink);
 
     auto screen = ui::View::create(ui::Rect(0, 0, 360, 480));
-    auto view = pdf::View::create(ui::Rect(0, 0, 300, 480));
-    auto thumbnails = pdf::ThumbnailView::create(ui::Rect(300, 0, 60, 480));
-    screen->addSubview(view);
-    screen->addSubview(thumbnails);
-    view->setAutoScales(true);
-    view->setDocument(document);
-    thumbnails->setPdfView(view);
+    auto [view, thumbnails] = ViewWithThumbnails(*screen, document);
     screen->layoutIfNeeded();
     view->scrollView()->setContentOffset({0, 100});
     testsupport::expectMatchesReference(*screen, pdfReferenceDirectory, "pdf-view-three-pages");
@@ -434,13 +442,7 @@ TEST(PdfView, AskForWhatTheyShowAsTheyAreLaidOut) {
     ASSERT_TRUE(document);
     auto window = ui::Window::create(ui::Rect(0, 0, 360, 480));
     window->setScale(2);
-    auto view = pdf::View::create(ui::Rect(0, 0, 300, 480));
-    auto thumbnails = pdf::ThumbnailView::create(ui::Rect(300, 0, 60, 480));
-    window->addSubview(view);
-    window->addSubview(thumbnails);
-    thumbnails->setPdfView(view);
-    view->setAutoScales(true);
-    view->setDocument(document);
+    auto [view, thumbnails] = ViewWithThumbnails(*window, document);
     window->layoutIfNeeded();
     ASSERT_TRUE(dispatch::runMainUntil([&] { return idle(*document); }, dispatch::Seconds(20)));
     // The first page and the top of the second; three thumbnails.
