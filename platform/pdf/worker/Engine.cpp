@@ -1,4 +1,3 @@
-#include "/tmp/trace/PdfTrace.h"
 #include "pdf/worker/Engine.h"
 
 #include "pdf/ContentLimits.h"
@@ -310,7 +309,6 @@ bool allowsChanges(QPDF& structure) {
 // reads the structure too, then the first page drawn small, so that a page poppler cannot draw within the limits
 // fails the opening. The answer carries what the app lays the pages out with.
 Message Engine::open(Reader& in) {
-    pdfTrace("w open");
     loaded_.reset();
     std::string password(in.bytes());
     auto loaded = std::make_unique<Loaded>();
@@ -330,13 +328,10 @@ Message Engine::open(Reader& in) {
     } catch (const std::exception&) {
         return reply(Status::refused);
     }
-    pdfTrace("w qpdf parsed");
     if (!detail::contentWithinLimits(*loaded->structure)) {
         return reply(Status::refused);
     }
-    pdfTrace("w checked");
     loaded->document = opening.take();
-    pdfTrace("w poppler taken");
     if (!loaded->document) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*loaded->structure)) {
@@ -354,7 +349,6 @@ Message Engine::open(Reader& in) {
     } catch (const std::exception&) {
         return reply(Status::refused);
     }
-    pdfTrace("w geometry");
     if (auto first = loaded->page(0)) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
         cairo_t* cairo = cairo_create(surface);
@@ -363,7 +357,6 @@ Message Engine::open(Reader& in) {
         cairo_destroy(cairo);
         cairo_surface_destroy(surface);
     }
-    pdfTrace("w first drawn");
     loaded_ = std::move(loaded);
     return reply(Status::ok, out.take());
 }
@@ -385,7 +378,6 @@ Message Engine::render(Reader& in, int descriptor) {
         stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
         return reply(Status::failed);
     }
-    pdfTrace("w render start");
     auto size = std::size_t(stride) * std::size_t(height);
     // Drawn into memory of this process's own, used again for the next page, and written into the app's memory
     // whole: mapping the app's memory here would allocate and map each of its pages one by one, which costs more
@@ -415,7 +407,6 @@ Message Engine::render(Reader& in, int descriptor) {
     cairo_destroy(cairo);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    pdfTrace("w drawn");
     bool written = writeAll(descriptor, pixels_.data(), size);
     if (size > keptPixelBytes) {
         pixels_ = {};
