@@ -1,13 +1,19 @@
 #include "pdf/ContentLimits.h"
 
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDFObjectHandle.hh>
+#include <Catalog.h>
+#include <Object.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
+#include <XRef.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,18 +27,12 @@ struct OverLimit : std::runtime_error {
 
 // Reads decoded content as a tokenizer does, far enough to follow the `q`/`Q` nesting: strings, comments, hex
 // strings and inline image data can hold any bytes and are skipped. The streams of one page are one content.
-class ContentScanner : public Pipeline {
+class ContentScanner {
 public:
     ContentScanner(const ContentLimits& limits, std::size_t& documentBytes)
-        : Pipeline("content limits", nullptr), limits_(limits), documentBytes_(documentBytes) {}
+        : limits_(limits), documentBytes_(documentBytes) {}
 
-    bool exceeded() const { return exceeded_; }
-
-    void write(unsigned char const* data, std::size_t length) override {
-        // qpdf may go on with the raw bytes after a failure: they end here too.
-        if (exceeded_) {
-            throw OverLimit();
-        }
+    void write(unsigned char const* data, std::size_t length) {
         bytes_ += length;
         documentBytes_ += length;
         if (bytes_ > limits_.maxStreamBytes || documentBytes_ > limits_.maxDocumentBytes) {
@@ -44,7 +44,7 @@ public:
     }
 
     // The end of one stream separates tokens, as the next stream of the page starts.
-    void finish() override {
+    void finish() {
         if (state_ == State::normal || state_ == State::comment) {
             endToken();
             state_ = state_ == State::comment ? State::normal : state_;
@@ -60,10 +60,7 @@ private:
                c == '/' || c == '%';
     }
 
-    [[noreturn]] void fail() {
-        exceeded_ = true;
-        throw OverLimit();
-    }
+    [[noreturn]] static void fail() { throw OverLimit(); }
 
     void take(unsigned char c) {
         switch (state_) {
@@ -224,7 +221,6 @@ private:
     const ContentLimits& limits_;
     std::size_t& documentBytes_;
     std::size_t bytes_ = 0;
-    bool exceeded_ = false;
     State state_ = State::normal;
     char token_[2] = {};
     std::size_t tokenLength_ = 0;
@@ -240,23 +236,38 @@ private:
 
 struct Refused {};
 
+
 // A predictor's row is allocated before a byte is decoded: its parameters are checked first, as the renderer checks
 // them (at most 32 colours, the usual bit depths), and its row held to a size no page content needs.
-bool predictorWithinLimits(QPDFObjectHandle stream) {
+bool predictorWithinLimits(Dict* dictionary) {
     constexpr long long maxRowBytes = 1 << 20;
-    auto parameters = stream.getDict().getKey("/DecodeParms");
-    std::vector<QPDFObjectHandle> list =
-        parameters.isArray() ? parameters.getArrayAsVector() : std::vector<QPDFObjectHandle>{parameters};
+    if (dictionary == nullptr) {
+        return true;
+    }
+    auto parameters = dictionary->lookup("DecodeParms");
+    if (parameters.isNull()) {
+        parameters = dictionary->lookup("DP");
+    }
+    std::vector<Object> list;
+    if (parameters.isArray()) {
+        for (int i = 0; i < parameters.arrayGetLength(); ++i) {
+            list.push_back(parameters.arrayGet(i));
+        }
+    } else {
+        list.push_back(std::move(parameters));
+    }
     for (auto& each : list) {
-        if (!each.isDictionary() || !each.getKey("/Predictor").isInteger() ||
-            each.getKey("/Predictor").getIntValue() < 2) {
+        if (!each.isDict()) {
             continue;
         }
         auto integer = [&](const char* key, long long fallback) {
-            auto value = each.getKey(key);
-            return value.isInteger() ? value.getIntValue() : fallback;
+            auto value = each.dictLookup(key);
+            return value.isInt() ? (long long)value.getInt() : fallback;
         };
-        auto columns = integer("/Columns", 1), colors = integer("/Colors", 1), bits = integer("/BitsPerComponent", 8);
+        if (integer("Predictor", 1) < 2) {
+            continue;
+        }
+        auto columns = integer("Columns", 1), colors = integer("Colors", 1), bits = integer("BitsPerComponent", 8);
         if (columns < 1 || colors < 1 || colors > 32 ||
             (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) || columns > maxRowBytes ||
             (columns * colors * bits + 7) / 8 > maxRowBytes) {
@@ -266,78 +277,103 @@ bool predictorWithinLimits(QPDFObjectHandle stream) {
     return true;
 }
 
-// False when the stream's content passes a limit, or is not content poppler would read as qpdf does: data that
-// breaks off with an error (poppler's decoder reads on past it and can make any amount of content from it, which no
-// limit here would have seen), and data qpdf cannot decode at all (a filter or predictor it does not know, which
-// poppler may well decode), whose compressed bytes say nothing of what poppler would run.
-bool scan(QPDFObjectHandle stream, ContentScanner& scanner) {
-    bool decoded = false;
-    bool attempted = false;
-    try {
-        if (!predictorWithinLimits(stream)) {
-            return false;
-        }
-        decoded = stream.pipeStreamData(&scanner, &attempted, 0, qpdf_dl_specialized, true, false);
-    } catch (const std::exception&) {
+// Whether the stream's content, decoded by poppler's own decoders as it decodes it to draw, stays within the limits.
+bool scan(const Object& stream, ContentScanner& scanner) {
+    if (!predictorWithinLimits(stream.streamGetDict())) {
         return false;
     }
-    return decoded && attempted && !scanner.exceeded();
+    Stream* data = stream.getStream();
+    data->reset();
+    unsigned char buffer[4096];
+    try {
+        for (int read; (read = data->doGetChars(sizeof buffer, buffer)) > 0;) {
+            scanner.write(buffer, std::size_t(read));
+        }
+        scanner.finish();
+    } catch (const OverLimit&) {
+        data->close();
+        return false;
+    }
+    data->close();
+    return true;
 }
 
-// Every stream poppler may run as content, found from where poppler starts drawing: pages, their annotations and the
-// form fields it draws on them, and from there every form, tiling pattern, Type 3 glyph and soft mask that resources
-// name. Everything to visit waits on one work list, however deeply it nests; each object is visited once wherever it
-// is reached from, and every step counts against a total budget. What cannot be read refuses the document.
-class ContentWalk {
-public:
-    explicit ContentWalk(const ContentLimits& limits) : limits_(limits) {}
+// Every stream poppler may run as content, found from where poppler starts drawing: its pages, their annotations and
+// the form fields it draws on them, and from there every form, tiling pattern, Type 3 glyph and soft mask that
+// resources name. Read through poppler's own objects, they are the objects poppler draws. Everything to visit waits
+// on one work list, however deeply it nests; each object is visited once wherever it is reached from, and every step
+// counts against a total budget.
+} // namespace
 
-    void page(QPDFObjectHandle page) {
-        work();
-        if (!page.isDictionary() || (page.isIndirect() && !visited_.insert(page.getObjGen()).second)) {
+class ContentCheck::Walk {
+public:
+    Walk(XRef* xref, const ContentLimits& limits) : xref_(xref), limits_(limits) {}
+
+    // One page poppler counts, made or not.
+    void step() { work(); }
+
+    // A page with the dictionary poppler made it from.
+    void page(Page& page, const Object& dictionary) {
+        if (!dictionary.isDict() || !visited_.insert(page.getRef()).second) {
             return;
         }
-        auto annotations = page.getKey("/Annots");
-        if (annotations.isArray() && (!annotations.isIndirect() || visited_.insert(annotations.getObjGen()).second)) {
-            if (std::size_t(annotations.getArrayNItems()) > limits_.maxAnnotations) {
-                throw Refused();
-            }
-            for (auto& annotation : annotations.getArrayAsVector()) {
-                push(Kind::annotation, annotation);
+        const auto& annotations = dictionary.dictLookupNF("Annots");
+        if (!annotations.isRef() || visited_.insert(annotations.getRef()).second) {
+            auto list = annotations.fetch(xref_);
+            if (list.isArray()) {
+                if (std::size_t(list.arrayGetLength()) > limits_.maxAnnotations) {
+                    throw Refused();
+                }
+                for (int i = 0; i < list.arrayGetLength(); ++i) {
+                    push(Kind::annotation, list.arrayGetNF(i));
+                }
             }
         }
         // The streams of one page are one content; a stream that is a page's whole content reads the same on every
         // page that shares it.
-        auto contents = page.getKey("/Contents");
-        if (!contents.isStream() || visited_.insert(contents.getObjGen()).second) {
+        const auto& contents = dictionary.dictLookupNF("Contents");
+        if (!contents.isRef() || !visited_.contains(contents.getRef())) {
+            auto content = contents.fetch(xref_);
             ContentScanner scanner(limits_, documentBytes_);
-            for (auto& stream : contents.isArray() ? contents.getArrayAsVector() : std::vector{contents}) {
-                work();
-                if (stream.isStream()) {
-                    if (!scan(stream, scanner)) {
-                        throw Refused();
+            if (content.isStream()) {
+                scanIn(content, scanner);
+                if (contents.isRef()) {
+                    visited_.insert(contents.getRef());
+                }
+            } else if (content.isArray()) {
+                for (int i = 0; i < content.arrayGetLength(); ++i) {
+                    work();
+                    const auto& item = content.arrayGetNF(i);
+                    auto stream = item.fetch(xref_);
+                    if (stream.isStream()) {
+                        scanIn(stream, scanner);
+                        if (item.isRef()) {
+                            visited_.insert(item.getRef());
+                        }
                     }
-                    visited_.insert(stream.getObjGen());
                 }
             }
         }
-        // Resources inherited from the page tree are visited once for every page below the node that holds them.
-        auto [resources, holder] = inherited(page, "/Resources");
-        if (!holder.isIndirect() || holder.getObjGen() == page.getObjGen() ||
-            inheritedFrom_.insert(holder.getObjGen()).second) {
-            push(Kind::resources, resources);
+        // The resources poppler draws the page with, its own or inherited: those inherited from one node of the page
+        // tree are one object for every page below it.
+        const auto& own = dictionary.dictLookupNF("Resources");
+        if (own.isRef()) {
+            push(Kind::resources, own);
+        } else if (auto* resources = page.getResourceDictObject();
+                   resources->isDict() && (own.isDict() || inheritedFrom_.insert(resources->getDict()).second)) {
+            pending_.emplace_back(Kind::resources, resources->copy());
         }
         drain();
     }
 
     // A widget drawn from the form's fields whether or not a page lists it, and the resources its appearance is
     // made with.
-    void form(QPDFObjectHandle acroForm) {
-        if (!acroForm.isDictionary()) {
+    void form(const Object& acroForm) {
+        if (!acroForm.isDict()) {
             return;
         }
-        push(Kind::resources, acroForm.getKey("/DR"));
-        push(Kind::field, acroForm.getKey("/Fields"));
+        push(Kind::resources, acroForm.dictLookupNF("DR"));
+        push(Kind::field, acroForm.dictLookupNF("Fields"));
         drain();
     }
 
@@ -346,30 +382,32 @@ private:
 
     void work(std::size_t amount = 1) {
         work_ += amount;
-        if (work_ > limits_.maxWork) {
+        if (work_ > limits_.maxWork || (limits_.abandoned != nullptr && limits_.abandoned->load())) {
             throw Refused();
         }
     }
 
-    void push(Kind kind, QPDFObjectHandle object) {
+    void scanIn(const Object& stream, ContentScanner& scanner) {
+        if (!scan(stream, scanner)) {
+            throw Refused();
+        }
+    }
+
+    void push(Kind kind, const Object& object) {
         work();
-        if (object.isIndirect() && !visited_.insert(object.getObjGen()).second) {
+        if (object.isRef() && !visited_.insert(object.getRef()).second) {
+            return;
+        }
+        pending_.emplace_back(kind, object.fetch(xref_));
+    }
+
+    // An object already read, reached through `reference`.
+    void push(Kind kind, const Object& reference, Object&& object) {
+        work();
+        if (reference.isRef() && !visited_.insert(reference.getRef()).second) {
             return;
         }
         pending_.emplace_back(kind, std::move(object));
-    }
-
-    // An attribute a page inherits from its parents in the page tree, and the node that holds it.
-    std::pair<QPDFObjectHandle, QPDFObjectHandle> inherited(QPDFObjectHandle node, const std::string& key) {
-        std::set<QPDFObjGen> seen;
-        while (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
-            work();
-            if (node.hasKey(key)) {
-                return {node.getKey(key), node};
-            }
-            node = node.getKey("/Parent");
-        }
-        return {QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull()};
     }
 
     void drain() {
@@ -383,22 +421,22 @@ private:
                 break;
             case Kind::field:
                 if (object.isArray()) {
-                    for (auto& item : object.getArrayAsVector()) {
-                        push(Kind::field, item);
+                    for (int i = 0; i < object.arrayGetLength(); ++i) {
+                        push(Kind::field, object.arrayGetNF(i));
                     }
-                } else if (object.isDictionary()) {
+                } else if (object.isDict()) {
                     appearances(object, true);
-                    push(Kind::resources, object.getKey("/DR"));
-                    push(Kind::field, object.getKey("/Kids"));
+                    push(Kind::resources, object.dictLookupNF("DR"));
+                    push(Kind::field, object.dictLookupNF("Kids"));
                 }
                 break;
             case Kind::content:
                 if (object.isStream()) {
                     ContentScanner scanner(limits_, documentBytes_);
-                    if (!scan(object, scanner)) {
-                        throw Refused();
+                    scanIn(object, scanner);
+                    if (auto* dictionary = object.streamGetDict()) {
+                        push(Kind::resources, dictionary->lookupNF("Resources"));
                     }
-                    push(Kind::resources, object.getDict().getKey("/Resources"));
                 }
                 break;
             case Kind::resources:
@@ -413,138 +451,173 @@ private:
 
     // Every appearance an annotation has (normal, rollover, down), in each of its states: which one poppler draws
     // depends on state that can change.
-    void appearances(QPDFObjectHandle annotation, bool withPopup) {
-        if (!annotation.isDictionary()) {
+    void appearances(const Object& annotation, bool withPopup) {
+        if (!annotation.isDict()) {
             return;
         }
         if (withPopup) {
-            push(Kind::popup, annotation.getKey("/Popup"));
+            push(Kind::popup, annotation.dictLookupNF("Popup"));
         }
-        auto ap = annotation.getKey("/AP");
-        if (!ap.isDictionary()) {
+        auto ap = annotation.dictLookup("AP");
+        if (!ap.isDict()) {
             return;
         }
-        for (auto& [kind, appearance] : ap.getDictAsMap()) {
+        for (int i = 0; i < ap.dictGetLength(); ++i) {
             work();
+            const auto& reference = ap.dictGetValNF(i);
+            auto appearance = reference.fetch(xref_);
             if (appearance.isStream()) {
-                push(Kind::content, appearance);
-            } else if (appearance.isDictionary()) {
-                for (auto& [state, stream] : appearance.getDictAsMap()) {
-                    push(Kind::content, stream);
+                push(Kind::content, reference, std::move(appearance));
+            } else if (appearance.isDict()) {
+                for (int state = 0; state < appearance.dictGetLength(); ++state) {
+                    push(Kind::content, appearance.dictGetValNF(state));
                 }
             }
         }
     }
 
-    void resources(QPDFObjectHandle resources) {
-        if (!resources.isDictionary()) {
+    void resources(const Object& resources) {
+        if (!resources.isDict()) {
             return;
         }
         // poppler draws a form only when its dictionary says it is one.
-        for (auto& [name, xobject] : entries(resources, "/XObject")) {
-            if (xobject.isStream() && xobject.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
-                push(Kind::content, xobject);
+        each(resources, "XObject", [&](const Object& reference) {
+            if (reference.isRef() && visited_.contains(reference.getRef())) {
+                return;
             }
-        }
-        for (auto& [name, pattern] : entries(resources, "/Pattern")) {
-            push(Kind::content, pattern);
-        }
-        for (auto& [name, font] : entries(resources, "/Font")) {
-            push(Kind::font, font);
-        }
-        for (auto& [name, state] : entries(resources, "/ExtGState")) {
-            if (!state.isDictionary()) {
-                continue;
+            auto xobject = reference.fetch(xref_);
+            if (xobject.isStream() && xobject.streamGetDict()->lookup("Subtype").isName("Form")) {
+                push(Kind::content, reference, std::move(xobject));
             }
-            auto mask = state.getKey("/SMask");
-            if (mask.isDictionary()) {
-                push(Kind::content, mask.getKey("/G"));
+        });
+        each(resources, "Pattern", [&](const Object& pattern) { push(Kind::content, pattern); });
+        each(resources, "Font", [&](const Object& font) { push(Kind::font, font); });
+        each(resources, "ExtGState", [&](const Object& reference) {
+            auto state = reference.fetch(xref_);
+            if (!state.isDict()) {
+                return;
             }
-            auto font = state.getKey("/Font");
-            if (font.isArray() && font.getArrayNItems() > 0) {
-                push(Kind::font, font.getArrayItem(0));
+            auto mask = state.dictLookup("SMask");
+            if (mask.isDict()) {
+                push(Kind::content, mask.dictLookupNF("G"));
             }
-        }
+            auto font = state.dictLookup("Font");
+            if (font.isArray() && font.arrayGetLength() > 0) {
+                push(Kind::font, font.arrayGetNF(0));
+            }
+        });
     }
 
-    std::map<std::string, QPDFObjectHandle> entries(QPDFObjectHandle resources, const std::string& kind) {
-        auto dictionary = resources.getKey(kind);
-        if (!dictionary.isDictionary()) {
-            return {};
-        }
-        auto out = dictionary.getDictAsMap();
-        work(out.size());
-        return out;
-    }
-
-    // A Type 3 font's glyphs are content, drawn with the font's resources. Glyphs qpdf cannot read as streams may
-    // still be found by poppler, which mends a damaged dictionary its own way (one changed byte under /CharProcs hid
-    // a glyph of 2000 `q`s from this walk): such a font is refused.
-    void glyphs(QPDFObjectHandle font) {
-        if (!font.isDictionary()) {
+    // Each entry of one kind of resource, unread.
+    template <typename Visit>
+    void each(const Object& resources, const char* kind, Visit&& visit) {
+        auto dictionary = resources.dictLookup(kind);
+        if (!dictionary.isDict()) {
             return;
         }
-        auto procedures = font.getKey("/CharProcs");
-        if (font.getKey("/Subtype").isNameAndEquals("/Type3") || font.hasKey("/CharProcs")) {
-            if (!procedures.isDictionary()) {
+        work(std::size_t(dictionary.dictGetLength()));
+        for (int i = 0; i < dictionary.dictGetLength(); ++i) {
+            visit(dictionary.dictGetValNF(i));
+        }
+    }
+
+    // A Type 3 font's glyphs are content, drawn with the font's resources. A glyph table that is not whole (an entry
+    // that is no stream) is refused rather than read around.
+    void glyphs(const Object& font) {
+        if (!font.isDict()) {
+            return;
+        }
+        auto procedures = font.dictLookup("CharProcs");
+        if (font.dictLookup("Subtype").isName("Type3") || !procedures.isNull()) {
+            if (!procedures.isDict()) {
                 throw Refused();
             }
-            auto all = procedures.getDictAsMap();
-            work(all.size());
-            for (auto& [name, procedure] : all) {
+            work(std::size_t(procedures.dictGetLength()));
+            for (int i = 0; i < procedures.dictGetLength(); ++i) {
+                const auto& reference = procedures.dictGetValNF(i);
+                auto procedure = reference.fetch(xref_);
                 if (!procedure.isStream()) {
                     throw Refused();
                 }
-                push(Kind::content, procedure);
+                push(Kind::content, reference, std::move(procedure));
             }
         }
-        push(Kind::resources, font.getKey("/Resources"));
+        push(Kind::resources, font.dictLookupNF("Resources"));
     }
 
+    XRef* xref_;
     const ContentLimits& limits_;
     std::size_t documentBytes_ = 0;
     std::size_t work_ = 0;
-    std::set<QPDFObjGen> visited_;
-    std::set<QPDFObjGen> inheritedFrom_;
-    std::vector<std::pair<Kind, QPDFObjectHandle>> pending_;
+    std::unordered_set<Ref> visited_;
+    std::unordered_set<const Dict*> inheritedFrom_;
+    std::vector<std::pair<Kind, Object>> pending_;
 };
 
-} // namespace
+ContentCheck::ContentCheck(PDFDoc& document, const ContentLimits& limits) : document_(document), limits_(limits) {
+    tableRebuilt();
+}
 
-bool contentWithinLimits(QPDF& pdf, const ContentLimits& limits) {
-    std::vector<QPDFObjectHandle> pages;
-    try {
-        pages = pdf.getAllPages();
-    } catch (const std::exception&) {
-        // A page tree qpdf cannot follow: the pages below are found all the same.
-    }
-    // poppler mends a damaged page tree its own way and can find pages where qpdf's tree has none (a 79 KB file whose
-    // pages object was renumbered reached poppler with 50 million `q`s): every object that is a page, or has content
-    // as one, is one.
-    try {
-        for (auto& object : pdf.getAllObjects()) {
-            if (object.isDictionary() &&
-                (object.getKey("/Type").isNameAndEquals("/Page") || object.getKey("/Contents").isStream() ||
-                 object.getKey("/Contents").isArray())) {
-                pages.push_back(object);
-            }
-        }
-    } catch (const std::exception&) {
-        // What qpdf cannot list, the readers that come next decide on.
-    }
-    ContentWalk walk(limits);
-    try {
-        for (auto& page : pages) {
-            walk.page(page);
-        }
-        walk.form(pdf.getRoot().getKey("/AcroForm"));
-    } catch (const Refused&) {
+ContentCheck::~ContentCheck() = default;
+
+void ContentCheck::tableRebuilt() {
+    walk_ = std::make_unique<Walk>(document_.getXRef(), limits_);
+    checked_.assign(std::size_t(document_.isOk() ? std::max(document_.getNumPages(), 0) : 0), false);
+    formChecked_ = false;
+}
+
+bool ContentCheck::page(int index) {
+    if (refused_ || !document_.isOk()) {
         return false;
-    } catch (const std::exception&) {
-        // Content qpdf cannot follow: what poppler would run there cannot be known.
+    }
+    if (index < 0 || std::size_t(index) >= checked_.size() || checked_[std::size_t(index)]) {
+        return true;
+    }
+    refused_ = !run(index);
+    return !refused_;
+}
+
+bool ContentCheck::form() {
+    if (refused_ || !document_.isOk()) {
+        return false;
+    }
+    if (!formChecked_) {
+        refused_ = !run(-1);
+    }
+    return !refused_;
+}
+
+bool ContentCheck::all() {
+    for (int index = 0; index < int(checked_.size()); ++index) {
+        if (!page(index)) {
+            return false;
+        }
+    }
+    return form();
+}
+
+// The page, or the form for -1.
+bool ContentCheck::run(int index) {
+    try {
+        walk_->step();
+        if (index < 0) {
+            walk_->form(*document_.getCatalog()->getAcroForm());
+            formChecked_ = true;
+            return true;
+        }
+        checked_[std::size_t(index)] = true;
+        // A page poppler cannot make is one it does not draw.
+        if (auto* page = document_.getPage(index + 1)) {
+            walk_->page(*page, document_.getXRef()->fetch(page->getRef()));
+        }
+    } catch (const Refused&) {
         return false;
     }
     return true;
+}
+
+bool contentWithinLimits(PDFDoc& document, const ContentLimits& limits) {
+    return ContentCheck(document, limits).all();
 }
 
 } // namespace pdf::detail

@@ -2,6 +2,10 @@
 
 #include "pdf/ContentLimits.h"
 
+#include <GlobalParams.h>
+#include <Object.h>
+#include <PDFDoc.h>
+#include <Stream.h>
 #include <cairo-pdf.h>
 #include <poppler.h>
 #include <qpdf/QPDF.hh>
@@ -9,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cerrno>
 #include <map>
@@ -50,9 +55,58 @@ PopplerDocumentPtr popplerDocument(const std::string& bytes) {
     return document;
 }
 
-// poppler reads a file's structure on a thread of its own while qpdf reads and scans it on the caller's: opening
-// reads no content, and what it read is dropped unused when qpdf refuses the file. The thread's stack is as large as
-// the reading thread's.
+// The file as poppler reads it to draw, read by a reader of its own before poppler draws from it: a page's content
+// is checked against the limits when the page is first asked for, the form's widgets when the file is opened.
+// poppler keeps its tables while a reader holds them.
+class CheckedContent {
+public:
+    // Reads `bytes`, which outlive it.
+    explicit CheckedContent(const std::string& bytes) : bytes_(bytes) { read(); }
+    // Reads a copy of its own.
+    explicit CheckedContent(std::string&& owned) : owned_(std::move(owned)), bytes_(owned_) { read(); }
+    CheckedContent(const CheckedContent&) = delete;
+    CheckedContent& operator=(const CheckedContent&) = delete;
+
+    bool opened() const { return document_->isOk(); }
+    bool page(int index) { return checked([&] { return check_->page(index); }); }
+    bool form() { return checked([&] { return check_->form(); }); }
+    // Nobody waits for the answer any more: the check under way ends, refusing.
+    void abandon() { abandoned_ = true; }
+
+private:
+    void read() {
+        detail::ContentLimits limits;
+        limits.abandoned = &abandoned_;
+        document_ = std::make_unique<PDFDoc>(new MemStream(bytes_.data(), 0, Goffset(bytes_.size()), Object(objNull)),
+                                             std::nullopt, std::nullopt, nullptr, [this] { rebuilt_ = true; });
+        check_ = std::make_unique<detail::ContentCheck>(*document_, limits);
+    }
+    // A table rebuilt while it read: what it read before may not be what poppler draws, so it reads again.
+    template <typename Check>
+    bool checked(const Check& check) {
+        rebuilt_ = false;
+        if (!check()) {
+            return false;
+        }
+        if (rebuilt_) {
+            check_->tableRebuilt();
+            return check();
+        }
+        return true;
+    }
+
+    GlobalParamsIniter tables_{[](ErrorCategory, Goffset, const char*) {}};
+    std::string owned_;
+    const std::string& bytes_;
+    std::atomic<bool> abandoned_{false};
+    bool rebuilt_ = false;
+    std::unique_ptr<PDFDoc> document_;
+    std::unique_ptr<detail::ContentCheck> check_;
+};
+
+// poppler opens the file for drawing on a thread of its own, then checks what drawing its first page and its form
+// runs, while the caller reads its structure with qpdf. The thread's stack is as large as the reading thread's; a
+// caller that leaves early does not wait for the check.
 class PopplerOpening {
 public:
     explicit PopplerOpening(const std::string& bytes) : bytes_(bytes) {
@@ -62,22 +116,54 @@ public:
         started_ = pthread_create(&thread_, &attributes, &PopplerOpening::run, this) == 0;
         pthread_attr_destroy(&attributes);
     }
-    ~PopplerOpening() { join(); }
+    ~PopplerOpening() {
+        {
+            std::lock_guard lock(mutex_);
+            abandoned_ = true;
+            if (content_) {
+                content_->abandon();
+            }
+        }
+        join();
+    }
     PopplerOpening(const PopplerOpening&) = delete;
     PopplerOpening& operator=(const PopplerOpening&) = delete;
 
-    PopplerDocumentPtr take() {
+    // Whether poppler opened the file and its first page and form are within the limits.
+    bool within() {
         if (!join()) {
-            document_ = popplerDocument(bytes_);
+            // No thread: read here, once.
+            read();
+            joined_ = true;
         }
-        return std::move(document_);
+        return within_;
     }
+    // Whether poppler could not open it at all (a password, which the caller may have), rather than refused it.
+    bool unopened() {
+        within();
+        return !document_;
+    }
+    PopplerDocumentPtr takeDocument() { return std::move(document_); }
+    std::unique_ptr<CheckedContent> takeContent() { return std::move(content_); }
 
 private:
     static void* run(void* opening) {
-        auto* self = static_cast<PopplerOpening*>(opening);
-        self->document_ = popplerDocument(self->bytes_);
+        static_cast<PopplerOpening*>(opening)->read();
         return nullptr;
+    }
+    void read() {
+        document_ = popplerDocument(bytes_);
+        if (!document_) {
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            if (abandoned_) {
+                return;
+            }
+            content_ = std::make_unique<CheckedContent>(bytes_);
+        }
+        within_ = content_->opened() && content_->page(0) && content_->form();
     }
     // Whether the thread ran.
     bool join() {
@@ -93,7 +179,11 @@ private:
     pthread_t thread_{};
     bool started_ = false;
     bool joined_ = false;
+    std::mutex mutex_;
+    bool abandoned_ = false;
     PopplerDocumentPtr document_;
+    std::unique_ptr<CheckedContent> content_;
+    bool within_ = false;
 };
 
 std::optional<std::string> decrypted(QPDF& pdf) {
@@ -146,9 +236,10 @@ std::string takeText(char* text) {
 } // namespace
 
 struct Engine::Loaded {
-    // qpdf's input: it must outlive the reader.
+    // qpdf's input, and the content reader's when poppler draws the file itself: it must outlive them.
     std::string bytes;
     std::unique_ptr<QPDF> structure;
+    std::unique_ptr<CheckedContent> content;
     PopplerDocumentPtr document;
 
     PopplerPagePtr page(int index) const {
@@ -305,9 +396,10 @@ bool allowsChanges(QPDF& structure) {
 
 } // namespace
 
-// The file is read by both libraries as the app would read it: qpdf's structure and the content scan, while poppler
-// reads the structure too, then the first page drawn small, so that a page poppler cannot draw within the limits
-// fails the opening. The answer carries what the app lays the pages out with.
+// The file is read as the app reads it: qpdf's structure (pages, encryption, permissions), while poppler opens it for
+// drawing and its first page and form are checked against the limits; then the first page is drawn small, so that a
+// first page poppler cannot draw within the limits fails the opening. Every other page is checked when it is first
+// asked for. The answer carries what the app lays the pages out with.
 Message Engine::open(Reader& in) {
     loaded_.reset();
     std::string password(in.bytes());
@@ -328,20 +420,28 @@ Message Engine::open(Reader& in) {
     } catch (const std::exception&) {
         return reply(Status::refused);
     }
-    if (!detail::contentWithinLimits(*loaded->structure)) {
-        return reply(Status::refused);
-    }
-    loaded->document = opening.take();
-    if (!loaded->document) {
+    if (opening.within()) {
+        loaded->document = opening.takeDocument();
+        loaded->content = opening.takeContent();
+    } else if (opening.unopened()) {
         // A password opens it: poppler reads the copy that qpdf decrypted with it.
         if (auto plain = decrypted(*loaded->structure)) {
             loaded->document = popplerDocument(*plain);
+            loaded->content = std::make_unique<CheckedContent>(std::move(*plain));
+            if (!loaded->content->opened() || !loaded->content->page(0) || !loaded->content->form()) {
+                loaded->document.reset();
+            }
         }
     }
     if (!loaded->document) {
         return reply(Status::refused);
     }
     int pages = poppler_document_get_n_pages(loaded->document.get());
+    // The app reads and writes annotations through qpdf's pages: more of them than poppler draws (a page listed a
+    // million times, which poppler counts as none) are pages nobody sees, read at the app's cost.
+    if (loaded->structure->getAllPages().size() > std::size_t(std::max(pages, 0))) {
+        return reply(Status::refused);
+    }
     Writer out;
     out.i32(pages).u32(loaded->structure->isEncrypted() ? 1 : 0).u32(allowsChanges(*loaded->structure) ? 1 : 0);
     try {
@@ -377,6 +477,9 @@ Message Engine::render(Reader& in, int descriptor) {
     if (!in.ok() || !page || descriptor < 0 || width <= 0 || height <= 0 ||
         stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width)) {
         return reply(Status::failed);
+    }
+    if (!loaded_->content->page(index)) {
+        return reply(Status::refused);
     }
     auto size = std::size_t(stride) * std::size_t(height);
     // Drawn into memory of this process's own, used again for the next page, and written into the app's memory
@@ -415,9 +518,13 @@ Message Engine::render(Reader& in, int descriptor) {
 }
 
 Message Engine::text(Reader& in) {
-    auto page = loaded_ ? loaded_->page(in.i32()) : nullptr;
+    int index = in.i32();
+    auto page = loaded_ ? loaded_->page(index) : nullptr;
     if (!in.ok() || !page) {
         return reply(Status::failed);
+    }
+    if (!loaded_->content->page(index)) {
+        return reply(Status::refused);
     }
     return reply(Status::ok, Writer().bytes(takeText(poppler_page_get_text(page.get()))).take());
 }
@@ -425,11 +532,15 @@ Message Engine::text(Reader& in) {
 // poppler's find rectangles have their origin at the crop box's bottom left; its text areas at its top left. The
 // matches come back in page space.
 Message Engine::find(Reader& in) {
-    auto page = loaded_ ? loaded_->page(in.i32()) : nullptr;
+    int index = in.i32();
+    auto page = loaded_ ? loaded_->page(index) : nullptr;
     std::string text(in.bytes());
     auto flags = PopplerFindFlags(in.u32());
     if (!in.ok() || !page || text.empty()) {
         return reply(Status::failed);
+    }
+    if (!loaded_->content->page(index)) {
+        return reply(Status::refused);
     }
     PopplerRectangle crop;
     poppler_page_get_crop_box(page.get(), &crop);
@@ -503,9 +614,15 @@ void serve(int socket, const std::function<void(bool busy)>& busy, const std::fu
         if (busy) {
             busy(true);
         }
+        bool opening = Request(request->kind) == Request::open;
         auto answer = engine.handle(std::move(*request));
         if (busy) {
             busy(false);
+        }
+        // A page past the limits ends the worker unanswered, as a page past its processor budget does: the document
+        // fails, and its owner hears.
+        if (!opening && Status(answer.kind) == Status::refused) {
+            return;
         }
         if (!send(socket, answer.kind, answer.payload)) {
             return;

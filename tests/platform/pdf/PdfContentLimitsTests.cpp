@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Stream.h>
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -52,6 +55,33 @@ struct OnePage {
     }
 };
 
+std::string flated(const std::string& data) {
+    std::string out;
+    Pl_String sink("flated", nullptr, out);
+    Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
+    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    flate.finish();
+    return out;
+}
+// The document written out with its streams as they are.
+std::string written(QPDF& pdf) {
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setCompressStreams(false);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.write();
+    auto buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+// Checked as poppler reads it.
+bool withinLimits(QPDF& pdf, const pdf::detail::ContentLimits& limits) {
+    auto bytes = written(pdf);
+    GlobalParamsIniter tables([](ErrorCategory, Goffset, const char*) {});
+    PDFDoc document(new MemStream(bytes.data(), 0, Goffset(bytes.size()), Object(objNull)));
+    return pdf::detail::contentWithinLimits(document, limits);
+}
+
 TEST(PdfContentLimits, FollowsGraphicsStateNestingAsAReaderWould) {
     pdf::detail::ContentLimits limits;
     limits.maxNesting = 3;
@@ -82,25 +112,57 @@ TEST(PdfContentLimits, FollowsGraphicsStateNestingAsAReaderWould) {
     };
     for (const auto& c : cases) {
         OnePage document(c.streams, c.forms);
-        EXPECT_EQ(pdf::detail::contentWithinLimits(document.pdf, limits), c.within) << c.name;
+        EXPECT_EQ(withinLimits(document.pdf, limits), c.within) << c.name;
     }
 
-    // Flate data that breaks off is read as far as it goes; corrupt data is refused, as poppler's decoder would read
-    // on past the error into content nobody measured.
-    const std::string truncated("\x78\x9c\x2b\x54\x08\x54\x28\x1c\x06", 9);
+    // Compressed content is read as far as poppler's decoder reads it: data that breaks off after four `q`s is past
+    // the limit, corrupt data gives nothing to run.
+    const std::string truncated = flated("q q q q q Q").substr(0, 12);
     const std::string corrupt("\x78\x9c\xff\xff", 4);
-    for (const auto& [data, within] : {std::pair{truncated, true}, std::pair{corrupt, false}}) {
+    for (const auto& [data, within] : {std::pair{truncated, false}, std::pair{corrupt, true}}) {
         OnePage compressed({data});
         compressed.page.getKey("/Contents").getDict().replaceKey("/Filter", Handle::newName("/FlateDecode"));
-        EXPECT_EQ(pdf::detail::contentWithinLimits(compressed.pdf, limits), within) << data.size() << " bytes";
+        EXPECT_EQ(withinLimits(compressed.pdf, limits), within) << data.size() << " bytes";
     }
 
     OnePage annotated({"q Q"});
     annotated.page.replaceKey("/Annots", Handle::parse("[<< /Subtype /Text /Rect [0 0 1 1] >> "
                                                        "<< /Subtype /Text /Rect [0 0 1 1] >>]"));
-    EXPECT_TRUE(pdf::detail::contentWithinLimits(annotated.pdf, limits));
+    EXPECT_TRUE(withinLimits(annotated.pdf, limits));
     annotated.page.getKey("/Annots").appendItem(Handle::parse("<< /Subtype /Text /Rect [0 0 1 1] >>"));
-    EXPECT_FALSE(pdf::detail::contentWithinLimits(annotated.pdf, limits)) << "three annotations";
+    EXPECT_FALSE(withinLimits(annotated.pdf, limits)) << "three annotations";
+}
+
+// Pages are read as they are asked for, each once, within limits for the whole document; once one is past a limit,
+// every answer is no.
+TEST(PdfContentLimits, PagesAreCheckedAsTheyAreAskedForAndARefusalStays) {
+    pdf::detail::ContentLimits limits;
+    limits.maxNesting = 3;
+    limits.maxDocumentBytes = 30;
+    QPDF pdf;
+    pdf.emptyPDF();
+    for (const char* content : {"q q Q Q", "q q q q", "q Q q Q q Q q Q", "q Q q Q q Q q Q"}) {
+        auto page = pdf.makeIndirectObject(Handle::parse("<< /Type /Page /MediaBox [0 0 100 100] >>"));
+        page.replaceKey("/Contents", Handle::newStream(&pdf, content));
+        pdf.addPage(page, false);
+    }
+    auto bytes = written(pdf);
+    GlobalParamsIniter tables([](ErrorCategory, Goffset, const char*) {});
+    PDFDoc document(new MemStream(bytes.data(), 0, Goffset(bytes.size()), Object(objNull)));
+    {
+        pdf::detail::ContentCheck check(document, limits);
+        EXPECT_TRUE(check.page(0));
+        EXPECT_TRUE(check.page(0)) << "read once";
+        EXPECT_TRUE(check.page(2));
+        EXPECT_TRUE(check.page(7)) << "no such page: nothing drawn";
+        EXPECT_FALSE(check.page(1)) << "nesting past the limit";
+        EXPECT_FALSE(check.page(0)) << "a refusal stays";
+    }
+    pdf::detail::ContentCheck check(document, limits);
+    EXPECT_TRUE(check.page(2));
+    EXPECT_TRUE(check.page(0));
+    EXPECT_FALSE(check.page(3)) << "the bytes of the whole document past the limit";
+    EXPECT_FALSE(pdf::detail::contentWithinLimits(document, limits));
 }
 
 // One page that runs a content by one of the ways poppler runs content, written out as a file.
@@ -156,14 +218,6 @@ private:
     Handle page_;
 };
 
-std::string flated(const std::string& data) {
-    std::string out;
-    Pl_String sink("flated", nullptr, out);
-    Pl_Flate flate("flate", &sink, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    return out;
-}
 
 // Where poppler finds content to run, each shape as a document that runs the content given.
 const std::vector<std::pair<const char*, std::function<void(ShapedDocument&, const std::string&)>>>& contentShapes() {
@@ -250,29 +304,37 @@ TEST(PdfContentLimits, EveryWayToRunContentIsHeldToTheLimits) {
     }
 }
 
-// Content qpdf cannot decode is refused whatever it holds, as nothing says what poppler would make of it; data that
-// is not content (an image) is not read.
-TEST(PdfContentLimits, ContentThatCannotBeDecodedIsRefusedAndImagesAreNotContent) {
+// Content is read as poppler decodes it to draw it: deep content under a filter poppler decodes is refused, a filter
+// it does not know gives it nothing to run, a predictor whose row no page content needs is refused before a byte is
+// decoded; data that is not content (an image) is not read.
+TEST(PdfContentLimits, ContentIsReadAsPopplerDecodesItAndImagesAreNotContent) {
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) {
+        deep += "q ";
+    }
+    std::string hex;
+    for (unsigned char c : deep) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
     struct Case {
         const char* name;
         std::function<void(ShapedDocument&)> shape;
         bool opens;
     };
     const std::vector<Case> cases{
-        {"a predictor qpdf does not know",
-         [](ShapedDocument& d) {
-             d.page().replaceKey("/Contents",
-                                 d.stream("<< /Filter /FlateDecode /DecodeParms << /Predictor 3 >> >>", flated("q Q")));
-         },
+        {"deep content in hexadecimal",
+         [&](ShapedDocument& d) { d.page().replaceKey("/Contents", d.stream("<< /Filter /ASCIIHexDecode >>", hex)); },
          false},
-        {"a filter qpdf does not decode",
-         [](ShapedDocument& d) { d.page().replaceKey("/Contents", d.stream("<< /Filter /JBIG2Decode >>", "q Q")); },
-         false},
-        {"an unknown filter on an appearance",
+        {"deep content under a filter poppler does not know",
+         [&](ShapedDocument& d) { d.page().replaceKey("/Contents", d.stream("<< /Filter /NoSuchDecode >>", deep)); },
+         true},
+        {"a predictor row larger than content needs",
          [](ShapedDocument& d) {
-             auto appearance = d.form("q Q");
-             appearance.getDict().replaceKey("/Filter", Handle::newName("/NoSuchDecode"));
-             d.annotate(appearance);
+             d.page().replaceKey("/Contents", d.stream("<< /Filter /FlateDecode /DecodeParms << /Predictor 12 "
+                                                       "/Columns 100000000 /Colors 4 >> >>",
+                                                       flated("q Q")));
          },
          false},
         {"a JPEG image the page draws",
@@ -308,8 +370,8 @@ TEST(PdfContentLimits, ADocumentPastTheLimitsDoesNotOpen) {
 // The hostile files of the fuzz corpus, each content past the limits in one place poppler runs content from: the
 // deep file with a few bytes of its compressed content changed, found by fuzzing (poppler read the broken stream on
 // to 100 MB of garbage and spent minutes on it), one whose page tree qpdf cannot follow but poppler can, and one for
-// each of the ways above; the Type 3 file with one byte under /CharProcs changed, so that qpdf no longer reads the glyph
-// that poppler still draws.
+// each of the ways above; the Type 3 file with one byte under /CharProcs changed, which another reader would not read
+// as the glyph that poppler draws.
 TEST(PdfContentLimits, HostileCorpusFilesDoNotOpen) {
     for (const char* name :
          {"corrupt-deep-content.pdf", "deep-q-nesting.pdf", "renumbered-pages-deep-q.pdf", "appearance-deep-q.pdf",

@@ -257,8 +257,12 @@ const std::vector<std::pair<const char*, std::function<fnd::Data(bool)>>>& hosti
              pdf.set(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + ref(stream) + " >>");
              return pdf.written();
          }},
+        // Read by nobody: no page, form or catalogue refers to it. It opens and draws.
         {"an unreferenced object stream of 50 million numbers",
          [](bool second) {
+             if (second) {
+                 return fnd::Data{};
+             }
              auto pdf = onePage(second);
              pdf.inObjectStream([](Flater& out) { out.write("[").repeat("0 ", 50'000'000).write("]"); });
              return page(pdf, "0 0 10 10 re f");
@@ -401,15 +405,18 @@ TEST_F(PdfWorker, EveryHostileShapeEndsInTheDocumentsError) {
         auto started = std::chrono::steady_clock::now();
         auto processorStarted = processorSeconds();
         auto document = pdf::Document::create(data);
+        bool unread = std::string(name).starts_with("an unreferenced");
         if (document && document->pageCount() > 0 && !std::string(name).starts_with("20 000 pages")) {
-            // A shape that only a page's drawing shows fails that drawing.
-            EXPECT_EQ(document->page(0)->thumbnail({100, 100}, pdf::DisplayBox::cropBox), nullptr);
+            // A shape that only a page's drawing shows fails that drawing; one nothing reads does not.
+            EXPECT_EQ(document->page(0)->thumbnail({100, 100}, pdf::DisplayBox::cropBox) != nullptr, unread);
         }
         auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         auto processor = processorSeconds() - processorStarted;
         // Each annotation and list visited once, the scan no longer takes minutes over the shared list: the document
         // opens, or ends at the deadline while poppler draws the 4 096 annotations of its first page.
-        if (!std::string(name).starts_with("20 000 pages")) {
+        if (unread) {
+            EXPECT_TRUE(document);
+        } else if (!std::string(name).starts_with("20 000 pages")) {
             EXPECT_FALSE(document) << "opened in " << seconds << " s";
         }
         // The worker's part (the opening, then at most one drawing) ends at the deadline the app enforces, however
@@ -498,6 +505,20 @@ TEST_F(PdfWorker, ALatePageShowsAsLoadingUntilItArrivesAndAFailedWorkerFailsOnly
     EXPECT_EQ(recorder->failed, std::vector<const pdf::Document*>{document.get()});
     EXPECT_TRUE(document->hasFailed());
     EXPECT_FALSE(other->hasFailed());
+}
+
+// A page's content is checked when the page is first asked for: the document opens on its good first page, and
+// reading the text of a second page past the limits fails the document, which its owner hears.
+TEST_F(PdfWorker, APagePastTheLimitsFailsTheDocumentWhenItIsFirstRead) {
+    auto pdf = onePage(true);
+    auto document = pdf::Document::create(page(pdf, repeated("q ", 1000)));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->pageCount(), 2);
+    auto recorder = std::make_shared<FailureRecorder>();
+    document->setDelegate(recorder);
+    EXPECT_EQ(document->page(1)->string(), "");
+    EXPECT_TRUE(dispatch::runMainUntil([&] { return !recorder->failed.empty(); }, dispatch::Seconds(10)));
+    EXPECT_TRUE(document->hasFailed());
 }
 
 // Each shape that fits on a page, on page 2 of a good document: the document does not open, or its first page
