@@ -393,21 +393,23 @@ private:
         }
     }
 
-    void push(Kind kind, const Object& object) {
+    // Counts the step; false when `reference` names an object visited before.
+    bool firstVisit(const Object& reference) {
         work();
-        if (object.isRef() && !visited_.insert(object.getRef()).second) {
-            return;
+        return !reference.isRef() || visited_.insert(reference.getRef()).second;
+    }
+
+    void push(Kind kind, const Object& object) {
+        if (firstVisit(object)) {
+            pending_.emplace_back(kind, object.fetch(xref_));
         }
-        pending_.emplace_back(kind, object.fetch(xref_));
     }
 
     // An object already read, reached through `reference`.
     void push(Kind kind, const Object& reference, Object&& object) {
-        work();
-        if (reference.isRef() && !visited_.insert(reference.getRef()).second) {
-            return;
+        if (firstVisit(reference)) {
+            pending_.emplace_back(kind, std::move(object));
         }
-        pending_.emplace_back(kind, std::move(object));
     }
 
     void drain() {
@@ -606,7 +608,8 @@ bool ContentCheck::run(int index) {
             return true;
         }
         checked_[std::size_t(index)] = true;
-        // A page poppler cannot make is one it does not draw.
+        // A page poppler cannot make is one it does not draw. Its dictionary is read again for the references in
+        // it, by which what pages share is visited once; poppler's page keeps only what it read through them.
         if (auto* page = document_.getPage(index + 1)) {
             walk_->page(*page, document_.getXRef()->fetch(page->getRef()));
         }

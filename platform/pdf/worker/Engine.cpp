@@ -67,9 +67,9 @@ public:
     CheckedContent(const CheckedContent&) = delete;
     CheckedContent& operator=(const CheckedContent&) = delete;
 
-    bool opened() const { return document_->isOk(); }
+    // Whether poppler reads the file, and its first page and its form's widgets are within the limits.
+    bool opensWithin() { return document_->isOk() && page(0) && checked([&] { return check_->form(); }); }
     bool page(int index) { return checked([&] { return check_->page(index); }); }
-    bool form() { return checked([&] { return check_->form(); }); }
     // Nobody waits for the answer any more: the check under way ends, refusing.
     void abandon() { abandoned_ = true; }
 
@@ -163,7 +163,7 @@ private:
             }
             content_ = std::make_unique<CheckedContent>(bytes_);
         }
-        within_ = content_->opened() && content_->page(0) && content_->form();
+        within_ = content_->opensWithin();
     }
     // Whether the thread ran.
     bool join() {
@@ -428,7 +428,7 @@ Message Engine::open(Reader& in) {
         if (auto plain = decrypted(*loaded->structure)) {
             loaded->document = popplerDocument(*plain);
             loaded->content = std::make_unique<CheckedContent>(std::move(*plain));
-            if (!loaded->content->opened() || !loaded->content->page(0) || !loaded->content->form()) {
+            if (!loaded->content->opensWithin()) {
                 loaded->document.reset();
             }
         }
