@@ -236,7 +236,6 @@ private:
 
 struct Refused {};
 
-
 // A predictor's row is allocated before a byte is decoded: its parameters are checked first, as the renderer checks
 // them (at most 32 colours, the usual bit depths), and its row held to a size no page content needs.
 bool predictorWithinLimits(Dict* dictionary) {
@@ -285,17 +284,17 @@ bool scan(const Object& stream, ContentScanner& scanner) {
     Stream* data = stream.getStream();
     data->reset();
     unsigned char buffer[4096];
+    bool within = true;
     try {
         for (int read; (read = data->doGetChars(sizeof buffer, buffer)) > 0;) {
             scanner.write(buffer, std::size_t(read));
         }
         scanner.finish();
     } catch (const OverLimit&) {
-        data->close();
-        return false;
+        within = false;
     }
     data->close();
-    return true;
+    return within;
 }
 
 // Every stream poppler may run as content, found from where poppler starts drawing: its pages, their annotations and

@@ -218,7 +218,6 @@ private:
     Handle page_;
 };
 
-
 // Where poppler finds content to run, each shape as a document that runs the content given.
 const std::vector<std::pair<const char*, std::function<void(ShapedDocument&, const std::string&)>>>& contentShapes() {
     static const std::vector<std::pair<const char*, std::function<void(ShapedDocument&, const std::string&)>>> shapes{
